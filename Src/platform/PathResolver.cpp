@@ -1,0 +1,120 @@
+#include "platform/PathResolver.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Directory listings keyed by directory path, dropped when the directory's modification time
+// changes, so files created after a lookup are found.
+class DirectoryCache {
+ public:
+  bool find(const std::string& dir, const std::string& name, std::string& actual) {
+    struct stat info {};
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    Listing& listing = m_listings[dir];
+    if (!listing.valid || listing.mtimeSec != info.st_mtim.tv_sec || listing.mtimeNsec != info.st_mtim.tv_nsec)
+      refill(dir, info, listing);
+    auto it = listing.names.find(lowerAscii(name));
+    if (it == listing.names.end()) return false;
+    actual = it->second;
+    return true;
+  }
+
+ private:
+  struct Listing {
+    bool valid = false;
+    long mtimeSec = 0;
+    long mtimeNsec = 0;
+    std::unordered_map<std::string, std::string> names;
+  };
+
+  static void refill(const std::string& dir, const struct stat& info, Listing& listing) {
+    listing.names.clear();
+    listing.valid = true;
+    listing.mtimeSec = info.st_mtim.tv_sec;
+    listing.mtimeNsec = info.st_mtim.tv_nsec;
+    DIR* handle = opendir(dir.c_str());
+    if (!handle) return;
+    while (dirent* entry = readdir(handle)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      // Two names differing only in case: keep the first listed, as a Windows disk could hold only one.
+      listing.names.emplace(lowerAscii(name), name);
+    }
+    closedir(handle);
+  }
+
+  std::mutex m_lock;
+  std::unordered_map<std::string, Listing> m_listings;
+};
+
+DirectoryCache& cache() {
+  static DirectoryCache instance;
+  return instance;
+}
+
+std::vector<std::string> splitComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!current.empty() && current != ".") parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty() && current != ".") parts.push_back(current);
+  return parts;
+}
+
+bool isAbsolute(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir == "/") return "/" + name;
+  return dir + "/" + name;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::string NormalizePath(const std::string& windowsPath) {
+  std::string result = isAbsolute(windowsPath) ? "/" : "";
+  for (const std::string& part : splitComponents(windowsPath)) result = join(result, part);
+  return result;
+}
+
+std::string ResolvePath(const std::string& windowsPath) {
+  std::vector<std::string> parts = splitComponents(windowsPath);
+  std::string resolved = isAbsolute(windowsPath) ? "/" : "";
+  bool onDisk = true;
+  for (const std::string& part : parts) {
+    std::string candidate = join(resolved, part);
+    if (onDisk && part != ".." && !exists(candidate)) {
+      std::string actual;
+      if (cache().find(resolved.empty() ? "." : resolved, part, actual))
+        candidate = join(resolved, actual);
+      else
+        onDisk = false;
+    }
+    resolved = candidate;
+  }
+  return resolved.empty() ? "." : resolved;
+}

@@ -1,0 +1,2 @@
+// The Linux process entry. The game reads no command line.
+int main() { return 0; }

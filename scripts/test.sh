@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tests and runs them. Exit status is ctest's.
+# QOR_SANITIZE=ON builds them with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+start=$(date +%s)
+"$top/scripts/setup.sh"
+sanitize=${QOR_SANITIZE:-OFF}
+name=tests
+[[ "$sanitize" == ON ]] && name=tests-sanitize
+"$top/scripts/build.sh" "$name" RelWithDebInfo -DQOR_SANITIZE="$sanitize" -DQOR_BENCH=ON
+built=$(date +%s)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$top/build/$name"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+done=$(date +%s)
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+echo "set-up and build: $(minutes $((built - start))), tests: $(minutes $((done - built)))"
+exit $status
