@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
+#include "ScratchDirectory.h"
 #include "platform/PathResolver.h"
 #include "platform/crt/CrtFile.h"
 
@@ -14,18 +13,10 @@ namespace fs = std::filesystem;
 class PathResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("qor_paths_" + std::to_string(std::random_device{}()));
-    fs::remove_all(root);
-    fs::create_directories(root / "textures" / "gui");
-    std::ofstream(root / "textures" / "gui" / "guibar.TGA") << "x";
-    previous = fs::current_path();
-    fs::current_path(root);
+    fs::create_directories("textures/gui");
+    ScratchDirectory::Write("textures/gui/guibar.TGA", "x");
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(root);
-  }
-  fs::path root, previous;
+  ScratchDirectory scratch;
 };
 
 TEST_F(PathResolverTest, MatchesEachComponentIgnoringCase) {
@@ -41,12 +32,12 @@ TEST_F(PathResolverTest, KeepsMissingComponentsAsGiven) {
 
 TEST_F(PathResolverTest, SeesFilesCreatedAfterALookup) {
   EXPECT_EQ(ResolvePath("textures\\gui\\Late.tga"), "textures/gui/Late.tga");
-  std::ofstream(root / "textures" / "gui" / "late.TGA") << "y";
+  ScratchDirectory::Write("textures/gui/late.TGA", "y");
   EXPECT_EQ(ResolvePath("textures\\gui\\Late.tga"), "textures/gui/late.TGA");
 }
 
 TEST_F(PathResolverTest, TextModeReadsDropCarriageReturnsBeforeLineFeeds) {
-  std::ofstream("Config.ini", std::ios::binary) << "[OPTIONS]\r\nGamma=1\r\nlone\rcr\r";
+  ScratchDirectory::Write("Config.ini", "[OPTIONS]\r\nGamma=1\r\nlone\rcr\r");
   FILE* text = crt::fopen("CONFIG.INI", "r");
   ASSERT_NE(text, nullptr);
   char buffer[64] = {};

@@ -28,6 +28,12 @@ typedef uintptr_t UINT_PTR;
 typedef intptr_t INT_PTR;
 typedef DWORD COLORREF;
 
+// Calling conventions mean nothing on this ABI.
+#define WINAPI
+#define CALLBACK
+
+#define MAX_PATH 260
+
 #ifndef TRUE
 #define TRUE 1
 #endif
@@ -85,6 +91,11 @@ typedef void* HANDLE;
 typedef void* HCURSOR;
 typedef void* HICON;
 typedef void* HMENU;
+typedef void* HBRUSH;
+typedef void* HGDIOBJ;
+typedef WORD ATOM;
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
 #define MAKELONG(a, b) ((LONG)(((WORD)((a) & 0xffff)) | ((DWORD)((WORD)((b) & 0xffff))) << 16))
 #define LOWORD(l) ((WORD)(((DWORD)(l)) & 0xffff))
