@@ -498,7 +498,9 @@ bool CRecordFile::ReadField(const CRecordField& field, const CRecordField* targe
   int32_t size;
   if (!ReadDataSize(&size)) return false;
   if (!target) return SkipBytes(size);
-  void* block = size > 0 ? std::malloc(size_t(size)) : nullptr;
+  // One NUL past the data, so text from a damaged file still ends inside its block.
+  auto* block = size > 0 ? static_cast<char*>(std::malloc(size_t(size) + 1)) : nullptr;
+  if (block) block[size] = '\0';
   bool read = ReadBytes(block, size);
   if (!read) {
     std::free(block);

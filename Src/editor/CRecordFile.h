@@ -52,8 +52,8 @@ class CRecordFile {
   // Reads up to max records of the registered type from the current node into buffer, one after
   // the other at the stride of the registered record size; returns the count read. With a null
   // buffer or max <= 0 returns the count the node holds. Variable fields receive blocks from
-  // malloc (null for no data) that the caller frees; fields the file lacks keep what the caller
-  // put there.
+  // malloc (null for no data), with one NUL byte past the data, that the caller frees; fields
+  // the file lacks keep what the caller put there.
   int ReadRecords(const char* typeName, void* buffer, int max);
   // Write mode: appends count records of the registered type to the current node. A variable
   // field's byte count is taken from its size field. 0 when nothing was written: unknown type,
@@ -129,3 +129,13 @@ class CRecordFile {
   const CRecordRunTable* m_lastWrittenRuns = nullptr;
   int64_t m_lastWrittenEnd = 0;
 };
+
+// Every record of the type in the file's current node, read as its loaders do: count, then read.
+template <class Record>
+std::vector<Record> ReadAllRecords(CRecordFile& file, const char* typeName) {
+  int count = file.ReadRecords(typeName, nullptr, 0);
+  std::vector<Record> records(size_t(count), Record{});
+  int read = count > 0 ? file.ReadRecords(typeName, records.data(), count) : 0;
+  records.resize(size_t(read));
+  return records;
+}
