@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CConsole.h"
 #include "platform/crt/CrtFile.h"
-#include "qorScene.h"
+#include "platform/win32/MessageBox.h"
 
 namespace {
 
@@ -286,11 +285,7 @@ void CRecordFile::Clear() {
   m_current = nullptr;
 }
 
-void CRecordFile::ReportBadFormat() {
-  // Stands in for the modal "Error" box until the window layer has one.
-  qorScene* scene = qorScene::GetInstance();
-  LogMessage(scene ? scene->GetConsole() : nullptr, "%s: %s", "Error", "This format not suport");
-}
+void CRecordFile::ReportBadFormat() { MessageBox(nullptr, "This format not suport", "Error", MB_OK); }
 
 int CRecordFile::Close() {
   if (!IsOpen()) return 0;
