@@ -1,0 +1,109 @@
+#include "platform/dplay8/PeerLink.h"
+
+#include <algorithm>
+
+#include "platform/dplay8/WireFormat.h"
+
+namespace {
+// A joining peer says hello at once; a host sends a refusal at once.
+constexpr auto kHandshakeTime = std::chrono::seconds(5);
+constexpr size_t kMaxOutbound = 1 << 20;
+constexpr size_t kReadChunk = 16384;
+}  // namespace
+
+CPeerLink::CPeerLink(net::Socket socket, std::string remote, State state, DPNID player)
+    : m_socket(std::move(socket)),
+      m_remote(std::move(remote)),
+      m_state(state),
+      m_player(player),
+      m_deadline(net::Clock::now() + kHandshakeTime) {}
+
+void CPeerLink::Join(DPNID player) {
+  m_state = State::kJoined;
+  m_player = player;
+}
+
+void CPeerLink::Refuse() {
+  m_state = State::kRefused;
+  m_deadline = net::Clock::now() + kHandshakeTime;
+}
+
+void CPeerLink::Receive() {
+  net::Io result;
+  if (m_state == State::kAwaitingHello) {
+    // A stranger gets no more room than a hello and one byte that shows it said too much.
+    result = net::ReceiveSome(m_socket, m_inbound, wire::kHelloBytes + 1 - m_inbound.size());
+  } else if (m_state == State::kRefused) {
+    std::vector<BYTE> ignored;
+    result = net::ReceiveSome(m_socket, ignored, kReadChunk);
+  } else {
+    result = net::ReceiveSome(m_socket, m_inbound, kReadChunk);
+  }
+  if (result == net::Io::kClosed) Close();
+}
+
+void CPeerLink::Send() {
+  if (net::SendSome(m_socket, m_outbound, &m_sent) == net::Io::kClosed) {
+    Close();
+    return;
+  }
+  if (m_sent == m_outbound.size()) {
+    m_outbound.clear();
+    m_sent = 0;
+  } else if (m_sent > kReadChunk) {
+    m_outbound.erase(m_outbound.begin(), m_outbound.begin() + static_cast<long>(m_sent));
+    m_sent = 0;
+  }
+}
+
+void CPeerLink::FlushBefore(net::Clock::time_point deadline) {
+  if (m_open && WantsToSend())
+    net::SendBefore(m_socket, m_outbound.data() + m_sent, m_outbound.size() - m_sent, deadline);
+}
+
+void CPeerLink::Queue(const BYTE* data, size_t size) {
+  if (m_outbound.size() - m_sent + size > kMaxOutbound) {
+    net::LogNetwork("%s stopped reading; link dropped", m_remote.c_str());
+    Close();
+    return;
+  }
+  m_outbound.insert(m_outbound.end(), data, data + size);
+}
+
+bool CPeerLink::TakeHello(std::vector<BYTE>* hello) {
+  if (m_inbound.size() < wire::kHelloBytes) return false;
+  if (m_inbound.size() > wire::kHelloBytes) {
+    net::LogNetwork("%s sent more than a hello; dropped", m_remote.c_str());
+    Close();
+    return false;
+  }
+  hello->swap(m_inbound);
+  m_inbound.clear();
+  return true;
+}
+
+bool CPeerLink::TakeMessage(std::vector<BYTE>* message) {
+  for (;;) {
+    if (m_skipping) {
+      uint32_t drop = static_cast<uint32_t>(std::min<size_t>(m_skipping, m_inbound.size()));
+      m_inbound.erase(m_inbound.begin(), m_inbound.begin() + drop);
+      m_skipping -= drop;
+      if (m_skipping) return false;
+    }
+    if (m_inbound.size() < wire::kFrameHeaderBytes) return false;
+    uint32_t length = wire::ReadFrameLength(m_inbound.data());
+    if (length > kDPlay8MaxMessageBytes) {
+      net::LogNetwork("%s sent a message of %u bytes; dropped", m_remote.c_str(), length);
+      m_inbound.erase(m_inbound.begin(), m_inbound.begin() + wire::kFrameHeaderBytes);
+      m_skipping = length;
+      continue;
+    }
+    if (m_inbound.size() < wire::kFrameHeaderBytes + length) return false;
+    auto begin = m_inbound.begin() + wire::kFrameHeaderBytes;
+    message->assign(begin, begin + length);
+    m_inbound.erase(m_inbound.begin(), begin + length);
+    return true;
+  }
+}
+
+void CPeerLink::Close() { m_open = false; }

@@ -1,0 +1,57 @@
+#pragma once
+// One TCP connection between two peers, driven by the network thread: it collects arriving
+// bytes into messages and sends what is queued as the socket takes it.
+#include <string>
+#include <vector>
+
+#include "platform/dplay8/DPlay8.h"
+#include "platform/dplay8/Socket.h"
+
+class CPeerLink {
+ public:
+  enum class State {
+    kAwaitingHello,  // accepted by the host, not yet a player
+    kJoined,         // carries messages of the player
+    kRefused,        // sends the refusal, then closes
+  };
+
+  CPeerLink(net::Socket socket, std::string remote, State state, DPNID player);
+
+  const net::Socket& GetSocket() const { return m_socket; }
+  const std::string& GetRemote() const { return m_remote; }
+  State GetState() const { return m_state; }
+  DPNID GetPlayer() const { return m_player; }
+  net::Clock::time_point GetDeadline() const { return m_deadline; }
+  bool IsOpen() const { return m_open; }
+
+  void Join(DPNID player);
+  void Refuse();
+  bool WantsToSend() const { return m_sent < m_outbound.size(); }
+
+  // Reads what the socket holds; a closed or failed connection leaves the link not open.
+  void Receive();
+  void Send();
+  // Blocks until what is queued went out or the deadline passed; for a peer that is leaving.
+  void FlushBefore(net::Clock::time_point deadline);
+  // Queues a message; a peer that stops reading for too long is treated as gone.
+  void Queue(const BYTE* data, size_t size);
+  // The hello at the head of what arrived: true with it once complete, false while waiting.
+  // Anything that cannot be a hello closes the link.
+  bool TakeHello(std::vector<BYTE>* hello);
+  // The next whole message. Frames above the largest message are dropped unread.
+  bool TakeMessage(std::vector<BYTE>* message);
+  // The socket stays until the network thread drops the link, so a poll never sees it reused.
+  void Close();
+
+ private:
+  net::Socket m_socket;
+  std::string m_remote;
+  State m_state;
+  DPNID m_player;
+  net::Clock::time_point m_deadline;
+  bool m_open = true;
+  std::vector<BYTE> m_inbound;
+  uint32_t m_skipping = 0;  // bytes of a dropped frame still to come
+  std::vector<BYTE> m_outbound;
+  size_t m_sent = 0;
+};

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dplay8/DPlay8.h"
+#include "platform/dplay8/Socket.h"
+#include "platform/dplay8/WireFormat.h"
+
+namespace {
+
+const GUID kGame = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+const GUID kOtherGame = {0x87654321, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr auto kPatience = std::chrono::seconds(5);
+
+IDirectPlay8Address* NewAddress(const char16_t* host, DWORD port) {
+  void* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IDirectPlay8Address, &object),
+            S_OK);
+  auto* address = static_cast<IDirectPlay8Address*>(object);
+  address->SetSP(&CLSID_DP8SP_TCPIP);
+  if (host) {
+    DWORD bytes = static_cast<DWORD>((std::char_traits<char16_t>::length(host) + 1) * 2);
+    address->AddComponent(DPNA_KEY_HOSTNAME, host, bytes, DPNA_DATATYPE_STRING);
+  }
+  address->AddComponent(DPNA_KEY_PORT, &port, sizeof port, DPNA_DATATYPE_DWORD);
+  return address;
+}
+
+DPN_APPLICATION_DESC Description(const GUID& application, DWORD maxPlayers = 2,
+                                 const char16_t* name = nullptr) {
+  DPN_APPLICATION_DESC description{};
+  description.dwSize = sizeof description;
+  description.dwFlags = DPNSESSION_MIGRATE_HOST;
+  description.guidApplication = application;
+  description.dwMaxPlayers = maxPlayers;
+  description.pwszSessionName = const_cast<WCHAR*>(name);
+  return description;
+}
+
+struct Answer {
+  std::u16string name;
+  GUID instance;
+  DWORD current, max, latency, port;
+  std::u16string host;
+};
+
+// A peer and what its message handler saw, in order.
+class TestPeer {
+ public:
+  TestPeer() {
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_DirectPlay8Peer, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IDirectPlay8Peer, &object),
+              S_OK);
+    peer = static_cast<IDirectPlay8Peer*>(object);
+    EXPECT_EQ(peer->Initialize(this, &TestPeer::Handle, 0), S_OK);
+  }
+  ~TestPeer() {
+    peer->Close(0);
+    peer->Release();
+  }
+
+  // Hosts on loopback at a port the system picks, and returns that port.
+  DWORD Host(const GUID& application = kGame, DWORD maxPlayers = 2,
+             const char16_t* name = u"Anna/Desert") {
+    DPN_APPLICATION_DESC description = Description(application, maxPlayers, name);
+    IDirectPlay8Address* device = NewAddress(u"127.0.0.1", 0);
+    EXPECT_EQ(peer->Host(&description, &device, 1, 0), S_OK);
+    device->Release();
+    IDirectPlay8Address* bound = nullptr;
+    DWORD count = 1, port = 0;
+    EXPECT_EQ(peer->GetLocalHostAddresses(&bound, &count, 0), S_OK);
+    DWORD size = sizeof port, type = 0;
+    bound->GetComponentByName(DPNA_KEY_PORT, &port, &size, &type);
+    bound->Release();
+    return port;
+  }
+
+  std::vector<Answer> Search(DWORD port, const GUID& application = kGame) {
+    DPN_APPLICATION_DESC description = Description(application);
+    IDirectPlay8Address* host = NewAddress(u"127.0.0.1", port);
+    EXPECT_EQ(peer->EnumHosts(&description, host, nullptr, 3, 20, 80, nullptr,
+                              DPNENUMHOSTS_SYNC),
+              S_OK);
+    host->Release();
+    std::lock_guard<std::mutex> hold(lock);
+    return std::move(answers);
+  }
+
+  HRESULT Join(DWORD port, const GUID& application = kGame) {
+    DPN_APPLICATION_DESC description = Description(application);
+    IDirectPlay8Address* host = NewAddress(u"127.0.0.1", port);
+    HRESULT result = peer->Connect(&description, host, nullptr, DPNCONNECT_SYNC);
+    host->Release();
+    return result;
+  }
+
+  HRESULT Send(const std::string& text, DWORD flags = DPNSEND_NOLOOPBACK) {
+    DPN_BUFFER_DESC buffer{static_cast<DWORD>(text.size()),
+                           reinterpret_cast<BYTE*>(const_cast<char*>(text.data()))};
+    return peer->SendTo(DPNID_ALL_PLAYERS_GROUP, &buffer, 1, 0, flags);
+  }
+
+  template <typename Predicate>
+  bool WaitUntil(Predicate done) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, kPatience, done);
+  }
+  bool WaitForReceived(size_t count) {
+    return WaitUntil([&] { return received.size() >= count; });
+  }
+
+  IDirectPlay8Peer* peer = nullptr;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> events;  // "create", "destroy", "migrate", "local"
+  std::vector<DPNID> created, destroyed, migrated;
+  DPNID local = 0;
+  std::vector<std::string> received;
+  std::vector<Answer> answers;
+
+ private:
+  static HRESULT Handle(void* context, DWORD id, void* message) {
+    auto* self = static_cast<TestPeer*>(context);
+    // The handler may call back into the peer.
+    if (id == DPN_MSGID_CREATE_PLAYER) self->NoteLocal(static_cast<DPNMSG_CREATE_PLAYER*>(message));
+    std::lock_guard<std::mutex> hold(self->lock);
+    self->Note(id, message);
+    self->changed.notify_all();
+    return S_OK;
+  }
+
+  void NoteLocal(DPNMSG_CREATE_PLAYER* message) {
+    DPN_PLAYER_INFO info{};
+    DWORD size = 0;
+    EXPECT_EQ(peer->GetPeerInfo(message->dpnidPlayer, nullptr, &size, 0), DPNERR_BUFFERTOOSMALL);
+    info.dwSize = sizeof info;
+    if (peer->GetPeerInfo(message->dpnidPlayer, &info, &size, 0) == S_OK &&
+        (info.dwPlayerFlags & DPNPLAYER_LOCAL)) {
+      std::lock_guard<std::mutex> hold(lock);
+      local = message->dpnidPlayer;
+    }
+  }
+
+  void Note(DWORD id, void* message) {
+    switch (id) {
+      case DPN_MSGID_CREATE_PLAYER:
+        created.push_back(static_cast<DPNMSG_CREATE_PLAYER*>(message)->dpnidPlayer);
+        events.push_back("create");
+        break;
+      case DPN_MSGID_DESTROY_PLAYER:
+        destroyed.push_back(static_cast<DPNMSG_DESTROY_PLAYER*>(message)->dpnidPlayer);
+        events.push_back("destroy");
+        break;
+      case DPN_MSGID_HOST_MIGRATE:
+        migrated.push_back(static_cast<DPNMSG_HOST_MIGRATE*>(message)->dpnidNewHost);
+        events.push_back("migrate");
+        break;
+      case DPN_MSGID_RECEIVE: {
+        auto* receive = static_cast<DPNMSG_RECEIVE*>(message);
+        received.emplace_back(reinterpret_cast<char*>(receive->pReceiveData),
+                              receive->dwReceiveDataSize);
+        break;
+      }
+      case DPN_MSGID_ENUM_HOSTS_RESPONSE: {
+        auto* response = static_cast<DPNMSG_ENUM_HOSTS_RESPONSE*>(message);
+        const DPN_APPLICATION_DESC* session = response->pApplicationDescription;
+        Answer answer{session->pwszSessionName, session->guidInstance, session->dwCurrentPlayers,
+                      session->dwMaxPlayers, response->dwRoundTripLatencyMS, 0, u""};
+        DWORD size = sizeof answer.port, type = 0;
+        response->pAddressSender->GetComponentByName(DPNA_KEY_PORT, &answer.port, &size, &type);
+        char16_t host[64] = {};
+        size = sizeof host;
+        response->pAddressSender->GetComponentByName(DPNA_KEY_HOSTNAME, host, &size, &type);
+        answer.host = host;
+        answers.push_back(answer);
+        break;
+      }
+    }
+  }
+};
+
+// A raw connection to a host's port, as a stranger or a hand-made peer would make.
+net::Socket RawConnect(DWORD port) {
+  sockaddr_in address;
+  EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &address));
+  return net::ConnectBefore(address, net::Clock::now() + kPatience);
+}
+
+void RawSend(const net::Socket& socket, const std::vector<BYTE>& bytes) {
+  EXPECT_TRUE(net::SendBefore(socket, bytes.data(), bytes.size(), net::Clock::now() + kPatience));
+}
+
+std::vector<BYTE> Frame(const std::string& text) {
+  std::vector<BYTE> frame;
+  wire::AppendFrame(frame, reinterpret_cast<const BYTE*>(text.data()), text.size());
+  return frame;
+}
+
+}  // namespace
+
+TEST(DPlay8Peer, OffersTcpIpAsTheOnlyServiceProvider) {
+  TestPeer peer;
+  DWORD size = 0, count = 0;
+  ASSERT_EQ(peer.peer->EnumServiceProviders(&CLSID_DP8SP_TCPIP, nullptr, nullptr, &size, &count, 0),
+            DPNERR_BUFFERTOOSMALL);
+  std::vector<BYTE> buffer(size);
+  auto* info = reinterpret_cast<DPN_SERVICE_PROVIDER_INFO*>(buffer.data());
+  ASSERT_EQ(peer.peer->EnumServiceProviders(&CLSID_DP8SP_TCPIP, nullptr, info, &size, &count, 0),
+            S_OK);
+  EXPECT_EQ(count, 1u);
+  EXPECT_TRUE(info->guid == CLSID_DP8SP_TCPIP);
+  EXPECT_EQ(std::u16string(info->pwszName), u"TCP/IP");
+  EXPECT_EQ(peer.peer->EnumServiceProviders(&kGame, nullptr, nullptr, &size, &count, 0),
+            DPNERR_DOESNOTEXIST);
+}
+
+TEST(DPlay8Peer, SearchFindsTheHostedSessionOfItsApplicationOnly) {
+  TestPeer host, searcher;
+  DWORD port = host.Host();
+  std::vector<Answer> answers = searcher.Search(port);
+  // Every request of the search is answered; telling repeats apart is the caller's business.
+  ASSERT_EQ(answers.size(), 3u);
+  for (const Answer& answer : answers) {
+    EXPECT_EQ(answer.name, u"Anna/Desert");
+    EXPECT_TRUE(answer.instance == answers[0].instance);
+    EXPECT_EQ(answer.current, 1u);
+    EXPECT_EQ(answer.max, 2u);
+    EXPECT_LT(answer.latency, 1000u);
+    EXPECT_EQ(answer.host, u"127.0.0.1");
+    EXPECT_EQ(answer.port, port);
+  }
+  EXPECT_TRUE(searcher.Search(port, kOtherGame).empty());
+  host.peer->Close(0);
+  EXPECT_TRUE(searcher.Search(port).empty());
+}
+
+TEST(DPlay8Peer, JoinedPeersExchangeMessagesInOrderWithoutLoopback) {
+  TestPeer host, joiner;
+  DWORD port = host.Host();
+  ASSERT_EQ(joiner.Join(port), S_OK);
+  ASSERT_TRUE(host.WaitUntil([&] { return host.created.size() == 2; }));
+  ASSERT_TRUE(joiner.WaitUntil([&] { return joiner.created.size() == 2; }));
+  EXPECT_EQ(host.local, host.created[0]);
+  EXPECT_NE(joiner.local, 0u);
+  EXPECT_NE(joiner.local, host.local);
+  EXPECT_EQ(host.created[1], joiner.local);
+
+  constexpr int kLines = 200;
+  for (int i = 0; i < kLines; ++i) {
+    ASSERT_EQ(host.Send("h" + std::to_string(i)), S_OK);
+    ASSERT_EQ(joiner.Send("j" + std::to_string(i)), S_OK);
+  }
+  ASSERT_TRUE(host.WaitForReceived(kLines));
+  ASSERT_TRUE(joiner.WaitForReceived(kLines));
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_EQ(host.received[i], "j" + std::to_string(i));
+    EXPECT_EQ(joiner.received[i], "h" + std::to_string(i));
+  }
+  // With loopback the sender gets its own message too.
+  ASSERT_EQ(host.Send("both", 0), S_OK);
+  ASSERT_TRUE(host.WaitForReceived(kLines + 1));
+  ASSERT_TRUE(joiner.WaitForReceived(kLines + 1));
+  EXPECT_EQ(host.received.back(), "both");
+  EXPECT_EQ(joiner.received.back(), "both");
+}
+
+TEST(DPlay8Peer, RefusesAFullSessionAndAnotherApplication) {
+  struct Case {
+    DWORD maxPlayers;
+    bool firstJoinerTakesTheSeat;
+    GUID application;
+    HRESULT expected;
+  } cases[] = {
+      {2, true, kGame, DPNERR_SESSIONFULL},
+      {1, false, kGame, DPNERR_SESSIONFULL},
+      {2, false, kOtherGame, DPNERR_INVALIDAPPLICATION},
+  };
+  for (const Case& c : cases) {
+    TestPeer host, first, late;
+    DWORD port = host.Host(kGame, c.maxPlayers);
+    if (c.firstJoinerTakesTheSeat) {
+      ASSERT_EQ(first.Join(port), S_OK);
+    }
+    EXPECT_EQ(late.Join(port, c.application), c.expected);
+    EXPECT_EQ(late.Send("x"), DPNERR_NOCONNECTION);
+    if (c.firstJoinerTakesTheSeat) {
+      ASSERT_EQ(host.Send("still here"), S_OK);
+      EXPECT_TRUE(first.WaitForReceived(1));
+    }
+  }
+}
+
+TEST(DPlay8Peer, ALeavingPlayerIsDestroyedAndTheHostRoleMigrates) {
+  {
+    TestPeer host, joiner;
+    ASSERT_EQ(joiner.Join(host.Host()), S_OK);
+    ASSERT_TRUE(host.WaitUntil([&] { return host.created.size() == 2; }));
+    joiner.peer->Close(0);
+    ASSERT_TRUE(host.WaitUntil([&] { return host.destroyed.size() == 1; }));
+    EXPECT_EQ(host.destroyed[0], host.created[1]);
+    EXPECT_TRUE(host.migrated.empty());
+    EXPECT_TRUE(joiner.destroyed.empty()) << "a peer that leaves hears nothing more";
+  }
+  {
+    TestPeer host, joiner;
+    ASSERT_EQ(joiner.Join(host.Host()), S_OK);
+    ASSERT_TRUE(joiner.WaitUntil([&] { return joiner.local != 0; }));
+    host.peer->Close(0);
+    ASSERT_TRUE(joiner.WaitUntil([&] { return joiner.migrated.size() == 1; }));
+    EXPECT_EQ(joiner.events, (std::vector<std::string>{"create", "create", "destroy", "migrate"}));
+    EXPECT_EQ(joiner.migrated[0], joiner.local);
+  }
+}
+
+TEST(DPlay8Peer, LastMessagesBeforeCloseStillArrive) {
+  TestPeer host, joiner;
+  ASSERT_EQ(joiner.Join(host.Host()), S_OK);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(joiner.Send(std::string(1000, 'a' + i % 26)), S_OK);
+  joiner.peer->Close(0);
+  ASSERT_TRUE(host.WaitForReceived(50));
+  EXPECT_EQ(host.received[49], std::string(1000, 'a' + 49 % 26));
+}
+
+TEST(DPlay8Peer, StrangersOnThePortAreDroppedAndTheSessionGoesOn) {
+  TestPeer host, joiner;
+  DWORD port = host.Host();
+  ASSERT_EQ(joiner.Join(port), S_OK);
+
+  sockaddr_in target;
+  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  net::Socket udp = net::OpenUdp(net::AnyAddress(0));
+  net::SendDatagram(udp, {'h', 'e', 'l', 'l', 'o'}, target);
+  net::SendDatagram(udp, std::vector<BYTE>(1500, 0xFF), target);
+
+  net::Socket garbage = RawConnect(port);
+  RawSend(garbage, std::vector<BYTE>(300, 0xAB));
+  net::Socket oversized = RawConnect(port);
+  RawSend(oversized, Frame(std::string(5000, 'x')));
+  net::Socket wrongHello = RawConnect(port);
+  std::vector<BYTE> hello = wire::Encode(wire::Hello{kGame});
+  hello[3] = '9';
+  RawSend(wrongHello, hello);
+  net::Socket silent = RawConnect(port);
+
+  // The host hangs up on each of them; the silent one too, once its time is up.
+  for (const net::Socket* stranger : {&garbage, &oversized, &wrongHello}) {
+    BYTE byte;
+    EXPECT_FALSE(net::ReceiveBefore(*stranger, &byte, 1, net::Clock::now() + kPatience));
+  }
+  ASSERT_EQ(host.Send("to joiner"), S_OK);
+  ASSERT_EQ(joiner.Send("to host"), S_OK);
+  ASSERT_TRUE(joiner.WaitForReceived(1));
+  ASSERT_TRUE(host.WaitForReceived(1));
+  EXPECT_EQ(joiner.received[0], "to joiner");
+  EXPECT_EQ(host.received[0], "to host");
+  EXPECT_EQ(host.created.size(), 2u);
+  EXPECT_TRUE(host.destroyed.empty());
+  TestPeer searcher;
+  EXPECT_EQ(searcher.Search(port).size(), 3u);
+}
+
+TEST(DPlay8Peer, OversizedMessagesOfAPlayerAreSkippedUnread) {
+  TestPeer host;
+  DWORD port = host.Host();
+  net::Socket raw = RawConnect(port);
+  RawSend(raw, wire::Encode(wire::Hello{kGame}));
+  BYTE welcomeBytes[wire::kWelcomeBytes];
+  ASSERT_TRUE(net::ReceiveBefore(raw, welcomeBytes, sizeof welcomeBytes,
+                                 net::Clock::now() + kPatience));
+  wire::Welcome welcome;
+  ASSERT_TRUE(wire::Decode(welcomeBytes, sizeof welcomeBytes, &welcome));
+  EXPECT_EQ(welcome.result, S_OK);
+
+  std::vector<BYTE> bytes = Frame("first");
+  std::vector<BYTE> big = Frame(std::string(kDPlay8MaxMessageBytes + 1, '#'));
+  bytes.insert(bytes.end(), big.begin(), big.end());
+  std::vector<BYTE> last = Frame(std::string(kDPlay8MaxMessageBytes, 'z'));
+  bytes.insert(bytes.end(), last.begin(), last.end());
+  RawSend(raw, bytes);
+  ASSERT_TRUE(host.WaitForReceived(2));
+  EXPECT_EQ(host.received[0], "first");
+  EXPECT_EQ(host.received[1], std::string(kDPlay8MaxMessageBytes, 'z'));
+  EXPECT_EQ(host.Send(std::string(kDPlay8MaxMessageBytes + 1, 'x')), DPNERR_SENDTOOLARGE);
+}
+
+TEST(DPlay8Peer, ClosedPeerInitializesAndHostsAgainAtOnce) {
+  TestPeer first;
+  DWORD port = first.Host();
+  ASSERT_EQ(first.peer->Close(0), S_OK);
+  EXPECT_EQ(first.Send("x"), DPNERR_UNINITIALIZED);
+  ASSERT_EQ(first.peer->Initialize(&first, [](void*, DWORD, void*) { return S_OK; }, 0), S_OK);
+  DPN_APPLICATION_DESC description = Description(kGame, 2, u"again");
+  IDirectPlay8Address* device = NewAddress(u"127.0.0.1", port);
+  EXPECT_EQ(first.peer->Host(&description, &device, 1, 0), S_OK);
+  EXPECT_EQ(first.peer->Host(&description, &device, 1, 0), DPNERR_ALREADYCONNECTED);
+  device->Release();
+  TestPeer searcher;
+  std::vector<Answer> answers = searcher.Search(port);
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(answers[0].name, u"again");
+}
+
+TEST(DPlay8Peer, JoiningWhereNobodyHostsFails) {
+  TestPeer lonely;
+  DWORD port = lonely.Host();
+  lonely.peer->Close(0);
+  TestPeer joiner;
+  EXPECT_EQ(joiner.Join(port), DPNERR_NOCONNECTION);
+  EXPECT_EQ(joiner.Send("x"), DPNERR_NOCONNECTION);
+}
