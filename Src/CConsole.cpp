@@ -42,6 +42,11 @@ void CConsole::AddText(const char* text) {
   m_lines.front() = editText;
 }
 
+void CConsole::Execute(const char* line, bool fromCode, qorScene*) {
+  if (!*line) return;
+  if (fromCode && line[0] != '@') LogMessage(this, "%s", line);
+}
+
 void LogMessage(CConsole* console, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -3,6 +3,8 @@
 #include <deque>
 #include <string>
 
+class qorScene;
+
 class CConsole {
  public:
   CConsole();
@@ -13,6 +15,9 @@ class CConsole {
 
   // Adds already formatted text to the log, one line per line break.
   void AddText(const char* text);
+
+  // Runs one console line; a line from code is echoed into the log unless it begins with "@".
+  void Execute(const char* line, bool fromCode, qorScene* scene);
 
  private:
   void RaiseTimeout();

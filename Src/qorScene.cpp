@@ -1,6 +1,8 @@
 #include "qorScene.h"
 
 #include "CConsole.h"
+#include "CGameplay.h"
+#include "CLevel.h"
 
 namespace {
 qorScene* instance = nullptr;
@@ -9,8 +11,53 @@ qorScene* instance = nullptr;
 qorScene::qorScene() : m_console(new CConsole) { instance = this; }
 
 qorScene::~qorScene() {
-  delete m_console;
+  SwitchLevel(nullptr);
+  ReleaseAll();
+  m_levels.clear();
+  if (m_game) m_game->OnRemove(this);
+  m_game.reset();
   instance = nullptr;
+  delete m_console;
 }
 
 qorScene* qorScene::GetInstance() { return instance; }
+
+bool qorScene::ReleaseDeviceObjects() {
+  if (m_game) m_game->ReleaseDeviceObjects();
+  return true;
+}
+
+bool qorScene::CreateDeviceObjects(IDirect3DDevice8* device, qorScene*) {
+  ReleaseDeviceObjects();
+  if (!device) return false;
+  if (m_game) m_game->CreateDeviceObjects(device, this);
+  return true;
+}
+
+bool qorScene::Update(qorScene*) {
+  if (m_level) {
+    m_level->Update(this);
+    m_level->ProcessPendingObjects(this);
+    m_level->UpdateObjects(this);
+  }
+  m_elapsedTime += m_dt;
+  return true;
+}
+
+int32_t qorScene::Render(IDirect3DDevice8*, qorScene*) { return 0; }
+
+void qorScene::SetGame(std::unique_ptr<CGameplay> game) { m_game = std::move(game); }
+
+void qorScene::DeleteGame() { m_game.reset(); }
+
+void qorScene::Pause() {
+  m_paused = true;
+  if (m_level) m_level->FlagUpdateList();
+}
+
+void qorScene::Resume() {
+  m_paused = false;
+  if (m_level) m_level->FlagUpdateList();
+}
+
+float qorScene::GetScriptGlobal(const char*) const { return 0.0f; }

@@ -1,0 +1,204 @@
+// The scene's level map: creating, entering, leaving and unloading levels, and the level
+// requests that run at the end of a frame.
+#include <cstdio>
+#include <mutex>
+
+#include "CConsole.h"
+#include "CGameplay.h"
+#include "CLevel.h"
+#include "qorScene.h"
+
+namespace {
+
+// Both locks are created on first use and live until the process ends.
+std::recursive_mutex& LevelCreationLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+std::recursive_mutex& LevelLoadStateLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+void SwitchObjects(qorScene* scene, CLevel* level, bool entering) {
+  // By index: an object's notice may apply the pending lists.
+  for (size_t i = 0; i < level->GetObjectCount(); ++i) level->GetObjectAt(i)->OnSwitchLevel(scene, entering);
+}
+
+void ReleaseLevelObjects(CLevel* level) {
+  for (const CLevel::ObjectEntry& entry : level->GetObjects()) entry.object->ReleaseDeviceObjects();
+  if (level->GetWater()) level->GetWater()->ReleaseDeviceObjects();
+  if (level->GetSky()) level->GetSky()->ReleaseDeviceObjects();
+}
+
+}  // namespace
+
+CLevel* qorScene::FindLevel(const std::string& name) const {
+  auto found = m_levels.find(name);
+  return found == m_levels.end() ? nullptr : found->second.get();
+}
+
+CSceneObject* qorScene::GetLevelWater() const { return m_level ? m_level->GetWater() : nullptr; }
+
+float qorScene::GetTime() const { return m_level ? m_level->GetTime() : 0.0f; }
+
+bool qorScene::LoadEmptyLevel(const char* name) {
+  std::lock_guard<std::recursive_mutex> guard(LevelCreationLock());
+  if (FindLevel(name)) return true;
+  CLevel* level = new CLevel(this, "", name);
+  m_levels[name].reset(level);
+  try {
+    level->Clear();
+    level->SetLoadResult(1);
+    LogMessage(m_console, "Loading empty level [%s]", name);
+    LogMessage(m_console, "Initializing loaded objects");
+    OnLevelLoaded(this, level);
+    LogMessage(m_console, "Empty level [%s] successfully loaded", name);
+    return true;
+  } catch (const char* text) {
+    std::fprintf(stderr, "qorLib: %s\n", text);
+  } catch (...) {
+    std::fputs("qorLib: General level loading error\n", stderr);
+  }
+  level->Clear();
+  return false;
+}
+
+bool qorScene::InitialUpdate(qorScene* scene, CLevel* level) { return OnLevelLoaded(scene, level); }
+
+bool qorScene::OnLevelLoaded(qorScene* scene, CLevel* level) {
+  level->ProcessPendingObjects(scene);
+  if (level->GetSky()) level->GetSky()->InitialUpdate(scene, level);
+  std::vector<CLevel::ObjectEntry> objects = level->GetObjects();
+  for (const CLevel::ObjectEntry& entry : objects) entry.object->InitialUpdate(scene, level);
+  if (level->GetWater()) level->GetWater()->InitialUpdate(scene, level);
+  return true;
+}
+
+int32_t qorScene::GetLevelState(const char* name) const {
+  CLevel* level = FindLevel(name);
+  if (!level) return CLevel::kNotLoaded;
+  std::lock_guard<std::recursive_mutex> guard(LevelLoadStateLock());
+  return level->GetLoadState();
+}
+
+bool qorScene::WaitForLevel(const char* name) const {
+  // Levels load on the main thread: a level in the map has nothing left to wait for.
+  return FindLevel(name) != nullptr;
+}
+
+bool qorScene::SwitchLevel(const char* name) {
+  const char* key = name ? name : "";
+  CLevel* level = FindLevel(key);
+  if (level) {
+    switch (GetLevelState(key)) {
+      case CLevel::kNotLoaded:
+        LogMessage(m_console, "Level [%s] not loaded", key);
+        return false;
+      case CLevel::kLoading:
+        LogMessage(m_console, "Level [%s] not yet loaded", key);
+        return false;
+      case CLevel::kLoadFailed:
+        LogMessage(m_console, "Can't load level [%s]", key);
+        return false;
+    }
+  }
+  if (m_level) LeaveCurrentLevel();
+  m_level = level;
+  if (m_level) EnterLevel(m_level);
+  ReleaseAll();
+  if (!CreateDeviceObjectsAll()) ReleaseAll();
+  if (m_level) {
+    CallLevelEvent(m_level, "_SwitchLevel", 1.0f);
+    SwitchObjects(this, m_level, true);
+  }
+  return true;
+}
+
+void qorScene::LeaveCurrentLevel() {
+  m_level->ProcessPendingObjects(this);
+  CallLevelEvent(m_level, "_SwitchLevel", 0.0f);
+  SwitchObjects(this, m_level, false);
+}
+
+void qorScene::EnterLevel(CLevel* level) {
+  if (m_game) {
+    m_game->InitialUpdate(this, level);
+    m_game->OnLevelStart(this);
+    level->ProcessPendingObjects(this);
+  }
+  CallLevelEvent(level, "_InitialUpdate", std::nullopt);
+  level->ProcessPendingObjects(this);
+}
+
+void qorScene::CallLevelEvent(CLevel*, const char*, std::optional<float>) {
+  // Level script events are raised in the scene's Lua state; without one there is no event.
+}
+
+bool qorScene::UnloadLevel(const char* name) {
+  auto found = m_levels.find(name);
+  if (found == m_levels.end()) return false;
+  CLevel* level = found->second.get();
+  CLevel* previous = m_level == level ? nullptr : m_level;
+  m_level = level;
+  level->ProcessPendingObjects(this);
+  ReleaseLevelObjects(level);
+  m_level = previous;
+  m_levels.erase(found);
+  return true;
+}
+
+bool qorScene::AddObjectToLevel(CSceneObject* object, CLevel* level, bool owned) {
+  level->QueueObject(object, owned);
+  return true;
+}
+
+bool qorScene::RemoveObjectFromLevel(CSceneObject* object, CLevel* level, int32_t) {
+  return level->QueueRemoval(object);
+}
+
+void qorScene::RequestSwitchLevel(const char* name) {
+  if (name) m_requestedSwitch = std::make_unique<std::string>(name);
+}
+
+void qorScene::RequestUnloadLevel(const char* name) {
+  if (name) m_requestedUnload = std::make_unique<std::string>(name);
+}
+
+bool qorScene::ProcessLevelRequests() {
+  bool result = true;
+  if (m_requestedSwitch) {
+    SwitchLevel(m_requestedSwitch->c_str());
+    result = m_deviceObjectsValid;
+    // A switch that leaves no device objects is tried again after the next frame.
+    if (result) m_requestedSwitch.reset();
+  }
+  if (m_requestedUnload) {
+    UnloadLevel(m_requestedUnload->c_str());
+    m_requestedUnload.reset();
+  }
+  return result;
+}
+
+bool qorScene::ReleaseAll() {
+  for (const auto& [name, level] : m_levels) ReleaseLevelObjects(level.get());
+  ReleaseDeviceObjects();
+  m_deviceObjectsValid = false;
+  return true;
+}
+
+bool qorScene::CreateDeviceObjectsAll() {
+  if (!CreateDeviceObjects(m_device, this)) return false;
+  if (m_level) {
+    m_level->ClearNameMap();
+    for (const CLevel::ObjectEntry& entry : m_level->GetObjects()) {
+      entry.object->CreateDeviceObjects(m_device, this);
+      m_level->RegisterName(entry.object);
+    }
+    if (m_level->GetWater()) m_level->GetWater()->CreateDeviceObjects(m_device, this);
+    if (m_level->GetSky()) m_level->GetSky()->CreateDeviceObjects(m_device, this);
+  }
+  m_deviceObjectsValid = true;
+  return true;
+}
