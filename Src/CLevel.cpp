@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CSceneObject.h"
+#include "HitInfo.h"
 #include "StripPathAndExtension.h"
 #include "qorScene.h"
 
@@ -191,6 +192,27 @@ int32_t CLevel::FindNamedIndex(const std::string& name) const {
 CMaterial* CLevel::FindObjectByName(const std::string& name) const {
   int32_t index = FindNamedIndex(name);
   return index < 0 ? nullptr : m_materials[index].material;
+}
+
+bool CLevel::IntersectLine(HitInfo& hit, const Vec3& from, const Vec3& to) {
+  // Each hit shortens the segment, so later objects report only nearer hits.
+  Vec3 end = to;
+  bool any = false;
+  for (CSceneObject* object : m_staticObjects) {
+    if (!object->IntersectLine(hit, from, end)) continue;
+    any = true;
+    end = hit.point;
+  }
+  return any;
+}
+
+void CLevel::CollectTriangles(std::vector<CollectedTriangle>& triangles, const CFrustum& volume) {
+  for (CSceneObject* object : m_staticObjects) object->CollectTriangles(triangles, volume);
+}
+
+void CLevel::QueryStaticObjects(const Vec3& position, const Vec3& motion, float radius,
+                                std::vector<SphereContact>& contacts) {
+  for (CSceneObject* object : m_staticObjects) object->CollideSphere(position, motion, radius, contacts);
 }
 
 void CLevel::UpdateObjects(qorScene* scene) {

@@ -1,0 +1,257 @@
+#include "physics/CRigidBody.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "CLevel.h"
+#include "platform/crt/CrtFile.h"
+
+namespace {
+
+constexpr float kToPhysics = 0.01f;
+constexpr float kToEngine = 100.0f;
+constexpr size_t kCollisionHeaderSize = 68;
+constexpr size_t kPrimitiveHeaderSize = 36;
+
+Vec3 Multiply(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z * b.z); }
+
+float Volume(const CBoundingBox& box) {
+  Vec3 size = box.max - box.min;
+  return size.x * size.y * size.z;
+}
+
+Vec3 RowLengths(const Matrix4& m) {
+  auto row = [&m](int r) { return Vec3(m.m[r][0], m.m[r][1], m.m[r][2]).Length(); };
+  return Vec3(row(0), row(1), row(2));
+}
+
+CBoundingBox CubeOf(float halfSide) {
+  CBoundingBox box;
+  box.Set(Vec3(-halfSide, -halfSide, -halfSide), Vec3(halfSide, halfSide, halfSide));
+  return box;
+}
+
+}  // namespace
+
+CRigidBody::CRigidBody(CLevel* level, float radius, const Matrix4& matrix, float mass)
+    : shape(std::make_unique<CollisionShape>()) {
+  CreateDynamicsBody(level, matrix, false);
+  kind = kSphere;
+  shape->radius = shape->radiusCopy = kToPhysics * radius;
+  shape->localBox = CubeOf(radius);
+  shape->volume = Volume(shape->localBox);
+  SetSphereMass(shape->radius, mass);
+  SyncFromDynamics();
+}
+
+CRigidBody::CRigidBody(CLevel* level, const std::string& collisionFile, const Matrix4& matrix, float mass,
+                       const Vec3* offset)
+    : shape(std::make_unique<CollisionShape>()) {
+  if (offset) {
+    centreOffset = *offset;
+    hasCentreOffset = true;
+  }
+  CreateDynamicsBody(level, matrix, false);
+  kind = kSphereSet;
+  ReadCollisionFile(collisionFile, mass);
+}
+
+CRigidBody::CRigidBody(CLevel* level, const CBoundingBox& modelBox, const Matrix4& matrix, float mass,
+                       int32_t buildKind)
+    : shape(std::make_unique<CollisionShape>()) {
+  CreateDynamicsBody(level, matrix, buildKind == kBuildStatic);
+  switch (buildKind) {
+    case kBuildBoxWithMass:
+      BoxWithMass(modelBox, mass);
+      break;
+    case kBuildSphereFromDiagonal:
+      SphereFromDiagonal(modelBox, mass);
+      break;
+    case kBuildSphereFromHeight:
+      SphereFromHeight(modelBox, mass);
+      break;
+    default:
+      ShapeFromModelBox(modelBox);
+      break;
+  }
+  bool sphere = buildKind == kBuildSphereFromDiagonal || buildKind == kBuildSphereFromHeight;
+  kind = sphere ? kSphere : kBox;
+  SyncFromDynamics();
+}
+
+CRigidBody::~CRigidBody() = default;
+
+void CRigidBody::CreateDynamicsBody(CLevel* level, const Matrix4& matrix, bool isStaticBody) {
+  isStatic = isStaticBody;
+  if (!isStatic) {
+    body = dBodyCreate(level->GetWorld());
+    dBodyEnable(body);
+  }
+  uprightGround = compound = onGround = false;
+  SetPose(matrix);
+  friction = 300.0f;
+}
+
+void CRigidBody::ShapeFromModelBox(const CBoundingBox& box) { shape->localBox = box; }
+
+void CRigidBody::BoxWithMass(const CBoundingBox& box, float mass) {
+  SetBoxMass(box.min, box.max, mass);
+  shape->localBox = box;
+  shape->volume = Volume(box);
+}
+
+void CRigidBody::SphereFromDiagonal(const CBoundingBox& box, float mass) {
+  float half = 0.5f * Multiply(box.max - box.min, scale).Length();
+  SetSphereMass(kToPhysics * half, mass);
+  shape->localBox = CubeOf(half);
+  shape->radius = kToPhysics * half;
+}
+
+void CRigidBody::SphereFromHeight(const CBoundingBox& box, float mass) {
+  float half = 0.5f * std::fabs(box.max.y - box.min.y);
+  SetSphereMass(kToPhysics * half, mass);
+  shape->localBox = CubeOf(half);
+  shape->radius = shape->radiusCopy = kToPhysics * half;
+}
+
+void CRigidBody::ReadCollisionFile(const std::string& path, float mass) {
+  FILE* file = crt::fopen(path.c_str(), "rb");
+  if (!file) return;
+  unsigned char header[kCollisionHeaderSize];
+  CBoundingBox box;
+  box.Set(Vec3(1e20f, 1e20f, 1e20f), Vec3(-1e20f, -1e20f, -1e20f));
+  int32_t count = 0;
+  if (fread(header, 1, sizeof header, file) == sizeof header) std::memcpy(&count, header, sizeof count);
+  for (int32_t i = 0; i < count; ++i) {
+    unsigned char primitive[kPrimitiveHeaderSize];
+    if (fread(primitive, 1, sizeof primitive, file) != sizeof primitive) break;
+    int32_t planes;
+    float corners[6];
+    std::memcpy(&planes, primitive, sizeof planes);
+    std::memcpy(corners, primitive + 4, sizeof corners);
+    // A plane count that does not fit the file ends the list rather than seeking anywhere.
+    if (planes < 0 || fseek(file, static_cast<long>(planes) * 17, SEEK_CUR) != 0) break;
+    Vec3 min(corners[0], corners[1], corners[2]);
+    Vec3 max(corners[3], corners[4], corners[5]);
+    ShapeSphere sphere;
+    sphere.localCentre = (min + max) * 0.5f + centreOffset;
+    float half = 0.5f * (max - min).Length();
+    sphere.radius = kToPhysics * half;
+    shape->spheres.push_back(sphere);
+    // The box grows by half the sphere's radius, not the radius.
+    Vec3 reach(0.5f * half, 0.5f * half, 0.5f * half);
+    CBoundingBox grown;
+    grown.Set(sphere.localCentre - reach, sphere.localCentre + reach);
+    box.Expand(grown);
+  }
+  fclose(file);
+  box.min.y -= 150.0f;
+  shape->localBox = box;
+  shape->radius = 0.005f * (box.max - box.min).Length();
+  shape->volume = Volume(box);
+  SyncFromDynamics();
+  SetBoxMass(box.min, box.max, mass);
+}
+
+void CRigidBody::SetPose(const Matrix4& matrix) {
+  Matrix4 copy = matrix;
+  copy.SetTranslation(copy.GetTranslation() - centreOffset);
+  pose = worldMatrix = copy;
+  SyncFromDynamics();
+  scale = RowLengths(copy);
+  if (!body) return;
+  // The dynamics body always starts unrotated.
+  const dReal identity[4] = {1, 0, 0, 0};
+  dBodySetQuaternion(body, identity);
+  Vec3 position = copy.GetTranslation() * kToPhysics;
+  dBodySetPosition(body, position.x, position.y, position.z);
+  SyncFromDynamics();
+}
+
+void CRigidBody::SyncFromDynamics() {
+  if (body) {
+    for (ShapeSphere& sphere : shape->spheres) sphere.previousWorldCentre = sphere.worldCentre;
+    shape->previousPosition = worldMatrix.GetTranslation() * kToPhysics;
+    shape->previousWorldMatrix = worldMatrix;
+    // Engine matrices act on row vectors: the rows are the columns of the dynamics rotation.
+    const dReal* r = dBodyGetRotation(body);
+    const dReal* p = dBodyGetPosition(body);
+    const float scales[3] = {scale.x, scale.y, scale.z};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) worldMatrix.m[i][j] = scales[i] * static_cast<float>(r[j * 4 + i]);
+      worldMatrix.m[i][3] = 0.0f;
+    }
+    worldMatrix.SetTranslation(Vec3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])));
+    worldMatrix.m[3][3] = 1.0f;
+    for (ShapeSphere& sphere : shape->spheres) sphere.worldCentre = (sphere.localCentre * kToPhysics).TransformCoord(worldMatrix);
+    worldMatrix.SetTranslation(worldMatrix.GetTranslation() * kToEngine);
+    if (hasCentreOffset) {
+      Matrix4 offset;
+      offset.Translation(centreOffset);
+      worldMatrix = offset * worldMatrix;
+    }
+  } else {
+    worldMatrix = pose;
+  }
+  UpdateWorldBox();
+  shape->position = worldMatrix.GetTranslation() * kToPhysics;
+}
+
+void CRigidBody::UpdateWorldBox() {
+  // Growing a compound body by its owner's collidable child parts belongs to the car parts.
+  if (kind == kSphere) {
+    Vec3 at = worldMatrix.GetTranslation();
+    shape->worldBox.Set(shape->localBox.min + at, shape->localBox.max + at);
+    return;
+  }
+  shape->worldBox.Transform(shape->localBox, worldMatrix);
+}
+
+void CRigidBody::AddForce(const Vec3& force) {
+  if (body) dBodyAddForce(body, force.x, force.y, force.z);
+}
+
+Vec3 CRigidBody::GetLinearVelocity() const {
+  if (!body) return Vec3();
+  const dReal* v = dBodyGetLinearVel(body);
+  return Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+void CRigidBody::SetSphereMass(float radius, float mass) {
+  if (!body) return;
+  dMass m;
+  dMassSetZero(&m);
+  dMassSetSphere(&m, 1, 2 * radius);
+  SetMass(m, mass);
+}
+
+void CRigidBody::SetBoxMass(const Vec3& min, const Vec3& max, float mass) {
+  if (!body) return;
+  dMass m;
+  dMassSetZero(&m);
+  Vec3 size = max - min;
+  dMassSetBox(&m, 1, 0.02 * size.x, 0.01 * size.y, 0.01 * size.z);
+  SetMass(m, mass);
+}
+
+void CRigidBody::SetMass(dMass& m, float total) {
+  // A flat or empty shape has no volume: scaling its zero mass would fill the world with NaN.
+  if (!(m.mass > 0)) return;
+  dMassAdjust(&m, total);
+  dBodySetMass(body, &m);
+}
+
+bool CRigidBody::GetWorldBox(CBoundingBox& box) {
+  box = shape->worldBox;
+  return true;
+}
+
+bool CRigidBody::GetScaledBox(CBoundingBox& box) {
+  box.Set(Multiply(shape->localBox.min, scale), Multiply(shape->localBox.max, scale));
+  return true;
+}
+
+float CRigidBody::QueryReserved() { return 0.0f; }
+
+bool CRigidBody::OnContact(qorScene*, CRigidBody*, CContactList&) { return false; }
