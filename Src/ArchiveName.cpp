@@ -1,6 +1,6 @@
 #include "ArchiveName.h"
 
-#include <cctype>
+#include "StringUtil.h"
 
 namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -8,13 +8,10 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string NormalizeMemberName(const char* name, char separator) {
   if (name[0] == '.' && isSeparator(name[1])) name += 2;
-  std::string result;
-  for (const char* c = name; *c; ++c) {
-    if (separator && isSeparator(*c))
-      result += separator;
-    else
-      result += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  }
+  std::string result = ToLower(name);
+  if (separator)
+    for (char& c : result)
+      if (isSeparator(c)) c = separator;
   return result;
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// Lower-casing and cutting paths down to names.
+#include <string>
+
+// A-Z become a-z; every other character stays.
+std::string ToLower(const std::string& text);
+
+// Drops everything from the last '.' that is not the final character. The search crosses
+// directory separators, so a dot in a folder name counts when the file name has none.
+std::string StripExtension(const std::string& path);
+
+// StripExtension, then only what follows the last '\' or '/' that is not the final character.
+std::string GetFileTitle(const std::string& path);
