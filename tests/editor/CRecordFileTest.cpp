@@ -18,11 +18,6 @@ struct Point {
   int32_t x, y;
   uint8_t tag;
 };
-struct Note {
-  int32_t id;
-  char* text;
-  int32_t size;
-};
 #pragma pack(pop)
 
 CRecordType PointType() {
@@ -33,24 +28,8 @@ CRecordType PointType() {
   return type;
 }
 
-CRecordType NoteType() {
-  CRecordType type("NOTE_T");
-  type.AddField("id", 4);
-  type.AddVarField("text", "size");
-  type.AddField("size", 4);
-  return type;
-}
-
 Note MakeNote(int id, const char* text) {
   return Note{id, const_cast<char*>(text), text ? int32_t(std::strlen(text) + 1) : 0};
-}
-
-std::vector<std::string> Children(const CRecordFile& file) {
-  std::vector<std::string> names;
-  file.ForEachChild([](const char* name, void* user) {
-    static_cast<std::vector<std::string>*>(user)->push_back(name);
-  }, &names);
-  return names;
 }
 
 // root: 2 points; "a": 3 notes then 1 point, with child "b": 1 note; "c": nothing.

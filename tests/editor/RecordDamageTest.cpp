@@ -15,24 +15,6 @@
 
 namespace {
 
-// Packed like record buffers; members are checked by value (+x), as references to them may be
-// misaligned.
-#pragma pack(push, 1)
-struct Note {
-  int32_t id;
-  char* text;
-  int32_t size;
-};
-#pragma pack(pop)
-
-CRecordType NoteType() {
-  CRecordType type("NOTE_T");
-  type.AddField("id", 4);
-  type.AddVarField("text", "size");
-  type.AddField("size", 4);
-  return type;
-}
-
 struct NodeEntry {
   int id, parent;
   std::string name;
@@ -90,11 +72,7 @@ bool ReadEverything(const std::string& path, size_t fileSize) {
     int read = file.ReadRecords("NOTE_T", notes.data(), count + 1);
     EXPECT_LE(read, count);
     for (Note& note : notes) std::free(note.text);
-    std::vector<std::string> children;
-    file.ForEachChild([](const char* name, void* user) {
-      static_cast<std::vector<std::string>*>(user)->push_back(name);
-    }, &children);
-    for (const std::string& child : children) {
+    for (const std::string& child : Children(file)) {
       if (!file.ChangeDir(child.c_str())) continue;
       visit(depth + 1);
       file.ChangeDir("..");

@@ -9,6 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "editor/CRecordFile.h"
+
+// Packed like record buffers; members are checked by value (+x), as references to them may be
+// misaligned.
+#pragma pack(push, 1)
+struct Note {
+  int32_t id;
+  char* text;
+  int32_t size;
+};
+#pragma pack(pop)
+
+inline CRecordType NoteType() {
+  CRecordType type("NOTE_T");
+  type.AddField("id", 4);
+  type.AddVarField("text", "size");
+  type.AddField("size", 4);
+  return type;
+}
+
+// The names of the nodes under the file's current node.
+inline std::vector<std::string> Children(const CRecordFile& file) {
+  std::vector<std::string> names;
+  file.ForEachChild([](const char* name, void* user) {
+    static_cast<std::vector<std::string>*>(user)->push_back(name);
+  }, &names);
+  return names;
+}
+
 class ScratchDir {
  public:
   ScratchDir() {
