@@ -1,11 +1,11 @@
 // The scene's level map: creating, entering, leaving and unloading levels, and the level
 // requests that run at the end of a frame.
-#include <cstdio>
 #include <mutex>
 
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
+#include "ErrorReport.h"
 #include "qorScene.h"
 
 namespace {
@@ -57,9 +57,9 @@ bool qorScene::LoadEmptyLevel(const char* name) {
     LogMessage(m_console, "Empty level [%s] successfully loaded", name);
     return true;
   } catch (const char* text) {
-    std::fprintf(stderr, "qorLib: %s\n", text);
+    DebugTrace("qorLib: %s\n", text);
   } catch (...) {
-    std::fputs("qorLib: General level loading error\n", stderr);
+    DebugTrace("qorLib: General level loading error\n");
   }
   level->Clear();
   return false;
