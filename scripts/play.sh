@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh" release Release -DQOR_TESTS=OFF -DQOR_BENCH=OFF
 run="$top/build/run"
 mkdir -p "$run"
-cp -r "$top/data/." "$run/"
+[[ -d "$top/data" ]] && cp -r "$top/data/." "$run/"
 if [[ -x "$top/build/release/tools/contentgen/contentgen" ]]; then
   "$top/build/release/tools/contentgen/contentgen" "$run"
 fi

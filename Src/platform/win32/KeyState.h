@@ -1,0 +1,7 @@
+#pragma once
+// The keyboard and mouse-button state as the message queue last saw it.
+#include "platform/win32/WinTypes.h"
+
+// The high bit (0x8000) is set while the key is down. Shift, Ctrl and Alt answer for either side;
+// VK_LSHIFT and its kind for one side; VK_LBUTTON, VK_RBUTTON and VK_MBUTTON for the mouse.
+SHORT GetAsyncKeyState(int virtualKey);
