@@ -1,0 +1,155 @@
+#include "chess/Bitboard.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+namespace chess {
+
+Bitboard setMask[64];
+Bitboard clearMask[64];
+Bitboard knightAttacks[64];
+Bitboard kingAttacks[64];
+Bitboard bishopLines[64];
+Bitboard rookLines[64];
+Bitboard queenLines[64];
+Bitboard between[64][64];
+Bitboard northSpan[64];
+Bitboard southSpan[64];
+Bitboard adjacentNorthSpan[64];
+Bitboard adjacentSouthSpan[64];
+Bitboard pawnAttacks[2][64];
+Bitboard pawnSquare[2][64];
+Bitboard fileMask[8];
+
+namespace {
+
+uint8_t kingDistance[64][64];
+
+// Folded bit scan: the mask up to and including the lowest bit, its two words XORed, times a
+// constant whose top six bits are distinct for all 64 masks.
+constexpr uint32_t kScanMultiplier = 0x78291ACF;
+
+constexpr uint32_t FoldLowestBitMask(Bitboard b) {
+  if (b.lo != 0) return b.lo ^ (b.lo - 1);
+  return 0xFFFFFFFFu ^ b.hi ^ (b.hi - 1);
+}
+
+constexpr std::array<int8_t, 64> BuildScanTable() {
+  std::array<int8_t, 64> table{};
+  for (int i = 0; i < 64; ++i) {
+    Bitboard b = i < 32 ? Bitboard{1u << i, 0} : Bitboard{0, 1u << (i - 32)};
+    table[(FoldLowestBitMask(b) * kScanMultiplier) >> 26] = static_cast<int8_t>(i);
+  }
+  return table;
+}
+constexpr std::array<int8_t, 64> kScanTable = BuildScanTable();
+
+constexpr bool ScanTableIsComplete() {
+  std::array<bool, 64> seen{};
+  for (int8_t bit : kScanTable) seen[bit] = true;
+  return std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
+}
+static_assert(ScanTableIsComplete());
+
+Bitboard Bit(Square s) { return s < 32 ? Bitboard{1u << s, 0} : Bitboard{0, 1u << (s - 32)}; }
+
+// Every square reached from s by repeating one step of (file, row).
+Bitboard Ray(Square s, int direction) {
+  Bitboard ray;
+  for (int t = nextSquare[direction][s]; t >= 0; t = nextSquare[direction][t]) ray |= Bit(t);
+  return ray;
+}
+
+Bitboard Leaps(Square s, const int (*steps)[2], int count) {
+  Bitboard set;
+  for (int i = 0; i < count; ++i) {
+    int file = FileOf(s) + steps[i][0], row = RowOf(s) + steps[i][1];
+    if (file >= 0 && file < 8 && row >= 0 && row < 8) set |= Bit(MakeSquare(file, row));
+  }
+  return set;
+}
+
+void InitLines(Square s) {
+  bishopLines[s] = rookLines[s] = Bitboard{};
+  for (int d = kNorth; d <= kEast; ++d) rookLines[s] |= Ray(s, d);
+  for (int d = kNorthEast; d <= kSouthWest; ++d) bishopLines[s] |= Ray(s, d);
+  queenLines[s] = rookLines[s] | bishopLines[s];
+  for (int d = 0; d < kDirectionCount; ++d) {
+    Bitboard passed;
+    for (int t = nextSquare[d][s]; t >= 0; t = nextSquare[d][t]) {
+      between[s][t] = passed;
+      passed |= Bit(t);
+    }
+  }
+}
+
+void InitPawnMasks(Square s) {
+  int file = FileOf(s), row = RowOf(s);
+  northSpan[s] = Ray(s, kNorth);
+  southSpan[s] = Ray(s, kSouth);
+  adjacentNorthSpan[s] = adjacentSouthSpan[s] = Bitboard{};
+  for (int side : {kWest, kEast}) {
+    int neighbour = nextSquare[side][s];
+    if (neighbour < 0) continue;
+    adjacentNorthSpan[s] |= Ray(neighbour, kNorth);
+    adjacentSouthSpan[s] |= Ray(neighbour, kSouth);
+  }
+  pawnAttacks[kWhite][s] = pawnAttacks[kBlack][s] = Bitboard{};
+  for (int d : {kNorthEast, kNorthWest})
+    if (nextSquare[d][s] >= 0) pawnAttacks[kWhite][s] |= Bit(nextSquare[d][s]);
+  for (int d : {kSouthEast, kSouthWest})
+    if (nextSquare[d][s] >= 0) pawnAttacks[kBlack][s] |= Bit(nextSquare[d][s]);
+
+  // The double step from the second rank makes that pawn as fast as one a rank further.
+  int whiteRowLimit = row == 6 ? 5 : row;
+  int blackRowLimit = row == 1 ? 2 : row;
+  pawnSquare[kWhite][s] = pawnSquare[kBlack][s] = Bitboard{};
+  for (Square t = 0; t < 64; ++t) {
+    int fileGap = std::abs(FileOf(t) - file);
+    if (RowOf(t) <= whiteRowLimit && fileGap <= row) pawnSquare[kWhite][s] |= Bit(t);
+    if (RowOf(t) >= blackRowLimit && fileGap <= 7 - row) pawnSquare[kBlack][s] |= Bit(t);
+  }
+}
+
+}  // namespace
+
+int LowestBitIndex(Bitboard set) {
+  if (!set) return -1;
+  return kScanTable[(FoldLowestBitMask(set) * kScanMultiplier) >> 26];
+}
+
+int PopLowestBit(Bitboard& set) {
+  int index = LowestBitIndex(set);
+  if (index >= 0) set &= clearMask[index];
+  return index;
+}
+
+int PopCount(Bitboard set) { return std::popcount(set.lo) + std::popcount(set.hi); }
+
+int SquareDistance(Square a, Square b) { return kingDistance[a][b]; }
+
+void InitAttackTables() {
+  static constexpr int kKnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
+                                             {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  static constexpr int kKingSteps[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1},
+                                           {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+  for (Square s = 0; s < 64; ++s) {
+    setMask[s] = Bit(s);
+    clearMask[s] = ~Bit(s);
+    for (Square t = 0; t < 64; ++t) {
+      between[s][t] = Bitboard{};
+      kingDistance[s][t] = static_cast<uint8_t>(
+          std::max(std::abs(FileOf(s) - FileOf(t)), std::abs(RowOf(s) - RowOf(t))));
+    }
+  }
+  for (Square s = 0; s < 64; ++s) {
+    knightAttacks[s] = Leaps(s, kKnightSteps, 8);
+    kingAttacks[s] = Leaps(s, kKingSteps, 8);
+    InitLines(s);
+    InitPawnMasks(s);
+  }
+  for (int file = 0; file < 8; ++file) fileMask[file] = Bit(file) | Ray(file, kSouth);
+}
+
+}  // namespace chess

@@ -1,0 +1,257 @@
+#include "chess/CChessPosition.h"
+
+#include "chess/Bitboard.h"
+#include "chess/Zobrist.h"
+
+namespace chess {
+namespace {
+
+constexpr uint32_t LowWord(uint64_t key) { return static_cast<uint32_t>(key); }
+constexpr uint32_t HighWord(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+
+// The right that a rook on its corner square keeps alive.
+uint8_t CornerRight(Square s) {
+  switch (s) {
+    case 56: return kWhiteQueenSide;
+    case 63: return kWhiteKingSide;
+    case 0: return kBlackQueenSide;
+    case 7: return kBlackKingSide;
+    default: return 0;
+  }
+}
+
+struct RookHop {
+  Square from, to;
+};
+
+RookHop CastlingRookHop(MoveWord move, int colour) {
+  bool kingSide = (move & kKingCastleFlag) != 0;
+  if (colour == kWhite) return kingSide ? RookHop{63, 61} : RookHop{56, 59};
+  return kingSide ? RookHop{7, 5} : RookHop{0, 3};
+}
+
+}  // namespace
+
+uint64_t MaterialWeight(int kind, int colour) {
+  if (kind < kPawn || kind > kQueen) return 0;
+  return 1ull << (4 * (kind - 1 + 5 * colour));
+}
+
+void CChessPosition::ToggleKey(Square s, int kind, int colour) { hashKey ^= zobrist[s][kind][colour]; }
+
+void CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
+  pieces[colour][kind] &= clearMask[s];
+  ToggleKey(s, kind, colour);
+  material[colour] -= kPieceValue[kind];
+  pieceCount[colour][kind] -= 1;
+  materialKey -= MaterialWeight(kind, colour);
+}
+
+void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
+  RookHop hop = CastlingRookHop(move, colour);
+  board[hop.from] = kEmpty;
+  board[hop.to] = MakePiece(kRook, colour);
+  pieces[colour][kRook] ^= setMask[hop.from] | setMask[hop.to];
+  ToggleKey(hop.from, kRook, colour);
+  ToggleKey(hop.to, kRook, colour);
+  bool kingSide = (move & kKingCastleFlag) != 0;
+  if (colour == kWhite)
+    castling = kingSide ? (castling & 0xF4) | kWhiteCastledKing : (castling & 0xF8) | kWhiteCastledQueen;
+  else
+    castling = (castling & 0x0F) | (kingSide ? kBlackCastledKing : kBlackCastledQueen);
+}
+
+void CChessPosition::RecomputeOccupancy() {
+  for (int colour : {kWhite, kBlack}) {
+    occupied[colour] = Bitboard{};
+    for (int kind = kPawn; kind <= kKing; ++kind) occupied[colour] |= pieces[colour][kind];
+  }
+  allOccupied = occupied[kWhite] | occupied[kBlack];
+}
+
+void CChessPosition::MakeMove(const MoveEntry& entry) {
+  const MoveWord move = entry.move;
+  const int s = sideToMove, o = 1 - s;
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  const int kind = KindOf(board[from]);
+  plyCount += 1;
+  sideToMove = o;
+  UndoRecord undo{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, LowWord(hashKey), HighWord(hashKey)};
+  int clock = halfmoveClock + 1;
+
+  if (IsCapture(move)) {
+    clock = 0;
+    if (IsEnPassant(move)) {
+      Square victim = s == kWhite ? to + 8 : to - 8;
+      undo.captured = kPawn;
+      board[victim] = kEmpty;
+      RemoveCaptured(kPawn, o, victim);
+    } else {
+      undo.captured = KindOf(board[to]);
+      RemoveCaptured(undo.captured, o, to);
+      // A rook taken on its corner takes the right with it, or a rook arriving later would revive it.
+      if (undo.captured == kRook) castling &= ~CornerRight(to);
+    }
+  } else if (IsCastling(move)) {
+    MoveCastlingRook(move, s);
+  }
+
+  board[from] = kEmpty;
+  board[to] = MakePiece(kind, s);
+  pieces[s][kind] ^= setMask[from] | setMask[to];
+  hashKey ^= zobristSide;
+  ToggleKey(from, kind, s);
+  ToggleKey(to, kind, s);
+
+  if (int promotion = MovePromotion(move)) {
+    board[to] = MakePiece(promotion, s);
+    pieces[s][kPawn] &= clearMask[to];
+    pieces[s][promotion] |= setMask[to];
+    material[s] += kPieceValue[promotion] - kPieceValue[kPawn];
+    pieceCount[s][promotion] += 1;
+    pieceCount[s][kPawn] -= 1;
+    materialKey += MaterialWeight(promotion, s) - MaterialWeight(kPawn, s);
+    ToggleKey(to, kPawn, s);
+    ToggleKey(to, promotion, s);
+    clock = 0;
+  }
+
+  epSquare = kNoSquare;
+  if (kind == kPawn) {
+    clock = 0;
+    if (MoveFlagByte(move) == 0x80) epSquare = static_cast<uint8_t>((from + to) / 2);
+  } else if (kind == kRook) {
+    castling &= ~CornerRight(from);
+  } else if (kind == kKing) {
+    kingSquare[s] = static_cast<uint8_t>(to);
+    castling &= s == kWhite ? ~(kWhiteKingSide | kWhiteQueenSide) : ~(kBlackKingSide | kBlackQueenSide);
+  }
+  halfmoveClock = clock;
+  RecomputeOccupancy();
+  undoStack.push_back(undo);
+}
+
+void CChessPosition::UnmakeMove() {
+  if (undoStack.empty()) return;
+  const UndoRecord undo = undoStack.back();
+  undoStack.pop_back();
+  castling = static_cast<uint8_t>(undo.castling);
+  epSquare = static_cast<uint8_t>(undo.epSquare);
+  halfmoveClock = undo.halfmoveClock;
+  hashKey = static_cast<uint64_t>(undo.keyHigh) << 32 | undo.keyLow;
+
+  const int m = 1 - sideToMove, o = sideToMove;
+  const Square from = MoveFrom(undo.move), to = MoveTo(undo.move);
+  if (IsCastling(undo.move)) {
+    RookHop hop = CastlingRookHop(undo.move, m);
+    board[hop.to] = kEmpty;
+    board[hop.from] = MakePiece(kRook, m);
+    pieces[m][kRook] ^= setMask[hop.from] | setMask[hop.to];
+  }
+
+  int kind = KindOf(board[to]);
+  board[from] = board[to];
+  board[to] = kEmpty;
+  pieces[m][kind] ^= setMask[from] | setMask[to];
+  if (kind == kKing) kingSquare[m] = static_cast<uint8_t>(from);
+
+  if (int promotion = MovePromotion(undo.move)) {
+    board[from] = MakePiece(kPawn, m);
+    pieces[m][promotion] &= clearMask[from];
+    pieces[m][kPawn] |= setMask[from];
+    material[m] -= kPieceValue[promotion] - kPieceValue[kPawn];
+    pieceCount[m][promotion] -= 1;
+    pieceCount[m][kPawn] += 1;
+    materialKey -= MaterialWeight(promotion, m) - MaterialWeight(kPawn, m);
+  }
+
+  if (IsCapture(undo.move)) {
+    Square victim = IsEnPassant(undo.move) ? (m == kWhite ? to + 8 : to - 8) : to;
+    board[victim] = MakePiece(undo.captured, o);
+    pieces[o][undo.captured] |= setMask[victim];
+    material[o] += kPieceValue[undo.captured];
+    pieceCount[o][undo.captured] += 1;
+    materialKey += MaterialWeight(undo.captured, o);
+  }
+
+  sideToMove = m;
+  plyCount -= 1;
+  RecomputeOccupancy();
+}
+
+void CChessPosition::MakeNullMove() {
+  UndoRecord undo;
+  undo.epSquare = epSquare;
+  undoStack.push_back(undo);
+  plyCount += 1;
+  epSquare = kNoSquare;
+  hashKey ^= zobristSide;
+  sideToMove = 1 - sideToMove;
+}
+
+void CChessPosition::UnmakeNullMove() {
+  if (undoStack.empty()) return;
+  epSquare = static_cast<uint8_t>(undoStack.back().epSquare);
+  undoStack.pop_back();
+  plyCount -= 1;
+  hashKey ^= zobristSide;
+  sideToMove = 1 - sideToMove;
+}
+
+void CChessPosition::BuildBitboards() {
+  for (int colour : {kWhite, kBlack})
+    for (int kind = 0; kind <= kKing; ++kind) pieces[colour][kind] = Bitboard{};
+  for (Square s = 0; s < 64; ++s)
+    if (board[s] != kEmpty) pieces[ColourOf(board[s])][KindOf(board[s])] |= setMask[s];
+  RecomputeOccupancy();
+  materialKey = 0;
+  for (int colour : {kWhite, kBlack}) {
+    material[colour] = 0;
+    for (int kind = kPawn; kind <= kKing; ++kind) {
+      pieceCount[colour][kind] = kind == kKing ? 0 : PopCount(pieces[colour][kind]);
+      material[colour] += pieceCount[colour][kind] * kPieceValue[kind];
+      materialKey += pieceCount[colour][kind] * MaterialWeight(kind, colour);
+    }
+  }
+  ComputeHashKey();
+}
+
+void CChessPosition::ComputeHashKey() {
+  hashKey = sideToMove == kBlack ? zobristSide : 0;
+  for (Square s = 0; s < 64; ++s)
+    if (board[s] != kEmpty) ToggleKey(s, KindOf(board[s]), ColourOf(board[s]));
+}
+
+bool CChessPosition::IsValid() const {
+  constexpr Bitboard kBackRanks{0x000000FFu, 0xFF000000u};
+  for (int colour : {kWhite, kBlack}) {
+    if (PopCount(pieces[colour][kKing]) != 1) return false;
+    if (PopCount(pieces[colour][kPawn]) > 8) return false;
+    if (pieces[colour][kPawn] & kBackRanks) return false;
+  }
+  return !InCheck(1 - sideToMove);
+}
+
+void CChessPosition::CountRepetitions(int searchPly, int& gameCount, int& searchCount) const {
+  gameCount = searchCount = 0;
+  (searchPly > 0 ? searchCount : gameCount) += 1;
+  const uint32_t low = LowWord(hashKey), high = HighWord(hashKey);
+  int age = 0;
+  for (auto record = undoStack.rbegin(); record != undoStack.rend(); ++record, ++age) {
+    if (record->keyLow == low && record->keyHigh == high) (age < searchPly ? searchCount : gameCount) += 1;
+    // Nothing before an irreversible move or another pawn structure can repeat.
+    if ((record->move & 0xFFFF0000u) != 0 || record->keyHigh != high) break;
+  }
+}
+
+const UndoRecord* CChessPosition::LastUndoRecord() const { return undoStack.empty() ? nullptr : &undoStack.back(); }
+
+bool CChessPosition::IsRecapture() const {
+  if (undoStack.size() < 2) return false;
+  const UndoRecord& last = undoStack[undoStack.size() - 1];
+  const UndoRecord& before = undoStack[undoStack.size() - 2];
+  return MoveTo(last.move) == MoveTo(before.move) && IsCapture(last.move) && IsCapture(before.move) &&
+         last.captured > kPawn && before.captured > kPawn;
+}
+
+}  // namespace chess

@@ -1,0 +1,124 @@
+#pragma once
+// The engine's bitboard position: the board, incrementally kept sets, material, keys and the
+// undo records of the moves made since the position was set. Copies carry the undo stack, so a
+// search copy still sees the game's repetitions.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chess/ChessTypes.h"
+
+namespace chess {
+
+struct UndoRecord {
+  int32_t score = 0;
+  MoveWord move = kNoMove;
+  int32_t captured = kEmpty;  // 1 for en passant; meaningful only when the move captures
+  int32_t castling = 0;
+  int32_t halfmoveClock = 0;
+  int32_t epSquare = kNoSquare;
+  uint32_t keyLow = 0;
+  uint32_t keyHigh = 0;
+  bool operator==(const UndoRecord&) const = default;
+};
+
+class CChessPosition {
+ public:
+  static constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+  // Position and moves made.
+  bool SetFen(const std::string& text, bool resetSearch);
+  std::string GetFen() const;
+  void MakeMove(const MoveEntry& entry);  // trusts the move: no legality test
+  void UnmakeMove();
+  void MakeNullMove();
+  void UnmakeNullMove();
+  void BuildBitboards();
+  void ComputeHashKey();
+  bool IsValid() const;
+  void CountRepetitions(int searchPly, int& gameCount, int& searchCount) const;
+  const UndoRecord* LastUndoRecord() const;
+  bool IsRecapture() const;
+
+  // Attack tests: on true the mask holds the squares that stop the first attack found.
+  bool IsSquareAttacked(Square square, int side, Bitboard& mask) const;
+  bool IsSquareAttacked(Square square, int side) const;
+  bool QueenAttacksSquare(Square square, int side, Bitboard& mask) const;
+  bool RookAttacksSquare(Square square, int side, Bitboard& mask) const;
+  bool BishopAttacksSquare(Square square, int side, Bitboard& mask) const;
+  bool KnightAttacksSquare(Square square, int side, Bitboard& mask) const;
+  bool PawnAttacksSquare(Square square, int side, Bitboard& mask) const;
+  bool KingAttacksSquare(Square square, int side, Bitboard& mask) const;
+  bool InCheck(int side) const { return IsSquareAttacked(kingSquare[side], 1 - side); }
+
+  // Pseudo-legal generation for the side to move, in the fixed order the ordering relies on.
+  void GenerateCaptures(MoveList& list, Bitboard mask) const;
+  void GenerateQuietMoves(MoveList& list, Bitboard mask) const;
+  void GeneratePawnCaptures(MoveList& list, Bitboard mask) const;
+  void GenerateKnightCaptures(MoveList& list, Bitboard mask) const;
+  void GenerateBishopCaptures(MoveList& list, Bitboard mask) const;
+  void GenerateRookCaptures(MoveList& list, Bitboard mask) const;
+  void GenerateQueenCaptures(MoveList& list, Bitboard mask) const;
+  void GenerateKingCaptures(MoveList& list) const;
+  void GenerateKingMoves(MoveList& list) const;  // castling included
+  void GenerateQueenMoves(MoveList& list, Bitboard mask) const;
+  void GenerateRookMoves(MoveList& list, Bitboard mask) const;
+  void GenerateBishopMoves(MoveList& list, Bitboard mask) const;
+  void GenerateKnightMoves(MoveList& list, Bitboard mask) const;
+  void GeneratePawnMoves(MoveList& list, Bitboard mask) const;
+  void GenerateQuietChecks(MoveList& list, Square enemyKing) const;
+  // The move stays made whatever the answer; the caller takes it back.
+  bool MakeMoveIfLegal(const MoveEntry& entry);
+  void GenerateLegalMoves(int side, MoveList& list);
+  // One move per piece of the kind (knight to queen) and side that attacks the square.
+  void PiecesReaching(int kind, Square to, int side, MoveList& list) const;
+
+  // Notation.
+  std::string MoveToSan(const MoveEntry& entry);
+  bool ParseMove(const std::string& text, MoveEntry& entry);  // pseudo-legal result
+  bool ParseCoordMove(const std::string& text, MoveEntry& entry) const;
+
+  Bitboard Pieces(int colour, int kind) const { return pieces[colour][kind]; }
+  int NonPawnMaterial(int colour) const { return material[colour] - 100 * pieceCount[colour][kPawn]; }
+
+  bool operator==(const CChessPosition&) const = default;
+
+  uint8_t valid = 0;
+  uint64_t hashKey = 0;
+  std::vector<UndoRecord> undoStack;
+  std::string fenText;
+  int32_t startPly = 0;
+  PieceCode board[64] = {};
+  uint8_t kingSquare[2] = {};
+  Bitboard pieces[2][7];  // by colour and kind 1..6
+  Bitboard occupied[2];
+  Bitboard allOccupied;
+  int32_t plyCount = 0;
+  int32_t halfmoveClock = 0;
+  uint8_t castling = 0;
+  uint8_t epSquare = kNoSquare;
+  int32_t sideToMove = kWhite;
+  int32_t material[2] = {};  // kings not counted
+  uint64_t materialKey = 0;  // one hexadecimal digit per kind and colour
+  int32_t pieceCount[2][7] = {};
+
+ private:
+  void ToggleKey(Square s, int kind, int colour);
+  void RemoveCaptured(int kind, int colour, Square s);
+  void MoveCastlingRook(MoveWord move, int colour);
+  void RecomputeOccupancy();
+  void ReadPlacement(const std::string& field);
+  void DropUnusableRights();
+  void DropImpossibleEnPassant();
+  void GenerateSliderCaptures(int kind, MoveList& list, Bitboard mask) const;
+  void GenerateSliderMoves(int kind, MoveList& list, Bitboard mask) const;
+  void GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const;
+  void GenerateCastling(MoveList& list) const;
+  void AppendPromotions(MoveList& list, Square from, Square to, MoveWord flags) const;
+  bool SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const;
+};
+
+// The weight of one piece in the material signature.
+uint64_t MaterialWeight(int kind, int colour);
+
+}  // namespace chess

@@ -1,0 +1,60 @@
+#pragma once
+// The engine's settings-and-tables object: the transposition table of the search, the time
+// control of the "level" command and the search settings.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "chess/ChessTypes.h"
+
+namespace chess {
+
+enum Bound : int { kUpperBound = 1, kLowerBound = 2, kExactBound = 3 };
+
+// Node flags kept with an entry.
+constexpr int kSingleReply = 1;
+constexpr int kNullMoveFailed = 2;
+constexpr int kMateThreat = 4;
+
+struct TTEntry {
+  int32_t score = 0;  // mate scores relative to the node
+  MoveWord move = kNoMove;
+  uint16_t packed = 0;  // bits 0-1 bound, 2-7 depth in plies, 8-11 search id, 12-15 node flags
+  uint8_t check = 0;    // bits 28-35 of the key; 0 marks an empty entry
+
+  int Bound() const { return packed & 3; }
+  int Depth() const { return (packed >> 2) & 63; }
+  int SearchId() const { return (packed >> 8) & 15; }
+  int Flags() const { return packed >> 12; }
+};
+
+enum ProbeResult : int { kProbeMiss = 0, kProbeCutoff = 1, kProbeFound = 2 };
+
+class CTransTable {
+ public:
+  CTransTable();
+
+  // Work on the search position's key. The entry is handed out whenever its check byte
+  // matches, so that its move can order the moves even without a usable score.
+  int Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const;
+  void Store(int ply, int depth16, int score, int bound, MoveWord move, int flags);
+  void Clear();
+
+  int32_t levelMoves = 0;
+  int32_t levelMinutes = 0;
+  int32_t timeLeftMs = 0;
+  int32_t timeMode = 0;
+  int32_t ttEntries = 1926281;
+  int32_t pawnEntries = 8191;
+  int32_t nullAllowance = 1;
+  int32_t nullVerify = 0;
+  std::atomic<int32_t> evalNoise{0};  // written by the main thread while the worker searches
+  int32_t resignThreshold = 700;
+
+ private:
+  std::vector<TTEntry> m_entries;
+};
+
+extern CTransTable transTable;
+
+}  // namespace chess

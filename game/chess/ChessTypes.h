@@ -1,0 +1,106 @@
+#pragma once
+// The chess engine's core vocabulary: squares, piece codes, bit sets, move words and scores.
+// Square 0 is a8, 7 is h8, 56 is a1, 63 is h1; the row is square >> 3 (row 0 = rank 8).
+#include <cstdint>
+#include <vector>
+
+namespace chess {
+
+using Square = int;
+constexpr Square kNoSquare = 255;
+
+constexpr int FileOf(Square s) { return s & 7; }
+constexpr int RowOf(Square s) { return s >> 3; }
+constexpr Square MakeSquare(int file, int row) { return file + 8 * row; }
+
+enum Colour : int { kWhite = 0, kBlack = 1 };
+
+// Kind in bits 0-2, bit 3 set for black.
+enum Kind : int { kEmpty = 0, kPawn = 1, kKnight = 2, kBishop = 3, kRook = 4, kQueen = 5, kKing = 6 };
+using PieceCode = uint8_t;
+constexpr PieceCode kBlackBit = 8;
+constexpr int KindOf(PieceCode p) { return p & 7; }
+constexpr int ColourOf(PieceCode p) { return p >> 3; }
+constexpr PieceCode MakePiece(int kind, int colour) { return static_cast<PieceCode>(kind | colour << 3); }
+
+constexpr int kPieceValue[7] = {0, 100, 310, 315, 500, 925, 20000};
+
+// A 64-square set as two 32-bit words: lo holds squares 0-31 (ranks 8 to 5), hi squares 32-63.
+struct Bitboard {
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+
+  constexpr Bitboard() = default;
+  constexpr Bitboard(uint32_t low, uint32_t high) : lo(low), hi(high) {}
+
+  constexpr explicit operator bool() const { return (lo | hi) != 0; }
+  constexpr bool operator==(const Bitboard&) const = default;
+  constexpr Bitboard operator&(Bitboard b) const { return {lo & b.lo, hi & b.hi}; }
+  constexpr Bitboard operator|(Bitboard b) const { return {lo | b.lo, hi | b.hi}; }
+  constexpr Bitboard operator^(Bitboard b) const { return {lo ^ b.lo, hi ^ b.hi}; }
+  constexpr Bitboard operator~() const { return {~lo, ~hi}; }
+  constexpr Bitboard& operator&=(Bitboard b) { return *this = *this & b; }
+  constexpr Bitboard& operator|=(Bitboard b) { return *this = *this | b; }
+  constexpr Bitboard& operator^=(Bitboard b) { return *this = *this ^ b; }
+
+  constexpr bool Has(Square s) const { return ((s < 32 ? lo >> s : hi >> (s - 32)) & 1) != 0; }
+};
+
+constexpr Bitboard kFullMask{0xFFFFFFFFu, 0xFFFFFFFFu};
+constexpr Bitboard kLightSquares{0xAA55AA55u, 0xAA55AA55u};
+constexpr Bitboard kDarkSquares{0x55AA55AAu, 0x55AA55AAu};
+
+// MoveWord: to-square in bits 0-5, from-square in bits 8-13, promotion kind in bits 16-18.
+using MoveWord = uint32_t;
+constexpr MoveWord kNoMove = 0;
+constexpr MoveWord kCaptureFlag = 0x80000;
+constexpr MoveWord kEnPassantFlag = 0x180000;  // always with the capture bit
+constexpr MoveWord kKingCastleFlag = 0x200000;
+constexpr MoveWord kQueenCastleFlag = 0x400000;
+constexpr MoveWord kDoubleStepFlag = 0x800000;
+constexpr MoveWord kCastleFlags = kKingCastleFlag | kQueenCastleFlag;
+
+constexpr MoveWord kWhiteKingCastle = 0x203C3E;   // e1-g1
+constexpr MoveWord kWhiteQueenCastle = 0x403C3A;  // e1-c1
+constexpr MoveWord kBlackKingCastle = 0x200406;   // e8-g8
+constexpr MoveWord kBlackQueenCastle = 0x400402;  // e8-c8
+
+constexpr Square MoveTo(MoveWord m) { return m & 0x3F; }
+constexpr Square MoveFrom(MoveWord m) { return (m >> 8) & 0x3F; }
+constexpr int MovePromotion(MoveWord m) { return (m >> 16) & 7; }
+constexpr int MoveFlagByte(MoveWord m) { return (m >> 16) & 0xFF; }
+constexpr bool IsCapture(MoveWord m) { return (m & kCaptureFlag) != 0; }
+constexpr bool IsEnPassant(MoveWord m) { return (m & kEnPassantFlag) == kEnPassantFlag; }
+constexpr bool IsCastling(MoveWord m) { return (m & kCastleFlags) != 0; }
+constexpr MoveWord MakeMoveWord(Square from, Square to, MoveWord flags = 0) {
+  return static_cast<MoveWord>(to) | static_cast<MoveWord>(from) << 8 | flags;
+}
+
+// Ordering score (lower sorts first) and the move.
+struct MoveEntry {
+  int32_t score = 0;
+  MoveWord move = kNoMove;
+  constexpr bool operator==(const MoveEntry&) const = default;
+};
+using MoveList = std::vector<MoveEntry>;
+
+// Castling byte.
+constexpr uint8_t kWhiteKingSide = 0x01;
+constexpr uint8_t kWhiteQueenSide = 0x02;
+constexpr uint8_t kWhiteCastledKing = 0x04;
+constexpr uint8_t kWhiteCastledQueen = 0x08;
+constexpr uint8_t kBlackKingSide = 0x10;
+constexpr uint8_t kBlackQueenSide = 0x20;
+constexpr uint8_t kBlackCastledKing = 0x40;
+constexpr uint8_t kBlackCastledQueen = 0x80;
+
+// Scores are centipawns for the side to move; a side mated at ply p scores p - kMateScore.
+constexpr int kMateScore = 32767;
+constexpr int kMateFound = 16383;
+constexpr int kInfinity = 50000;
+
+// Depth is counted in sixteenths of a ply.
+constexpr int kOnePly = 16;
+constexpr int kMaxPly = 32;
+
+}  // namespace chess

@@ -1,0 +1,351 @@
+// Move generation and attack tests of CChessPosition.
+#include "chess/Bitboard.h"
+#include "chess/CChessPosition.h"
+
+namespace chess {
+namespace {
+
+// A pawn on a back rank (only in an invalid loaded position) has nowhere to go.
+constexpr Bitboard kPawnRows{0xFFFFFF00u, 0x00FFFFFFu};
+
+constexpr int kPromotionOrder[4] = {kQueen, kRook, kBishop, kKnight};
+
+int Forward(int colour) { return colour == kWhite ? -8 : 8; }
+int SeventhRow(int colour) { return colour == kWhite ? 1 : 6; }
+int SecondRow(int colour) { return colour == kWhite ? 6 : 1; }
+// The capture steps towards the h-file and towards the a-file.
+int TowardsH(int colour) { return colour == kWhite ? -7 : 9; }
+int TowardsA(int colour) { return colour == kWhite ? -9 : 7; }
+
+const Bitboard& SliderLines(int kind, Square s) {
+  return kind == kQueen ? queenLines[s] : kind == kRook ? rookLines[s] : bishopLines[s];
+}
+
+void AddMove(MoveList& list, Square from, Square to, MoveWord flags = 0) {
+  list.push_back({0, MakeMoveWord(from, to, flags)});
+}
+
+void AddTargets(MoveList& list, Square from, Bitboard targets, MoveWord flags) {
+  while (targets) AddMove(list, from, PopLowestBit(targets), flags);
+}
+
+}  // namespace
+
+bool CChessPosition::SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const {
+  Bitboard candidates = pieces[side][kind] & SliderLines(kind, square);
+  while (candidates) {
+    Square from = PopLowestBit(candidates);
+    if (!(between[square][from] & allOccupied)) {
+      mask = setMask[from] | between[square][from];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CChessPosition::QueenAttacksSquare(Square square, int side, Bitboard& mask) const {
+  return SliderAttacksSquare(kQueen, square, side, mask);
+}
+
+bool CChessPosition::RookAttacksSquare(Square square, int side, Bitboard& mask) const {
+  return SliderAttacksSquare(kRook, square, side, mask);
+}
+
+bool CChessPosition::BishopAttacksSquare(Square square, int side, Bitboard& mask) const {
+  return SliderAttacksSquare(kBishop, square, side, mask);
+}
+
+bool CChessPosition::KnightAttacksSquare(Square square, int side, Bitboard& mask) const {
+  Bitboard knights = pieces[side][kKnight] & knightAttacks[square];
+  if (knights) mask = knights;
+  return static_cast<bool>(knights);
+}
+
+bool CChessPosition::PawnAttacksSquare(Square square, int side, Bitboard& mask) const {
+  // A pawn of `side` attacks the square from where an enemy pawn on the square would attack.
+  Bitboard pawns = pieces[side][kPawn] & pawnAttacks[1 - side][square];
+  if (pawns) mask = pawns;
+  return static_cast<bool>(pawns);
+}
+
+bool CChessPosition::KingAttacksSquare(Square square, int side, Bitboard& mask) const {
+  if (!(pieces[side][kKing] & kingAttacks[square])) return false;
+  mask = pieces[side][kKing];
+  return true;
+}
+
+bool CChessPosition::IsSquareAttacked(Square square, int side, Bitboard& mask) const {
+  mask = kFullMask;
+  return QueenAttacksSquare(square, side, mask) || RookAttacksSquare(square, side, mask) ||
+         BishopAttacksSquare(square, side, mask) || KnightAttacksSquare(square, side, mask) ||
+         PawnAttacksSquare(square, side, mask) || KingAttacksSquare(square, side, mask);
+}
+
+bool CChessPosition::IsSquareAttacked(Square square, int side) const {
+  Bitboard mask;
+  return IsSquareAttacked(square, side, mask);
+}
+
+void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
+  GeneratePawnCaptures(list, mask);
+  GenerateKnightCaptures(list, mask);
+  GenerateBishopCaptures(list, mask);
+  GenerateRookCaptures(list, mask);
+  GenerateQueenCaptures(list, mask);
+  GenerateKingCaptures(list);
+}
+
+void CChessPosition::GenerateQuietMoves(MoveList& list, Bitboard mask) const {
+  GenerateKingMoves(list);
+  GenerateQueenMoves(list, mask);
+  GenerateRookMoves(list, mask);
+  GenerateBishopMoves(list, mask);
+  GenerateKnightMoves(list, mask);
+  GeneratePawnMoves(list, mask);
+}
+
+void CChessPosition::AppendPromotions(MoveList& list, Square from, Square to, MoveWord flags) const {
+  for (int kind : kPromotionOrder) AddMove(list, from, to, flags | static_cast<MoveWord>(kind) << 16);
+}
+
+void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
+  const int s = sideToMove;
+  const Bitboard enemy = occupied[1 - s];
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows;
+  while (pawns) {
+    Square from = PopLowestBit(pawns);
+    bool seventh = RowOf(from) == SeventhRow(s);
+    Square push = from + Forward(s);
+    if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
+    if (seventh && board[push] == kEmpty) AppendPromotions(list, from, push, 0);
+    for (int step : {TowardsH(s), TowardsA(s)}) {
+      bool offBoard = step == TowardsH(s) ? FileOf(from) == 7 : FileOf(from) == 0;
+      if (offBoard || !enemy.Has(from + step)) continue;
+      if (seventh)
+        AppendPromotions(list, from, from + step, kCaptureFlag);
+      else
+        AddMove(list, from, from + step, kCaptureFlag);
+    }
+  }
+  if (epSquare == kNoSquare) return;
+  // The capturing pawn stands one row behind the target, on a neighbouring file.
+  struct Origin {
+    int offset;
+    int blockedFile;  // no origin on that side when the target is on this file
+  };
+  static constexpr Origin kWhiteOrigins[2] = {{9, 7}, {7, 0}};
+  static constexpr Origin kBlackOrigins[2] = {{-9, 0}, {-7, 7}};
+  const Square ep = epSquare;
+  for (const Origin& origin : s == kWhite ? kWhiteOrigins : kBlackOrigins) {
+    Square from = ep + origin.offset;
+    if (FileOf(ep) != origin.blockedFile && from >= 0 && from < 64 && pieces[s][kPawn].Has(from))
+      AddMove(list, from, ep, kEnPassantFlag);
+  }
+}
+
+void CChessPosition::GenerateKnightCaptures(MoveList& list, Bitboard mask) const {
+  const int s = sideToMove;
+  Bitboard knights = pieces[s][kKnight];
+  while (knights) {
+    Square from = PopLowestBit(knights);
+    AddTargets(list, from, knightAttacks[from] & occupied[1 - s] & mask, kCaptureFlag);
+  }
+}
+
+void CChessPosition::GenerateSliderCaptures(int kind, MoveList& list, Bitboard mask) const {
+  const int s = sideToMove;
+  Bitboard sliders = pieces[s][kind];
+  while (sliders) {
+    Square from = PopLowestBit(sliders);
+    Bitboard targets = SliderLines(kind, from) & occupied[1 - s] & mask;
+    while (targets) {
+      Square to = PopLowestBit(targets);
+      if (!(between[from][to] & allOccupied)) AddMove(list, from, to, kCaptureFlag);
+    }
+  }
+}
+
+void CChessPosition::GenerateBishopCaptures(MoveList& list, Bitboard mask) const {
+  GenerateSliderCaptures(kBishop, list, mask);
+}
+
+void CChessPosition::GenerateRookCaptures(MoveList& list, Bitboard mask) const {
+  GenerateSliderCaptures(kRook, list, mask);
+}
+
+void CChessPosition::GenerateQueenCaptures(MoveList& list, Bitboard mask) const {
+  GenerateSliderCaptures(kQueen, list, mask);
+}
+
+void CChessPosition::GenerateKingCaptures(MoveList& list) const {
+  const int s = sideToMove;
+  Bitboard kings = pieces[s][kKing];
+  while (kings) {
+    Square from = PopLowestBit(kings);
+    AddTargets(list, from, kingAttacks[from] & occupied[1 - s], kCaptureFlag);
+  }
+}
+
+void CChessPosition::GenerateKingMoves(MoveList& list) const {
+  Bitboard kings = pieces[sideToMove][kKing];
+  while (kings) {
+    Square from = PopLowestBit(kings);
+    AddTargets(list, from, kingAttacks[from] & ~allOccupied, 0);
+  }
+  GenerateCastling(list);
+}
+
+void CChessPosition::GenerateCastling(MoveList& list) const {
+  // Only the rook's presence and the empty squares are tested; attacks are the legality test's.
+  struct Castle {
+    uint8_t right;
+    Square rook;
+    Square firstEmpty, lastEmpty;
+    MoveWord word;
+  };
+  static constexpr Castle kWhiteCastles[2] = {{kWhiteKingSide, 63, 61, 62, kWhiteKingCastle},
+                                              {kWhiteQueenSide, 56, 57, 59, kWhiteQueenCastle}};
+  static constexpr Castle kBlackCastles[2] = {{kBlackKingSide, 7, 5, 6, kBlackKingCastle},
+                                              {kBlackQueenSide, 0, 1, 3, kBlackQueenCastle}};
+  const int s = sideToMove;
+  if (board[s == kWhite ? 60 : 4] != MakePiece(kKing, s)) return;
+  for (const Castle& castle : s == kWhite ? kWhiteCastles : kBlackCastles) {
+    if (!(castling & castle.right) || board[castle.rook] != MakePiece(kRook, s)) continue;
+    bool empty = true;
+    for (Square t = castle.firstEmpty; t <= castle.lastEmpty; ++t) empty = empty && board[t] == kEmpty;
+    if (empty) list.push_back({0, castle.word});
+  }
+}
+
+void CChessPosition::GenerateSliderMoves(int kind, MoveList& list, Bitboard mask) const {
+  const int firstDirection = kind == kBishop ? kNorthEast : kNorth;
+  const int lastDirection = kind == kRook ? kEast : kSouthWest;
+  Bitboard sliders = pieces[sideToMove][kind];
+  while (sliders) {
+    Square from = PopLowestBit(sliders);
+    if (mask != kFullMask) {
+      Bitboard targets = SliderLines(kind, from) & mask & ~allOccupied;
+      while (targets) {
+        Square to = PopLowestBit(targets);
+        if (!(between[from][to] & allOccupied)) AddMove(list, from, to);
+      }
+      continue;
+    }
+    for (int d = firstDirection; d <= lastDirection; ++d)
+      for (int to = nextSquare[d][from]; to >= 0 && board[to] == kEmpty; to = nextSquare[d][to])
+        AddMove(list, from, to);
+  }
+}
+
+void CChessPosition::GenerateQueenMoves(MoveList& list, Bitboard mask) const {
+  GenerateSliderMoves(kQueen, list, mask);
+}
+
+void CChessPosition::GenerateRookMoves(MoveList& list, Bitboard mask) const {
+  GenerateSliderMoves(kRook, list, mask);
+}
+
+void CChessPosition::GenerateBishopMoves(MoveList& list, Bitboard mask) const {
+  GenerateSliderMoves(kBishop, list, mask);
+}
+
+void CChessPosition::GenerateKnightMoves(MoveList& list, Bitboard mask) const {
+  Bitboard knights = pieces[sideToMove][kKnight];
+  while (knights) {
+    Square from = PopLowestBit(knights);
+    AddTargets(list, from, knightAttacks[from] & ~allOccupied & mask, 0);
+  }
+}
+
+void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
+  const int s = sideToMove;
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows;
+  while (pawns) {
+    Square from = PopLowestBit(pawns);
+    if (RowOf(from) == SeventhRow(s)) continue;
+    Square single = from + Forward(s), twice = single + Forward(s);
+    bool second = RowOf(from) == SecondRow(s);
+    if (mask != kFullMask && !mask.Has(single) && !(second && mask.Has(twice))) continue;
+    if (board[single] != kEmpty) continue;
+    AddMove(list, from, single);
+    if (second && board[twice] == kEmpty) AddMove(list, from, twice, kDoubleStepFlag);
+  }
+}
+
+void CChessPosition::GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const {
+  Bitboard sliders = pieces[sideToMove][kind];
+  while (sliders) {
+    Square from = PopLowestBit(sliders);
+    Bitboard targets = SliderLines(kind, from) & SliderLines(kind, enemyKing) & ~allOccupied;
+    while (targets) {
+      Square to = PopLowestBit(targets);
+      if (!(between[from][to] & allOccupied) && !(between[to][enemyKing] & allOccupied)) AddMove(list, from, to);
+    }
+  }
+}
+
+void CChessPosition::GenerateQuietChecks(MoveList& list, Square enemyKing) const {
+  GenerateSliderChecks(kQueen, list, enemyKing);
+  GenerateSliderChecks(kRook, list, enemyKing);
+  GenerateSliderChecks(kBishop, list, enemyKing);
+  Bitboard knights = pieces[sideToMove][kKnight];
+  while (knights) {
+    Square from = PopLowestBit(knights);
+    AddTargets(list, from, knightAttacks[from] & knightAttacks[enemyKing] & ~allOccupied, 0);
+  }
+}
+
+namespace {
+
+// The king's square and the square it crosses.
+struct CastlingPath {
+  Square king, crossing;
+};
+
+CastlingPath PathOf(MoveWord move) {
+  Square king = MoveFrom(move);
+  return {king, (move & kKingCastleFlag) ? king + 1 : king - 1};
+}
+
+}  // namespace
+
+bool CChessPosition::MakeMoveIfLegal(const MoveEntry& entry) {
+  bool castlingAttacked = false;
+  if (IsCastling(entry.move)) {
+    CastlingPath path = PathOf(entry.move);
+    int opponent = 1 - sideToMove;
+    castlingAttacked = IsSquareAttacked(path.king, opponent) || IsSquareAttacked(path.crossing, opponent);
+  }
+  MakeMove(entry);
+  return !InCheck(1 - sideToMove) && !castlingAttacked;
+}
+
+void CChessPosition::GenerateLegalMoves(int side, MoveList& list) {
+  list.clear();
+  Bitboard mask;
+  IsSquareAttacked(kingSquare[side], 1 - side, mask);
+  MoveList candidates;
+  GenerateCaptures(candidates, mask);
+  GenerateQuietMoves(candidates, mask);
+  for (const MoveEntry& entry : candidates) {
+    MakeMove(entry);
+    bool legal = !InCheck(side);
+    UnmakeMove();
+    if (legal && IsCastling(entry.move)) {
+      CastlingPath path = PathOf(entry.move);
+      legal = !IsSquareAttacked(path.king, 1 - side) && !IsSquareAttacked(path.crossing, 1 - side);
+    }
+    if (legal) list.push_back(entry);
+  }
+}
+
+void CChessPosition::PiecesReaching(int kind, Square to, int side, MoveList& list) const {
+  const MoveWord capture = board[to] != kEmpty ? kCaptureFlag : 0;
+  Bitboard candidates = pieces[side][kind] & (kind == kKnight ? knightAttacks[to] : SliderLines(kind, to));
+  while (candidates) {
+    Square from = PopLowestBit(candidates);
+    if (kind == kKnight || !(between[from][to] & allOccupied)) AddMove(list, from, to, capture);
+  }
+}
+
+}  // namespace chess

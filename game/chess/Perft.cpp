@@ -1,0 +1,49 @@
+#include "chess/Perft.h"
+
+#include "chess/Notation.h"
+
+namespace chess {
+namespace {
+
+// The moves of the side to move, narrowed to check evasions as the search generates them.
+void GenerateMoves(const CChessPosition& position, MoveList& list) {
+  list.clear();
+  Bitboard mask;
+  const int side = position.sideToMove;
+  position.IsSquareAttacked(position.kingSquare[side], 1 - side, mask);
+  position.GenerateCaptures(list, mask);
+  position.GenerateQuietMoves(list, mask);
+}
+
+uint64_t CountLeaves(CChessPosition& position, int depth, std::vector<MoveList>& lists) {
+  MoveList& moves = lists[depth];
+  GenerateMoves(position, moves);
+  uint64_t count = 0;
+  for (const MoveEntry& entry : moves) {
+    if (position.MakeMoveIfLegal(entry)) count += depth > 1 ? CountLeaves(position, depth - 1, lists) : 1;
+    position.UnmakeMove();
+  }
+  return count;
+}
+
+}  // namespace
+
+uint64_t Perft(CChessPosition& position, int depth) {
+  if (depth <= 0) return 1;
+  std::vector<MoveList> lists(depth + 1);
+  return CountLeaves(position, depth, lists);
+}
+
+std::vector<std::pair<std::string, uint64_t>> PerftDivide(CChessPosition& position, int depth) {
+  std::vector<std::pair<std::string, uint64_t>> counts;
+  if (depth <= 0) return counts;
+  MoveList moves;
+  GenerateMoves(position, moves);
+  for (const MoveEntry& entry : moves) {
+    if (position.MakeMoveIfLegal(entry)) counts.emplace_back(MoveToText(entry), Perft(position, depth - 1));
+    position.UnmakeMove();
+  }
+  return counts;
+}
+
+}  // namespace chess
