@@ -92,7 +92,9 @@ TEST(D3DXFont, ConsoleSheetHasInkWhereTheCellsAre) {
   }
   // White glyphs; the coverage is in the alpha.
   for (DWORD pixel : sheet.pixels) {
-    if (pixel >> 24) ASSERT_EQ(pixel & 0xFFFFFF, 0xFFFFFFu);
+    if (pixel >> 24) {
+      ASSERT_EQ(pixel & 0xFFFFFF, 0xFFFFFFu);
+    }
   }
   const int inked[] = {'A', 'M', 'g', '0', '~', 0xC4 /* A umlaut */, 0x80 /* euro */};
   for (int code : inked) {
