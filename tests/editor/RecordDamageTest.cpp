@@ -84,12 +84,13 @@ bool ReadEverything(const std::string& path, size_t fileSize) {
 
 class RecordDamageTest : public ::testing::Test {
  protected:
+  // Refusals show their message box on stderr.
+  void SetUp() override { testing::internal::CaptureStderr(); }
+  void TearDown() override { testing::internal::GetCapturedStderr(); }
+
   bool Opens(const Bytes& bytes) {
     WriteAll(path, bytes);
-    testing::internal::CaptureStderr();  // the refusal's message box
-    bool opened = ReadEverything(path, bytes.size());
-    testing::internal::GetCapturedStderr();
-    return opened;
+    return ReadEverything(path, bytes.size());
   }
 
   ScratchDir dir;
