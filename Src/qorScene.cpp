@@ -8,7 +8,10 @@ namespace {
 qorScene* instance = nullptr;
 }
 
-qorScene::qorScene() : m_console(new CConsole) { instance = this; }
+qorScene::qorScene() : m_console(new CConsole) {
+  instance = this;
+  ReadSettingsFile("Config.ini");
+}
 
 qorScene::~qorScene() {
   SwitchLevel(nullptr);

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CSceneObject.h"
+#include "PropertyMap.h"
 
 class CConsole;
 class CGameplay;
@@ -71,6 +73,17 @@ class qorScene : public CSceneObject {
   // A script global read as a number; a missing global, or no script host, reads 0.
   float GetScriptGlobal(const char* name) const;
 
+  // Settings store: one flat map filled from every section of Config.ini at construction.
+  // Values are text; readers convert them with the Parse* functions.
+  bool ReadSettingsFile(const char* fileName);
+  // Empty when the name is not in the store.
+  std::string GetSetting(const std::string& name) const;
+  // In memory only.
+  void SetSetting(const std::string& name, const std::string& value);
+  // One key into the file at once; the store is left as it is. Failures are not reported.
+  void WriteSetting(const char* section, const char* name, const char* value);
+  std::vector<std::string> GetSettingNames() const;
+
   // Device objects of the whole program.
   bool ReleaseAll();
   bool CreateDeviceObjectsAll();
@@ -93,4 +106,5 @@ class qorScene : public CSceneObject {
   CLevel* m_level = nullptr;
   std::map<std::string, std::unique_ptr<CLevel>> m_levels;
   std::unique_ptr<CGameplay> m_game;
+  PropertyMap m_settings;
 };
