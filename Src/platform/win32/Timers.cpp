@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/win32/KernelObject.h"
+
 namespace {
 
 std::atomic<bool> manual{false};
@@ -38,16 +40,14 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 DWORD GetTickCount() { return static_cast<DWORD>(readNanoseconds() / 1000000); }
 
 void Sleep(DWORD milliseconds) {
-  if (manual) {
-    win32::AdvanceClock(uint64_t{milliseconds} * 1000);
+  if (manual) win32::AdvanceClock(uint64_t{milliseconds} * 1000);
+  // Sleep(0), and any sleep on the manual clock, only gives up the rest of the time slice.
+  if (manual || milliseconds == 0) {
     std::this_thread::yield();
-    return;
+    ExitIfTerminated();
+  } else {
+    SleepOrTerminate(milliseconds);
   }
-  // Sleep(0) gives up the rest of the time slice.
-  if (milliseconds == 0)
-    std::this_thread::yield();
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 namespace win32 {
