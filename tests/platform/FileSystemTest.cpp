@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScratchDirectory.h"
+#include "platform/win32/Directories.h"
+#include "platform/win32/FileSearch.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/ProgramLaunch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names found for a pattern, or the error code as text.
+std::vector<std::string> find(const char* pattern) {
+  WIN32_FIND_DATA data;
+  HANDLE search = FindFirstFile(pattern, &data);
+  if (search == INVALID_HANDLE_VALUE) return {"error " + std::to_string(GetLastError())};
+  std::vector<std::string> names;
+  do names.push_back(data.cFileName);
+  while (FindNextFile(search, &data));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(search));
+  return names;
+}
+
+bool appears(const fs::path& path) {
+  for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return fs::exists(path);
+}
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories("saved games/c.pgn");
+    ScratchDirectory::Write("saved games/b.pgn", "12345");
+    ScratchDirectory::Write("saved games/A.PGN", "");
+    ScratchDirectory::Write("saved games/notes.txt", "");
+    ScratchDirectory::Write("saved games/b.pgnx", "");
+  }
+  ScratchDirectory scratch;
+};
+
+}  // namespace
+
+TEST_F(FileSystemTest, FindsMatchesIgnoringCaseInNameOrder) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(find("Saved Games/*.pgn"), (Names{"A.PGN", "b.pgn", "c.pgn"}));
+  EXPECT_EQ(find("SAVED GAMES\\?.PGN"), (Names{"A.PGN", "b.pgn", "c.pgn"}));
+  EXPECT_EQ(find("Saved Games\\*.*"), (Names{".", "..", "A.PGN", "b.pgn", "b.pgnx", "c.pgn", "notes.txt"}));
+  EXPECT_EQ(find("Saved Games/*.qorm"), (Names{"error 2"}));
+  EXPECT_EQ(find("EditorMaps/*.qorm"), (Names{"error 3"}));
+}
+
+TEST_F(FileSystemTest, ReportsAttributesAndSizes) {
+  WIN32_FIND_DATA data;
+  HANDLE search = FindFirstFile("saved games\\b.PGN", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_EQ(data.dwFileAttributes, DWORD(FILE_ATTRIBUTE_NORMAL));
+  EXPECT_FALSE(FindNextFile(search, &data));
+  FindClose(search);
+  search = FindFirstFile("saved games\\c.pgn", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(search);
+  EXPECT_FALSE(FindClose(search));
+}
+
+TEST_F(FileSystemTest, CreatesFoldersOnce) {
+  EXPECT_FALSE(CreateDirectory("Saved Games", nullptr));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(CreateDirectory("Saved Games\\Old", nullptr));
+  EXPECT_TRUE(fs::is_directory("saved games/Old"));
+  EXPECT_FALSE(CreateDirectory("No\\Such\\Parent", nullptr));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(FileSystemTest, NamesTheWorkingDirectoryAndFullPaths) {
+  std::string here = fs::current_path().string();
+  char buffer[4096];
+  EXPECT_EQ(GetCurrentDirectory(sizeof buffer, buffer), here.size());
+  EXPECT_EQ(buffer, here);
+  EXPECT_EQ(GetCurrentDirectory(4, buffer), here.size() + 1);
+  LPSTR filePart = nullptr;
+  EXPECT_EQ(GetFullPathName(".\\Config.ini", sizeof buffer, buffer, &filePart), here.size() + 11);
+  EXPECT_EQ(std::string(buffer), here + "/Config.ini");
+  EXPECT_STREQ(filePart, "Config.ini");
+}
+
+TEST_F(FileSystemTest, LaunchesProgramsWithArgumentsAndNoShell) {
+  EXPECT_GT(WinExec("touch \"made by launch.txt\" a;touch", SW_HIDE), 31u);
+  EXPECT_TRUE(appears("made by launch.txt"));
+  EXPECT_TRUE(appears("a;touch"));
+  EXPECT_GT(WinExec("touch say\\\"hi\\\"", SW_HIDE), 31u);
+  EXPECT_TRUE(appears("say\"hi\""));
+  EXPECT_EQ(WinExec("no-such-program-anywhere", SW_HIDE), UINT(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(WinExec("", SW_HIDE), UINT(ERROR_FILE_NOT_FOUND));
+}
