@@ -70,14 +70,24 @@ Uint32 sdlFlagsOf(DWORD style) {
   return flags;
 }
 
+// SDL unloads the GL library with the last GL window; a restart would then load it again and the
+// device lose what it made with it. One load of our own keeps it for the whole run.
+void keepGlLoaded() {
+  static bool kept = false;
+  if (!kept) kept = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
 void makeSdlWindow(HWND window, const char* title, bool defaultPosition) {
   if (!StartSdlVideo()) return;
   int x = defaultPosition ? SDL_WINDOWPOS_UNDEFINED : window->clientOrigin.x;
   int y = defaultPosition ? SDL_WINDOWPOS_UNDEFINED : window->clientOrigin.y;
   Uint32 flags = sdlFlagsOf(window->style);
   SDL_Window* sdl = SDL_CreateWindow(title, x, y, window->clientSize.cx, window->clientSize.cy, flags | SDL_WINDOW_OPENGL);
-  // The dummy driver, for one, has no GL; the device then runs off-screen.
-  if (!sdl) sdl = SDL_CreateWindow(title, x, y, window->clientSize.cx, window->clientSize.cy, flags);
+  if (sdl) {
+    keepGlLoaded();
+  } else {  // the dummy driver, for one, has no GL; the device then runs off-screen
+    sdl = SDL_CreateWindow(title, x, y, window->clientSize.cx, window->clientSize.cy, flags);
+  }
   if (!sdl) {
     SDL_Log("win32: SDL window creation failed: %s", SDL_GetError());
     return;
