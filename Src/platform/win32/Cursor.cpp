@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <mutex>
 #include <string>
 #include <unordered_set>
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ void makeSdlWindow(HWND window, const char* title, bool defaultPosition) {
     sdl = SDL_CreateWindow(title, x, y, window->clientSize.cx, window->clientSize.cy, flags);
   }
   if (!sdl) {
-    SDL_Log("win32: SDL window creation failed: %s", SDL_GetError());
+    std::fprintf(stderr, "win32: no SDL window (%s); the window goes on without one\n", SDL_GetError());
     return;
   }
   window->sdlWindow = sdl;
