@@ -2,9 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/win32/Window.h"
+
 namespace d3d8 {
 
-SDL_Window* SDLWindowOf(HWND) { return nullptr; }
+SDL_Window* SDLWindowOf(HWND window) { return window ? GetSDLWindow(window) : nullptr; }
 
 bool WindowSize(SDL_Window* window, int* width, int* height) {
   if (!window) return false;
