@@ -2,7 +2,9 @@
 // A headless device with a small back buffer, and helpers to draw and read pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/D3D8Extensions.h"
@@ -69,13 +71,18 @@ class D3D8Fixture : public ::testing::Test {
   D3DPRESENT_PARAMETERS params{};
 };
 
+inline std::string Hex(D3DCOLOR c) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08X", c);
+  return text;
+}
+
 // Channel-wise comparison with a tolerance, printing both colours on failure.
 inline ::testing::AssertionResult ColourNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance) {
   for (int shift = 0; shift < 32; shift += 8) {
     int a = int((actual >> shift) & 255), e = int((expected >> shift) & 255);
     if (std::abs(a - e) > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "0x" << actual << " vs expected 0x"
-                                           << expected;
+      return ::testing::AssertionFailure() << "0x" << Hex(actual) << " vs expected 0x" << Hex(expected);
   }
   return ::testing::AssertionSuccess();
 }
