@@ -1,15 +1,32 @@
 #include "platform/dplay8/PeerSettings.h"
 
+#include "platform/crt/CrtString.h"
+#include "qorScene.h"
+
 namespace net {
 namespace {
+
 constexpr uint16_t kDefaultPort = 2302;
 const char kDefaultSearchAddress[] = "127.0.0.1";
+
+// Read on the caller's thread inside the verbs; without a scene every setting is unset.
+std::string Setting(const char* name) {
+  qorScene* scene = qorScene::GetInstance();
+  return scene ? scene->GetSetting(name) : std::string();
+}
+
 }  // namespace
 
-uint16_t DefaultPort() { return kDefaultPort; }
+uint16_t DefaultPort() {
+  int32_t port = crt::atoi(Setting("NetPort").c_str());
+  return port > 0 && port <= 0xFFFF ? static_cast<uint16_t>(port) : kDefaultPort;
+}
 
-std::string SearchAddress() { return kDefaultSearchAddress; }
+std::string SearchAddress() {
+  std::string address = Setting("NetSearchAddress");
+  return address.empty() ? kDefaultSearchAddress : address;
+}
 
-std::string BindAddress() { return std::string(); }
+std::string BindAddress() { return Setting("NetBindAddress"); }
 
 }  // namespace net

@@ -1,0 +1,347 @@
+#include "frontend/CNetworkPeer.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "frontend/AnsiText.h"
+#include "frontend/Localization.h"
+
+namespace {
+
+constexpr size_t kMaxLineChars = 511;
+constexpr size_t kMaxSessionNameChars = 127;
+constexpr size_t kMaxHostNameChars = 255;
+constexpr DWORD kSearchRequests = 4;
+
+void FreeSessionList(NetworkSession* session) {
+  while (session) {
+    NetworkSession* next = session->next;
+    if (session->hostAddress) session->hostAddress->Release();
+    delete session;
+    session = next;
+  }
+}
+
+}  // namespace
+
+HRESULT DirectPlayMessageHandler(void* context, DWORD messageId, void* message) {
+  if (!context) return E_FAIL;
+  return static_cast<CNetworkPeer*>(context)->OnMessage(messageId, message);
+}
+
+CNetworkPeer::CNetworkPeer() { snprintf(m_lastError, sizeof m_lastError, "No error"); }
+
+CNetworkPeer::~CNetworkPeer() {
+  if (m_peer || m_deviceAddress || m_comStarted) Shutdown();
+}
+
+void CNetworkPeer::SetLastError(const char* format, ...) {
+  const char* translated = TranslateFormat(format);
+  va_list args;
+  va_start(args, format);
+  std::lock_guard<std::mutex> lock(m_errorLock);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  vsnprintf(m_lastError, sizeof m_lastError, translated, args);
+#pragma GCC diagnostic pop
+  va_end(args);
+}
+
+void CNetworkPeer::SetLastErrorUntranslated(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::lock_guard<std::mutex> lock(m_errorLock);
+  vsnprintf(m_lastError, sizeof m_lastError, format, args);
+  va_end(args);
+}
+
+std::string CNetworkPeer::GetLastErrorText() const {
+  std::lock_guard<std::mutex> lock(m_errorLock);
+  return m_lastError;
+}
+
+HRESULT CNetworkPeer::Init(const GUID& application) {
+  m_application = application;
+  m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  void* peer = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_DirectPlay8Peer, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IDirectPlay8Peer, &peer);
+  if (FAILED(hr)) {
+    SetLastErrorUntranslated("Failed Creating the IDirectPlay8Peer Object:  0x%X\n", hr);
+    return hr;
+  }
+  m_peer = static_cast<IDirectPlay8Peer*>(peer);
+  hr = m_peer->Initialize(this, DirectPlayMessageHandler, 0);
+  if (FAILED(hr)) {
+    SetLastError("Failed Initializing DirectPlayPeer:  0x%X\n", hr);
+    return hr;
+  }
+  if (FAILED(CheckTcpIp())) {
+    SetLastError("TCP/IP is not installed.");
+    return E_FAIL;
+  }
+  return CreateTcpIpAddress(&m_deviceAddress);
+}
+
+HRESULT CNetworkPeer::CheckTcpIp() {
+  DWORD size = 0, count = 0;
+  HRESULT hr = m_peer->EnumServiceProviders(&CLSID_DP8SP_TCPIP, nullptr, nullptr, &size, &count, 0);
+  if (hr != DPNERR_BUFFERTOOSMALL) {
+    if (FAILED(hr)) SetLastError("Failed Enumerating Service Providers:  0x%x\n", hr);
+    return hr;
+  }
+  std::vector<BYTE> buffer(size);
+  hr = m_peer->EnumServiceProviders(&CLSID_DP8SP_TCPIP, nullptr,
+                                    reinterpret_cast<DPN_SERVICE_PROVIDER_INFO*>(buffer.data()),
+                                    &size, &count, 0);
+  if (FAILED(hr)) {
+    SetLastError("Failed Enumerating Service Providers:  0x%x\n", hr);
+    return hr;
+  }
+  return count == 0 ? E_FAIL : hr;
+}
+
+HRESULT CNetworkPeer::CreateTcpIpAddress(IDirectPlay8Address** address) {
+  void* object = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IDirectPlay8Address, &object);
+  if (FAILED(hr)) {
+    SetLastError("Failed Creating the IDirectPlay8Address Object:  0x%X\n", hr);
+    return hr;
+  }
+  *address = static_cast<IDirectPlay8Address*>(object);
+  hr = (*address)->SetSP(&CLSID_DP8SP_TCPIP);
+  if (FAILED(hr)) SetLastError("Failed Setting the Service Provider:  0x%X\n", hr);
+  return hr;
+}
+
+DPN_APPLICATION_DESC CNetworkPeer::Description() const {
+  DPN_APPLICATION_DESC description{};
+  description.dwSize = sizeof description;
+  description.guidApplication = m_application;
+  return description;
+}
+
+HRESULT CNetworkPeer::HostSession(const char* name, DWORD maxPlayers) {
+  std::u16string sessionName = AnsiToWide(name ? name : "", kMaxSessionNameChars);
+  DPN_APPLICATION_DESC description = Description();
+  description.dwFlags = DPNSESSION_MIGRATE_HOST;
+  description.dwMaxPlayers = maxPlayers;
+  description.pwszSessionName = sessionName.data();
+  // Without a peer (its start failed) every session verb fails with its own message.
+  HRESULT hr = m_peer ? m_peer->Host(&description, &m_deviceAddress, 1, 0) : E_FAIL;
+  if (FAILED(hr)) {
+    SetLastError("Failed Hosting:  0x%X\n", hr);
+    return hr;
+  }
+  SetLastError("Currently Hosting...\n");
+  m_hosting = true;
+  return hr;
+}
+
+HRESULT CNetworkPeer::BuildHostAddress(const char* hostName, int port) {
+  if (m_hostAddress) m_hostAddress->Release();
+  m_hostAddress = nullptr;
+  HRESULT hr = CreateTcpIpAddress(&m_hostAddress);
+  if (SUCCEEDED(hr) && hostName && *hostName) {
+    std::u16string host = AnsiToWide(hostName, kMaxHostNameChars);
+    hr = m_hostAddress->AddComponent(DPNA_KEY_HOSTNAME, host.c_str(),
+                                     static_cast<DWORD>((host.size() + 1) * sizeof(WCHAR)),
+                                     DPNA_DATATYPE_STRING);
+    if (FAILED(hr)) SetLastError("Failed Adding Hostname to Host Address:  0x%X\n", hr);
+  }
+  if (SUCCEEDED(hr) && port != -1) {
+    DWORD value = static_cast<DWORD>(port);
+    hr = m_hostAddress->AddComponent(DPNA_KEY_PORT, &value, sizeof value, DPNA_DATATYPE_DWORD);
+    if (FAILED(hr)) SetLastError("Failed Adding Port Address to Host Address:  0x%X\n", hr);
+  }
+  if (FAILED(hr)) SetLastError("Failed Creating Host Address:  0x%X\n", hr);
+  return hr;
+}
+
+void CNetworkPeer::FreeSessions() {
+  std::lock_guard<std::mutex> lock(m_sessionLock);
+  FreeSessionList(m_sessions);
+  m_sessions = nullptr;
+}
+
+HRESULT CNetworkPeer::EnumerateSessions(const char* hostName, int port) {
+  HRESULT hr = BuildHostAddress(hostName, port);
+  if (FAILED(hr)) return hr;
+  FreeSessions();
+  DPN_APPLICATION_DESC description = Description();
+  hr = m_peer ? m_peer->EnumHosts(&description, m_hostAddress, m_deviceAddress, kSearchRequests,
+                                  0, 0, nullptr, DPNENUMHOSTS_SYNC)
+              : E_FAIL;
+  if (FAILED(hr)) SetLastError("Failed Enumerating the Sessions:  0x%X\n", hr);
+  return hr;
+}
+
+NetworkSession* CNetworkPeer::SessionAt(int index) const {
+  NetworkSession* session = index < 0 ? nullptr : m_sessions;
+  for (int i = 0; session && i < index; ++i) session = session->next;
+  return session;
+}
+
+NetworkSession* CNetworkPeer::GetSession(int index) {
+  std::lock_guard<std::mutex> lock(m_sessionLock);
+  return SessionAt(index);
+}
+
+HRESULT CNetworkPeer::ConnectToSession(int index) {
+  if (!GetSession(index)) {
+    SetLastError("Failed Locating Host with ID:  %d\n", index);
+    return E_FAIL;
+  }
+  IDirectPlay8Address* host = nullptr;
+  HRESULT hr;
+  {
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    // Looked up again: the list may have been emptied since.
+    NetworkSession* session = SessionAt(index);
+    hr = session ? session->hostAddress->Duplicate(&host) : E_FAIL;
+    if (FAILED(hr)) {
+      SetLastError("Failed Duplicating Host Address:  0x%x\n", hr);
+      return hr;
+    }
+    DPN_APPLICATION_DESC description = Description();
+    hr = m_peer ? m_peer->Connect(&description, host, m_deviceAddress, DPNCONNECT_SYNC) : E_FAIL;
+    if (FAILED(hr)) SetLastError("Failed Connecting to Host:  0x%x\n", hr);
+  }
+  host->Release();
+  return hr;
+}
+
+HRESULT CNetworkPeer::SendText(const char* format, ...) {
+  char line[kMaxLineChars + 1];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::u16string text = AnsiToWide(line, kMaxLineChars);
+  DPN_BUFFER_DESC buffer{static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)),
+                         reinterpret_cast<BYTE*>(text.data())};
+  HRESULT hr = m_peer ? m_peer->SendTo(DPNID_ALL_PLAYERS_GROUP, &buffer, 1, 0, DPNSEND_NOLOOPBACK)
+                      : E_FAIL;
+  if (FAILED(hr)) SetLastError("Failed Sending Data:  0x%x\n", hr);
+  return hr;
+}
+
+void CNetworkPeer::QueueLine(const char* text) {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  m_queue.emplace_back(text);
+}
+
+bool CNetworkPeer::TakeLine(std::string* line) {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  if (m_queue.empty()) return false;
+  *line = std::move(m_queue.front());
+  m_queue.pop_front();
+  return true;
+}
+
+void CNetworkPeer::KeepLines(std::deque<std::string> lines) {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  // Lines that came in meanwhile stay behind the kept ones.
+  lines.insert(lines.end(), std::make_move_iterator(m_queue.begin()),
+               std::make_move_iterator(m_queue.end()));
+  m_queue = std::move(lines);
+}
+
+HRESULT CNetworkPeer::OnMessage(DWORD messageId, void* message) {
+  switch (messageId) {
+    case DPN_MSGID_CREATE_PLAYER:
+      return OnCreatePlayer(static_cast<DPNMSG_CREATE_PLAYER*>(message)->dpnidPlayer);
+    case DPN_MSGID_DESTROY_PLAYER:
+      QueueLine("#TERMINATE");
+      return S_OK;
+    case DPN_MSGID_ENUM_HOSTS_RESPONSE:
+      OnHostFound(*static_cast<DPNMSG_ENUM_HOSTS_RESPONSE*>(message));
+      return S_OK;
+    case DPN_MSGID_HOST_MIGRATE:
+      if (static_cast<DPNMSG_HOST_MIGRATE*>(message)->dpnidNewHost == m_localPlayer)
+        m_hosting = true;
+      return S_OK;
+    case DPN_MSGID_RECEIVE:
+      OnReceive(*static_cast<DPNMSG_RECEIVE*>(message));
+      return S_OK;
+    default:
+      return S_OK;
+  }
+}
+
+HRESULT CNetworkPeer::OnCreatePlayer(DPNID player) {
+  DWORD size = 0;
+  HRESULT hr = m_peer->GetPeerInfo(player, nullptr, &size, 0);
+  if (FAILED(hr) && hr != DPNERR_BUFFERTOOSMALL) {
+    SetLastError("Failed GetPeerInfo:  0x%X\n", hr);
+    return hr;
+  }
+  std::vector<BYTE> buffer(std::max<size_t>(size, sizeof(DPN_PLAYER_INFO)));
+  auto* info = reinterpret_cast<DPN_PLAYER_INFO*>(buffer.data());
+  info->dwSize = sizeof(DPN_PLAYER_INFO);
+  hr = m_peer->GetPeerInfo(player, info, &size, 0);
+  if (FAILED(hr)) {
+    SetLastError("Failed GetPeerInfo:  0x%X\n", hr);
+    return hr;
+  }
+  if (info->dwPlayerFlags & DPNPLAYER_LOCAL) m_localPlayer = player;
+  return hr;
+}
+
+void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
+  const DPN_APPLICATION_DESC& found = *response.pApplicationDescription;
+  std::lock_guard<std::mutex> lock(m_sessionLock);
+  if (found.dwCurrentPlayers == found.dwMaxPlayers) return;
+  for (NetworkSession* s = m_sessions; s; s = s->next)
+    if (s->description.guidInstance == found.guidInstance) return;
+  IDirectPlay8Address* host = nullptr;
+  if (FAILED(response.pAddressSender->Duplicate(&host))) return;
+  auto* session = new NetworkSession{m_sessions, found, host, std::u16string()};
+  session->description.pwszSessionName = nullptr;
+  if (found.pwszSessionName) {
+    std::string latency = "/" + std::to_string(response.dwRoundTripLatencyMS) + " ms";
+    session->displayName = found.pwszSessionName + std::u16string(latency.begin(), latency.end());
+  }
+  m_sessions = session;
+}
+
+void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
+  std::u16string text;
+  for (DWORD at = 0; at + 1 < message.dwReceiveDataSize; at += 2) {
+    char16_t unit;
+    memcpy(&unit, message.pReceiveData + at, sizeof unit);
+    if (unit == 0) break;
+    text += unit;
+  }
+  std::string line = WideToAnsi(text.data(), text.size());
+  if (line.size() > kMaxLineChars) line.resize(kMaxLineChars);
+  QueueLine(line.c_str());
+}
+
+HRESULT CNetworkPeer::Reset() {
+  if (m_peer) m_peer->Close(0);
+  FreeSessions();
+  if (m_hostAddress) m_hostAddress->Release();
+  m_hostAddress = nullptr;
+  m_hosting = false;
+  m_localPlayer = 0;
+  if (!m_peer || FAILED(m_peer->Initialize(this, DirectPlayMessageHandler, 0))) return E_FAIL;
+  return S_OK;
+}
+
+void CNetworkPeer::Shutdown() {
+  Reset();
+  if (m_deviceAddress) m_deviceAddress->Release();
+  m_deviceAddress = nullptr;
+  if (m_peer) {
+    m_peer->Close(0);
+    m_peer->Release();
+  }
+  m_peer = nullptr;
+  if (m_comStarted) CoUninitialize();
+  m_comStarted = false;
+}

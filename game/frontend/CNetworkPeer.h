@@ -1,0 +1,82 @@
+#pragma once
+// The game's side of a two-player network session: it hosts, finds and joins sessions, sends
+// text lines and queues the lines that arrive, which the main thread takes once a frame. The
+// session layer calls OnMessage on its own thread; the session list and the line queue each
+// have a lock for that.
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "platform/dplay8/DPlay8.h"
+
+// A session found by EnumerateSessions.
+struct NetworkSession {
+  NetworkSession* next;
+  DPN_APPLICATION_DESC description;  // a copy; its session name is not kept
+  IDirectPlay8Address* hostAddress;  // owned
+  std::u16string displayName;        // the session name, "/", the round trip and " ms"
+};
+
+class CNetworkPeer {
+ public:
+  CNetworkPeer();
+  ~CNetworkPeer();
+  CNetworkPeer(const CNetworkPeer&) = delete;
+  CNetworkPeer& operator=(const CNetworkPeer&) = delete;
+
+  HRESULT Init(const GUID& application);
+  HRESULT HostSession(const char* name, DWORD maxPlayers);
+  // An empty host name searches the configured search address; port -1 the default port.
+  HRESULT EnumerateSessions(const char* hostName, int port);
+  // The index-th session found, newest first; valid until the next search or Reset.
+  NetworkSession* GetSession(int index);
+  HRESULT ConnectToSession(int index);
+  // One line of at most 511 characters. Text a player typed goes in as the argument of "%s".
+  HRESULT SendText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void QueueLine(const char* text);
+  HRESULT OnMessage(DWORD messageId, void* message);
+  // Leaves any session and starts afresh: 0, or E_FAIL when the peer cannot start again.
+  HRESULT Reset();
+  void Shutdown();
+
+  // The first waiting line, taken off the queue; false when none waits.
+  bool TakeLine(std::string* line);
+  // Puts lines taken but not handled back in front of the queue, in their order.
+  void KeepLines(std::deque<std::string> lines);
+
+  // What the last operation said: "No error", a failure or "Currently Hosting...".
+  std::string GetLastErrorText() const;
+  bool IsHosting() const { return m_hosting; }
+  DPNID GetLocalPlayer() const { return m_localPlayer; }
+
+ private:
+  void SetLastError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void SetLastErrorUntranslated(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  HRESULT CheckTcpIp();
+  HRESULT CreateTcpIpAddress(IDirectPlay8Address** address);
+  HRESULT BuildHostAddress(const char* hostName, int port);
+  DPN_APPLICATION_DESC Description() const;
+  void FreeSessions();
+  NetworkSession* SessionAt(int index) const;  // under the session lock
+  HRESULT OnCreatePlayer(DPNID player);
+  void OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response);
+  void OnReceive(const DPNMSG_RECEIVE& message);
+
+  mutable std::mutex m_errorLock;
+  char m_lastError[256];
+  std::mutex m_queueLock;
+  std::deque<std::string> m_queue;
+  GUID m_application{};
+  IDirectPlay8Peer* m_peer = nullptr;
+  IDirectPlay8Address* m_deviceAddress = nullptr;
+  IDirectPlay8Address* m_hostAddress = nullptr;
+  std::atomic<bool> m_hosting{false};
+  std::mutex m_sessionLock;
+  NetworkSession* m_sessions = nullptr;
+  std::atomic<DPNID> m_localPlayer{0};
+  bool m_comStarted = false;
+};
+
+// The message handler given to the session layer; the context is the CNetworkPeer.
+HRESULT DirectPlayMessageHandler(void* context, DWORD messageId, void* message);

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/AnsiText.h"
+#include "frontend/CNetworkPeer.h"
+#include "qorScene.h"
+
+namespace {
+
+const GUID kQuenmar = {0x6A3E1F20, 0x5B7C, 0x4D11, {0x8E, 0x42, 0x0C, 0x93, 0x71, 0xD5, 0xA8, 0x3B}};
+constexpr auto kPatience = std::chrono::seconds(5);
+
+std::string Text(const char* format, HRESULT code) {
+  char text[128];
+  snprintf(text, sizeof text, format, code);
+  return text;
+}
+
+// Up to count lines, waiting at most kPatience for them.
+std::vector<std::string> WaitForLines(CNetworkPeer& peer, size_t count) {
+  std::vector<std::string> lines;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::string line;
+  while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
+    if (peer.TakeLine(&line))
+      lines.push_back(line);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return lines;
+}
+
+// "<name>/<milliseconds> ms", as the session list shows a session.
+bool IsListedAs(NetworkSession* session, const std::string& name) {
+  std::string shown = WideToAnsi(session->displayName.data(), session->displayName.size());
+  std::string prefix = name + "/", suffix = " ms";
+  if (shown.size() <= prefix.size() + suffix.size() || shown.rfind(prefix, 0) != 0 ||
+      shown.compare(shown.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  std::string number = shown.substr(prefix.size(), shown.size() - prefix.size() - suffix.size());
+  return number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+struct Player {
+  Player() { EXPECT_EQ(peer.Init(kQuenmar), S_OK) << peer.GetLastErrorText(); }
+  ~Player() { peer.Shutdown(); }
+  // Finds the host on loopback and joins its session.
+  HRESULT Join(int port) {
+    EXPECT_EQ(peer.EnumerateSessions("127.0.0.1", port), S_OK);
+    return peer.ConnectToSession(0);
+  }
+  int SessionCount() {
+    int count = 0;
+    while (peer.GetSession(count)) ++count;
+    return count;
+  }
+  CNetworkPeer peer;
+};
+
+class NetworkPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene.SetSetting("NetBindAddress", "127.0.0.1");
+    scene.SetSetting("NetSearchAddress", "127.0.0.1");
+  }
+
+  // Hosts on the first free port of a stretch picked at random; the port, or 0.
+  int Host(CNetworkPeer& peer, const char* name = "Anna/Desert") {
+    int first = 20000 + static_cast<int>(std::random_device()() % 30000);
+    for (int port = first; port < first + 50; ++port) {
+      scene.SetSetting("NetPort", std::to_string(port));
+      if (SUCCEEDED(peer.HostSession(name, 2))) return port;
+    }
+    ADD_FAILURE() << "no free port from " << first;
+    return 0;
+  }
+
+  qorScene scene;
+};
+
+}  // namespace
+
+TEST_F(NetworkPeerTest, HostAndJoinerExchangeLinesBothWaysInOrder) {
+  Player host, joiner;
+  int port = Host(host.peer);
+  EXPECT_EQ(host.peer.GetLastErrorText(), "Currently Hosting...\n");
+  EXPECT_TRUE(host.peer.IsHosting());
+
+  ASSERT_EQ(joiner.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_EQ(joiner.SessionCount(), 1);
+  NetworkSession* session = joiner.peer.GetSession(0);
+  EXPECT_TRUE(IsListedAs(session, "Anna/Desert"));
+  EXPECT_EQ(session->description.dwMaxPlayers, 2u);
+  EXPECT_EQ(session->description.pwszSessionName, nullptr);
+
+  ASSERT_EQ(joiner.peer.ConnectToSession(0), S_OK) << joiner.peer.GetLastErrorText();
+  EXPECT_FALSE(joiner.peer.IsHosting());
+  ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() && host.peer.GetLocalPlayer(); }));
+  EXPECT_NE(joiner.peer.GetLocalPlayer(), host.peer.GetLocalPlayer());
+
+  constexpr int kLines = 100;
+  for (int i = 0; i < kLines; ++i) {
+    ASSERT_EQ(host.peer.SendText("#MAP %d", i), S_OK);
+    ASSERT_EQ(joiner.peer.SendText("chat %d", i), S_OK);
+  }
+  ASSERT_EQ(host.peer.SendText("%s", "Fran\xE7" "ais \x80 100%"), S_OK);
+  std::vector<std::string> atJoiner = WaitForLines(joiner.peer, kLines + 1);
+  std::vector<std::string> atHost = WaitForLines(host.peer, kLines);
+  ASSERT_EQ(atJoiner.size(), kLines + 1u);
+  ASSERT_EQ(atHost.size(), static_cast<size_t>(kLines));
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_EQ(atJoiner[i], "#MAP " + std::to_string(i));
+    EXPECT_EQ(atHost[i], "chat " + std::to_string(i));
+  }
+  EXPECT_EQ(atJoiner[kLines], "Fran\xE7" "ais \x80 100%");
+}
+
+TEST_F(NetworkPeerTest, LinesAreCutTo511CharactersBothWhenSentAndWhenReceived) {
+  Player host, joiner;
+  int port = Host(host.peer);
+  ASSERT_EQ(joiner.Join(port), S_OK);
+  ASSERT_EQ(joiner.peer.SendText("%s", std::string(600, 'x').c_str()), S_OK);
+  std::vector<std::string> lines = WaitForLines(host.peer, 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::string(511, 'x'));
+  host.peer.Reset();
+
+  // Another program on the session may send what the game never would.
+  port = Host(host.peer);
+  IDirectPlay8Peer* raw = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectPlay8Peer, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IDirectPlay8Peer, reinterpret_cast<void**>(&raw)),
+            S_OK);
+  ASSERT_EQ(raw->Initialize(nullptr, [](void*, DWORD, void*) { return S_OK; }, 0), S_OK);
+  IDirectPlay8Address* address = nullptr;
+  CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_IDirectPlay8Address, reinterpret_cast<void**>(&address));
+  address->SetSP(&CLSID_DP8SP_TCPIP);
+  DWORD where = static_cast<DWORD>(port);
+  address->AddComponent(DPNA_KEY_PORT, &where, sizeof where, DPNA_DATATYPE_DWORD);
+  DPN_APPLICATION_DESC description{};
+  description.dwSize = sizeof description;
+  description.guidApplication = kQuenmar;
+  ASSERT_EQ(raw->Connect(&description, address, nullptr, DPNCONNECT_SYNC), S_OK);
+  address->Release();
+
+  struct Case {
+    std::u16string sent;
+    std::string line;
+  } cases[] = {
+      {std::u16string(512, u'y'), std::string(511, 'y')},  // no NUL, longer than a line
+      {std::u16string(u"ab\0cd", 5), "ab"},
+      {u"\u0416\u00E7\u20AC", "?\xE7\x80"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) {
+    DPN_BUFFER_DESC buffer{static_cast<DWORD>(c.sent.size() * 2),
+                           reinterpret_cast<BYTE*>(const_cast<char16_t*>(c.sent.data()))};
+    ASSERT_EQ(raw->SendTo(DPNID_ALL_PLAYERS_GROUP, &buffer, 1, 0, DPNSEND_NOLOOPBACK), S_OK);
+  }
+  std::vector<std::string> received = WaitForLines(host.peer, std::size(cases));
+  ASSERT_EQ(received.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(received[i], cases[i].line) << i;
+  raw->Close(0);
+  raw->Release();
+}
+
+TEST_F(NetworkPeerTest, SearchingTwiceListsTheSessionOnceAndAFullSessionNotAtAll) {
+  Player host, searcher, joiner;
+  int port = Host(host.peer);
+  // An empty host name and no port search the configured address on the configured port.
+  for (int search = 0; search < 2; ++search) {
+    ASSERT_EQ(searcher.peer.EnumerateSessions("", -1), S_OK);
+    EXPECT_EQ(searcher.SessionCount(), 1) << "search " << search;
+  }
+  ASSERT_EQ(joiner.Join(port), S_OK);
+  ASSERT_EQ(searcher.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  EXPECT_EQ(searcher.SessionCount(), 0);
+}
+
+TEST_F(NetworkPeerTest, AThirdPeerIsRefused) {
+  Player host, joiner, third;
+  int port = Host(host.peer);
+  ASSERT_EQ(third.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_EQ(joiner.Join(port), S_OK);
+  EXPECT_EQ(third.peer.ConnectToSession(0), DPNERR_SESSIONFULL);
+  EXPECT_EQ(third.peer.GetLastErrorText(),
+            Text("Failed Connecting to Host:  0x%x\n", DPNERR_SESSIONFULL));
+  EXPECT_EQ(third.peer.ConnectToSession(1), E_FAIL);
+  EXPECT_EQ(third.peer.GetLastErrorText(), "Failed Locating Host with ID:  1\n");
+  ASSERT_EQ(host.peer.SendText("still two of us"), S_OK);
+  EXPECT_EQ(WaitForLines(joiner.peer, 1), std::vector<std::string>{"still two of us"});
+}
+
+TEST_F(NetworkPeerTest, ClosingOneSideGivesTheOtherTerminate) {
+  {
+    Player host, joiner;
+    ASSERT_EQ(joiner.Join(Host(host.peer)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
+    joiner.peer.Reset();
+    EXPECT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{"#TERMINATE"});
+    EXPECT_TRUE(host.peer.IsHosting());
+  }
+  {
+    Player host, joiner;
+    ASSERT_EQ(joiner.Join(Host(host.peer)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
+    host.peer.Shutdown();
+    EXPECT_EQ(WaitForLines(joiner.peer, 1), std::vector<std::string>{"#TERMINATE"});
+    // The one left over becomes the host.
+    EXPECT_TRUE(WaitUntil([&] { return joiner.peer.IsHosting(); }));
+  }
+}
+
+TEST_F(NetworkPeerTest, AfterResetThePeerHostsAgainAtOnce) {
+  Player host, searcher;
+  int port = Host(host.peer, "first");
+  ASSERT_EQ(host.peer.Reset(), S_OK);
+  EXPECT_FALSE(host.peer.IsHosting());
+  EXPECT_EQ(host.peer.GetLocalPlayer(), 0u);
+  ASSERT_EQ(host.peer.HostSession("second", 2), S_OK) << host.peer.GetLastErrorText();
+  ASSERT_EQ(searcher.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_EQ(searcher.SessionCount(), 1);
+  EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "second"));
+}
+
+TEST_F(NetworkPeerTest, WithoutAPeerEverySessionVerbFailsWithItsMessage) {
+  CNetworkPeer idle;
+  EXPECT_EQ(idle.GetLastErrorText(), "No error");
+  EXPECT_EQ(idle.HostSession("x", 2), E_FAIL);
+  EXPECT_EQ(idle.GetLastErrorText(), Text("Failed Hosting:  0x%X\n", E_FAIL));
+  EXPECT_EQ(idle.EnumerateSessions("127.0.0.1", 1), E_FAIL);
+  EXPECT_EQ(idle.GetLastErrorText(), Text("Failed Enumerating the Sessions:  0x%X\n", E_FAIL));
+  EXPECT_EQ(idle.SendText("x"), E_FAIL);
+  EXPECT_EQ(idle.GetLastErrorText(), Text("Failed Sending Data:  0x%x\n", E_FAIL));
+  EXPECT_EQ(idle.Reset(), E_FAIL);
+}

@@ -1,0 +1,128 @@
+// The two players of a network game in two processes: this one hosts, a forked child joins.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "frontend/CNetworkPeer.h"
+#include "qorScene.h"
+
+namespace {
+
+const GUID kQuenmar = {0x6A3E1F20, 0x5B7C, 0x4D11, {0x8E, 0x42, 0x0C, 0x93, 0x71, 0xD5, 0xA8, 0x3B}};
+constexpr int kLines = 1000;
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// The next line; false when none came in time.
+bool TakeLineBefore(CNetworkPeer& peer, std::string* line,
+                    std::chrono::steady_clock::time_point deadline) {
+  while (!peer.TakeLine(line)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool TakeLineBefore(CNetworkPeer& peer, const std::string& expected) {
+  std::string line;
+  return TakeLineBefore(peer, &line, std::chrono::steady_clock::now() + kPatience) &&
+         line == expected;
+}
+
+// Takes `count` lines, each the next of "<prefix><n>"; false on a line lost, out of order or
+// late.
+bool ReceiveInOrder(CNetworkPeer& peer, const std::string& prefix, int count) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::string line;
+  for (int next = 0; next < count; ++next) {
+    if (!TakeLineBefore(peer, &line, deadline) || line != prefix + std::to_string(next))
+      return false;
+  }
+  return true;
+}
+
+bool SendAll(CNetworkPeer& peer, const char* prefix) {
+  for (int i = 0; i < kLines; ++i)
+    if (FAILED(peer.SendText("%s%d", prefix, i))) return false;
+  return true;
+}
+
+// The port the host writes into the pipe once its session is up; 0 when none comes in time.
+int ReadPort(int pipeEnd) {
+  pollfd ready{pipeEnd, POLLIN, 0};
+  int port = 0;
+  if (poll(&ready, 1, 10000) != 1 || read(pipeEnd, &port, sizeof port) != sizeof port) return 0;
+  return port;
+}
+
+// The child's whole life; its exit status tells which step failed.
+int RunJoiner(int pipeEnd) {
+  int port = ReadPort(pipeEnd);
+  if (port == 0) return 9;
+  CNetworkPeer peer;
+  if (FAILED(peer.Init(kQuenmar))) return 10;
+  if (FAILED(peer.EnumerateSessions("127.0.0.1", port)) || !peer.GetSession(0)) return 11;
+  if (FAILED(peer.ConnectToSession(0))) return 12;
+  if (FAILED(peer.SendText("#JOINED %s", "child"))) return 13;
+  if (!SendAll(peer, "c")) return 14;
+  if (!ReceiveInOrder(peer, "h", kLines)) return 15;
+  peer.Shutdown();
+  return 0;
+}
+
+// The child's exit status, or -1 when it is not done in time (it is then killed).
+int WaitForChild(pid_t child) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordered) {
+  qorScene scene;
+  scene.SetSetting("NetBindAddress", "127.0.0.1");
+  // Forked before any peer starts its network thread, so the child is a plain one-thread copy.
+  int toChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(toChild[1]);
+    _exit(RunJoiner(toChild[0]));
+  }
+  close(toChild[0]);
+
+  CNetworkPeer host;
+  ASSERT_EQ(host.Init(kQuenmar), S_OK);
+  int first = 20000 + static_cast<int>(std::random_device()() % 30000), port = first;
+  for (; port < first + 50; ++port) {
+    scene.SetSetting("NetPort", std::to_string(port));
+    if (SUCCEEDED(host.HostSession("parent/Desert", 2))) break;
+  }
+  bool hosting = port < first + 50;
+  EXPECT_TRUE(hosting) << host.GetLastErrorText();
+  if (hosting) EXPECT_EQ(write(toChild[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  close(toChild[1]);
+
+  bool joined = hosting && TakeLineBefore(host, "#JOINED child");
+  EXPECT_TRUE(joined);
+  EXPECT_TRUE(joined && SendAll(host, "h"));
+  EXPECT_TRUE(joined && ReceiveInOrder(host, "c", kLines));
+  EXPECT_EQ(WaitForChild(child), hosting ? 0 : 9);
+  host.Shutdown();
+}
