@@ -9,6 +9,9 @@
 #include "frontend/AnsiText.h"
 #include "frontend/Localization.h"
 
+const GUID kQuenmarApplication = {0x6A3E1F20, 0x5B7C, 0x4D11,
+                                  {0x8E, 0x42, 0x0C, 0x93, 0x71, 0xD5, 0xA8, 0x3B}};
+
 namespace {
 
 constexpr size_t kMaxLineChars = 511;
@@ -39,23 +42,22 @@ CNetworkPeer::~CNetworkPeer() {
 }
 
 void CNetworkPeer::SetLastError(const char* format, ...) {
-  const char* translated = TranslateFormat(format);
   va_list args;
   va_start(args, format);
-  std::lock_guard<std::mutex> lock(m_errorLock);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  vsnprintf(m_lastError, sizeof m_lastError, translated, args);
-#pragma GCC diagnostic pop
+  FormatLastError(TranslateFormat(format), args);
   va_end(args);
 }
 
 void CNetworkPeer::SetLastErrorUntranslated(const char* format, ...) {
   va_list args;
   va_start(args, format);
+  FormatLastError(format, args);
+  va_end(args);
+}
+
+void CNetworkPeer::FormatLastError(const char* format, va_list args) {
   std::lock_guard<std::mutex> lock(m_errorLock);
   vsnprintf(m_lastError, sizeof m_lastError, format, args);
-  va_end(args);
 }
 
 std::string CNetworkPeer::GetLastErrorText() const {

@@ -4,11 +4,15 @@
 // session layer calls OnMessage on its own thread; the session list and the line queue each
 // have a lock for that.
 #include <atomic>
+#include <cstdarg>
 #include <deque>
 #include <mutex>
 #include <string>
 
 #include "platform/dplay8/DPlay8.h"
+
+// The application every Quenmar session carries; both players must use the same one.
+extern const GUID kQuenmarApplication;
 
 // A session found by EnumerateSessions.
 struct NetworkSession {
@@ -53,6 +57,7 @@ class CNetworkPeer {
  private:
   void SetLastError(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void SetLastErrorUntranslated(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void FormatLastError(const char* format, va_list args);
   HRESULT CheckTcpIp();
   HRESULT CreateTcpIpAddress(IDirectPlay8Address** address);
   HRESULT BuildHostAddress(const char* hostName, int port);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "StreamFile.h"
+#include "frontend/GameOptions.h"
 #include "platform/crt/CrtString.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Registry.h"
@@ -82,7 +83,7 @@ const char* LanguageFileFor(int languageId) {
 
 std::string ChooseLocalizationFile() {
   qorScene* scene = qorScene::GetInstance();
-  std::string path = scene ? scene->GetSetting("Language") : std::string();
+  std::string path = scene ? ReadOption(*scene, option::kLanguage) : std::string();
   if (!path.empty()) return path;
   const char* file = LanguageFileFor(ReadLanguageId());
   return file ? file : "";

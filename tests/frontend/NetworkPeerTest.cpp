@@ -13,7 +13,6 @@
 
 namespace {
 
-const GUID kQuenmar = {0x6A3E1F20, 0x5B7C, 0x4D11, {0x8E, 0x42, 0x0C, 0x93, 0x71, 0xD5, 0xA8, 0x3B}};
 constexpr auto kPatience = std::chrono::seconds(5);
 
 std::string Text(const char* format, HRESULT code) {
@@ -58,7 +57,7 @@ bool WaitUntil(Predicate done) {
 }
 
 struct Player {
-  Player() { EXPECT_EQ(peer.Init(kQuenmar), S_OK) << peer.GetLastErrorText(); }
+  Player() { EXPECT_EQ(peer.Init(kQuenmarApplication), S_OK) << peer.GetLastErrorText(); }
   ~Player() { peer.Shutdown(); }
   // Finds the host on loopback and joins its session.
   HRESULT Join(int port) {
@@ -156,7 +155,7 @@ TEST_F(NetworkPeerTest, LinesAreCutTo511CharactersBothWhenSentAndWhenReceived) {
   address->AddComponent(DPNA_KEY_PORT, &where, sizeof where, DPNA_DATATYPE_DWORD);
   DPN_APPLICATION_DESC description{};
   description.dwSize = sizeof description;
-  description.guidApplication = kQuenmar;
+  description.guidApplication = kQuenmarApplication;
   ASSERT_EQ(raw->Connect(&description, address, nullptr, DPNCONNECT_SYNC), S_OK);
   address->Release();
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-const GUID kQuenmar = {0x6A3E1F20, 0x5B7C, 0x4D11, {0x8E, 0x42, 0x0C, 0x93, 0x71, 0xD5, 0xA8, 0x3B}};
 constexpr int kLines = 1000;
 constexpr auto kPatience = std::chrono::seconds(10);
 
@@ -66,7 +65,7 @@ int RunJoiner(int pipeEnd) {
   int port = ReadPort(pipeEnd);
   if (port == 0) return 9;
   CNetworkPeer peer;
-  if (FAILED(peer.Init(kQuenmar))) return 10;
+  if (FAILED(peer.Init(kQuenmarApplication))) return 10;
   if (FAILED(peer.EnumerateSessions("127.0.0.1", port)) || !peer.GetSession(0)) return 11;
   if (FAILED(peer.ConnectToSession(0))) return 12;
   if (FAILED(peer.SendText("#JOINED %s", "child"))) return 13;
@@ -108,7 +107,7 @@ TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordere
   close(toChild[0]);
 
   CNetworkPeer host;
-  ASSERT_EQ(host.Init(kQuenmar), S_OK);
+  ASSERT_EQ(host.Init(kQuenmarApplication), S_OK);
   int first = 20000 + static_cast<int>(std::random_device()() % 30000), port = first;
   for (; port < first + 50; ++port) {
     scene.SetSetting("NetPort", std::to_string(port));
@@ -116,7 +115,9 @@ TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordere
   }
   bool hosting = port < first + 50;
   EXPECT_TRUE(hosting) << host.GetLastErrorText();
-  if (hosting) EXPECT_EQ(write(toChild[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  if (hosting) {
+    EXPECT_EQ(write(toChild[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  }
   close(toChild[1]);
 
   bool joined = hosting && TakeLineBefore(host, "#JOINED child");
