@@ -1,5 +1,6 @@
 #include "qorScene.h"
 
+#include "CComboMap.h"
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
@@ -11,13 +12,17 @@ qorScene* instance = nullptr;
 qorScene::qorScene() : m_console(new CConsole) {
   instance = this;
   ReadSettingsFile("Config.ini");
+  m_combos = std::make_unique<CComboMap>();
+  m_console->AddKeyListener(m_combos.get());
 }
 
 qorScene::~qorScene() {
   SwitchLevel(nullptr);
   ReleaseAll();
   m_levels.clear();
+  m_console->RemoveKeyListener(m_combos.get());
   if (m_game) m_game->OnRemove(this);
+  m_combos.reset();
   m_game.reset();
   instance = nullptr;
   delete m_console;
@@ -27,6 +32,7 @@ qorScene* qorScene::GetInstance() { return instance; }
 
 bool qorScene::ReleaseDeviceObjects() {
   if (m_game) m_game->ReleaseDeviceObjects();
+  m_console->ReleaseDeviceObjects();
   return true;
 }
 
@@ -34,6 +40,7 @@ bool qorScene::CreateDeviceObjects(IDirect3DDevice8* device, qorScene*) {
   ReleaseDeviceObjects();
   if (!device) return false;
   if (m_game) m_game->CreateDeviceObjects(device, this);
+  m_console->CreateDeviceObjects(device, this);
   return true;
 }
 
@@ -60,7 +67,14 @@ void qorScene::Pause() {
 
 void qorScene::Resume() {
   m_paused = false;
+  m_combos->ResetStates(CComboMap::kResetAll);
   if (m_level) m_level->FlagUpdateList();
 }
 
 float qorScene::GetScriptGlobal(const char*) const { return 0.0f; }
+
+bool qorScene::ToggleFreeFly() {
+  m_freeFly = !m_freeFly;
+  LogMessage(m_console, m_freeFly ? "Free fly enabled" : "Free fly disabled");
+  return m_freeFly;
+}

@@ -10,6 +10,7 @@
 #include "CSceneObject.h"
 #include "PropertyMap.h"
 
+class CComboMap;
 class CConsole;
 class CGameplay;
 
@@ -24,6 +25,8 @@ class qorScene : public CSceneObject {
   static qorScene* GetInstance();
 
   CConsole* GetConsole() const { return m_console; }
+  // The key combo map, a key listener of the console for the scene's whole life.
+  CComboMap* GetCombos() const { return m_combos.get(); }
   IDirect3DDevice8* GetDevice() const { return m_device; }
 
   bool ReleaseDeviceObjects() override;
@@ -66,6 +69,13 @@ class qorScene : public CSceneObject {
   void SmoothDT(float frameTime) { m_dt += (frameTime - m_dt) * 0.125f; }
   float GetElapsedTime() const { return m_elapsedTime; }
 
+  // The free-fly camera, toggled by the console word "fly".
+  bool ToggleFreeFly();
+  bool IsFreeFly() const { return m_freeFly; }
+  // A locked frustum keeps culling for the view it had when it was locked.
+  bool IsFrustumLocked() const { return m_frustumLocked; }
+  void SetFrustumLocked(bool locked) { m_frustumLocked = locked; }
+
   bool IsPaused() const { return m_paused; }
   void Pause();
   void Resume();
@@ -96,6 +106,9 @@ class qorScene : public CSceneObject {
   void CallLevelEvent(CLevel* level, const char* suffix, std::optional<float> number);
 
   CConsole* m_console;
+  std::unique_ptr<CComboMap> m_combos;
+  bool m_freeFly = false;
+  bool m_frustumLocked = false;
   IDirect3DDevice8* m_device = nullptr;
   bool m_deviceObjectsValid = false;
   bool m_paused = false;

@@ -108,6 +108,7 @@ bool qorScene::SwitchLevel(const char* name) {
   m_level = level;
   if (m_level) EnterLevel(m_level);
   ReleaseAll();
+  m_console->Show(false);
   if (!CreateDeviceObjectsAll()) ReleaseAll();
   if (m_level) {
     CallLevelEvent(m_level, "_SwitchLevel", 1.0f);

@@ -91,6 +91,15 @@ TEST_F(WriteTGA24Test, WritesTheHeaderAndBlueGreenRedPixels) {
   EXPECT_EQ(static_cast<unsigned char>(file[12]) | static_cast<unsigned char>(file[13]) << 8, 300);
 }
 
+TEST_F(WriteTGA24Test, ThirtyTwoBitPicturesKeepTheirAlpha) {
+  const uint32_t pixels[2] = {0x80FF0000, 0x00010203};
+  ASSERT_EQ(WriteTGA32("Font.tga", 2, 1, pixels), 1);
+  const std::string expected = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x20\x08", 18) +
+                               std::string("\0\0\xFF\x80\3\2\1\0", 8);
+  EXPECT_EQ(ReadFile("Font.tga"), expected);
+  EXPECT_EQ(WriteTGA32("big.tga", 70000, 1, pixels), 0);
+}
+
 TEST_F(WriteTGA24Test, RefusesWhatItCannotWrite) {
   unsigned char pixel[3] = {1, 2, 3};
   EXPECT_EQ(WriteTGA24("no such folder\\x.tga", 1, 1, pixel), 0);
