@@ -7,6 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 run="$top/build/run"
 mkdir -p "$run"
 [[ -d "$top/data" ]] && cp -r "$top/data/." "$run/"
+# The bump shader is read as compiled code; it is assembled from its text here.
+mkdir -p "$run/shaders"
+"$top/build/release/tools/vsa/vsa" "$top/data/shaders/dot3_directional.vsh" "$run/shaders/dot3_directional.vso"
 if [[ -x "$top/build/release/tools/contentgen/contentgen" ]]; then
   "$top/build/release/tools/contentgen/contentgen" "$run"
 fi

@@ -1,10 +1,12 @@
 #include "platform/d3d8/Device.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/Direct3D8.h"
 #include "platform/d3d8/MatrixMath.h"
+#include "platform/d3d8/VertexShaderProgram.h"
 #include "platform/d3d8/WindowLink.h"
 
 namespace d3d8 {
@@ -512,10 +514,19 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer8** indices, UINT* baseVertex) {
   return D3D_OK;
 }
 
-HRESULT Device::CreateVertexShader(const DWORD*, const DWORD*, DWORD* handle, DWORD) {
-  // Token programs arrive through the shader translator (CreateVertexProgram).
-  if (handle) *handle = 0;
-  return D3DERR_INVALIDCALL;
+// A declaration without a program would feed the fixed-function pipeline, which this device
+// takes through FVF codes only: such shaders are refused.
+HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD) {
+  if (!handle) return D3DERR_INVALIDCALL;
+  *handle = 0;
+  VertexShaderProgram shader;
+  HRESULT result = shader.Create(declaration, function);
+  if (FAILED(result)) {
+    std::fprintf(stderr, "d3d8: vertex shader refused: %s\n", shader.GetError().c_str());
+    return result;
+  }
+  return RegisterVertexProgram(
+      {shader.GetElements(), shader.GetSource(), shader.GetConstants(), shader.WritesPointSize()}, handle);
 }
 
 HRESULT Device::RegisterVertexProgram(const VertexProgram& program, DWORD* handle) {
@@ -529,9 +540,13 @@ HRESULT Device::RegisterVertexProgram(const VertexProgram& program, DWORD* handl
 }
 
 HRESULT Device::SetVertexShader(DWORD handle) {
-  if ((handle & D3DFVF_RESERVED0) && !vertexPrograms_.count(handle)) return D3DERR_INVALIDCALL;
+  auto program = vertexPrograms_.find(handle);
+  if ((handle & D3DFVF_RESERVED0) && program == vertexPrograms_.end()) return D3DERR_INVALIDCALL;
   if (state_.vertexShader != handle) dirty_ |= kDirtyProgram | kDirtyClipPlanes;
   state_.vertexShader = handle;
+  if (program != vertexPrograms_.end())
+    for (const ShaderConstant& constant : program->second.constants)
+      SetVertexShaderConstant(constant.index, constant.value, 1);
   return D3D_OK;
 }
 

@@ -277,9 +277,11 @@ HRESULT Device::PrepareDraw(const VertexLayout** layout) {
   if (dirty_ & (kDirtyProgram | kDirtyTextures)) {
     DWORD shader = state_.vertexShader;
     BuildProgramKey();
-    const std::string* glsl = nullptr;
-    if (shader & D3DFVF_RESERVED0) glsl = &vertexPrograms_[shader].glsl;
-    program_ = programs_.Get(key_, glsl);
+    const VertexProgram* vertexProgram = (shader & D3DFVF_RESERVED0) ? &vertexPrograms_[shader] : nullptr;
+    program_ = programs_.Get(key_, vertexProgram ? &vertexProgram->glsl : nullptr);
+    // A program that writes oPts sizes its points; all others take D3DRS_POINTSIZE.
+    if (vertexProgram && vertexProgram->writesPointSize) glEnable(GL_PROGRAM_POINT_SIZE);
+    else glDisable(GL_PROGRAM_POINT_SIZE);
   }
   if (!program_) return D3DERR_INVALIDCALL;
   if (dirty_ & (kDirtyRaster | kDirtyTarget)) applier_.ApplyRaster(state_, bool(depthStencil_));

@@ -44,11 +44,19 @@ FvfInfo DecodeFvf(DWORD fvf);
 bool FvfToLayout(DWORD fvf, VertexLayout* layout);
 UINT FvfStride(DWORD fvf);
 
+// A constant register a vertex shader declaration loads.
+struct ShaderConstant {
+  UINT index;
+  float value[4];
+};
+
 // A vertex program handed to the device: GLSL 330 text that writes the common outputs and calls
-// qd_SetPosition, with its inputs.
+// qd_SetPosition, with its inputs and the constants loaded whenever it is set.
 struct VertexProgram {
   std::vector<VertexElement> inputs;
   std::string glsl;
+  std::vector<ShaderConstant> constants;
+  bool writesPointSize = false;
 };
 
 }  // namespace d3d8
