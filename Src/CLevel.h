@@ -14,7 +14,7 @@ class CRigidBody;
 class CMaterial;
 class CFrustum;
 class qorScene;
-struct IDirect3DDevice8;
+class IDirect3DDevice8;
 struct Vec3;
 struct HitInfo;
 struct SphereContact;

@@ -17,7 +17,7 @@ class CTextureProjector;
 class CCar;
 class CCharacter;
 class CPhysicsObject;
-struct IDirect3DDevice8;
+class IDirect3DDevice8;
 struct Vec3;
 struct HitInfo;
 struct SphereContact;

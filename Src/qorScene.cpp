@@ -1,9 +1,13 @@
 #include "qorScene.h"
 
+#include <cstring>
+
 #include "CComboMap.h"
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
+#include "DynamicVertexBuffer.h"
+#include "qorLibErrors.h"
 
 namespace {
 qorScene* instance = nullptr;
@@ -33,15 +37,75 @@ qorScene* qorScene::GetInstance() { return instance; }
 bool qorScene::ReleaseDeviceObjects() {
   if (m_game) m_game->ReleaseDeviceObjects();
   m_console->ReleaseDeviceObjects();
+  for (auto& buffer : m_dynamicVB) buffer.reset();
+  m_sortedTriangles.Free();
+  m_projectors = {};
+  m_shadowReceivers = {};
   return true;
 }
 
 bool qorScene::CreateDeviceObjects(IDirect3DDevice8* device, qorScene*) {
   ReleaseDeviceObjects();
   if (!device) return false;
+  CreateDynamicBuffers(device);
   if (m_game) m_game->CreateDeviceObjects(device, this);
   m_console->CreateDeviceObjects(device, this);
   return true;
+}
+
+void qorScene::CreateDynamicBuffers(IDirect3DDevice8* device) {
+  static const struct {
+    UINT stride;
+    DWORD fvf;
+  } kFormats[kDynamicBufferCount] = {
+      {12, D3DFVF_XYZ},
+      {24, D3DFVF_XYZ | D3DFVF_NORMAL},
+      {32, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1},
+      {40, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2},
+      {24, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1},
+      {24, D3DFVF_XYZ | D3DFVF_SPECULAR | D3DFVF_TEX1},
+      {32, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2},
+      {36, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1},
+      {36, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_SPECULAR | D3DFVF_TEX1},
+  };
+  for (int i = 0; i < kDynamicBufferCount; ++i) {
+    m_dynamicVB[i] = std::make_unique<DynamicVertexBuffer>(device, kFormats[i].fvf, kFormats[i].stride,
+                                                           GetVertexBufferUsage(), 3072);
+  }
+}
+
+DWORD qorScene::GetVertexBufferUsage() const { return D3DUSAGE_DYNAMIC; }
+
+void qorScene::SetMatrix(int32_t kind, const Matrix4& matrix) {
+  if (kind < kMatrixWorld || kind > kMatrixProjection) {
+    throw qorLib::ErrorInvalidParam("Invalid matrix type", ".\\Src\\qorScene", __LINE__);
+  }
+  m_matrices[kind] = matrix;
+  if (kind == kMatrixView) {
+    m_matrices[kMatrixCamera] = matrix;
+    m_matrices[kMatrixCamera].Invert();
+    m_cameraPosition = m_matrices[kMatrixCamera].GetTranslation();
+  }
+}
+
+const Matrix4& qorScene::GetMatrix(int32_t kind) const {
+  if (kind < kMatrixWorld || kind > kMatrixProjection) {
+    throw qorLib::ErrorInvalidParam("Invalid matrix type", ".\\Src\\qorScene", __LINE__);
+  }
+  return m_matrices[kind];
+}
+
+void qorScene::ApplyTransforms(IDirect3DDevice8* device) {
+  const struct {
+    D3DTRANSFORMSTATETYPE state;
+    int32_t kind;
+  } kTransforms[3] = {{D3DTS_WORLD, kMatrixWorld}, {D3DTS_VIEW, kMatrixView}, {D3DTS_PROJECTION, kMatrixProjection}};
+  for (const auto& transform : kTransforms) {
+    D3DMATRIX matrix;
+    std::memcpy(&matrix, m_matrices[transform.kind].m, sizeof matrix);
+    HRESULT result = device->SetTransform(transform.state, &matrix);
+    if (FAILED(result)) throw qorLib::ErrorDXFail(static_cast<uint32_t>(result), ".\\Src\\qorScene", __LINE__);
+  }
 }
 
 bool qorScene::Update(qorScene*) {

@@ -9,10 +9,30 @@
 
 #include "CSceneObject.h"
 #include "PropertyMap.h"
+#include "Matrix4.h"
+#include "TransparentQueue.h"
 
 class CComboMap;
 class CConsole;
 class CGameplay;
+class DynamicVertexBuffer;
+
+// The ground quad of a decal shadow: a footprint of width x depth units in its own frame,
+// mapped onto one cell of its material's texture.
+struct DecalQuad {
+  int32_t width;
+  int32_t depth;
+  float cellU, cellV;
+  float indexU, indexV;
+  int16_t material;
+  Matrix4 world;
+};
+
+// A scene object registered as a shadow receiver of the frame, with the matrix it drew with.
+struct ShadowReceiver {
+  CSceneObject* object;
+  Matrix4 matrix;
+};
 
 class qorScene : public CSceneObject {
  public:
@@ -76,6 +96,9 @@ class qorScene : public CSceneObject {
   bool IsFrustumLocked() const { return m_frustumLocked; }
   void SetFrustumLocked(bool locked) { m_frustumLocked = locked; }
 
+  bool IsSkyDomeEnabled() const { return m_skyDomeEnabled; }
+  void EnableSkyDome(bool enabled) { m_skyDomeEnabled = enabled; }
+
   bool IsPaused() const { return m_paused; }
   void Pause();
   void Resume();
@@ -94,6 +117,44 @@ class qorScene : public CSceneObject {
   void WriteSetting(const char* section, const char* name, const char* value);
   std::vector<std::string> GetSettingNames() const;
 
+  // Transforms: world, view, camera (the inverse of the view) and projection.
+  enum MatrixKind : int32_t { kMatrixWorld = 0, kMatrixView = 1, kMatrixCamera = 2, kMatrixProjection = 3 };
+  void SetMatrix(int32_t kind, const Matrix4& matrix);
+  const Matrix4& GetMatrix(int32_t kind) const;
+  const Vec3& GetCameraPosition() const { return m_cameraPosition; }
+  void ApplyTransforms(IDirect3DDevice8* device);
+
+  // The nine dynamic vertex buffers, by vertex format; index 3 holds the transparent vertices.
+  static constexpr int kDynamicBufferCount = 9;
+  DynamicVertexBuffer* GetDynamicVB(int index) const { return m_dynamicVB[index].get(); }
+  DWORD GetVertexBufferUsage() const;
+
+  // The transparent-triangle queue: reserve room for all triangles, then allocate each, write
+  // its three vertices and add it.
+  void ReserveSortedVertices(uint32_t triangles);
+  TransparentVertex* AllocSortedTriangle(int16_t material, int32_t kind, DWORD colour);
+  TransparentVertex* AllocSortedTriangleTex(IDirect3DBaseTexture8* texture, int32_t kind, DWORD colour);
+  uint32_t AddSortedTriangle();
+  // Draws the queue back to front; the number of triangles drawn, or -1.
+  int32_t DrawSortedTriangles(IDirect3DDevice8* device);
+  // Empties the queue after a frame or a mirrored pass.
+  void ClearSortedTriangles() { m_sortedTriangles.Clear(); }
+  const TransparentQueue& GetSortedTriangles() const { return m_sortedTriangles; }
+  void AddBillboard(const Vec3& position, float width, float height, IDirect3DBaseTexture8* texture, int32_t kind,
+                    DWORD colour);
+  void AddFlareQuads(const Vec3& position, float size, IDirect3DBaseTexture8* texture, int32_t kind, float u,
+                     float v, DWORD colour);
+  int32_t DrawDecal(const DecalQuad& decal);
+  bool ApplyLevelMaterial(IDirect3DDevice8* device, int32_t index, int32_t mode, bool noBump, int32_t paint);
+
+  // Objects of this frame's projection pass and shadow receivers, emptied as each frame starts.
+  void AddProjector(CSceneObject* object) { m_projectors.push_back(object); }
+  void AddShadowReceiver(CSceneObject* object, const Matrix4& matrix) { m_shadowReceivers.push_back({object, matrix}); }
+  size_t GetShadowReceiverCount() const { return m_shadowReceivers.size(); }
+  const std::vector<ShadowReceiver>& GetShadowReceivers() const { return m_shadowReceivers; }
+  void ClearFrameLists();
+  int32_t DrawProjectedReceivers(IDirect3DDevice8* device);
+
   // Device objects of the whole program.
   bool ReleaseAll();
   bool CreateDeviceObjectsAll();
@@ -104,6 +165,18 @@ class qorScene : public CSceneObject {
   void EnterLevel(CLevel* level);
   // Raises a level script event ("_" + base name + suffix) when scripts run.
   void CallLevelEvent(CLevel* level, const char* suffix, std::optional<float> number);
+
+  void CreateDynamicBuffers(IDirect3DDevice8* device);
+  void SetSortedBlendStates(IDirect3DDevice8* device, int32_t kind, int32_t group);
+  void SetSortedStages(IDirect3DDevice8* device, int32_t kind, int32_t group, bool lighting);
+  void BindSortedTexture(IDirect3DDevice8* device, const SortedTriangle& triangle);
+  int32_t DrawSortedBatch(IDirect3DDevice8* device, uint32_t first, uint32_t size);
+  void AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& normal, IDirect3DBaseTexture8* texture,
+               int16_t material, int32_t kind, DWORD colour, float u1, float v1);
+  // The current level's named materials as the render queues draw them.
+  bool IsAdditiveLevelMaterial(int32_t index) const;
+  IDirect3DBaseTexture8* GetLevelMaterialTexture(int32_t index) const;
+  void ApplyNamedMaterial(IDirect3DDevice8* device, int32_t index, int32_t mode, bool noBump, int32_t paint);
 
   CConsole* m_console;
   std::unique_ptr<CComboMap> m_combos;
@@ -120,4 +193,11 @@ class qorScene : public CSceneObject {
   std::map<std::string, std::unique_ptr<CLevel>> m_levels;
   std::unique_ptr<CGameplay> m_game;
   PropertyMap m_settings;
+  Matrix4 m_matrices[4];
+  Vec3 m_cameraPosition;
+  std::unique_ptr<DynamicVertexBuffer> m_dynamicVB[kDynamicBufferCount];
+  TransparentQueue m_sortedTriangles;
+  std::vector<CSceneObject*> m_projectors;
+  std::vector<ShadowReceiver> m_shadowReceivers;
+  bool m_skyDomeEnabled = false;
 };
