@@ -6,6 +6,7 @@
 #include "CLevel.h"
 #include "CTeleport.h"
 #include "StripPathAndExtension.h"
+#include "platform/win32/Cursor.h"
 #include "qorScene.h"
 
 CGameplay::CGameplay() = default;
@@ -30,7 +31,7 @@ void CGameplay::Reserved(uintptr_t, uintptr_t, uintptr_t, uintptr_t) {}
 
 bool CGameplay::WantsCursor() { return true; }
 
-HCURSOR CGameplay::GetCursor() { return nullptr; }
+HCURSOR CGameplay::GetCursor() { return LoadCursorA(nullptr, IDC_ARROW); }
 
 void CGameplay::SetTargetTeleport(CTeleport* teleport, CSceneObject* travelling) {
   m_targetTeleport = teleport;

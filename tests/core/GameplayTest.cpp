@@ -11,6 +11,7 @@
 #include "CommandRecord.h"
 #include "SceneObjectTestUtil.h"
 #include "StripPathAndExtension.h"
+#include "platform/win32/Cursor.h"
 #include "qorScene.h"
 
 namespace {
@@ -52,6 +53,12 @@ TEST_F(GameplayTest, TheMainScriptRunsOnTheFirstEntryAndTheStartScriptOnEvery) {
   for (const char* name : {"levels\\arena.lvl", "empty", "levels\\arena.lvl"}) ASSERT_TRUE(scene.SwitchLevel(name));
   EXPECT_EQ(RunLines(), (Log{"run scripts\\arena.lua", "run scripts\\arena_s.lua", "run scripts\\empty.lua",
                              "run scripts\\empty_s.lua", "run scripts\\arena_s.lua"}));
+}
+
+TEST_F(GameplayTest, TheBaseWantsTheSystemArrow) {
+  EXPECT_TRUE(game->WantsCursor());
+  EXPECT_NE(game->GetCursor(), nullptr);
+  EXPECT_EQ(game->GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
 TEST_F(GameplayTest, WithoutALevelTheGameDoesNothing) {
