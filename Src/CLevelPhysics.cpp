@@ -4,6 +4,7 @@
 
 #include "CLevel.h"
 #include "CSceneObject.h"
+#include "ParseValue.h"
 #include "physics/CContactList.h"
 #include "physics/CRigidBody.h"
 #include "qorScene.h"
@@ -20,7 +21,10 @@ bool HasEnabledDynamics(const CRigidBody* body) { return body->body && dBodyIsEn
 bool CLevel::Update(qorScene* scene) {
   if (scene->IsPaused()) return true;
   m_time += scene->GetDT();
-  dWorldSetGravity(m_world, 0, scene->GetScriptGlobal("G_GRAVITY"), 0);
+  // The console word "tg" switches gravity off through the setting.
+  std::string gravitySetting = scene->GetSetting("gravity");
+  bool gravityOff = !gravitySetting.empty() && ParseInt(gravitySetting, 1) == 0;
+  dWorldSetGravity(m_world, 0, gravityOff ? 0.0f : scene->GetScriptGlobal("G_GRAVITY"), 0);
   return Step(scene);
 }
 

@@ -7,6 +7,7 @@
 #include "CGameplay.h"
 #include "CLevel.h"
 #include "DynamicVertexBuffer.h"
+#include "ParseValue.h"
 #include "qorLibErrors.h"
 
 namespace {
@@ -74,7 +75,9 @@ void qorScene::CreateDynamicBuffers(IDirect3DDevice8* device) {
   }
 }
 
-DWORD qorScene::GetVertexBufferUsage() const { return D3DUSAGE_DYNAMIC; }
+DWORD qorScene::GetVertexBufferUsage() const {
+  return ParseBool(GetSetting("DynamicVB"), true) ? D3DUSAGE_DYNAMIC : 0;
+}
 
 void qorScene::SetMatrix(int32_t kind, const Matrix4& matrix) {
   if (kind < kMatrixWorld || kind > kMatrixProjection) {

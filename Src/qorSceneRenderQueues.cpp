@@ -100,11 +100,6 @@ void SetTwoStageBlend(IDirect3DDevice8* device, DWORD op) {
   device->SetTexture(2, nullptr);
 }
 
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 }  // namespace
 
@@ -146,6 +141,7 @@ int32_t qorScene::DrawSortedTriangles(IDirect3DDevice8* device) {
   if (lighting) device->LightEnable(0, TRUE);
 
   int32_t previousKind = -1;
+  // No group yet, so that the first batch sets its blend states whatever its group.
   int32_t group = kGroupNone;
   int32_t trackedMaterial = INT32_MIN;
   uint32_t first = 0;
@@ -265,6 +261,11 @@ void qorScene::AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& 
 }
 
 namespace {
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  Vec3 out;
+  Vec3Cross(&out, a, b);
+  return out;
+}
 const float kQuadUV[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 }
 
@@ -282,8 +283,8 @@ void qorScene::AddFlareQuads(const Vec3& p, float size, IDirect3DBaseTexture8* t
   Vec3 d = (p - m_cameraPosition).Normalized();
   float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
   Vec3 axis = ax <= ay && ax <= az ? Vec3(1, 0, 0) : ay <= az ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
-  Vec3 r = Vec3Cross(d, axis).Normalized();
-  Vec3 up = Vec3Cross(d, r);
+  Vec3 r = Cross(d, axis).Normalized();
+  Vec3 up = Cross(d, r);
   float half = size / 2;
   const Vec3 corners[4] = {p + half * (-r - up), p + half * (r - up), p + half * (r + up), p + half * (-r + up)};
   AddQuad(corners, kQuadUV, -d, texture, -1, kind, colour, u, v);
@@ -295,7 +296,7 @@ int32_t qorScene::DrawDecal(const DecalQuad& decal) {
   Vec3 corners[4];
   for (int i = 0; i < 4; ++i) corners[i] = local[i].TransformCoord(decal.world);
   // The quad faces the camera.
-  Vec3 normal = Vec3Cross(corners[2] - corners[0], corners[3] - corners[0]);
+  Vec3 normal = Cross(corners[2] - corners[0], corners[3] - corners[0]);
   if (Vec3Dot(normal, m_cameraPosition - corners[0]) < 0) normal = -normal;
   float u0 = decal.cellU * decal.indexU, u1 = decal.cellU * (decal.indexU + 1);
   float v0 = decal.cellV * decal.indexV, v1 = decal.cellV * (decal.indexV + 1);

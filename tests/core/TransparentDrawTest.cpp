@@ -1,42 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <vector>
-
-#include "platform/d3d8/D3D8Extensions.h"
-#include "platform/d3d8/d3d8.h"
+#include "../platform/D3D8Fixture.h"
+#include "DynamicVertexBuffer.h"
 #include "qorScene.h"
 
 namespace {
 
-// The transparent queue drawn on a headless 16 x 16 device. View and projection are the
+// The transparent queue drawn on the headless 16 x 16 device. View and projection are the
 // identity: x and y run from -1 to 1 across the back buffer and z is the depth.
-class TransparentDraw : public ::testing::Test {
+class TransparentDraw : public D3D8Fixture {
  protected:
-  static constexpr UINT kSize = 16;
-
   void SetUp() override {
-    d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = params.BackBufferHeight = kSize;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-              D3D_OK);
+    D3D8Fixture::SetUp();
     ASSERT_TRUE(scene.CreateDeviceObjects(device, &scene));
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device->BeginScene();
   }
 
   void TearDown() override {
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetTexture(0, nullptr);
     scene.ReleaseDeviceObjects();
-    if (device) device->Release();
-    if (d3d) d3d->Release();
+    D3D8Fixture::TearDown();
   }
 
   // A square of side 1.2 facing the camera, centred at (x, y, z).
@@ -44,30 +28,11 @@ class TransparentDraw : public ::testing::Test {
     scene.AddBillboard(Vec3(x, y, z), 1.2f, 1.2f, texture, kind, colour);
   }
 
-  D3DCOLOR Pixel(UINT x, UINT y) {
-    device->EndScene();
-    IDirect3DSurface8* back = nullptr;
-    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-    std::vector<D3DCOLOR> pixels;
-    d3d8::ReadSurface(back, &pixels);
-    back->Release();
-    device->BeginScene();
-    return pixels[y * kSize + x];
-  }
-
-  IDirect3D8* d3d = nullptr;
-  IDirect3DDevice8* device = nullptr;
   qorScene scene;
 };
 
 ::testing::AssertionResult RgbNear(D3DCOLOR actual, D3DCOLOR expected) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    int a = int((actual >> shift) & 255), e = int((expected >> shift) & 255);
-    if (std::abs(a - e) > 3) {
-      return ::testing::AssertionFailure() << std::hex << "0x" << actual << " vs expected 0x" << expected;
-    }
-  }
-  return ::testing::AssertionSuccess();
+  return ColourNear(actual | 0xFF000000, expected | 0xFF000000, 3);
 }
 
 TEST_F(TransparentDraw, BlendedSquaresOfSeveralProducersComeOutBackToFront) {
@@ -111,6 +76,30 @@ TEST_F(TransparentDraw, ATexturedTriangleTakesItsTextureTimesItsColour) {
   EXPECT_TRUE(RgbNear(Pixel(8, 8), 0x008000));
   device->SetTexture(0, nullptr);
   texture->Release();
+}
+
+TEST_F(TransparentDraw, DynamicBuffersFillFrontToBackAndRestartWhenFull) {
+  DynamicVertexBuffer* buffer = scene.GetDynamicVB(3);
+  ASSERT_EQ(buffer->GetCapacity(), 3072u);
+  struct Step {
+    UINT count;
+    bool granted;
+    UINT start;
+  };
+  // 3000, then 72 more fit exactly; 73 more start the buffer again; more than it holds fails.
+  const Step steps[] = {{3000, true, 0}, {72, true, 3000}, {3000, true, 0}, {73, true, 0}, {3073, false, 0}, {1, true, 73}};
+  for (const Step& step : steps) {
+    UINT start = 99;
+    void* room = buffer->Lock(step.count, &start);
+    EXPECT_EQ(room != nullptr, step.granted) << step.count;
+    EXPECT_EQ(start, step.start) << step.count;
+    buffer->Unlock();
+  }
+  buffer->RequestDiscard();
+  UINT start = 99;
+  buffer->Lock(1, &start);
+  buffer->Unlock();
+  EXPECT_EQ(start, 0u);
 }
 
 }  // namespace
