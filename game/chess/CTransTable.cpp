@@ -16,13 +16,18 @@ uint8_t CheckByte(uint64_t key) { return static_cast<uint8_t>(key >> 28); }
 
 }  // namespace
 
-CTransTable::CTransTable() : m_entries(static_cast<size_t>(ttEntries)) {}
+CTransTable::CTransTable()
+    : pawnCache(static_cast<size_t>(pawnEntries)),
+      m_checks(static_cast<size_t>(ttEntries)),
+      m_entries(static_cast<size_t>(ttEntries)) {}
 
 int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const {
   const uint64_t key = searchPosition.hashKey;
-  const TTEntry& stored = m_entries[key % static_cast<uint64_t>(ttEntries)];
-  if (stored.check != CheckByte(key)) return kProbeMiss;
+  const size_t index = key % static_cast<uint64_t>(ttEntries);
+  if (m_checks[index] != CheckByte(key)) return kProbeMiss;
+  const TTEntry& stored = m_entries[index];
   entry = stored;
+  entry.check = m_checks[index];
   if (stored.Depth() < depth16 / kOnePly || stored.SearchId() != searchId) return kProbeFound;
 
   score = stored.score;
@@ -44,23 +49,22 @@ int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TT
 
 void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord move, int flags) {
   const uint64_t key = searchPosition.hashKey;
-  TTEntry& entry = m_entries[key % static_cast<uint64_t>(ttEntries)];
+  const size_t index = key % static_cast<uint64_t>(ttEntries);
+  TTEntry& entry = m_entries[index];
   // Six bits of depth: a node in check past the extension horizon can arrive below zero.
   const int depth = std::clamp(depth16 / kOnePly, 0, 63);
-  if (entry.check != 0 && entry.Depth() > depth && entry.SearchId() == searchId) return;
+  if (m_checks[index] != 0 && entry.Depth() > depth && entry.SearchId() == searchId) return;
 
   if (bound == kExactBound) {
     if (score < -kMateBound) score -= ply;
     if (score > kMateBound) score += ply;
   }
-  entry.check = CheckByte(key);
+  m_checks[index] = CheckByte(key);
   entry.move = move;
   entry.score = score;
   entry.packed = static_cast<uint16_t>(bound | depth << 2 | searchId << 8 | (flags & 15) << 12);
 }
 
-void CTransTable::Clear() {
-  for (TTEntry& entry : m_entries) entry.check = 0;
-}
+void CTransTable::Clear() { std::fill(m_checks.begin(), m_checks.end(), 0); }
 
 }  // namespace chess

@@ -1,10 +1,11 @@
 #pragma once
-// The engine's settings-and-tables object: the transposition table of the search, the time
-// control of the "level" command and the search settings.
+// The engine's settings-and-tables object: the transposition table of the search, the pawn
+// cache of the evaluation, the time control of the "level" command and the search settings.
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "chess/CPawnRecord.h"
 #include "chess/ChessTypes.h"
 
 namespace chess {
@@ -20,7 +21,7 @@ struct TTEntry {
   int32_t score = 0;  // mate scores relative to the node
   MoveWord move = kNoMove;
   uint16_t packed = 0;  // bits 0-1 bound, 2-7 depth in plies, 8-11 search id, 12-15 node flags
-  uint8_t check = 0;    // bits 28-35 of the key; 0 marks an empty entry
+  uint8_t check = 0;    // bits 28-35 of the key; 0 marks an empty entry (kept in its own array)
 
   int Bound() const { return packed & 3; }
   int Depth() const { return (packed >> 2) & 63; }
@@ -51,7 +52,11 @@ class CTransTable {
   std::atomic<int32_t> evalNoise{0};  // written by the main thread while the worker searches
   int32_t resignThreshold = 700;
 
+  std::vector<CPawnRecord> pawnCache;
+
  private:
+  // The check bytes apart from the rest, so that clearing is one small fill.
+  std::vector<uint8_t> m_checks;
   std::vector<TTEntry> m_entries;
 };
 

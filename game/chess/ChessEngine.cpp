@@ -1,6 +1,7 @@
 #include "chess/ChessEngine.h"
 
 #include "chess/Bitboard.h"
+#include "chess/PieceSquareTables.h"
 #include "chess/Zobrist.h"
 
 namespace chess {
@@ -22,6 +23,7 @@ void ChessEngineInit() {
   InitAttackTables();
   InitZobrist();
   gamePosition.SetFen(CChessPosition::kStartFen, true);
+  MirrorPieceSquareTables();
 }
 
 }  // namespace chess

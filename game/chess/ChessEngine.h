@@ -23,7 +23,7 @@ void ChessEngineInit();
 
 // Held while a search runs or the game position is replaced, so that a new game requested from
 // another thread waits for the search it stopped instead of pulling the position from under it.
-using EngineMutex = std::recursive_timed_mutex;
+using EngineMutex = std::recursive_mutex;
 EngineMutex& GetEngineMutex();
 
 }  // namespace chess

@@ -1,7 +1,6 @@
 #include "chess/EngineCommands.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <sstream>
@@ -87,6 +86,7 @@ std::string FenFileName(const std::string& text) {
 }
 
 bool LoadCommand(const std::string& text) {
+  std::lock_guard<EngineMutex> lock(GetEngineMutex());
   transTable.Clear();
   std::string name = FenFileName(text);
   FILE* file = name.empty() ? nullptr : crt::fopen(name.c_str(), "r");
@@ -94,7 +94,6 @@ bool LoadCommand(const std::string& text) {
   char line[256] = {};
   if (!std::fgets(line, sizeof line, file)) line[0] = 0;
   std::fclose(file);
-  std::lock_guard<EngineMutex> lock(GetEngineMutex());
   gamePosition.SetFen(line, true);
   return true;
 }
@@ -159,12 +158,8 @@ bool ChessEngineCommand(const std::string& text) {
 
 void ChessEngineNewGame(const std::string& text) {
   if (text != "new") return;
-  // Keep signalling until the search lets go: it resets the stop state when it starts.
-  EngineMutex& mutex = GetEngineMutex();
-  stopState = kAbort;
-  while (!mutex.try_lock_for(std::chrono::milliseconds(1))) stopState = kAbort;
+  auto lock = StopSearch();
   gamePosition.SetFen(CChessPosition::kStartFen, true);
-  mutex.unlock();
 }
 
 }  // namespace chess

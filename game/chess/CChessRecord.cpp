@@ -1,0 +1,241 @@
+#include "chess/CChessRecord.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+#include "chess/CTransTable.h"
+#include "chess/ChessEngine.h"
+#include "chess/EngineCommands.h"
+#include "chess/Search.h"
+#include "platform/crt/CrtFile.h"
+#include "platform/crt/CrtString.h"
+
+using namespace chess;
+
+std::vector<std::string> CChessRecord::s_moves;
+
+namespace {
+
+constexpr size_t kPgnLineWidth = 80;
+constexpr size_t kTagTextLimit = 127;
+constexpr size_t kMoveTokenLimit = 7;
+// A header line beyond this is not a tag we write; the rest of it is dropped.
+constexpr size_t kHeaderLineLimit = 4096;
+
+bool IsBlank(int c) { return c != EOF && std::isspace(static_cast<unsigned char>(c)); }
+
+int SkipBlanks(FILE* file) {
+  int c;
+  do c = std::fgetc(file);
+  while (IsBlank(c));
+  return c;
+}
+
+// The rest of the line, without its line break.
+std::string ReadRestOfLine(FILE* file) {
+  std::string line;
+  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file))
+    if (line.size() < kHeaderLineLimit) line += static_cast<char>(c);
+  return line;
+}
+
+// The run of non-blank characters from `at`, at most `limit` of them.
+std::string Word(const std::string& text, size_t& at, size_t limit) {
+  while (at < text.size() && IsBlank(static_cast<unsigned char>(text[at]))) ++at;
+  size_t start = at;
+  while (at < text.size() && !IsBlank(static_cast<unsigned char>(text[at])) && at - start < limit) ++at;
+  return text.substr(start, at - start);
+}
+
+// A tag pair read as `[tag "value` up to the value's first blank: the value keeps the closing
+// quote and bracket, and numbers are read from its start.
+void ApplyTag(const std::string& line, std::string* arena, int* mode, float* difficulty, float* whiteTime,
+              float* blackTime) {
+  size_t at = 0;
+  const std::string tag = Word(line, at, kTagTextLimit);
+  while (at < line.size() && IsBlank(static_cast<unsigned char>(line[at]))) ++at;
+  if (at >= line.size() || line[at] != '"') return;
+  ++at;
+  const std::string value = Word(line, at, kTagTextLimit);
+  const char* name = tag.c_str();
+  if (crt::stricmp(name, "Arena") == 0 && arena) *arena = value.substr(0, value.find('"'));
+  if (crt::stricmp(name, "Mode") == 0 && mode) *mode = crt::atoi(value.c_str());
+  if (crt::stricmp(name, "Difficulty") == 0 && difficulty) *difficulty = static_cast<float>(crt::atof(value.c_str()));
+  if (crt::stricmp(name, "WhiteTime") == 0 && whiteTime) *whiteTime = static_cast<float>(crt::atof(value.c_str()));
+  if (crt::stricmp(name, "DarkTime") == 0 && blackTime) *blackTime = static_cast<float>(crt::atof(value.c_str()));
+}
+
+// "%d." of the move text: an optional sign, digits, and the full stop right after them.
+bool ReadMoveNumber(FILE* file) {
+  int c = SkipBlanks(file);
+  if (c == '+' || c == '-') c = std::fgetc(file);
+  if (c == EOF || !std::isdigit(c)) return false;
+  while (c != EOF && std::isdigit(c)) c = std::fgetc(file);
+  return c == '.';
+}
+
+// The next move token; a token longer than the format's seven characters is kept long, so that
+// it matches no move.
+bool ReadMoveToken(FILE* file, std::string& token) {
+  token.clear();
+  int c = SkipBlanks(file);
+  for (; c != EOF && !IsBlank(c); c = std::fgetc(file))
+    if (token.size() <= kMoveTokenLimit) token += static_cast<char>(c);
+  return !token.empty();
+}
+
+bool PlayToken(const std::string& token) {
+  MoveEntry move;
+  if (token.size() > kMoveTokenLimit || token[0] == '*' || !CChessRecord::ParseLegalMove(token, move)) return false;
+  CChessRecord::ApplyMove(move);
+  return true;
+}
+
+int WholeSeconds(float seconds) {
+  if (!(std::fabs(seconds) < 2e9f)) return 0;  // out of range or not a number
+  return static_cast<int>(seconds);
+}
+
+void WriteMoveText(FILE* file, const std::vector<std::string>& moves) {
+  std::string buffer;
+  for (size_t i = 0; i < moves.size(); i += 2) {
+    buffer += std::to_string(i / 2 + 1) + ". " + moves[i] + " ";
+    if (i + 1 < moves.size()) buffer += moves[i + 1] + " ";
+    // Lines are broken only after a complete pair with moves still to come.
+    if (i + 2 < moves.size() && buffer.size() > kPgnLineWidth) {
+      size_t cut = buffer.rfind(' ', kPgnLineWidth - 1);
+      std::fprintf(file, "%s\n", buffer.substr(0, cut).c_str());
+      buffer.erase(0, cut + 1);
+    }
+  }
+  std::fprintf(file, "%s\n\n", buffer.c_str());
+}
+
+}  // namespace
+
+bool CChessRecord::InitEngine() {
+  ChessEngineInit();
+  return true;
+}
+
+bool CChessRecord::NewGame() {
+  auto lock = StopSearch();
+  s_moves.clear();
+  ChessEngineCommand("new");
+  return true;
+}
+
+void CChessRecord::SetDifficulty(int level) {
+  // A level read back from a saved game is outside input; noise below zero would divide by zero.
+  level = std::clamp(level, 0, 9);
+  thinkTimeMs = 1850 - 200 * level;
+  transTable.evalNoise = 1000 * level;
+}
+
+int CChessRecord::GetResult() {
+  std::string text;
+  if (!GetGameEndText(text)) return 2;
+  if (text == "1") return 1;
+  if (text == "0") return 0;
+  return 4;
+}
+
+bool CChessRecord::IsInCheck(int side) {
+  if (side != kWhite && side != kBlack) return false;
+  return gamePosition.InCheck(side);
+}
+
+int CChessRecord::GetPieceKind(int file, int rank) {
+  if (file < 0 || file > 7 || rank < 0 || rank > 7) return kEmpty;
+  return KindOf(gamePosition.board[56 - 8 * rank + file]);
+}
+
+int CChessRecord::GetPieceColour(int file, int rank) {
+  if (file < 0 || file > 7 || rank < 0 || rank > 7) return kWhite;
+  return ColourOf(gamePosition.board[56 - 8 * rank + file]);
+}
+
+bool CChessRecord::ParseLegalMove(const std::string& text, MoveEntry& move) {
+  MoveList legal;
+  gamePosition.GenerateLegalMoves(gamePosition.sideToMove, legal);
+  MoveEntry parsed;
+  if (!gamePosition.ParseMove(text, parsed)) return false;
+  if (std::none_of(legal.begin(), legal.end(), [&](const MoveEntry& e) { return e.move == parsed.move; })) return false;
+  move = parsed;
+  return true;
+}
+
+bool CChessRecord::ComputeMove(int side, MoveEntry& move, bool record) {
+  std::lock_guard<EngineMutex> lock(GetEngineMutex());
+  if (!Think() || rootMoves.empty()) return false;
+  MoveList legal;
+  gamePosition.GenerateLegalMoves(gamePosition.sideToMove, legal);
+  for (const MoveEntry& entry : rootMoves) {
+    if (std::none_of(legal.begin(), legal.end(), [&](const MoveEntry& e) { return e.move == entry.move; })) continue;
+    if (record) {
+      s_moves.push_back(gamePosition.MoveToSan(entry));
+      gamePosition.MakeMove(entry);
+    }
+    move = entry;
+    return true;
+  }
+  return false;
+}
+
+void CChessRecord::ApplyMove(const MoveEntry& move) {
+  std::lock_guard<EngineMutex> lock(GetEngineMutex());
+  s_moves.push_back(gamePosition.MoveToSan(move));
+  gamePosition.MakeMove(move);
+  AdvanceSearchId();
+}
+
+bool CChessRecord::SavePgn(const std::string& path, const std::string& arena, int mode, float difficulty,
+                           float whiteTime, float blackTime) {
+  if (s_moves.empty()) return false;
+  FILE* file = crt::fopen(path.c_str(), "wt");
+  if (!file) return false;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (const std::tm* today = std::localtime(&now)) local = *today;
+  std::fprintf(file, "[Event \"\"]\n[Site \"\"]\n");
+  std::fprintf(file, "[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  std::fprintf(file, "[Round \"\"]\n[White \"Player\"]\n[Black \"Quenmar\"]\n");
+  std::fprintf(file, "[Arena \"%s\"]\n[Mode \"%d\"]\n[Difficulty \"%.02f\"]\n", arena.c_str(), mode, difficulty);
+  std::fprintf(file, "[WhiteTime \"%d\"]\n[DarkTime \"%d\"]\n\n", WholeSeconds(whiteTime), WholeSeconds(blackTime));
+  WriteMoveText(file, s_moves);
+  std::fclose(file);
+  return true;
+}
+
+bool CChessRecord::ReadPgnHeader(const std::string& path, std::string* arena, int* mode, float* difficulty,
+                                 float* whiteTime, float* blackTime) {
+  FILE* file = crt::fopen(path.c_str(), "r");
+  if (!file) return false;
+  while (std::fgetc(file) == '[') ApplyTag(ReadRestOfLine(file), arena, mode, difficulty, whiteTime, blackTime);
+  std::fclose(file);
+  return true;
+}
+
+bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove) {
+  if (blackToMove) *blackToMove = false;
+  FILE* file = crt::fopen(path.c_str(), "r");
+  if (!file) return false;
+  int c;
+  while ((c = std::fgetc(file)) == '[') ReadRestOfLine(file);
+  if (c != EOF) std::ungetc(c, file);
+
+  NewGame();
+  std::string token;
+  while (ReadMoveNumber(file)) {
+    if (!ReadMoveToken(file, token) || !PlayToken(token)) break;
+    if (blackToMove) *blackToMove = true;
+    if (!ReadMoveToken(file, token) || !PlayToken(token)) break;
+    if (blackToMove) *blackToMove = false;
+  }
+  std::fclose(file);
+  return true;
+}

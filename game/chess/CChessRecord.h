@@ -1,0 +1,40 @@
+#pragma once
+// The game record: the SAN move list of the current game and the one door from the board and
+// the windows to the chess engine. Files and ranks are 0..7 with rank 0 = White's first rank.
+#include <string>
+#include <vector>
+
+#include "chess/ChessTypes.h"
+
+class CChessRecord {
+ public:
+  static bool InitEngine();
+  // Stops a running search, empties the move list and starts a new engine game.
+  static bool NewGame();
+  // Level 0 (strongest) to 9: think time and evaluation noise.
+  static void SetDifficulty(int level);
+  // 0 Black won, 1 White won, 2 the game goes on, 4 drawn.
+  static int GetResult();
+  static bool IsInCheck(int side);
+  static int GetPieceKind(int file, int rank);
+  static int GetPieceColour(int file, int rank);
+  // A coordinate text (e2e4, e7e8q) or SAN, when it is a legal move of the position.
+  static bool ParseLegalMove(const std::string& text, chess::MoveEntry& move);
+  // Runs the search; with record set the move is also recorded and made. The side only
+  // documents the caller's intent: the engine moves for its side to move.
+  static bool ComputeMove(int side, chess::MoveEntry& move, bool record);
+  static void ApplyMove(const chess::MoveEntry& move);
+
+  static bool SavePgn(const std::string& path, const std::string& arena, int mode, float difficulty, float whiteTime,
+                      float blackTime);
+  // Every out argument may be null.
+  static bool ReadPgnHeader(const std::string& path, std::string* arena, int* mode, float* difficulty,
+                            float* whiteTime, float* blackTime);
+  // Replays the file's moves up to the first that is not legal.
+  static bool LoadPgnMoves(const std::string& path, bool* blackToMove);
+
+  static const std::vector<std::string>& GetMoves() { return s_moves; }
+
+ private:
+  static std::vector<std::string> s_moves;
+};

@@ -1,0 +1,525 @@
+#include "chess/Evaluate.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "chess/Bitboard.h"
+#include "chess/CPawnRecord.h"
+#include "chess/CTransTable.h"
+#include "chess/ChessEngine.h"
+#include "chess/PieceSquareTables.h"
+#include "chess/Zobrist.h"
+
+namespace chess {
+namespace {
+
+constexpr int kLazyMargin = 550;
+constexpr int kPassedBonus[6] = {20, 40, 60, 80, 100, 120};  // by rank 2..7 from the pawn's side
+
+constexpr Bitboard RowMask(int first, int last) {
+  Bitboard set;
+  for (int row = first; row <= last; ++row) {
+    uint32_t byte = 0xFFu << (8 * (row & 3));
+    set = row < 4 ? set | Bitboard{byte, 0} : set | Bitboard{0, byte};
+  }
+  return set;
+}
+
+constexpr Bitboard FileRange(int first, int last) {
+  Bitboard set;
+  for (int file = first; file <= last; ++file) {
+    uint32_t column = 0x01010101u << file;
+    set |= Bitboard{column, column};
+  }
+  return set;
+}
+
+constexpr Bitboard kQueenSideFiles = FileRange(0, 3);
+constexpr Bitboard kKingSideFiles = FileRange(4, 7);
+
+// Bare material that cannot win: a lone minor piece, two knights, minor against minor, rook
+// against rook, rook against minor.
+bool IsDrawnSignature(uint64_t key) {
+  static constexpr uint64_t kDrawn[] = {0x10,      0x100,     0x1000000, 0x10000000, 0x20,
+                                        0x2000000, 0x10000010, 0x1000100, 0x1000010, 0x100001000,
+                                        0x100000100, 0x10001000};
+  return std::find(std::begin(kDrawn), std::end(kDrawn), key) != std::end(kDrawn);
+}
+
+int Count(const CChessPosition& p, int colour, int kind) { return p.pieceCount[colour][kind]; }
+
+class Evaluation {
+ public:
+  Evaluation(const CChessPosition& position, const CPawnRecord& pawns) : p(position), pawns(pawns) {
+    for (int c : {kWhite, kBlack}) {
+      phase[c] = std::min(32, 3 * (Count(p, c, kKnight) + Count(p, c, kBishop)) + 5 * Count(p, c, kRook) +
+                                  10 * Count(p, c, kQueen));
+      weak[c] = p.NonPawnMaterial(c) < 1200;
+      uint8_t castled = c == kWhite ? kWhiteCastledKing | kWhiteCastledQueen : kBlackCastledKing | kBlackCastledQueen;
+      uncastledEarly[c] = p.plyCount <= 20 && !(p.castling & castled);
+    }
+  }
+
+  // The positional part from white's view.
+  int Positional() {
+    int o = pawns.pawnScore;
+    o += PassedPawns(kWhite) - PassedPawns(kBlack);
+    o += PassedPairs();
+    o += PawnAttacksOnPieces();
+    o += PawnDuos();
+    o += WeakPawnsOnHalfOpenFiles();
+    o += Kings();
+    o += Knights();
+    o += Outposts();
+    o += Bishops();
+    o += TrappedBishops();
+    o += Rooks(kWhite) - Rooks(kBlack);
+    o += RookPatterns();
+    o += Queens(kWhite) - Queens(kBlack);
+    o += SeventhRank(kWhite) - SeventhRank(kBlack);
+    if (Count(p, kWhite, kQueen) && Count(p, kWhite, kKnight)) o += 12;
+    if (Count(p, kBlack, kQueen) && Count(p, kBlack, kKnight)) o -= 12;
+    return o + Final();
+  }
+
+ private:
+  static int Sign(int colour) { return colour == kWhite ? 1 : -1; }
+  Bitboard Pieces(int c, int kind) const { return p.pieces[c][kind]; }
+  Bitboard Officers(int c) const { return p.occupied[c] & ~p.pieces[c][kPawn]; }
+
+  // Bonus of one colour's passed pawns, in that colour's favour.
+  int PassedPawns(int c) {
+    const int e = 1 - c;
+    const Bitboard passers = c == kWhite ? pawns.whitePassed : pawns.blackPassed;
+    int total = 0;
+    Square leader = -1;
+    for (Bitboard set = passers; set;) {
+      Square s = PopLowestBit(set);
+      int rank = c == kWhite ? 8 - RowOf(s) : RowOf(s) + 1;
+      int u = kPassedBonus[std::clamp(rank - 2, 0, 5)] * (32 - phase[e]) / 32;
+      Bitboard behind = c == kWhite ? southSpan[s] : northSpan[s];
+      Bitboard ahead = c == kWhite ? northSpan[s] : southSpan[s];
+      if (weak[c] && (behind & Pieces(e, kRook))) u -= 10;
+      if (weak[e] && (behind & Pieces(c, kRook))) u += 10;
+      if (p.occupied[e].Has(c == kWhite ? s - 8 : s + 8))
+        u -= 60;
+      else if (ahead & p.occupied[e])
+        u -= 30;
+      total += p.NonPawnMaterial(e) == 0 ? 2 * u : u;
+      if (leader < 0 || (c == kWhite ? RowOf(s) < RowOf(leader) : RowOf(s) > RowOf(leader))) leader = s;
+    }
+    if (leader < 0) return total;
+    const Square promotion = c == kWhite ? FileOf(leader) : 56 + FileOf(leader);
+    if (weak[c]) total += 5 * SquareDistance(p.kingSquare[e], promotion);
+    if (weak[e]) total += 21 - 3 * SquareDistance(p.kingSquare[c], leader);
+    return total;
+  }
+
+  // Two connected passers about to promote.
+  int PassedPairs() const {
+    int o = 0;
+    struct Side {
+      int colour;
+      Bitboard passers, pawnRows, blockRows;
+    } sides[2] = {{kWhite, pawns.whitePassed, RowMask(1, 2), RowMask(0, 2)},
+                  {kBlack, pawns.blackPassed, RowMask(5, 6), RowMask(5, 7)}};
+    for (const Side& side : sides) {
+      const Bitboard advanced = side.passers & side.pawnRows;
+      for (int file = 0; file < 7; ++file) {
+        if (!(advanced & fileMask[file]) || !(advanced & fileMask[file + 1])) continue;
+        bool blocked(p.occupied[1 - side.colour] & (fileMask[file] | fileMask[file + 1]) & side.blockRows);
+        o += Sign(side.colour) * (blocked ? 250 : 370);
+        break;
+      }
+    }
+    return o;
+  }
+
+  int PawnAttacksOnPieces() const {
+    return 10 * PopCount(Officers(kBlack) & pawns.whitePawnAttacks) -
+           10 * PopCount(Officers(kWhite) & pawns.blackPawnAttacks);
+  }
+
+  int PawnDuos() const {
+    // Files c-f, ranks 3-6, with the partner on the file to the left also within c-f.
+    constexpr Bitboard kRightOfPartner = FileRange(3, 5) & RowMask(2, 5);
+    int o = 0;
+    for (int c : {kWhite, kBlack}) {
+      if (weak[1 - c]) continue;
+      const Bitboard own = Pieces(c, kPawn);
+      for (Bitboard set = own & kRightOfPartner; set;)
+        if (own.Has(PopLowestBit(set) - 1)) o += Sign(c) * 10;
+      // A centre pawn on its home square with its way blocked.
+      const Bitboard home = FileRange(2, 5) & RowMask(c == kWhite ? 6 : 1, c == kWhite ? 6 : 1);
+      for (Bitboard set = own & home; set;) {
+        Square front = PopLowestBit(set) + (c == kWhite ? -8 : 8);
+        if (p.occupied[1 - c].Has(front) || Pieces(c, kBishop).Has(front)) o -= Sign(c) * 25;
+      }
+    }
+    return o;
+  }
+
+  int WeakPawnsOnHalfOpenFiles() const {
+    int o = 0;
+    if (Count(p, kBlack, kRook)) {
+      Bitboard open = pawns.noBlackPawnFiles;
+      o -= 10 * PopCount(pawns.whiteBackward & open) + 12 * PopCount(pawns.whiteIsolated & open) +
+           8 * PopCount(pawns.whiteDoubled & open);
+    }
+    if (Count(p, kWhite, kRook)) {
+      Bitboard open = pawns.noWhitePawnFiles;
+      o += 10 * PopCount(pawns.blackBackward & open) + 12 * PopCount(pawns.blackIsolated & open) +
+           8 * PopCount(pawns.blackDoubled & open);
+    }
+    return o;
+  }
+
+  int Kings() {
+    const Bitboard allPawns = Pieces(kWhite, kPawn) | Pieces(kBlack, kPawn);
+    int endTable = kKingEndTable;
+    if (allPawns && !(allPawns & kKingSideFiles)) endTable = kKingEndQueenSideTable;
+    if (allPawns && !(allPawns & kQueenSideFiles)) endTable = kKingEndKingSideTable;
+    int o = 0;
+    for (int c : {kWhite, kBlack}) {
+      const Square king = p.kingSquare[c];
+      if (weak[1 - c]) {
+        o += Sign(c) * PieceSquareValue(endTable, c, king);
+        continue;
+      }
+      int shelter = c == kWhite ? KingShelterWhite(p, king, pawns) : KingShelterBlack(p, king, pawns);
+      kingSafety[c] += PieceSquareValue(kKingMiddleTable, c, king) - 3 * KingOpenLines(p, c, king) + shelter;
+      uint8_t castled = c == kWhite ? kWhiteCastledKing | kWhiteCastledQueen : kBlackCastledKing | kBlackCastledQueen;
+      uint8_t kingSide = c == kWhite ? kWhiteKingSide : kBlackKingSide;
+      uint8_t queenSide = c == kWhite ? kWhiteQueenSide : kBlackQueenSide;
+      if (!(p.castling & castled) && p.plyCount < 40) {
+        kingSafety[c] += (p.castling & kingSide) ? -5 : -35;
+        if (!(p.castling & queenSide)) kingSafety[c] -= 20;
+      }
+    }
+    return o;
+  }
+
+  // Accumulates what the squares a piece reaches attack and how they press the enemy king.
+  void Reach(int c, Bitboard reached, Bitboard heavyTargets, Bitboard minorTargets) {
+    const int e = 1 - c;
+    heavyAttacked[c] |= reached & heavyTargets;
+    minorAttacked[c] |= reached & minorTargets;
+    kingSafety[e] -= 3 * PopCount(reached & kingAttacks[p.kingSquare[e]]);
+  }
+
+  void KnightEval(int c, Square s) {
+    const int e = 1 - c;
+    const Bitboard reached = knightAttacks[s];
+    Reach(c, reached, Pieces(e, kRook) | Pieces(e, kQueen), Pieces(e, kKnight) | Pieces(e, kBishop));
+    mobility[c] += PopCount(reached & ~p.allOccupied);
+  }
+
+  // Walks each line through empty squares and the own pieces that move the same way.
+  void SliderEval(int c, Square s, int firstDirection, int lastDirection, Bitboard passable, Bitboard heavyTargets,
+                  Bitboard minorTargets) {
+    Bitboard reached;
+    for (int d = firstDirection; d <= lastDirection; ++d)
+      for (int t = nextSquare[d][s]; t >= 0; t = nextSquare[d][t]) {
+        reached |= setMask[t];
+        ++mobility[c];
+        if (p.board[t] != kEmpty && !passable.Has(t)) break;
+      }
+    Reach(c, reached, heavyTargets, minorTargets);
+  }
+
+  void BishopEval(int c, Square s) {
+    const int e = 1 - c;
+    SliderEval(c, s, kNorthEast, kSouthWest, Pieces(c, kBishop), Pieces(e, kRook) | Pieces(e, kQueen),
+               Pieces(e, kKnight) | Pieces(e, kBishop));
+  }
+
+  void RookEval(int c, Square s) {
+    const int e = 1 - c;
+    SliderEval(c, s, kNorth, kEast, Pieces(c, kRook), Pieces(e, kQueen),
+               Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook));
+  }
+
+  void QueenEval(int c, Square s) {
+    const int e = 1 - c;
+    SliderEval(c, s, kNorth, kSouthWest, Pieces(c, kQueen) | Pieces(c, kRook) | Pieces(c, kBishop), Bitboard{},
+               Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook) | Pieces(e, kQueen));
+  }
+
+  int Knights() {
+    int o = 0;
+    for (int c : {kWhite, kBlack})
+      for (Bitboard set = Pieces(c, kKnight); set;) {
+        Square s = PopLowestBit(set);
+        o += Sign(c) * PieceSquareValue(kKnightTable, c, s);
+        KnightEval(c, s);
+      }
+    return o;
+  }
+
+  int Outposts() const {
+    return 10 * PopCount(Officers(kWhite) & pawns.whiteOutposts) - 10 * PopCount(Officers(kBlack) & pawns.blackOutposts);
+  }
+
+  int Bishops() {
+    int o = 0;
+    for (int c : {kWhite, kBlack}) {
+      for (Bitboard set = Pieces(c, kBishop); set;) {
+        Square s = PopLowestBit(set);
+        o += Sign(c) * PieceSquareValue(kBishopTable, c, s);
+        BishopEval(c, s);
+      }
+      const uint8_t* onColour = c == kWhite ? pawns.whiteOnColour : pawns.blackOnColour;
+      if (Count(p, c, kBishop) >= 2) {
+        o += Sign(c) * 20;
+      } else if (Count(p, c, kBishop) == 1) {
+        Square bishop = LowestBitIndex(Pieces(c, kBishop));
+        o -= Sign(c) * 5 * onColour[(RowOf(bishop) + FileOf(bishop)) % 2];
+      }
+    }
+    return o;
+  }
+
+  bool Has(int c, int kind, Square s) const { return Pieces(c, kind).Has(s); }
+
+  // Bishops shut in by a pawn chain on the enemy's wing.
+  int TrappedBishops() const {
+    int o = 0;
+    const int w = kWhite, b = kBlack;
+    if ((Has(w, kBishop, 15) && Has(b, kPawn, 22)) ||
+        ((Has(w, kBishop, 14) || Has(w, kBishop, 23)) && Has(b, kPawn, 21) && Has(b, kPawn, 30)) ||
+        (Has(w, kBishop, 8) && Has(b, kPawn, 17)) ||
+        ((Has(w, kBishop, 9) || Has(w, kBishop, 16)) && Has(b, kPawn, 25) && Has(b, kPawn, 18)))
+      o -= 150;
+    if ((Has(b, kBishop, 55) && Has(w, kPawn, 46)) ||
+        ((Has(b, kBishop, 54) || Has(b, kBishop, 47)) && Has(w, kPawn, 45) && Has(w, kPawn, 38)) ||
+        (Has(b, kBishop, 48) && Has(w, kPawn, 41)) ||
+        ((Has(b, kBishop, 49) || Has(b, kBishop, 40)) && Has(w, kPawn, 33) && Has(w, kPawn, 42)))
+      o += 150;
+    return o;
+  }
+
+  int Rooks(int c) {
+    const int e = 1 - c;
+    const Bitboard ownFree = c == kWhite ? pawns.noWhitePawnFiles : pawns.noBlackPawnFiles;
+    const Bitboard enemyFree = c == kWhite ? pawns.noBlackPawnFiles : pawns.noWhitePawnFiles;
+    const Bitboard seventh = c == kWhite ? RowMask(0, 1) : RowMask(6, 7);
+    int total = 0;
+    for (Bitboard set = Pieces(c, kRook); set;) {
+      Square s = PopLowestBit(set);
+      total += PieceSquareValue(kRookTable, c, s);
+      RookEval(c, s);
+      if (ownFree.Has(s)) {
+        int d = std::abs(FileOf(s) - FileOf(p.kingSquare[e]));
+        bool open = enemyFree.Has(s);
+        total += open ? 10 : 8;
+        kingSafety[e] += open ? 2 * d - 14 : (2 * d - 14) / 2;
+      }
+      if (seventh.Has(s) && seventh.Has(p.kingSquare[e])) ++seventhRooks[c];
+      Bitboard behind = c == kWhite ? southSpan[s] : northSpan[s];
+      if (RowOf(s) >= 2 && RowOf(s) <= 5 && (behind & Pieces(c, kPawn))) total -= 30;
+    }
+    return total;
+  }
+
+  int RookPatterns() const {
+    const int w = kWhite, b = kBlack;
+    int o = 0;
+    auto pawnOn = [&](int c, Square x, Square y) { return Has(c, kPawn, x) || Has(c, kPawn, y); };
+    auto kingOn = [&](int c, Square x, Square y) { return p.kingSquare[c] == x || p.kingSquare[c] == y; };
+    if ((Has(w, kRook, 62) || Has(w, kRook, 63)) && kingOn(w, 61, 62) && pawnOn(w, 54, 46) && pawnOn(w, 55, 47))
+      o -= 75;
+    if ((Has(b, kRook, 6) || Has(b, kRook, 7)) && kingOn(b, 5, 6) && pawnOn(b, 14, 22) && pawnOn(b, 15, 23)) o += 75;
+    constexpr Bitboard kB7ToG7 = FileRange(1, 6) & RowMask(1, 1);
+    constexpr Bitboard kB2ToG2 = FileRange(1, 6) & RowMask(6, 6);
+    if ((Pieces(w, kRook) & RowMask(1, 1)) && RowOf(p.kingSquare[b]) == 0 && !(p.occupied[b] & kB7ToG7)) o += 50;
+    if ((Pieces(b, kRook) & RowMask(6, 6)) && RowOf(p.kingSquare[w]) == 7 && !(p.occupied[w] & kB2ToG2)) o -= 50;
+    if (Count(p, w, kRook) && Count(p, w, kBishop)) o += 12;
+    if (Count(p, b, kRook) && Count(p, b, kBishop)) o -= 12;
+    return o;
+  }
+
+  int Queens(int c) {
+    const int e = 1 - c;
+    const Square home = c == kWhite ? 59 : 3;
+    const Bitboard seventh = c == kWhite ? RowMask(0, 1) : RowMask(6, 7);
+    int total = 0;
+    for (Bitboard set = Pieces(c, kQueen); set;) {
+      Square s = PopLowestBit(set);
+      total += PieceSquareValue(kQueenTable, c, s);
+      const int n = SquareDistance(s, p.kingSquare[e]);
+      if (!uncastledEarly[c]) {
+        QueenEval(c, s);
+        total += 35 - 5 * n;
+      } else if (s != home) {
+        total -= 30;  // an early queen sortie
+      }
+      if (kingSafety[e] < -35) total += n <= 2 ? 50 : n == 3 ? 25 : 0;
+      total -= PinScore(p, s);
+      if (seventh.Has(s)) ++seventhQueens[c];
+    }
+    return total;
+  }
+
+  int SeventhRank(int c) const {
+    const int rooks = seventhRooks[c];
+    const bool queen = seventhQueens[c] > 0;
+    if (rooks == 1) return queen ? 100 : 50;
+    if (rooks == 2 || rooks == 3) return queen ? 50 : 30;
+    return 0;
+  }
+
+  int Final() const {
+    auto attacked = [](Bitboard set, int each, int many) {
+      int n = PopCount(set);
+      return each * n + (n >= 2 ? many : 0);
+    };
+    return kingSafety[kWhite] * phase[kBlack] / 32 - kingSafety[kBlack] * phase[kWhite] / 32 +
+           (mobility[kWhite] - mobility[kBlack]) * 24 / 16 + attacked(heavyAttacked[kWhite], 10, 75) -
+           attacked(heavyAttacked[kBlack], 10, 75) + 5 * PopCount(minorAttacked[kWhite]) -
+           5 * PopCount(minorAttacked[kBlack]) + PinScore(p, p.kingSquare[kBlack]) - PinScore(p, p.kingSquare[kWhite]);
+  }
+
+  const CChessPosition& p;
+  const CPawnRecord& pawns;
+  int phase[2];
+  bool weak[2];
+  bool uncastledEarly[2];
+  int mobility[2] = {};
+  int kingSafety[2] = {};
+  Bitboard heavyAttacked[2];
+  Bitboard minorAttacked[2];
+  int seventhRooks[2] = {};
+  int seventhQueens[2] = {};
+};
+
+int PiecesBesidesKings(const CChessPosition& p) {
+  int count = 0;
+  for (int c : {kWhite, kBlack})
+    for (int kind = kPawn; kind <= kQueen; ++kind) count += p.pieceCount[c][kind];
+  return count;
+}
+
+// Known results with little material; false when the evaluation must go on.
+bool SmallMaterial(const CChessPosition& p, int& score) {
+  if (PiecesBesidesKings(p) >= 3) return false;
+  const uint64_t key = p.materialKey;
+  score = 0;
+  if (key == 0) return true;
+  if (key == 0x1 || key == 0x100000) {
+    score = EvaluateKpk(p);
+    return true;
+  }
+  if (key == 0x101 || key == 0x10100000) return IsDrawishMaterial(p);
+  return IsDrawnSignature(key);
+}
+
+// Material with the corrections for unbalanced trades, white's view.
+int MaterialBalance(const CChessPosition& p) {
+  int s = p.material[kWhite] - p.material[kBlack];
+  int heavy[2], minor[2];
+  for (int c : {kWhite, kBlack}) {
+    heavy[c] = Count(p, c, kRook) + Count(p, c, kQueen);
+    minor[c] = Count(p, c, kKnight) + Count(p, c, kBishop);
+  }
+  const int w = kWhite, b = kBlack;
+  if (heavy[w] == 0 && minor[w] == 0 && Count(p, w, kPawn) < Count(p, b, kPawn)) s -= 60;
+  if (heavy[b] == 0 && minor[b] == 0 && Count(p, b, kPawn) < Count(p, w, kPawn)) s += 60;
+  if (PiecesBesidesKings(p) > 7) {
+    if (heavy[w] == heavy[b] && minor[w] < minor[b]) s -= 120;
+    if (heavy[w] == heavy[b] && minor[w] > minor[b]) s += 120;
+    if (heavy[w] >= heavy[b] && Count(p, w, kQueen) < Count(p, b, kQueen)) s -= 120;
+    if (heavy[b] >= heavy[w] && Count(p, b, kQueen) < Count(p, w, kQueen)) s += 120;
+    if (heavy[w] == heavy[b] + 1 && minor[w] == minor[b] - 2) s -= 120;
+    if (heavy[b] == heavy[w] + 1 && minor[b] == minor[w] - 2) s += 120;
+  }
+  return s;
+}
+
+bool OppositeBishops(const CChessPosition& p) {
+  for (int c : {kWhite, kBlack})
+    if (Count(p, c, kRook) || Count(p, c, kQueen) || Count(p, c, kKnight) || Count(p, c, kBishop) != 1) return false;
+  return static_cast<bool>(p.pieces[kWhite][kBishop] & kLightSquares) !=
+         static_cast<bool>(p.pieces[kBlack][kBishop] & kLightSquares);
+}
+
+// An unstoppable passer when the other side has nothing but pawns; false to go on.
+bool PawnRace(const CChessPosition& p, const CPawnRecord& pawns, int s, int& score) {
+  const int white = p.NonPawnMaterial(kBlack) == 0 ? PawnRaceWhite(p, pawns) : 0;
+  const int black = p.NonPawnMaterial(kWhite) == 0 ? PawnRaceBlack(p, pawns) : 0;
+  int favoured;
+  if (white > 0 && black == 0) {
+    favoured = kWhite;
+  } else if (black > 0 && white == 0) {
+    favoured = kBlack;
+  } else if (white > 0 && black > 0 && std::abs(white - black) >= 2) {
+    favoured = white < black ? kWhite : kBlack;  // two moves ahead wins the race outright
+  } else {
+    return false;
+  }
+  int whiteView = favoured == kWhite ? s + 150 : s - 150;
+  score = p.sideToMove == kWhite ? whiteView : -whiteView;
+  return true;
+}
+
+}  // namespace
+
+int KingOpenLines(const CChessPosition& p, int side, Square king) {
+  const int rays[2][3] = {{kNorth, kNorthEast, kNorthWest}, {kSouth, kSouthEast, kSouthWest}};
+  int count = 0;
+  for (int d : rays[side])
+    for (int t = nextSquare[d][king]; t >= 0; t = nextSquare[d][t]) {
+      const PieceCode piece = p.board[t];
+      if (piece != kEmpty) {
+        const int kind = KindOf(piece);
+        bool own = ColourOf(piece) == side;
+        bool passes = own ? kind == kRook || kind == kQueen || kind == kKing : kind != kPawn;
+        if (!passes) break;
+      }
+      ++count;
+    }
+  return count;
+}
+
+int PinScore(const CChessPosition& p, Square square) {
+  const PieceCode target = p.board[square];
+  if (target == kEmpty) return 0;
+  const int c = ColourOf(target), e = 1 - c;
+  int score = 0;
+  for (int pinnerKind : {kBishop, kRook}) {
+    const Bitboard& lines = pinnerKind == kBishop ? bishopLines[square] : rookLines[square];
+    for (Bitboard pinners = p.pieces[e][pinnerKind] & lines; pinners;) {
+      Square pinner = PopLowestBit(pinners);
+      Bitboard inBetween = between[square][pinner] & p.allOccupied;
+      if (PopCount(inBetween) != 1) continue;
+      const PieceCode pinned = p.board[LowestBitIndex(inBetween)];
+      if (ColourOf(pinned) != c || KindOf(pinned) == kPawn) continue;
+      score += pinnerKind < KindOf(pinned) ? 50 : 10;
+    }
+  }
+  return score;
+}
+
+int Evaluate(int alpha, int beta) {
+  const CChessPosition& p = searchPosition;
+  if (p.halfmoveClock >= 100) return 0;
+  int special;
+  if (SmallMaterial(p, special)) return special;
+
+  const int s = MaterialBalance(p);
+  const int sc = p.sideToMove == kWhite ? s : -s;
+  if (sc < alpha - kLazyMargin) return alpha;
+  if (sc > beta + kLazyMargin) return beta;
+
+  const bool halve = OppositeBishops(p);
+  const CPawnRecord& pawns = FetchPawnRecord(p);
+  if (PawnRace(p, pawns, s, special)) return special;
+
+  const int o = Evaluation(p, pawns).Positional();
+  int result = p.sideToMove == kWhite ? sc + o : sc - o;
+  if (halve) result /= 2;
+  transTable.Store(0, 0, result, kExactBound, kNoMove, 0);
+  if (int noise = transTable.evalNoise; noise > 0) result += static_cast<int>(NextRandom() % static_cast<uint32_t>(noise + 1));
+  return result;
+}
+
+}  // namespace chess

@@ -1,0 +1,240 @@
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "ChessTestUtil.h"
+#include "chess/CChessRecord.h"
+#include "chess/Search.h"
+
+namespace chess::test {
+namespace {
+
+// A famous short game, long enough for three lines of move text.
+const std::vector<std::string> kOperaGame = {
+    "e4", "e5", "Nf3", "d6", "d4", "Bg4", "dxe5", "Bxf3", "Qxf3", "dxe5", "Bc4", "Nf6", "Qb3", "Qe7", "Nc3", "c6",
+    "Bg5", "b5", "Nxb5", "cxb5", "Bxb5+", "Nbd7", "O-O-O", "Rd8", "Rxd7", "Rxd7", "Rd1", "Qe6", "Bxd7+", "Nxd7",
+    "Qb8+", "Nxb8", "Rd8#"};
+
+class GameRecordTest : public ChessTest {
+ protected:
+  void SetUp() override {
+    ChessTest::SetUp();
+    CChessRecord::NewGame();
+    m_dir = std::filesystem::temp_directory_path() /
+            ("quenmar-pgn-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+  std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  static void PlaySan(const std::vector<std::string>& moves) {
+    for (const std::string& san : moves) {
+      MoveEntry move;
+      ASSERT_TRUE(CChessRecord::ParseLegalMove(san, move)) << san;
+      CChessRecord::ApplyMove(move);
+    }
+  }
+
+  std::filesystem::path m_dir;
+};
+
+TEST_F(GameRecordTest, DifficultyLevels) {
+  struct Case {
+    int level, thinkMs, noise;
+  } cases[] = {{0, 1850, 0}, {4, 1050, 4000}, {9, 50, 9000}, {-3, 1850, 0}, {12, 50, 9000}};
+  for (const Case& c : cases) {
+    CChessRecord::SetDifficulty(c.level);
+    EXPECT_EQ(thinkTimeMs.load(), c.thinkMs) << c.level;
+    EXPECT_EQ(transTable.evalNoise.load(), c.noise) << c.level;
+  }
+}
+
+TEST_F(GameRecordTest, ResultsAndSquares) {
+  EXPECT_EQ(CChessRecord::GetResult(), 2);
+  EXPECT_EQ(CChessRecord::GetPieceKind(3, 0), kQueen);  // d1
+  EXPECT_EQ(CChessRecord::GetPieceColour(3, 0), kWhite);
+  EXPECT_EQ(CChessRecord::GetPieceKind(6, 7), kKnight);  // g8
+  EXPECT_EQ(CChessRecord::GetPieceColour(6, 7), kBlack);
+  EXPECT_EQ(CChessRecord::GetPieceKind(4, 4), kEmpty);
+  EXPECT_EQ(CChessRecord::GetPieceKind(8, 0), kEmpty);
+
+  PlaySan({"f3", "e5", "g4", "Qh4"});
+  EXPECT_EQ(CChessRecord::GetResult(), 0);
+  EXPECT_TRUE(CChessRecord::IsInCheck(kWhite));
+  EXPECT_FALSE(CChessRecord::IsInCheck(kBlack));
+  gamePosition.SetFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", true);
+  EXPECT_EQ(CChessRecord::GetResult(), 4);  // stalemate
+  gamePosition.SetFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", true);
+  PlaySan({"Ra8"});
+  EXPECT_EQ(CChessRecord::GetResult(), 1);
+}
+
+TEST_F(GameRecordTest, LegalMovesOnly) {
+  MoveEntry move;
+  EXPECT_TRUE(CChessRecord::ParseLegalMove("e2e4", move));
+  EXPECT_EQ(MoveToText(move), "e2e4");
+  EXPECT_TRUE(CChessRecord::ParseLegalMove("e4", move));
+  EXPECT_FALSE(CChessRecord::ParseLegalMove("e2e5", move));  // well formed, not legal
+  EXPECT_FALSE(CChessRecord::ParseLegalMove("Ke2", move));
+  EXPECT_FALSE(CChessRecord::ParseLegalMove("", move));
+}
+
+TEST_F(GameRecordTest, ComputedMovesAreRecordedWhenAsked) {
+  thinkTimeMs = 50;
+  MoveEntry hint;
+  ASSERT_TRUE(CChessRecord::ComputeMove(kWhite, hint, false));
+  EXPECT_TRUE(CChessRecord::GetMoves().empty());
+  EXPECT_EQ(gamePosition.GetFen(), CChessPosition::kStartFen);
+
+  CChessPosition before = gamePosition;
+  MoveEntry move;
+  ASSERT_TRUE(CChessRecord::ComputeMove(kWhite, move, true));
+  ASSERT_EQ(CChessRecord::GetMoves().size(), 1u);
+  EXPECT_EQ(CChessRecord::GetMoves()[0], before.MoveToSan(move));
+  EXPECT_EQ(gamePosition.undoStack.back().move, move.move);
+  EXPECT_EQ(gamePosition.sideToMove, kBlack);
+}
+
+std::string WithDateOf(std::string text) {
+  const std::time_t now = std::time(nullptr);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y.%m.%d", std::localtime(&now));
+  text.replace(text.find("????.??.??"), 10, date);
+  return text;
+}
+
+TEST_F(GameRecordTest, SavesTheGoldenLayout) {
+  PlaySan(kOperaGame);
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("opera.pgn"), "sands", 0, 0.5f, 123.9f, 45.2f));
+  const std::string golden = Read(std::string(QOR_FIXTURES_DIR) + "/chess/opera.pgn");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(Read(PathOf("opera.pgn")), WithDateOf(golden));
+
+  std::istringstream lines(Read(PathOf("opera.pgn")));
+  std::vector<std::string> moveLines;
+  bool inMoves = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (inMoves && !line.empty()) moveLines.push_back(line);
+    inMoves = inMoves || line.empty();
+  }
+  ASSERT_EQ(moveLines.size(), 3u);
+  for (size_t i = 0; i + 1 < moveLines.size(); ++i) EXPECT_LE(moveLines[i].size(), 79u);
+}
+
+TEST_F(GameRecordTest, ShortGamesAndNoGame) {
+  EXPECT_FALSE(CChessRecord::SavePgn(PathOf("none.pgn"), "sands", 2, 0.5f, 0, 0));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("none.pgn")));
+  PlaySan({"e4"});
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("one.pgn"), "sands", 2, 0.5f, 0, 0));
+  std::string text = Read(PathOf("one.pgn"));
+  EXPECT_EQ(text.substr(text.find("\n\n") + 2), "1. e4 \n\n");
+  PlaySan({"e5"});
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("two.pgn"), "sands", 2, 0.5f, 0, 0));
+  text = Read(PathOf("two.pgn"));
+  EXPECT_EQ(text.substr(text.find("\n\n") + 2), "1. e4 e5 \n\n");
+  EXPECT_FALSE(CChessRecord::SavePgn(PathOf("missing-folder/x.pgn"), "sands", 2, 0.5f, 0, 0));
+}
+
+TEST_F(GameRecordTest, HeaderAndMovesRoundTrip) {
+  PlaySan(kOperaGame);
+  const std::string fen = gamePosition.GetFen();
+  const std::vector<std::string> moves = CChessRecord::GetMoves();
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("game.pgn"), "icelava", 3, 0.777f, 61.99f, 5.0f));
+
+  std::string arena;
+  int mode = -1;
+  float difficulty = -1, whiteTime = -1, blackTime = -1;
+  ASSERT_TRUE(CChessRecord::ReadPgnHeader(PathOf("game.pgn"), &arena, &mode, &difficulty, &whiteTime, &blackTime));
+  EXPECT_EQ(arena, "icelava");
+  EXPECT_EQ(mode, 3);
+  EXPECT_FLOAT_EQ(difficulty, 0.78f);
+  EXPECT_FLOAT_EQ(whiteTime, 61.0f);
+  EXPECT_FLOAT_EQ(blackTime, 5.0f);
+  EXPECT_TRUE(CChessRecord::ReadPgnHeader(PathOf("game.pgn"), nullptr, nullptr, nullptr, nullptr, nullptr));
+
+  CChessRecord::NewGame();
+  bool blackToMove = true;
+  ASSERT_TRUE(CChessRecord::LoadPgnMoves(PathOf("game.pgn"), &blackToMove));
+  EXPECT_EQ(gamePosition.GetFen(), fen);
+  EXPECT_EQ(CChessRecord::GetMoves(), moves);
+  EXPECT_TRUE(blackToMove);  // the game ended with White's move
+
+  EXPECT_FALSE(CChessRecord::ReadPgnHeader(PathOf("missing.pgn"), &arena, &mode, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(CChessRecord::LoadPgnMoves(PathOf("missing.pgn"), &blackToMove));
+}
+
+TEST_F(GameRecordTest, LoadingStopsAtTheFirstMoveThatIsNotLegal) {
+  struct Case {
+    const char* text;
+    size_t moves;
+    bool blackToMove;
+  } cases[] = {
+      {"[Event \"\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n", 4, false},
+      {"1. e4 e5 2. Nf3 1-0\n", 3, true},
+      {"1. e4 e5 2. Ke3 Nc6\n", 2, false},
+      {"1.e4 e5 2.d4\n", 3, true},                 // no blank after the number
+      {"1. e4 e5 d4 d5\n", 2, false},              // a number is missing
+      {"1. e4 e5 2. Nf3andmore Nc6\n", 2, false},  // a token longer than seven characters
+      {"[Site \"x\"\n[Round\n1. d4 d5", 2, false},
+      {"", 0, false},
+  };
+  for (const Case& c : cases) {
+    Write(PathOf("case.pgn"), c.text);
+    bool blackToMove = !c.blackToMove;
+    ASSERT_TRUE(CChessRecord::LoadPgnMoves(PathOf("case.pgn"), &blackToMove)) << c.text;
+    EXPECT_EQ(CChessRecord::GetMoves().size(), c.moves) << c.text;
+    EXPECT_EQ(blackToMove, c.blackToMove) << c.text;
+    EXPECT_EQ(gamePosition.undoStack.size(), c.moves) << c.text;
+  }
+}
+
+// Saved games are outside input: mangled, truncated and hostile files load what is legal.
+TEST_F(GameRecordTest, SurvivesAThousandMutatedFiles) {
+  PlaySan(kOperaGame);
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("seed.pgn"), "sands", 0, 0.5f, 10, 20));
+  const std::string seed = Read(PathOf("seed.pgn"));
+  std::mt19937 random(1234);
+  const std::string path = PathOf("mutated.pgn");
+  for (int i = 0; i < 1000; ++i) {
+    std::string text = seed;
+    for (int edits = 1 + random() % 8; edits > 0; --edits) {
+      size_t at = text.empty() ? 0 : random() % text.size();
+      switch (random() % 6) {
+        case 0: if (!text.empty()) text[at] = static_cast<char>(random()); break;
+        case 1: text.insert(at, 1, "[]\"*.0123456789 \n\r\t\x00\xff"[random() % 21]); break;
+        case 2: text.erase(at, random() % 16); break;
+        case 3: text.resize(at); break;
+        case 4: text.insert(at, std::string(random() % 3000, static_cast<char>('A' + random() % 60))); break;
+        default: text.insert(at, text.substr(at / 2, random() % 64)); break;
+      }
+    }
+    Write(path, text);
+    std::string arena;
+    int mode = 0;
+    float difficulty = 0, whiteTime = 0, blackTime = 0;
+    ASSERT_TRUE(CChessRecord::ReadPgnHeader(path, &arena, &mode, &difficulty, &whiteTime, &blackTime));
+    EXPECT_LE(arena.size(), 127u);
+    bool blackToMove = false;
+    ASSERT_TRUE(CChessRecord::LoadPgnMoves(path, &blackToMove));
+    ASSERT_EQ(CChessRecord::GetMoves().size(), gamePosition.undoStack.size());
+    ASSERT_EQ(blackToMove, gamePosition.sideToMove == kBlack);
+    ASSERT_TRUE(gamePosition.valid);
+  }
+}
+
+}  // namespace
+}  // namespace chess::test

@@ -1,0 +1,81 @@
+#include "ChessTestUtil.h"
+#include "chess/MoveOrder.h"
+
+namespace chess::test {
+namespace {
+
+using MoveOrderTest = ChessTest;
+
+int ExchangeOf(CChessPosition& position, const std::string& text) {
+  MoveEntry move = LegalMove(position, text);
+  AttackerList lists[2];
+  BuildAttackerLists(position, MoveTo(move.move), lists);
+  return StaticExchange(position, MoveFrom(move.move), MoveTo(move.move), lists);
+}
+
+TEST_F(MoveOrderTest, StaticExchange) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* move;
+    int gain;
+  } cases[] = {
+      {"queen takes a defended pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -825},
+      {"the bishop does not recapture", "b3k3/8/8/3n4/4P3/8/8/3QK3 w - - 0 1", "e4d5", 310},
+      {"undefended victim", "4k3/8/8/3r4/8/8/8/3QK3 w - - 0 1", "d1d5", 500},
+      {"en passant is worth no victim", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+      {"en passant recaptured by the king", "8/4k3/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", -100},
+      {"the queen behind the rook counts", "4r1k1/4r3/8/8/8/8/4R3/4QK2 w - - 0 1", "e2e7", 500},
+      {"a rook takes and is lost to the king", "4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1", "d1d7", -400},
+  };
+  for (const Case& c : cases) {
+    CChessPosition position = Position(c.fen);
+    EXPECT_EQ(ExchangeOf(position, c.move), c.gain) << c.name;
+  }
+}
+
+TEST_F(MoveOrderTest, ScoresByKind) {
+  CChessPosition position = Position("k2r4/4P3/8/8/8/2p5/8/3QK2R w K - 0 1");
+  MoveList moves;
+  position.GenerateCaptures(moves, kFullMask);
+  position.GenerateQuietMoves(moves, kFullMask);
+  const MoveWord hash = LegalMove(position, "h1h5").move;
+  const MoveWord killer = LegalMove(position, "d1d4").move;
+  history[kWhite][60][52] = 300;  // e1e2
+  ScoreMoves(moves, position, hash, killer);
+  auto scoreOf = [&](const std::string& text) {
+    for (const MoveEntry& entry : moves)
+      if (MoveToText(entry) == text) return entry.score;
+    ADD_FAILURE() << text;
+    return 0;
+  };
+  EXPECT_EQ(scoreOf("h1h5"), -20000);
+  EXPECT_EQ(scoreOf("d1d4"), -15000);
+  EXPECT_EQ(scoreOf("e7e8q"), -925 - 11900);
+  EXPECT_EQ(scoreOf("e7d8n"), -(500 + 310) - 11900);
+  EXPECT_EQ(scoreOf("d1d8"), -500 - 12000);  // nothing defends d8
+  EXPECT_EQ(scoreOf("d1c2"), 0);
+  EXPECT_EQ(scoreOf("e1e2"), -300);
+
+  ScoreMoves(moves, position, hash, hash);  // the hash move wins over the killer
+  EXPECT_EQ(scoreOf("h1h5"), -20000);
+}
+
+TEST_F(MoveOrderTest, HistoryHalvesEveryCounterAtTheLimit) {
+  history[kWhite][1][2] = 1000;
+  history[kBlack][5][6] = 3;
+  UpdateHistory(kWhite, 52, 36, 13 * kOnePly);
+  EXPECT_EQ(history[kWhite][52][36], 8192);
+  EXPECT_EQ(history[kWhite][1][2], 1000);
+  UpdateHistory(kWhite, 52, 36, 13 * kOnePly);
+  EXPECT_EQ(history[kWhite][52][36], 8192);
+  EXPECT_EQ(history[kWhite][1][2], 500);
+  EXPECT_EQ(history[kBlack][5][6], 1);
+  UpdateHistory(kBlack, 5, 6, 20 * kOnePly);
+  EXPECT_LT(history[kBlack][5][6], 12000);
+  ClearHistory();
+  EXPECT_EQ(history[kWhite][52][36], 0);
+}
+
+}  // namespace
+}  // namespace chess::test
