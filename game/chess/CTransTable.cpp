@@ -1,6 +1,7 @@
 #include "chess/CTransTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "chess/ChessEngine.h"
 
@@ -65,6 +66,6 @@ void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord mov
   entry.packed = static_cast<uint16_t>(bound | depth << 2 | searchId << 8 | (flags & 15) << 12);
 }
 
-void CTransTable::Clear() { std::fill(m_checks.begin(), m_checks.end(), 0); }
+void CTransTable::Clear() { std::memset(m_checks.data(), 0, m_checks.size()); }
 
 }  // namespace chess
