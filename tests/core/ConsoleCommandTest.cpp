@@ -6,23 +6,12 @@
 #include "CConsole.h"
 #include "CLevel.h"
 #include "ConsoleTestUtil.h"
-#include "TempDirectory.h"
 #include "platform/win32/MessageQueue.h"
 
 namespace {
 
-class ConsoleCommandTest : public InTempDirectory {
+class ConsoleCommandTest : public ConsoleSceneTest {
  protected:
-  void SetUp() override {
-    InTempDirectory::SetUp();
-    scene = std::make_unique<RecordingScene>();
-    console = scene->GetConsole();
-  }
-  void TearDown() override {
-    scene.reset();
-    InTempDirectory::TearDown();
-  }
-
   void Typed(const char* line) { console->Execute(line, false, scene.get()); }
   void FromCode(const char* line) { console->Execute(line, true, scene.get()); }
   // The log lines added since the last call.
@@ -33,8 +22,6 @@ class ConsoleCommandTest : public InTempDirectory {
     return added;
   }
 
-  std::unique_ptr<RecordingScene> scene;
-  CConsole* console = nullptr;
   size_t seen = 0;
 };
 

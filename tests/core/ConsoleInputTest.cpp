@@ -6,23 +6,16 @@
 
 #include "CConsole.h"
 #include "ConsoleTestUtil.h"
-#include "TempDirectory.h"
 #include "platform/win32/InputState.h"
 #include "platform/win32/VirtualKeys.h"
 
 namespace {
 
-class ConsoleInputTest : public InTempDirectory {
+class ConsoleInputTest : public ConsoleSceneTest {
  protected:
   void SetUp() override {
-    InTempDirectory::SetUp();
-    scene = std::make_unique<RecordingScene>();
-    console = scene->GetConsole();
+    ConsoleSceneTest::SetUp();
     console->Show(true);
-  }
-  void TearDown() override {
-    scene.reset();
-    InTempDirectory::TearDown();
   }
 
   void Type(const std::string& text) {
@@ -30,9 +23,6 @@ class ConsoleInputTest : public InTempDirectory {
   }
   void Key(int32_t virtualKey) { console->OnKeyDownEdit(virtualKey, scene.get()); }
   const std::string& EditLine() const { return console->GetLines().front(); }
-
-  std::unique_ptr<RecordingScene> scene;
-  CConsole* console = nullptr;
 };
 
 TEST_F(ConsoleInputTest, EnterRunsTheLineAndLeavesItInTheLog) {

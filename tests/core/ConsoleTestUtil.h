@@ -1,11 +1,13 @@
 #pragma once
 // A scene whose console lines are recorded by every receiver, and helpers to read the log.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CConsole.h"
 #include "ConsoleCommand.h"
 #include "SceneObjectTestUtil.h"
+#include "TempDirectory.h"
 #include "qorScene.h"
 
 using Words = std::vector<std::string>;
@@ -47,3 +49,20 @@ inline std::vector<std::string> logLines(const CConsole& console) {
   if (lines.empty()) return {};
   return std::vector<std::string>(lines.rbegin(), lines.rend() - 1);
 }
+
+// A recording scene in a fresh working directory, and its console.
+class ConsoleSceneTest : public InTempDirectory {
+ protected:
+  void SetUp() override {
+    InTempDirectory::SetUp();
+    scene = std::make_unique<RecordingScene>();
+    console = scene->GetConsole();
+  }
+  void TearDown() override {
+    scene.reset();
+    InTempDirectory::TearDown();
+  }
+
+  std::unique_ptr<RecordingScene> scene;
+  CConsole* console = nullptr;
+};
