@@ -57,7 +57,6 @@ class CConsole : public CSceneObject {
   int GetTextWidth() const { return m_textWidth; }
   int GetTextHeight() const { return m_textHeight; }
   int GetConsoleHeight() const { return m_consoleHeight; }
-  uint32_t GetCornerColour(int corner) const { return m_cornerColours[corner]; }
   // The rows the open panel shows with `count` rows of room, the lowest (the edit line) first.
   std::vector<std::string> BuildDisplayRows(int count) const;
 

@@ -152,3 +152,20 @@ TEST_F(ConsoleRenderTest, TheClosedConsoleFlashesTheNewestLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConsoleRenderTest, ThePanelCoversItsShareOfTheScreenInTheCornerColours) {
+  for (const char* corner : {"Console_X1Y1_ARGB", "Console_X2Y1_ARGB", "Console_X1Y2_ARGB", "Console_X2Y2_ARGB"})
+    scene->SetSetting(corner, "80FF0000");
+  ASSERT_TRUE(console->CreateDeviceObjects(device, scene.get()));
+  console->Execute("@console cheight 5", true, scene.get());
+  console->Show(true);
+  std::vector<D3DCOLOR> pixels = RenderFrames(20);
+  // Half red over black (the alpha blends too), down to the middle of the screen.
+  EXPECT_TRUE(ColourNear(pixels[200 * kScreen + 250], 0xBF800000, 2));
+  EXPECT_TRUE(ColourNear(pixels[245 * kScreen + 400], 0xBF800000, 2));
+  EXPECT_EQ(pixels[255 * kScreen + 250], 0xFF000000u);
+}
+
+}  // namespace
