@@ -122,10 +122,10 @@ class CConsole : public CSceneObject {
   // Display.
   void AppendLineRows(const std::string& line, bool isEditLine, int count,
                       std::vector<std::string>& rows) const;
-  void RenderPanel(IDirect3DDevice8* device);
+  void RenderPanel(IDirect3DDevice8* device, qorScene* scene);
   void RenderClosedOverlay(IDirect3DDevice8* device, qorScene* scene);
   // The recent lines go over the screen as overlay text items.
-  void QueueOverlayItem(IDirect3DDevice8* device, const ScreenOverlayItem& item);
+  void QueueOverlayItem(IDirect3DDevice8* device, qorScene* scene, const ScreenOverlayItem& item);
   void AdvanceBlink();
   void FillGlyphTable(int width, int height);
   bool DrawFontSheet(IDirect3DDevice8* device, qorScene* scene, int width, int height);

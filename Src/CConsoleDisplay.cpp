@@ -1,8 +1,13 @@
 // The console on screen: the panel that slides down from the top with the newest log rows, and
 // while closed the few most recent lines over the game.
+#include <algorithm>
 #include <vector>
 
+#include <cstring>
+
 #include "CConsole.h"
+#include "DynamicVertexBuffer.h"
+#include "Matrix4.h"
 #include "ParseValue.h"
 #include "ScreenOverlayItem.h"
 #include "platform/d3d8/d3d8.h"
@@ -13,6 +18,9 @@ constexpr float kSlideStep = 0.05f;
 constexpr float kPanelDepth = 0.9f;
 constexpr int kBlinkFrames = 20;
 constexpr int kOverlayRows = 3;
+// The scene's dynamic buffer of XYZ | DIFFUSE | TEX1 vertices.
+constexpr int kPanelBuffer = 4;
+constexpr UINT kVerticesPerGlyph = 6;
 
 enum Corner { kTopLeft = 0, kTopRight = 1, kBottomLeft = 2, kBottomRight = 3 };
 
@@ -34,18 +42,31 @@ void appendGlyph(std::vector<PanelVertex>& vertices, float x0, float y0, float x
   vertices.insert(vertices.end(), {topLeft, topRight, bottomLeft, topRight, bottomRight, bottomLeft});
 }
 
-// Every console draw goes through here, straight from memory.
+// The background and the frame, straight from memory.
 void drawVertices(IDirect3DDevice8* device, D3DPRIMITIVETYPE type, UINT primitives,
                   const std::vector<PanelVertex>& vertices) {
-  if (!primitives) return;
   device->DrawPrimitiveUP(type, primitives, vertices.data(), sizeof(PanelVertex));
 }
 
-void drawGlyphs(IDirect3DDevice8* device, IDirect3DTexture8* font, const std::vector<PanelVertex>& vertices) {
+// Glyph quads go through the scene's dynamic buffer, as many characters a batch as it holds.
+void drawGlyphs(IDirect3DDevice8* device, qorScene* scene, IDirect3DTexture8* font,
+                const std::vector<PanelVertex>& vertices) {
+  DynamicVertexBuffer* buffer = scene->GetDynamicVB(kPanelBuffer);
+  if (!buffer || vertices.empty()) return;
   device->SetTexture(0, font);
   device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
   device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  drawVertices(device, D3DPT_TRIANGLELIST, static_cast<UINT>(vertices.size() / 3), vertices);
+  device->SetStreamSource(0, buffer->GetBuffer(), sizeof(PanelVertex));
+  const UINT batch = buffer->GetCapacity() / kVerticesPerGlyph * kVerticesPerGlyph;
+  for (size_t first = 0; batch && first < vertices.size(); first += batch) {
+    UINT count = static_cast<UINT>(std::min<size_t>(batch, vertices.size() - first));
+    UINT start = 0;
+    void* data = buffer->Lock(count, &start);
+    if (!data) break;
+    std::memcpy(data, &vertices[first], count * sizeof(PanelVertex));
+    buffer->Unlock();
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, start, count / 3);
+  }
   device->SetTexture(0, nullptr);
 }
 
@@ -69,28 +90,29 @@ void setPanelStates(IDirect3DDevice8* device) {
   device->SetTexture(0, nullptr);
 }
 
-// The transforms the console replaces with identity while it draws.
-class IdentityTransforms {
- public:
-  explicit IdentityTransforms(IDirect3DDevice8* device) : m_device(device) {
-    D3DMATRIX identity{};
-    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
-    for (int i = 0; i < 3; ++i) {
-      m_device->GetTransform(kStates[i], &m_saved[i]);
-      m_device->SetTransform(kStates[i], &identity);
-    }
-  }
-  ~IdentityTransforms() {
-    for (int i = 0; i < 3; ++i) m_device->SetTransform(kStates[i], &m_saved[i]);
-  }
-  IdentityTransforms(const IdentityTransforms&) = delete;
-  IdentityTransforms& operator=(const IdentityTransforms&) = delete;
-
- private:
-  static constexpr D3DTRANSFORMSTATETYPE kStates[3] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
-  IDirect3DDevice8* m_device;
-  D3DMATRIX m_saved[3];
+// The console gives its vertices in clip space: the scene's transforms become identity while
+// it draws and come back afterwards.
+struct SavedTransforms {
+  Matrix4 world, view, projection;
 };
+
+SavedTransforms useIdentityTransforms(IDirect3DDevice8* device, qorScene* scene) {
+  SavedTransforms saved{scene->GetMatrix(qorScene::kMatrixWorld), scene->GetMatrix(qorScene::kMatrixView),
+                        scene->GetMatrix(qorScene::kMatrixProjection)};
+  for (int32_t kind : {qorScene::kMatrixWorld, qorScene::kMatrixView, qorScene::kMatrixProjection})
+    scene->SetMatrix(kind, Matrix4());
+  scene->ApplyTransforms(device);
+  return saved;
+}
+
+void restoreTransforms(IDirect3DDevice8* device, qorScene* scene, const SavedTransforms& saved) {
+  scene->SetMatrix(qorScene::kMatrixWorld, saved.world);
+  scene->SetMatrix(qorScene::kMatrixView, saved.view);
+  scene->SetMatrix(qorScene::kMatrixProjection, saved.projection);
+  scene->ApplyTransforms(device);
+  device->SetRenderState(D3DRS_ZENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+}
 }  // namespace
 
 int32_t CConsole::Render(IDirect3DDevice8* device, qorScene* scene) {
@@ -99,19 +121,21 @@ int32_t CConsole::Render(IDirect3DDevice8* device, qorScene* scene) {
   } else if (!m_open && m_slide > 0.0f) {
     m_slide -= kSlideStep;
   }
-  if (m_slide <= 0.0f) {
-    m_slide = 0.0f;
-    if (device && scene) RenderClosedOverlay(device, scene);
-    return 0;
+  bool closed = m_slide <= 0.0f;
+  if (closed) m_slide = 0.0f;
+  if (!device || !scene) return 0;
+  if (closed) {
+    RenderClosedOverlay(device, scene);
+  } else {
+    RenderPanel(device, scene);
   }
-  if (device) RenderPanel(device);
   return 0;
 }
 
-void CConsole::RenderPanel(IDirect3DDevice8* device) {
+void CConsole::RenderPanel(IDirect3DDevice8* device, qorScene* scene) {
   float h = 2.0f * static_cast<float>(m_consoleHeight) / static_cast<float>(m_textHeight) * m_slide;
   float bottom = 1.0f - h;
-  IdentityTransforms identity(device);
+  SavedTransforms saved = useIdentityTransforms(device, scene);
   setPanelStates(device);
 
   const std::vector<PanelVertex> background = {
@@ -146,10 +170,9 @@ void CConsole::RenderPanel(IDirect3DDevice8* device) {
         appendGlyph(glyphs, x0, y0, x0 + cellWidth, y0 + cellHeight, glyph, 0xFFFFFFFF);
       }
     }
-    drawGlyphs(device, m_fontTexture, glyphs);
+    drawGlyphs(device, scene, m_fontTexture, glyphs);
   }
-  device->SetRenderState(D3DRS_ZENABLE, TRUE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  restoreTransforms(device, scene, saved);
 }
 
 void CConsole::AdvanceBlink() {
@@ -206,11 +229,11 @@ void CConsole::RenderClosedOverlay(IDirect3DDevice8* device, qorScene* scene) {
                            30 * scale, 0xFFFFFFFF, 1.0f, 1.0f, 1, 0.0f);
     item.clipWidth = static_cast<int32_t>(viewport.Width);
     item.clipHeight = static_cast<int32_t>(viewport.Height);
-    QueueOverlayItem(device, item);
+    QueueOverlayItem(device, scene, item);
   }
 }
 
-void CConsole::QueueOverlayItem(IDirect3DDevice8* device, const ScreenOverlayItem& item) {
+void CConsole::QueueOverlayItem(IDirect3DDevice8* device, qorScene* scene, const ScreenOverlayItem& item) {
   // Drawn at once, in the item's glyph cells, with the item's colour.
   D3DVIEWPORT8 viewport{};
   device->GetViewport(&viewport);
@@ -226,9 +249,8 @@ void CConsole::QueueOverlayItem(IDirect3DDevice8* device, const ScreenOverlayIte
     appendGlyph(glyphs, x0, y1 - static_cast<float>(item.height) * toClipY,
                 x0 + static_cast<float>(item.width) * toClipX, y1, glyph, item.colour);
   }
-  IdentityTransforms identity(device);
+  SavedTransforms saved = useIdentityTransforms(device, scene);
   setPanelStates(device);
-  drawGlyphs(device, m_fontTexture, glyphs);
-  device->SetRenderState(D3DRS_ZENABLE, TRUE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  drawGlyphs(device, scene, m_fontTexture, glyphs);
+  restoreTransforms(device, scene, saved);
 }

@@ -1,6 +1,7 @@
 // The console's font sheet and panel on the off-screen device, read back as pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "../platform/D3D8Fixture.h"
 #include "../platform/ScratchDirectory.h"
 #include "CConsole.h"
+#include "Matrix4.h"
 #include "qorScene.h"
 
 namespace {
@@ -85,7 +87,7 @@ class ConsoleRenderTest : public D3D8Fixture {
 };
 
 TEST_F(ConsoleRenderTest, TheDrawnSheetHasWhiteGlyphsInsideTheirCells) {
-  ASSERT_TRUE(console->CreateDeviceObjects(device, scene.get()));
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
   IDirect3DTexture8* font = console->GetFontTexture();
   ASSERT_NE(font, nullptr);
   D3DLOCKED_RECT locked;
@@ -113,7 +115,7 @@ TEST_F(ConsoleRenderTest, TheDrawnSheetHasWhiteGlyphsInsideTheirCells) {
 }
 
 TEST_F(ConsoleRenderTest, ThePanelShowsTheLinesInTheirCells) {
-  ASSERT_TRUE(console->CreateDeviceObjects(device, scene.get()));
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
   LogMessage(console, "%s", "A");
   console->Show(true);
   for (char c : std::string("MW")) console->OnChar(c, 1, scene.get());
@@ -131,7 +133,7 @@ TEST_F(ConsoleRenderTest, ThePanelShowsTheLinesInTheirCells) {
 namespace {
 
 TEST_F(ConsoleRenderTest, TheClosedConsoleFlashesTheNewestLines) {
-  ASSERT_TRUE(console->CreateDeviceObjects(device, scene.get()));
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
   LogMessage(console, "%s", "A");
   LogMessage(console, "%s", "MW");
   // Off by default.
@@ -158,7 +160,7 @@ namespace {
 TEST_F(ConsoleRenderTest, ThePanelCoversItsShareOfTheScreenInTheCornerColours) {
   for (const char* corner : {"Console_X1Y1_ARGB", "Console_X2Y1_ARGB", "Console_X1Y2_ARGB", "Console_X2Y2_ARGB"})
     scene->SetSetting(corner, "80FF0000");
-  ASSERT_TRUE(console->CreateDeviceObjects(device, scene.get()));
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
   console->Execute("@console cheight 5", true, scene.get());
   console->Show(true);
   std::vector<D3DCOLOR> pixels = RenderFrames(20);
@@ -166,6 +168,31 @@ TEST_F(ConsoleRenderTest, ThePanelCoversItsShareOfTheScreenInTheCornerColours) {
   EXPECT_TRUE(ColourNear(pixels[200 * kScreen + 250], 0xBF800000, 2));
   EXPECT_TRUE(ColourNear(pixels[245 * kScreen + 400], 0xBF800000, 2));
   EXPECT_EQ(pixels[255 * kScreen + 250], 0xFF000000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConsoleRenderTest, AFullPanelTakesSeveralBatchesAndLeavesTheTransforms) {
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
+  console->Execute("@console twidth 100", true, scene.get());
+  // Nine rows of 99 cells and the edit line: more glyphs than one batch of the buffer holds.
+  for (int i = 0; i < 9; ++i) LogMessage(console, "%s", std::string(97, 'M').c_str());
+  Matrix4 view(2.0f);
+  view.Translation(1, 2, 3);
+  scene->SetMatrix(qorScene::kMatrixView, view);
+  console->Show(true);
+  std::vector<D3DCOLOR> pixels = RenderFrames(20);
+  for (int row : {1, 9}) {
+    Box band = screenCell(0, row);
+    band.right = static_cast<int>(kScreen) - kMargin;
+    EXPECT_TRUE(InkOnlyIn(pixels, {band}, band)) << row;
+  }
+  EXPECT_EQ(std::memcmp(scene->GetMatrix(qorScene::kMatrixView).m, view.m, sizeof view.m), 0);
+  D3DMATRIX applied;
+  device->GetTransform(D3DTS_VIEW, &applied);
+  EXPECT_EQ(std::memcmp(applied.m, view.m, sizeof view.m), 0);
 }
 
 }  // namespace
