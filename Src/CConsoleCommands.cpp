@@ -6,6 +6,7 @@
 
 #include "CConsole.h"
 #include "CLevel.h"
+#include "CScriptSystem.h"
 #include "ConsoleCommand.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/crt/CrtString.h"
@@ -100,6 +101,7 @@ void CConsole::Execute(const char* text, bool fromCode, qorScene* scene) {
 void CConsole::Broadcast(qorScene* scene, ConsoleCommand& command) {
   if (!scene) return;
   scene->OnCommand(scene, kCommandConsole, &command);
+  scene->GetScriptSystem()->OnCommand(scene, kCommandConsole, &command);
   if (CSceneObject* water = scene->GetLevelWater()) water->OnCommand(scene, kCommandConsole, &command);
   CLevel* level = scene->GetLevel();
   if (!level) return;

@@ -2,6 +2,7 @@
 // register, unregister or destroy listeners: such changes wait until the event is delivered.
 #include "CConsole.h"
 #include "CKeyListener.h"
+#include "CScriptSystem.h"
 #include "qorScene.h"
 
 namespace {
@@ -14,6 +15,11 @@ struct KeyMessage {
 KeyMessage decodeKeyMessage(LPARAM lParam) {
   auto bits = static_cast<uint32_t>(lParam);
   return {static_cast<int32_t>(bits & 0xFFFF), static_cast<int32_t>((bits >> 16) & 0xFF), ((bits >> 24) & 1) != 0};
+}
+
+// Scripts get the key after the listeners; a missing function or a script error is ignored.
+void raiseKeyEvent(qorScene* scene, const char* event, int32_t code) {
+  if (scene) scene->GetScriptSystem()->CallEvent(event, {code});
 }
 }  // namespace
 
@@ -66,12 +72,13 @@ void CConsole::Dispatch(Call call) {
   }
 }
 
-void CConsole::OnKeyUp(int32_t virtualKey, LPARAM lParam, qorScene*) {
+void CConsole::OnKeyUp(int32_t virtualKey, LPARAM lParam, qorScene* scene) {
   if (m_open) return;
   KeyMessage key = decodeKeyMessage(lParam);
   Dispatch([&](CKeyListener* listener) {
     listener->OnKeyUp(virtualKey, key.repeatCount, key.scanCode, key.extended);
   });
+  raiseKeyEvent(scene, "OnKeyUp", virtualKey);
   ApplyPendingListeners();
 }
 
@@ -81,11 +88,13 @@ void CConsole::OnKeyDown(int32_t virtualKey, LPARAM lParam, qorScene* scene) {
   Dispatch([&](CKeyListener* listener) {
     listener->OnKeyDown(virtualKey, key.repeatCount, key.scanCode, key.extended);
   });
+  raiseKeyEvent(scene, "OnKeyDn", virtualKey);
   if (scene) scene->OnCommand(scene, kCommandKey, &virtualKey);
   ApplyPendingListeners();
 }
 
 void CConsole::DispatchChar(int32_t character, int32_t repeatCount) {
   Dispatch([&](CKeyListener* listener) { listener->OnChar(character, repeatCount); });
+  raiseKeyEvent(qorScene::GetInstance(), "OnChar", character);
   ApplyPendingListeners();
 }

@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "CLevel.h"
+#include "ObjectHandle.h"
 #include "platform/crt/CrtString.h"
 
-CSceneObject::CSceneObject() = default;
+CSceneObject::CSceneObject() { RegisterLiveObject(this); }
 
-CSceneObject::~CSceneObject() = default;
+CSceneObject::CSceneObject(const CSceneObject& other) : CSceneObject() { *this = other; }
+
+CSceneObject::~CSceneObject() { UnregisterLiveObject(this); }
 
 bool CSceneObject::SupportsPauseMode() { return m_supportsPauseMode; }
 

@@ -44,7 +44,10 @@ enum SceneCommandId : int32_t {
 
 class CSceneObject {
  public:
+  // Every object is known to the script handles from construction to destruction.
   CSceneObject();
+  CSceneObject(const CSceneObject& other);
+  CSceneObject& operator=(const CSceneObject&) = default;
 
   virtual bool SupportsPauseMode();
   virtual bool SetUpdatable(bool updatable);

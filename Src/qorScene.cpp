@@ -6,6 +6,7 @@
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
+#include "CScriptSystem.h"
 #include "DynamicVertexBuffer.h"
 #include "ParseValue.h"
 #include "qorLibErrors.h"
@@ -14,11 +15,12 @@ namespace {
 qorScene* instance = nullptr;
 }
 
-qorScene::qorScene() : m_console(new CConsole) {
+qorScene::qorScene() : m_scriptSystem(std::make_unique<CScriptSystem>()), m_console(new CConsole) {
   instance = this;
   ReadSettingsFile("Config.ini");
   m_combos = std::make_unique<CComboMap>();
   m_console->AddKeyListener(m_combos.get());
+  m_scriptSystem->SetGlobalNumber("MBALPHA", 0.5f);
 }
 
 qorScene::~qorScene() {
@@ -113,6 +115,7 @@ void qorScene::ApplyTransforms(IDirect3DDevice8* device) {
 
 bool qorScene::Update(qorScene*) {
   if (m_level) {
+    CallLevelEvent(m_level, "_Update", std::nullopt);
     m_level->Update(this);
     m_level->ProcessPendingObjects(this);
     m_level->UpdateObjects(this);
@@ -138,7 +141,7 @@ void qorScene::Resume() {
   if (m_level) m_level->FlagUpdateList();
 }
 
-float qorScene::GetScriptGlobal(const char*) const { return 0.0f; }
+float qorScene::GetScriptGlobal(const char* name) const { return m_scriptSystem->GetGlobalNumber(name); }
 
 bool qorScene::ToggleFreeFly() {
   m_freeFly = !m_freeFly;

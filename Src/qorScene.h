@@ -14,6 +14,7 @@
 
 class CComboMap;
 class CConsole;
+class CScriptSystem;
 class CGameplay;
 class DynamicVertexBuffer;
 
@@ -45,6 +46,8 @@ class qorScene : public CSceneObject {
   static qorScene* GetInstance();
 
   CConsole* GetConsole() const { return m_console; }
+  // The Lua host, for the scene's whole life.
+  CScriptSystem* GetScriptSystem() const { return m_scriptSystem.get(); }
   // The key combo map, a key listener of the console for the scene's whole life.
   CComboMap* GetCombos() const { return m_combos.get(); }
   IDirect3DDevice8* GetDevice() const { return m_device; }
@@ -178,6 +181,8 @@ class qorScene : public CSceneObject {
   IDirect3DBaseTexture8* GetLevelMaterialTexture(int32_t index) const;
   void ApplyNamedMaterial(IDirect3DDevice8* device, int32_t index, int32_t mode, bool noBump, int32_t paint);
 
+  // Made before the console and closed after it.
+  std::unique_ptr<CScriptSystem> m_scriptSystem;
   CConsole* m_console;
   std::unique_ptr<CComboMap> m_combos;
   bool m_freeFly = false;

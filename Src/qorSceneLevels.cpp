@@ -5,6 +5,7 @@
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
+#include "CScriptSystem.h"
 #include "ErrorReport.h"
 #include "qorScene.h"
 
@@ -133,8 +134,13 @@ void qorScene::EnterLevel(CLevel* level) {
   level->ProcessPendingObjects(this);
 }
 
-void qorScene::CallLevelEvent(CLevel*, const char*, std::optional<float>) {
-  // Level script events are raised in the scene's Lua state; without one there is no event.
+void qorScene::CallLevelEvent(CLevel* level, const char* suffix, std::optional<float> number) {
+  std::string name = "_" + level->GetBaseName() + suffix;
+  if (number) {
+    m_scriptSystem->CallEvent(name.c_str(), {*number});
+  } else {
+    m_scriptSystem->CallEvent(name.c_str());
+  }
 }
 
 bool qorScene::UnloadLevel(const char* name) {
