@@ -1,0 +1,67 @@
+#include "platform/d3dx/ImageFile.h"
+
+#include <stb_image.h>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+D3DXIMAGE_FILEFORMAT fileFormatOf(const BYTE* data, size_t size) {
+  auto starts = [&](const char* magic, size_t length) { return size >= length && std::memcmp(data, magic, length) == 0; };
+  if (starts("BM", 2)) return D3DXIFF_BMP;
+  if (starts("\x89PNG", 4)) return D3DXIFF_PNG;
+  if (starts("\xFF\xD8", 2)) return D3DXIFF_JPG;
+  // TGA has no signature: whatever else stb_image takes is taken as TGA.
+  return D3DXIFF_TGA;
+}
+
+// The format a decoded file is reported in; files without alpha read as opaque.
+D3DFORMAT sourceFormatOf(D3DXIMAGE_FILEFORMAT fileFormat, int channels) {
+  switch (channels) {
+    case 1: return D3DFMT_L8;
+    case 2: return D3DFMT_A8L8;
+    case 3: return fileFormat == D3DXIFF_TGA || fileFormat == D3DXIFF_BMP ? D3DFMT_R8G8B8 : D3DFMT_X8R8G8B8;
+    default: return D3DFMT_A8R8G8B8;
+  }
+}
+
+}  // namespace
+
+bool ImageFile::Read(const void* data, size_t size) {
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  m_image = DdsImage();
+  m_pixels.clear();
+  if (!bytes || size == 0) return false;
+  if (IsDdsFile(bytes, size)) {
+    if (!ReadDds(bytes, size, m_image)) return false;
+    m_info = {m_image.width, m_image.height, 1, m_image.levels, m_image.format,
+              m_image.cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE, D3DXIFF_DDS};
+    return true;
+  }
+  return Decode(bytes, size);
+}
+
+bool ImageFile::Decode(const BYTE* data, size_t size) {
+  if (size > size_t(std::numeric_limits<int>::max())) return false;
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* rgba = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
+  if (!rgba) return false;
+  m_pixels.resize(size_t(width) * height * 4);
+  // RGBA bytes into the B, G, R, A byte order of A8R8G8B8.
+  for (size_t i = 0; i < m_pixels.size(); i += 4) {
+    m_pixels[i] = rgba[i + 2];
+    m_pixels[i + 1] = rgba[i + 1];
+    m_pixels[i + 2] = rgba[i];
+    m_pixels[i + 3] = rgba[i + 3];
+  }
+  stbi_image_free(rgba);
+  D3DXIMAGE_FILEFORMAT fileFormat = fileFormatOf(data, size);
+  m_image.format = D3DFMT_A8R8G8B8;
+  m_image.width = UINT(width);
+  m_image.height = UINT(height);
+  m_image.levels = 1;
+  m_image.surfaces = {{UINT(width), UINT(height), UINT(width) * 4, m_pixels.data()}};
+  m_info = {UINT(width), UINT(height), 1, 1, sourceFormatOf(fileFormat, channels), D3DRTYPE_TEXTURE, fileFormat};
+  return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// An image file held in memory, decoded into the surfaces D3DX builds textures from: a DDS
+// file's own surfaces, or the A8R8G8B8 pixels stb_image makes of TGA, BMP, PNG and JPEG files
+// (opaque where the file has no alpha).
+#include <vector>
+
+#include "platform/d3dx/D3DXTexture.h"
+#include "platform/d3dx/DdsReader.h"
+
+class ImageFile {
+ public:
+  // False for bytes that are no image of those formats. DDS surfaces point into `data`.
+  bool Read(const void* data, size_t size);
+
+  const D3DXIMAGE_INFO& Info() const { return m_info; }
+  const DdsImage& Image() const { return m_image; }
+
+ private:
+  bool Decode(const BYTE* data, size_t size);
+
+  D3DXIMAGE_INFO m_info{};
+  DdsImage m_image;
+  std::vector<BYTE> m_pixels;
+};
