@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "CAviWriter.h"
 #include "CComboMap.h"
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
 #include "CScriptSystem.h"
+#include "CSoundManager.h"
 #include "DynamicVertexBuffer.h"
 #include "ParseValue.h"
 #include "qorLibErrors.h"
@@ -24,6 +26,7 @@ qorScene::qorScene() : m_scriptSystem(std::make_unique<CScriptSystem>()), m_cons
 }
 
 qorScene::~qorScene() {
+  ToggleAviRecording(false);
   SwitchLevel(nullptr);
   ReleaseAll();
   m_levels.clear();
@@ -120,6 +123,8 @@ bool qorScene::Update(qorScene*) {
     m_level->ProcessPendingObjects(this);
     m_level->UpdateObjects(this);
   }
+  CSoundManager* sound = CSoundManager::GetInstance();
+  if (sound && sound->IsUpdatable()) sound->Update(this);
   m_elapsedTime += m_dt;
   return true;
 }

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "CCDPlayer.h"
 #include "CSceneObject.h"
 #include "PropertyMap.h"
 #include "Matrix4.h"
 #include "TransparentQueue.h"
 
+class CAviWriter;
 class CComboMap;
 class CConsole;
 class CScriptSystem;
@@ -34,6 +36,7 @@ struct ShadowReceiver {
   CSceneObject* object;
   Matrix4 matrix;
 };
+class IDirect3DSurface8;
 
 class qorScene : public CSceneObject {
  public:
@@ -109,6 +112,16 @@ class qorScene : public CSceneObject {
   // A script global read as a number; a missing global, or no script host, reads 0.
   float GetScriptGlobal(const char* name) const;
 
+  CCDPlayer& GetCDAudio() { return m_cdAudio; }
+
+  // AVI recording. Each start writes the next of "video01.avi", "video02.avi", ... in the
+  // working directory; true in every case.
+  bool ToggleAviRecording(bool on);
+  bool IsRecording() const { return m_recording; }
+  CAviWriter* GetAviWriter() const { return m_aviWriter.get(); }
+  // While recording: the frame just rendered into the back buffer goes to the AVI file.
+  void GrabAviFrame(IDirect3DDevice8* device);
+
   // Settings store: one flat map filled from every section of Config.ini at construction.
   // Values are text; readers convert them with the Parse* functions.
   bool ReadSettingsFile(const char* fileName);
@@ -168,6 +181,7 @@ class qorScene : public CSceneObject {
   void EnterLevel(CLevel* level);
   // Raises a level script event ("_" + base name + suffix) when scripts run.
   void CallLevelEvent(CLevel* level, const char* suffix, std::optional<float> number);
+  void ReleaseAviSurface();
 
   void CreateDynamicBuffers(IDirect3DDevice8* device);
   void SetSortedBlendStates(IDirect3DDevice8* device, int32_t kind, int32_t group);
@@ -205,4 +219,9 @@ class qorScene : public CSceneObject {
   std::vector<CSceneObject*> m_projectors;
   std::vector<ShadowReceiver> m_shadowReceivers;
   bool m_skyDomeEnabled = false;
+  CCDPlayer m_cdAudio;
+  std::unique_ptr<CAviWriter> m_aviWriter;
+  IDirect3DSurface8* m_aviSurface = nullptr;  // 512 x 512, made at the first grab
+  bool m_recording = false;
+  int32_t m_aviFileCounter = 0;
 };

@@ -189,6 +189,7 @@ bool qorScene::ProcessLevelRequests() {
 }
 
 bool qorScene::ReleaseAll() {
+  ReleaseAviSurface();
   for (const auto& [name, level] : m_levels) ReleaseLevelObjects(level.get());
   ReleaseDeviceObjects();
   m_deviceObjectsValid = false;

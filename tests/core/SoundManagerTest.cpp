@@ -1,0 +1,209 @@
+#include <zip.h>
+
+#include "SoundTestUtil.h"
+#include "StreamFile.h"
+
+namespace {
+
+using sound_test::LoopbackSound;
+using sound_test::OggBytes;
+using sound_test::Rms;
+using sound_test::Tone;
+using sound_test::WavBytes;
+
+constexpr float kAudible = 0.1f;
+
+class SoundManager : public LoopbackSound {
+ protected:
+  void WriteWav(const std::string& path, float seconds = 0.5f) {
+    WriteFile(path, WavBytes(11025, 1, Tone(11025, seconds, 1)));
+  }
+  void WriteOgg(const std::string& path, int rate, int channels, float seconds) {
+    WriteFile(path, OggBytes(rate, channels, Tone(rate, seconds, channels)));
+  }
+};
+
+TEST_F(SoundManager, WavAndOggFilesPlayOnlyOnceStarted) {
+  WriteWav("tone.wav");
+  WriteOgg("tone.ogg", 11025, 1, 0.5f);
+  const struct {
+    const char* open;
+    const char* name;
+  } cases[] = {
+      {"Open tone.wav 0 0 wav", "wav"}, {"Open tone.ogg 0 0 whole", "whole"}, {"Open tone.ogg 0 1 stream", "stream"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.open);
+    Send(c.open);
+    ASSERT_NE(manager->FindSound(c.name), nullptr);
+    EXPECT_EQ(Rms(Render(0.1f)), 0.0f);
+    Send(std::string("Play ") + c.name);
+    EXPECT_GT(Rms(Render(0.3f)), kAudible);
+    Send(std::string("Close ") + c.name);
+    EXPECT_EQ(manager->FindSound(c.name), nullptr);
+  }
+}
+
+TEST_F(SoundManager, StreamKeepsPlayingAcrossRefillsThenStops) {
+  // 5 s of 8 kHz stereo fill almost five 32 KB buffers: the last one only arrives by refill.
+  WriteOgg("long.ogg", 8000, 2, 5.0f);
+  Send("Open long.ogg 0 1 music");
+  Send("Play music");
+  CSound* music = manager->FindSound("music");
+  std::vector<float> levels;
+  for (int chunk = 0; chunk < 80 && SourceInt("music", AL_SOURCE_STATE) == AL_PLAYING; ++chunk) {
+    levels.push_back(Rms(Render(0.1f)));
+    manager->Update(scene.get());
+  }
+  ASSERT_GE(levels.size(), 49u);
+  for (size_t chunk = 1; chunk < 49; ++chunk) EXPECT_GT(levels[chunk], kAudible) << "at " << chunk * 0.1f << " s";
+  EXPECT_LT(levels.size(), 56u) << "the stream should stop soon after its data";
+  EXPECT_EQ(music->endCounter, CSound::kStreamEnded);
+  EXPECT_EQ(SourceInt("music", AL_SOURCE_STATE), AL_STOPPED);
+  EXPECT_EQ(Rms(Render(0.2f)), 0.0f);
+}
+
+TEST_F(SoundManager, GainDistanceAndGlobalGainScaleTheLevel) {
+  WriteWav("tone.wav");
+  Send("Open tone.wav 1 0 s");
+  Send("Play s");
+  float full = Level();
+  ASSERT_GT(full, kAudible);
+  Send("Gain s 0.5 0 1");
+  EXPECT_NEAR(Level() / full, 0.5f, 0.03f);
+  Send("Gain s 1 0 1");
+  Send("Dist s 3000 1000");
+  Send("Move s 0 0 -500");  // inside the reference distance
+  EXPECT_NEAR(Level() / full, 1.0f, 0.03f);
+  Send("Move s 0 0 -2000");  // twice the reference distance
+  float far = Level();
+  EXPECT_LT(far, full);
+  EXPECT_NEAR(far / full, 0.5f, 0.05f);
+  Send("Move s 0 0 0");
+  Send("GlobalGain 0.5");
+  EXPECT_NEAR(Level() / full, 0.5f, 0.03f);
+}
+
+TEST_F(SoundManager, CommandWordsAndArgumentsAreReadLikeTheScriptsWriteThem) {
+  WriteWav("tone.wav");
+  Send("open tone.wav 0 0 s");
+  CSound* first = manager->FindSound("s");
+  ASSERT_NE(first, nullptr);
+  Send("OPEN tone.wav 1 0 s");  // the name is taken: the first sound stays
+  EXPECT_EQ(manager->FindSound("s"), first);
+  EXPECT_EQ(SourceInt("s", AL_LOOPING), AL_FALSE);
+  EXPECT_EQ(manager->FindSound("S"), nullptr);
+
+  Send("GlobalGain 0.5");
+  Send("gain s 0.5 0 1");
+  EXPECT_FLOAT_EQ(SourceFloat("s", AL_GAIN), 0.25f);
+  EXPECT_FLOAT_EQ(SourceFloat("s", AL_MAX_GAIN), 0.5f);
+
+  Send("Dist s 2500");
+  EXPECT_FLOAT_EQ(SourceFloat("s", AL_MAX_DISTANCE), 2500.0f);
+  EXPECT_FLOAT_EQ(SourceFloat("s", AL_REFERENCE_DISTANCE), 1.0f);
+
+  // Only the first 254 characters of a line count.
+  Send("GlobalGain" + std::string(240, ' ') + "0.123456");
+  EXPECT_FLOAT_EQ(manager->GetGlobalGain(), 0.12f);
+}
+
+TEST_F(SoundManager, SoundsOfOneFileShareABufferUntilCleaned) {
+  WriteWav("tone.wav");
+  for (const char* name : {"a", "b", "c"}) Send(std::string("Open tone.wav 0 0 ") + name);
+  ASSERT_EQ(manager->GetSounds().size(), 3u);
+  ASSERT_EQ(manager->GetBuffers().size(), 1u);
+  EXPECT_EQ(manager->FindSound("a")->GetBoundBuffer(), manager->FindSound("c")->GetBoundBuffer());
+
+  Send("Play b");
+  Render(0.05f);
+  Send("Clean");
+  EXPECT_TRUE(Logged("OpenAL Clean: "));
+  EXPECT_TRUE(Logged("1 buffers, 3 sounds"));
+  EXPECT_EQ(manager->GetSounds().size(), 3u) << "a playing sound keeps the sounds of its buffer";
+
+  Send("Stop b");
+  Send("Clean");
+  EXPECT_TRUE(manager->GetSounds().empty());
+  EXPECT_TRUE(manager->GetBuffers().empty());
+}
+
+TEST_F(SoundManager, NeverPlayedSoundGoesAtTheFirstUpdate) {
+  WriteWav("tone.wav");
+  WriteOgg("tone.ogg", 11025, 1, 0.5f);
+  Send("Open tone.wav 0 0 idle");
+  Send("Open tone.ogg 0 1 stream");
+  manager->Update(scene.get());
+  EXPECT_EQ(manager->FindSound("idle"), nullptr);
+  EXPECT_NE(manager->FindSound("stream"), nullptr) << "streams are never cleaned";
+  Send("Kill");
+  EXPECT_TRUE(manager->GetSounds().empty());
+  EXPECT_TRUE(manager->GetBuffers().empty());
+}
+
+TEST_F(SoundManager, WavNameFallsBackToTheOggOfTheSameName) {
+  WriteOgg("music.ogg", 11025, 1, 0.5f);
+  Send("Open music.wav 1 1 m");
+  CSound* music = manager->FindSound("m");
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->streaming);
+  EXPECT_TRUE(music->loop);
+  EXPECT_EQ(SourceInt("m", AL_LOOPING), AL_FALSE) << "a stream loops by rewinding";
+  EXPECT_EQ(SourceInt("m", AL_BUFFERS_QUEUED), 4);
+  for (const auto& [name, buffer] : manager->GetBuffers()) {
+    EXPECT_TRUE(buffer.streamed);
+    EXPECT_EQ(buffer.fileName, "music.ogg");
+  }
+}
+
+TEST_F(SoundManager, OggInsideTheArchivePlays) {
+  std::string ogg = OggBytes(11025, 1, Tone(11025, 0.5f, 1));
+  zipFile zip = zipOpen64("data.zip", APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  zip_fileinfo info{};
+  zipOpenNewFileInZip64(zip, "sounds/packed.ogg", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                        Z_DEFAULT_COMPRESSION, 0);
+  zipWriteInFileInZip(zip, ogg.data(), static_cast<unsigned>(ogg.size()));
+  zipCloseFileInZip(zip);
+  zipClose(zip, nullptr);
+  FileArchivesReset();
+
+  Send("Open sounds\\packed.ogg 0 1 packed");
+  Send("Play packed");
+  EXPECT_GT(Rms(Render(0.3f)), kAudible);
+  Send("Kill");
+  FileArchivesReset();
+}
+
+TEST_F(SoundManager, UnknownCommandsAndMissingFilesAreLoggedAndDropped) {
+  Send("Jump high");
+  EXPECT_TRUE(Logged("OpenAL: unknown command Jump"));
+  Send("Open missing.wav 0 0 m");
+  EXPECT_TRUE(Logged("OpenAL: can't open missing.wav"));
+  Send("Open tone.mp3 0 0 m");
+  EXPECT_TRUE(Logged("OpenAL: can't open tone.mp3"));
+  Send("Play nobody");
+  Send("Stat");
+  EXPECT_TRUE(Logged("OpenAL Status: "));
+  EXPECT_TRUE(Logged("0 buffers, 0 sounds"));
+  EXPECT_FALSE(manager->OnCommand(scene.get(), kCommandConsole, const_cast<char*>("Stat")));
+  EXPECT_FALSE(manager->OnCommand(scene.get(), kCommandText, nullptr));
+}
+
+class NoSoundDevice : public InTempDirectory {};
+
+TEST_F(NoSoundDevice, EveryCommandIsAcceptedAndDropped) {
+  WriteFile("tone.wav", WavBytes(11025, 1, Tone(11025, 0.2f, 1)));
+  qorScene scene;
+  CSoundManager manager;
+  EXPECT_EQ(CSoundManager::GetInstance(), &manager);
+  for (const char* line : {"Open tone.wav 1 0 s", "Play s", "Gain s 1 0 1", "GlobalGain 0.5", "Clean", "Kill"}) {
+    manager.OnCommand(&scene, kCommandText, const_cast<char*>(line));
+  }
+  manager.Update(&scene);
+  EXPECT_TRUE(manager.GetSounds().empty());
+  bool loggedError = false;
+  for (const std::string& line : scene.GetConsole()->GetLines()) loggedError |= line.rfind("OpenAL error: ", 0) == 0;
+  EXPECT_TRUE(loggedError);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#pragma once
+// Sound on real samples: a sound manager on OpenAL Soft's loopback device renders what it plays
+// into memory. Sound files are made by the test: PCM WAV and Ogg Vorbis tones.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CConsole.h"
+#include "CSound.h"
+#include "CSoundManager.h"
+#include "TempDirectory.h"
+#include "qorScene.h"
+
+namespace sound_test {
+
+constexpr int kOutputRate = 11025;
+
+// A 440 Hz sine, interleaved when stereo.
+inline std::vector<float> Tone(int rate, float seconds, int channels, float amplitude = 0.5f) {
+  size_t frames = static_cast<size_t>(rate * seconds);
+  std::vector<float> samples(frames * channels);
+  for (size_t i = 0; i < frames; ++i) {
+    float value = amplitude * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(i) / rate);
+    for (int c = 0; c < channels; ++c) samples[i * channels + c] = value;
+  }
+  return samples;
+}
+
+inline void PutLE(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// 16-bit PCM WAV.
+inline std::string WavBytes(int rate, int channels, const std::vector<float>& samples) {
+  std::string data;
+  for (float s : samples) PutLE(data, static_cast<uint16_t>(static_cast<int16_t>(s * 32767.0f)), 2);
+  std::string out = "RIFF";
+  PutLE(out, static_cast<uint32_t>(36 + data.size()), 4);
+  out += "WAVEfmt ";
+  PutLE(out, 16, 4);
+  PutLE(out, 1, 2);
+  PutLE(out, channels, 2);
+  PutLE(out, rate, 4);
+  PutLE(out, rate * channels * 2, 4);
+  PutLE(out, channels * 2, 2);
+  PutLE(out, 16, 2);
+  out += "data";
+  PutLE(out, static_cast<uint32_t>(data.size()), 4);
+  return out + data;
+}
+
+inline std::string OggBytes(int rate, int channels, const std::vector<float>& samples) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.4f), 0);
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 1);
+  std::string out;
+  ogg_page page;
+  auto pages = [&](bool flush) {
+    while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+      out.append(reinterpret_cast<char*>(page.header), page.header_len);
+      out.append(reinterpret_cast<char*>(page.body), page.body_len);
+    }
+  };
+  ogg_packet header, commentHeader, codeHeader;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &commentHeader);
+  ogg_stream_packetin(&stream, &codeHeader);
+  pages(true);
+  size_t frames = samples.size() / channels;
+  auto drain = [&] {
+    ogg_packet packet;
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        pages(false);
+      }
+    }
+  };
+  for (size_t at = 0; at < frames; at += 1024) {
+    size_t count = std::min<size_t>(1024, frames - at);
+    float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+    for (size_t i = 0; i < count; ++i)
+      for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(at + i) * channels + c];
+    vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+    drain();
+  }
+  vorbis_analysis_wrote(&dsp, 0);
+  drain();
+  pages(true);
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
+}
+
+inline float Rms(const std::vector<float>& samples) {
+  double sum = 0.0;
+  for (float s : samples) sum += static_cast<double>(s) * s;
+  return samples.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / samples.size()));
+}
+
+// A scene (for the log and the frame time) and a sound manager rendering into memory.
+class LoopbackSound : public InTempDirectory {
+ protected:
+  void SetUp() override {
+    InTempDirectory::SetUp();
+    scene = std::make_unique<qorScene>();
+    manager = std::make_unique<CSoundManager>();
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ASSERT_TRUE(openLoopback && render);
+    ALCdevice* device = openLoopback(nullptr);
+    ASSERT_NE(device, nullptr);
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 kOutputRate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 0};
+    ASSERT_TRUE(manager->AttachDevice(device, attributes));
+  }
+  void TearDown() override {
+    manager.reset();
+    scene.reset();
+    InTempDirectory::TearDown();
+  }
+
+  void Send(const std::string& line) { manager->OnCommand(scene.get(), kCommandText, const_cast<char*>(line.c_str())); }
+
+  // Interleaved stereo.
+  std::vector<float> Render(float seconds) {
+    std::vector<float> samples(static_cast<size_t>(seconds * kOutputRate) * 2);
+    render(manager->GetDevice(), samples.data(), static_cast<ALCsizei>(samples.size() / 2));
+    return samples;
+  }
+  // The level after gain changes have settled.
+  float Level() {
+    Render(0.05f);
+    return Rms(Render(0.2f));
+  }
+
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : scene->GetConsole()->GetLines())
+      if (line == text) return true;
+    return false;
+  }
+
+  ALint SourceInt(const char* sound, ALenum property) const {
+    ALint value = 0;
+    alGetSourcei(manager->FindSound(sound)->source, property, &value);
+    return value;
+  }
+  float SourceFloat(const char* sound, ALenum property) const {
+    ALfloat value = 0;
+    alGetSourcef(manager->FindSound(sound)->source, property, &value);
+    return value;
+  }
+
+  std::unique_ptr<qorScene> scene;
+  std::unique_ptr<CSoundManager> manager;
+  LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+}  // namespace sound_test
