@@ -9,6 +9,7 @@
 #include "CLevel.h"
 #include "CScriptSystem.h"
 #include "CSoundManager.h"
+#include "ConsoleCommand.h"
 #include "DynamicVertexBuffer.h"
 #include "ParseValue.h"
 #include "qorLibErrors.h"
@@ -144,6 +145,14 @@ void qorScene::Resume() {
   m_paused = false;
   m_combos->ResetStates(CComboMap::kResetAll);
   if (m_level) m_level->FlagUpdateList();
+}
+
+bool qorScene::OnCommand(qorScene*, int32_t id, void* data) {
+  if (id != kCommandConsole) return id != 0;
+  if (!m_level || !data) return false;
+  const ConsoleCommand& command = *static_cast<const ConsoleCommand*>(data);
+  if (!command.tokens.empty() && command.tokens[0] == "avi") return ToggleAviRecording(!m_recording);
+  return false;
 }
 
 float qorScene::GetScriptGlobal(const char* name) const { return m_scriptSystem->GetGlobalNumber(name); }

@@ -60,6 +60,8 @@ class qorScene : public CSceneObject {
   bool InitialUpdate(qorScene* scene, CLevel* level) override;
   bool Update(qorScene* scene) override;
   int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
+  // The scene's console words, while a level is current: "avi" toggles recording.
+  bool OnCommand(qorScene* scene, int32_t id, void* data) override;
   // Runs the level switch and unload requested during the frame.
   virtual bool ProcessLevelRequests();
 

@@ -84,6 +84,18 @@ TEST_F(AviRecording, EachStartRecordsTheNextNumberedFile) {
   scene.ToggleAviRecording(false);
 }
 
+TEST_F(AviRecording, TheWordAviTogglesRecordingWhileALevelIsCurrent) {
+  scene.GetConsole()->Execute("avi", false, &scene);
+  EXPECT_FALSE(scene.IsRecording());
+  ASSERT_TRUE(scene.LoadEmptyLevel("arena"));
+  ASSERT_TRUE(scene.SwitchLevel("arena"));
+  scene.GetConsole()->Execute("avi", false, &scene);
+  EXPECT_TRUE(scene.IsRecording());
+  scene.GetConsole()->Execute("avi", false, &scene);
+  EXPECT_FALSE(scene.IsRecording());
+  EXPECT_TRUE(std::filesystem::exists("video01.avi"));
+}
+
 // The grab turns the back buffer upside down into the frame and grades every colour byte.
 TEST_F(AviRecording, GrabbedFramesAreTheBackBufferBottomRowFirst) {
   CreateDevice(64, 32);
