@@ -10,7 +10,9 @@ name=tests
 [[ "$sanitize" == ON ]] && name=tests-sanitize
 "$top/scripts/build.sh" "$name" RelWithDebInfo -DQOR_SANITIZE="$sanitize" -DQOR_BENCH=ON
 built=$(date +%s)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The leak checker of this toolchain can fault walking the dynamic TLS of the GL driver once
+# enough libraries with TLS of their own are loaded (OpenAL, turbojpeg); it then skips DTLS.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$top/build/$name"
