@@ -128,6 +128,7 @@ class CConsole : public CSceneObject {
   void QueueOverlayItem(IDirect3DDevice8* device, qorScene* scene, const ScreenOverlayItem& item);
   void AdvanceBlink();
   void FillGlyphTable(int width, int height);
+  bool LoadFontFile(IDirect3DDevice8* device, qorScene* scene);
   bool DrawFontSheet(IDirect3DDevice8* device, qorScene* scene, int width, int height);
 
   IDirect3DTexture8* m_fontTexture = nullptr;

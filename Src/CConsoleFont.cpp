@@ -7,7 +7,9 @@
 #include "CConsole.h"
 #include "ParseValue.h"
 #include "WriteTGA24.h"
+#include "StreamFile.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/GlyphRasterizer.h"
 #include "qorScene.h"
 
@@ -31,6 +33,35 @@ LOGFONTA sheetFont(const std::string& face, int width, int height) {
   font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   std::strncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   return font;
+}
+
+// Sheets saved without their alpha show every glyph on a black box: such a file is drawn anew.
+bool hasAlphaChannel(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_L8:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The whole file, through the archives too; empty when it cannot be read.
+std::vector<unsigned char> readWholeFile(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  StreamFile* file = path.empty() ? nullptr : FileOpen(path.c_str(), "rb");
+  if (!file) return bytes;
+  long size = FileSeek(file, 0, 2) == 0 ? FileTell(file) : -1;
+  if (size > 0 && FileSeek(file, 0, 0) == 0) {
+    bytes.resize(static_cast<size_t>(size));
+    if (FileRead(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+  }
+  FileClose(file);
+  return bytes;
 }
 
 // A managed A8R8G8B8 texture holding the pixels, top row first.
@@ -84,8 +115,25 @@ bool CConsole::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
 bool CConsole::CreateFont(IDirect3DDevice8* device, qorScene* scene, int width, int height) {
   ReleaseDeviceObjects();
   if (!device || !scene || width <= 0 || height <= 0) return false;
-  if (!DrawFontSheet(device, scene, width, height)) return false;
+  if (!LoadFontFile(device, scene) && !DrawFontSheet(device, scene, width, height)) return false;
   FillGlyphTable(width, height);
+  return true;
+}
+
+bool CConsole::LoadFontFile(IDirect3DDevice8* device, qorScene* scene) {
+  std::vector<unsigned char> bytes = readWholeFile(scene->GetSetting("FontFile"));
+  if (bytes.empty()) return false;
+  D3DXIMAGE_INFO info{};
+  IDirect3DTexture8* texture = nullptr;
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT,
+                                                 D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                 D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &texture)))
+    return false;
+  if (!hasAlphaChannel(info.Format)) {
+    texture->Release();
+    return false;
+  }
+  m_fontTexture = texture;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "../platform/ScratchDirectory.h"
 #include "CConsole.h"
 #include "Matrix4.h"
+#include "WriteTGA24.h"
 #include "qorScene.h"
 
 namespace {
@@ -193,6 +194,38 @@ TEST_F(ConsoleRenderTest, AFullPanelTakesSeveralBatchesAndLeavesTheTransforms) {
   D3DMATRIX applied;
   device->GetTransform(D3DTS_VIEW, &applied);
   EXPECT_EQ(std::memcmp(applied.m, view.m, sizeof view.m), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConsoleRenderTest, ASavedSheetDrawsAsTheDrawnOneDid) {
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
+  LogMessage(console, "%s", "Ag~#");
+  console->Show(true);
+  for (char c : std::string("MW")) console->OnChar(c, 1, scene.get());
+  std::vector<D3DCOLOR> drawn = RenderFrames(20);
+  const std::string saved = ScratchDirectory::Read("Fonts/console.tga");
+  ASSERT_EQ(saved.size(), 18u + 512u * 512u * 4u);
+
+  // The next start: a face that would draw other glyphs shows that the file is what is used.
+  scene->SetSetting("Font", "Times New Roman");
+  scene->ReleaseDeviceObjects();
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
+  EXPECT_EQ(ScratchDirectory::Read("Fonts/console.tga"), saved);
+  std::vector<D3DCOLOR> loaded = RenderFrames(1);
+  EXPECT_EQ(loaded, drawn);
+}
+
+TEST_F(ConsoleRenderTest, ASheetWithoutAlphaIsDrawnAgain) {
+  std::vector<unsigned char> white(512 * 512 * 3, 0xFF);
+  ASSERT_EQ(WriteTGA24("Fonts\\console.tga", 512, 512, white.data()), 1);
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
+  console->Show(true);
+  std::vector<D3DCOLOR> pixels = RenderFrames(20);
+  EXPECT_TRUE(InkOnlyIn(pixels, {screenCell(0, 0)}, {4, 4, static_cast<int>(kScreen) - 4, static_cast<int>(kScreen) - 4}));
+  EXPECT_EQ(ScratchDirectory::Read("Fonts/console.tga").size(), 18u + 512u * 512u * 4u);
 }
 
 }  // namespace
