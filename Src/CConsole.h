@@ -117,7 +117,8 @@ class CConsole : public CSceneObject {
   // Key dispatch to the listeners.
   template <typename Call>
   void Dispatch(Call call);
-  void DispatchChar(int32_t character, int32_t repeatCount);
+  void DispatchKey(bool down, int32_t virtualKey, LPARAM lParam, qorScene* scene);
+  void DispatchChar(int32_t character, int32_t repeatCount, qorScene* scene);
 
   // Display.
   void AppendLineRows(const std::string& line, bool isEditLine, int count,

@@ -1,9 +1,8 @@
 // The console on screen: the panel that slides down from the top with the newest log rows, and
 // while closed the few most recent lines over the game.
 #include <algorithm>
-#include <vector>
-
 #include <cstring>
+#include <vector>
 
 #include "CConsole.h"
 #include "DynamicVertexBuffer.h"

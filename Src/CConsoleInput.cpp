@@ -22,7 +22,7 @@ std::string lowerCase(std::string text) {
 void CConsole::OnChar(int32_t character, int32_t repeatCount, qorScene* scene) {
   NewEditLine(false);
   if (!m_open) {
-    DispatchChar(character, repeatCount);
+    DispatchChar(character, repeatCount, scene);
     return;
   }
   if (repeatCount < 1 || character == kBackquote) return;
@@ -83,7 +83,7 @@ void CConsole::OnKeyDownEdit(int32_t virtualKey, qorScene* scene) {
       break;
     case VK_DELETE:
       // Closed, the key also types a character for the listeners, as the Delete character.
-      if (!m_open) DispatchChar(VK_DELETE, 1);
+      if (!m_open) DispatchChar(VK_DELETE, 1, scene);
       if (IsEditable()) Delete();
       break;
     case VK_OEM_3:

@@ -73,28 +73,27 @@ void CConsole::Dispatch(Call call) {
 }
 
 void CConsole::OnKeyUp(int32_t virtualKey, LPARAM lParam, qorScene* scene) {
-  if (m_open) return;
-  KeyMessage key = decodeKeyMessage(lParam);
-  Dispatch([&](CKeyListener* listener) {
-    listener->OnKeyUp(virtualKey, key.repeatCount, key.scanCode, key.extended);
-  });
-  raiseKeyEvent(scene, "OnKeyUp", virtualKey);
-  ApplyPendingListeners();
+  DispatchKey(false, virtualKey, lParam, scene);
 }
 
 void CConsole::OnKeyDown(int32_t virtualKey, LPARAM lParam, qorScene* scene) {
+  DispatchKey(true, virtualKey, lParam, scene);
+}
+
+void CConsole::DispatchKey(bool down, int32_t virtualKey, LPARAM lParam, qorScene* scene) {
   if (m_open) return;
   KeyMessage key = decodeKeyMessage(lParam);
+  auto handler = down ? &CKeyListener::OnKeyDown : &CKeyListener::OnKeyUp;
   Dispatch([&](CKeyListener* listener) {
-    listener->OnKeyDown(virtualKey, key.repeatCount, key.scanCode, key.extended);
+    (listener->*handler)(virtualKey, key.repeatCount, key.scanCode, key.extended);
   });
-  raiseKeyEvent(scene, "OnKeyDn", virtualKey);
-  if (scene) scene->OnCommand(scene, kCommandKey, &virtualKey);
+  raiseKeyEvent(scene, down ? "OnKeyDn" : "OnKeyUp", virtualKey);
+  if (down && scene) scene->OnCommand(scene, kCommandKey, &virtualKey);
   ApplyPendingListeners();
 }
 
-void CConsole::DispatchChar(int32_t character, int32_t repeatCount) {
+void CConsole::DispatchChar(int32_t character, int32_t repeatCount, qorScene* scene) {
   Dispatch([&](CKeyListener* listener) { listener->OnChar(character, repeatCount); });
-  raiseKeyEvent(qorScene::GetInstance(), "OnChar", character);
+  raiseKeyEvent(scene, "OnChar", character);
   ApplyPendingListeners();
 }
