@@ -85,25 +85,6 @@ DWORD qorScene::GetVertexBufferUsage() const {
   return ParseBool(GetSetting("DynamicVB"), true) ? D3DUSAGE_DYNAMIC : 0;
 }
 
-void qorScene::SetMatrix(int32_t kind, const Matrix4& matrix) {
-  if (kind < kMatrixWorld || kind > kMatrixProjection) {
-    throw qorLib::ErrorInvalidParam("Invalid matrix type", ".\\Src\\qorScene", __LINE__);
-  }
-  m_matrices[kind] = matrix;
-  if (kind == kMatrixView) {
-    m_matrices[kMatrixCamera] = matrix;
-    m_matrices[kMatrixCamera].Invert();
-    m_cameraPosition = m_matrices[kMatrixCamera].GetTranslation();
-  }
-}
-
-const Matrix4& qorScene::GetMatrix(int32_t kind) const {
-  if (kind < kMatrixWorld || kind > kMatrixProjection) {
-    throw qorLib::ErrorInvalidParam("Invalid matrix type", ".\\Src\\qorScene", __LINE__);
-  }
-  return m_matrices[kind];
-}
-
 void qorScene::ApplyTransforms(IDirect3DDevice8* device) {
   const struct {
     D3DTRANSFORMSTATETYPE state;
@@ -131,6 +112,28 @@ bool qorScene::Update(qorScene*) {
 }
 
 int32_t qorScene::Render(IDirect3DDevice8*, qorScene*) { return 0; }
+
+void qorScene::SetMatrix(int32_t kind, const Matrix4& matrix) {
+  if (kind < kMatrixWorld || kind > kMatrixProjection)
+    throw qorLib::ErrorInvalidParam("Invalid matrix type", ".\\Src\\qorScene", __LINE__);
+  m_matrices[kind] = matrix;
+  if (kind == kMatrixView) {
+    m_matrices[kMatrixCamera] = matrix;
+    m_matrices[kMatrixCamera].Invert();
+  }
+  if ((kind == kMatrixView || kind == kMatrixProjection) && !m_frustumLocked) UpdateFrustum();
+}
+
+const Matrix4& qorScene::GetMatrix(int32_t kind) const {
+  if (kind < kMatrixWorld || kind > kMatrixProjection)
+    throw qorLib::ErrorInvalidParam("Invalid matrix type", ".\\Src\\qorScene", __LINE__);
+  return m_matrices[kind];
+}
+
+void qorScene::UpdateFrustum() {
+  m_frustum.FromMatrix(m_matrices[kMatrixView] * m_matrices[kMatrixProjection]);
+  m_cameraPosition = m_matrices[kMatrixCamera].GetTranslation();
+}
 
 void qorScene::SetGame(std::unique_ptr<CGameplay> game) { m_game = std::move(game); }
 

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "CCDPlayer.h"
+#include "CFrustum.h"
+#include "CObjectSensor.h"
 #include "CSceneObject.h"
-#include "PropertyMap.h"
+#include "CWindField.h"
 #include "Matrix4.h"
+#include "PropertyMap.h"
 #include "TransparentQueue.h"
 
 class CAviWriter;
@@ -135,7 +138,8 @@ class qorScene : public CSceneObject {
   void WriteSetting(const char* section, const char* name, const char* value);
   std::vector<std::string> GetSettingNames() const;
 
-  // Transforms: world, view, camera (the inverse of the view) and projection.
+  // Transforms: world, view, camera (the inverse of the view) and projection. Setting the view
+  // or the projection refreshes the frustum unless it is locked.
   enum MatrixKind : int32_t { kMatrixWorld = 0, kMatrixView = 1, kMatrixCamera = 2, kMatrixProjection = 3 };
   void SetMatrix(int32_t kind, const Matrix4& matrix);
   const Matrix4& GetMatrix(int32_t kind) const;
@@ -172,6 +176,15 @@ class qorScene : public CSceneObject {
   const std::vector<ShadowReceiver>& GetShadowReceivers() const { return m_shadowReceivers; }
   void ClearFrameLists();
   int32_t DrawProjectedReceivers(IDirect3DDevice8* device);
+
+  // The frustum from view x projection, the camera position from the camera matrix.
+  void UpdateFrustum();
+  CFrustum* GetFrustum() { return &m_frustum; }
+
+  // The frame update ages the wind field every frame and flips the sensor while a level is
+  // current (their Update operations).
+  CWindField* GetWindAffectors() { return &m_windField; }
+  CObjectSensor* GetSensor() { return &m_sensor; }
 
   // Device objects of the whole program.
   bool ReleaseAll();
@@ -226,4 +239,7 @@ class qorScene : public CSceneObject {
   IDirect3DSurface8* m_aviSurface = nullptr;  // 512 x 512, made at the first grab
   bool m_recording = false;
   int32_t m_aviFileCounter = 0;
+  CFrustum m_frustum;
+  CWindField m_windField;
+  CObjectSensor m_sensor;
 };
