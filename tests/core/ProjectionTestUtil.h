@@ -1,20 +1,17 @@
 #pragma once
-// Projections for the frustum tests, built as the renderer builds them.
-#include <cmath>
+// Projections for the frustum tests, built by the renderer's utility library.
+#include <cstring>
 
 #include "Matrix4.h"
+#include "platform/d3dx/D3DXMath.h"
 
-constexpr float kTestPi = 3.14159265f;
+constexpr float kTestPi = D3DX_PI;
 
 // Left-handed perspective with a vertical field of view.
 inline Matrix4 PerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
-  float yScale = 1.0f / std::tan(fovY / 2), q = zf / (zf - zn);
-  Matrix4 m(0.0f);
-  m.m[0][0] = yScale / aspect;
-  m.m[1][1] = yScale;
-  m.m[2][2] = q;
-  m.m[2][3] = 1.0f;
-  m.m[3][2] = -zn * q;
-  m.m[3][3] = 0.0f;
+  D3DXMATRIX projection;
+  D3DXMatrixPerspectiveFovLH(&projection, fovY, aspect, zn, zf);
+  Matrix4 m;
+  std::memcpy(m.m, projection.m, sizeof m.m);
   return m;
 }
