@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     chess::thinkTimeMs = 1000 * 3600;
     chess::transTable.evalNoise = 0;
     char label[32];
-    std::snprintf(label, sizeof label, "depth %d", depth);
+    std::snprintf(label, sizeof label, "fixed");
     Run(fen, label);
     chess::maxDepth = 50;
     for (int level = 0; level <= 9; ++level) {
