@@ -8,13 +8,16 @@
 #include "CLevel.h"
 #include "HitInfo.h"
 #include "SceneObjectTestUtil.h"
+#include "TempDirectory.h"
 #include "qorScene.h"
 
 namespace {
 
-class LevelTest : public ::testing::Test {
+// Each test has its own working directory: levels write "stderr.txt" there, and tests run in parallel.
+class LevelTest : public InTempDirectory {
  protected:
   void SetUp() override {
+    InTempDirectory::SetUp();
     ASSERT_TRUE(scene.LoadEmptyLevel("arena"));
     ASSERT_TRUE(scene.SwitchLevel("arena"));
     level = scene.GetLevel();
