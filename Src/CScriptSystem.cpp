@@ -35,6 +35,8 @@ void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
 
 void OpenLibraries(lua_State* state) {
   OpenLibrary(state, luaopen_base, "");
+  // What the older base library held itself (insert, remove, sort, sizes) lives here now.
+  OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
   OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
   OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
   OpenLibrary(state, luaopen_io, LUA_IOLIBNAME);

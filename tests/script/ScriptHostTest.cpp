@@ -126,7 +126,7 @@ TEST_F(ScriptHostTest, MathTestIsTheAndOfTruncatedIntegers) {
 }
 
 TEST_F(ScriptHostTest, TheLibrariesScriptsSee) {
-  ASSERT_EQ(Lua("has = (string.format and io.open and debug.getinfo and math.sin and tostring) ~= nil "
+  ASSERT_EQ(Lua("has = (string.format and io.open and debug.getinfo and math.sin and table.sort and tostring) ~= nil "
                 "and os == nil"),
             kScriptOk);
   EXPECT_EQ(GlobalText("has"), "true");
