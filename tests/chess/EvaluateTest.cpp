@@ -90,6 +90,14 @@ TEST_F(EvaluateTest, NoiseLiesAboveTheStoredValue) {
   EXPECT_TRUE(varied);
 }
 
+TEST_F(EvaluateTest, OppositeBishopsHalveTheScore) {
+  // Bc1 and Bf1 are mirror images with the same reach here; only Bc1 stands on the other colour
+  // from Black's bishop.
+  const int sameColour = EvaluateFen("2b4k/8/8/8/3K4/8/8/5B2 w - - 0 1");
+  ASSERT_GT(sameColour, 1);
+  EXPECT_EQ(EvaluateFen("2b4k/8/8/8/3K4/8/8/2B5 w - - 0 1"), sameColour / 2);
+}
+
 TEST_F(EvaluateTest, UncastledKingThatLostItsRights) {
   // Move 6, white to move: the king still may castle (-5), has lost the king side (-35) or both (-55).
   const std::string base = "r1bqkbnr/pppppppp/2n5/8/8/2N5/PPPPPPPP/R1BQKBNR w ";

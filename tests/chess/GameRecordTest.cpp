@@ -1,3 +1,4 @@
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,11 @@ TEST_F(GameRecordTest, ShortGamesAndNoGame) {
   text = Read(PathOf("two.pgn"));
   EXPECT_EQ(text.substr(text.find("\n\n") + 2), "1. e4 e5 \n\n");
   EXPECT_FALSE(CChessRecord::SavePgn(PathOf("missing-folder/x.pgn"), "sands", 2, 0.5f, 0, 0));
+
+  // Clocks that fit no whole number of seconds are written as 0.
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("clocks.pgn"), "sands", 2, 0.5f, std::nanf(""), 1e30f));
+  text = Read(PathOf("clocks.pgn"));
+  EXPECT_NE(text.find("[WhiteTime \"0\"]\n[DarkTime \"0\"]\n"), std::string::npos);
 }
 
 TEST_F(GameRecordTest, HeaderAndMovesRoundTrip) {

@@ -121,7 +121,12 @@ TEST_F(SearchTest, NewGameStopsARunningSearch) {
     MoveEntry move;
     found = CChessRecord::ComputeMove(kBlack, move, true);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The worker holds the engine while it searches; a loaded machine may start it late.
+  while (GetEngineMutex().try_lock()) {
+    GetEngineMutex().unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto asked = std::chrono::steady_clock::now();
   CChessRecord::NewGame();
   worker.join();

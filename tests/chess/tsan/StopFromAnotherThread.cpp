@@ -29,6 +29,11 @@ int main() {
     chess::MoveEntry move;
     found = CChessRecord::ComputeMove(chess::kBlack, move, true);
   });
+  // The worker holds the engine while it searches; a loaded machine may start it late.
+  while (chess::GetEngineMutex().try_lock()) {
+    chess::GetEngineMutex().unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   for (int i = 0; i < 20; ++i) {
     CChessRecord::SetDifficulty(i % 10);
     chess::thinkTimeMs = 60000;
