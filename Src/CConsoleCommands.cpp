@@ -8,6 +8,7 @@
 #include "CLevel.h"
 #include "CScriptSystem.h"
 #include "ConsoleCommand.h"
+#include "effects/qorWater.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/crt/CrtString.h"
 #include "platform/win32/MessageQueue.h"

@@ -6,6 +6,7 @@
 #include "CSceneObject.h"
 #include "HitInfo.h"
 #include "StripPathAndExtension.h"
+#include "effects/qorWater.h"
 #include "qorScene.h"
 
 namespace {
@@ -57,7 +58,8 @@ void CLevel::Clear() {
   }
   delete m_water;
   delete m_sky;
-  m_water = m_sky = nullptr;
+  m_water = nullptr;
+  m_sky = nullptr;
   m_objects.clear();
   m_pendingAdd.clear();
   m_pendingRemove.clear();

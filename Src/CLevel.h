@@ -14,6 +14,7 @@ class CRigidBody;
 class CMaterial;
 class CFrustum;
 class qorScene;
+class qorWater;
 class IDirect3DDevice8;
 struct Vec3;
 struct HitInfo;
@@ -114,8 +115,8 @@ class CLevel {
   CSceneObject* GetTerrain() const { return m_terrain; }
   CSceneObject* GetSky() const { return m_sky; }
   void SetSky(CSceneObject* sky) { m_sky = sky; }
-  CSceneObject* GetWater() const { return m_water; }
-  void SetWater(CSceneObject* water) { m_water = water; }
+  qorWater* GetWater() const { return m_water; }
+  void SetWater(qorWater* water) { m_water = water; }
 
   const std::string& GetFileName() const { return m_fileName; }
   const std::string& GetName() const { return m_name; }
@@ -152,7 +153,7 @@ class CLevel {
   std::string m_name;
   CSceneObject* m_terrain = nullptr;
   CSceneObject* m_sky = nullptr;
-  CSceneObject* m_water = nullptr;
+  qorWater* m_water = nullptr;
   std::vector<ObjectEntry> m_objects;
   std::vector<NamedMaterial> m_materials;
   std::vector<ObjectEntry> m_pendingAdd;

@@ -7,6 +7,7 @@
 #include "CLevel.h"
 #include "CScriptSystem.h"
 #include "ErrorReport.h"
+#include "effects/qorWater.h"
 #include "qorScene.h"
 
 namespace {
@@ -27,12 +28,6 @@ void SwitchObjects(qorScene* scene, CLevel* level, bool entering) {
   for (size_t i = 0; i < level->GetObjectCount(); ++i) level->GetObjectAt(i)->OnSwitchLevel(scene, entering);
 }
 
-void ReleaseLevelObjects(CLevel* level) {
-  for (const CLevel::ObjectEntry& entry : level->GetObjects()) entry.object->ReleaseDeviceObjects();
-  if (level->GetWater()) level->GetWater()->ReleaseDeviceObjects();
-  if (level->GetSky()) level->GetSky()->ReleaseDeviceObjects();
-}
-
 }  // namespace
 
 CLevel* qorScene::FindLevel(const std::string& name) const {
@@ -40,7 +35,13 @@ CLevel* qorScene::FindLevel(const std::string& name) const {
   return found == m_levels.end() ? nullptr : found->second.get();
 }
 
-CSceneObject* qorScene::GetLevelWater() const { return m_level ? m_level->GetWater() : nullptr; }
+void qorScene::ReleaseLevelObjects(CLevel* level) {
+  for (const CLevel::ObjectEntry& entry : level->GetObjects()) entry.object->ReleaseDeviceObjects();
+  if (level->GetWater()) level->GetWater()->ReleaseDeviceObjects();
+  if (level->GetSky()) level->GetSky()->ReleaseDeviceObjects();
+}
+
+qorWater* qorScene::GetLevelWater() const { return m_level ? m_level->GetWater() : nullptr; }
 
 float qorScene::GetTime() const { return m_level ? m_level->GetTime() : 0.0f; }
 
@@ -186,27 +187,4 @@ bool qorScene::ProcessLevelRequests() {
     m_requestedUnload.reset();
   }
   return result;
-}
-
-bool qorScene::ReleaseAll() {
-  ReleaseAviSurface();
-  for (const auto& [name, level] : m_levels) ReleaseLevelObjects(level.get());
-  ReleaseDeviceObjects();
-  m_deviceObjectsValid = false;
-  return true;
-}
-
-bool qorScene::CreateDeviceObjectsAll() {
-  if (!CreateDeviceObjects(m_device, this)) return false;
-  if (m_level) {
-    m_level->ClearNameMap();
-    for (const CLevel::ObjectEntry& entry : m_level->GetObjects()) {
-      entry.object->CreateDeviceObjects(m_device, this);
-      m_level->RegisterName(entry.object);
-    }
-    if (m_level->GetWater()) m_level->GetWater()->CreateDeviceObjects(m_device, this);
-    if (m_level->GetSky()) m_level->GetSky()->CreateDeviceObjects(m_device, this);
-  }
-  m_deviceObjectsValid = true;
-  return true;
 }

@@ -30,7 +30,8 @@ TEST_F(ConsoleCommandTest, EveryReceiverGetsTheWordsInOrder) {
   ASSERT_TRUE(scene->SwitchLevel("arena"));
   CLevel* level = scene->GetLevel();
   std::vector<std::string> received;
-  CommandRecorder water(&received, "water"), first(&received, "first"), second(&received, "second");
+  WaterRecorder water(&received, "water");
+  CommandRecorder first(&received, "first"), second(&received, "second");
   level->SetWater(&water);
   scene->AddObjectToLevel(&first, level, false);
   scene->AddObjectToLevel(&second, level, false);

@@ -8,6 +8,7 @@
 #include "ConsoleCommand.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
+#include "effects/qorWater.h"
 #include "qorScene.h"
 
 using Words = std::vector<std::string>;
@@ -22,6 +23,20 @@ inline std::string describeCommand(const std::string& tag, const ConsoleCommand&
 class CommandRecorder : public RecordingObject {
  public:
   CommandRecorder(std::vector<std::string>* received, const std::string& tag) : m_received(received), m_tag(tag) {}
+  bool OnCommand(qorScene*, int32_t id, void* data) override {
+    if (id == kCommandConsole) m_received->push_back(describeCommand(m_tag, *static_cast<ConsoleCommand*>(data)));
+    return false;
+  }
+
+ private:
+  std::vector<std::string>* m_received;
+  std::string m_tag;
+};
+
+class WaterRecorder : public qorWater {
+ public:
+  WaterRecorder(std::vector<std::string>* received, const std::string& tag)
+      : qorWater(0, 1), m_received(received), m_tag(tag) {}
   bool OnCommand(qorScene*, int32_t id, void* data) override {
     if (id == kCommandConsole) m_received->push_back(describeCommand(m_tag, *static_cast<ConsoleCommand*>(data)));
     return false;

@@ -1,0 +1,23 @@
+#include "effects/tlSkyDome.h"
+
+#include <cmath>
+
+#include "qorScene.h"
+
+Vec3 tlSkyDome::GetSunDirection() const {
+  float flat = std::cos(m_sunElevation);
+  return Vec3(flat * std::cos(m_sunAzimuth), std::sin(m_sunElevation), flat * std::sin(m_sunAzimuth));
+}
+
+int32_t tlSkyDome::ApplySunLight(qorScene* scene, IDirect3DDevice8* device, bool underWater) {
+  if (!scene->GetLevel()) return 0;
+  if (scene->IsRefractionPass() && !underWater) return 0;
+  if (scene->IsMirroredPass() && underWater) return 0;
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = m_sunColour;
+  Vec3 toScene = -GetSunDirection();
+  light.Direction = {toScene.x, toScene.y, toScene.z};
+  device->SetLight(0, &light);
+  return 1;
+}

@@ -1,0 +1,5 @@
+#include "physics/CBox.h"
+
+#include <new>
+
+CSceneObject* CreateBox() { return new (std::nothrow) CBox; }

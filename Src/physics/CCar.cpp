@@ -1,0 +1,5 @@
+#include "physics/CCar.h"
+
+#include <new>
+
+CSceneObject* CreateCar() { return new (std::nothrow) CCar; }

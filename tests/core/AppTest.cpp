@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CApp.h"
+#include "CConsole.h"
+#include "CGameplay.h"
+#include "CLevel.h"
+#include "SceneObjectTestUtil.h"
+#include "TempDirectory.h"
+#include "platform/d3d8/D3D8Extensions.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/Timers.h"
+#include "platform/win32/Window.h"
+
+namespace {
+
+// A game whose update takes as long as the test says, on the manual clock.
+class TimedGame : public CGameplay {
+ public:
+  bool Update(qorScene* scene) override {
+    win32::AdvanceClock(workMicroseconds);
+    markerAtUpdate = scene->GetSetting("Marker");
+    return true;
+  }
+  uint64_t workMicroseconds = 0;
+  std::string markerAtUpdate;
+};
+
+// Holds a vertex buffer of the default pool that its release forgets, so a reset must fail.
+class LeakyObject : public RecordingObject {
+ public:
+  using RecordingObject::RecordingObject;
+  ~LeakyObject() override {
+    if (buffer) buffer->Release();
+  }
+  bool CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) override {
+    if (!buffer) {
+      device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &buffer);
+      scene->RegisterDeviceResource("leaky buffer", buffer);
+    }
+    return RecordingObject::CreateDeviceObjects(device, scene);
+  }
+  IDirect3DVertexBuffer8* buffer = nullptr;
+};
+
+class AppTest : public InTempDirectory {
+ protected:
+  void SetUp() override {
+    InTempDirectory::SetUp();
+    win32::UseManualClock();
+  }
+  void TearDown() override {
+    if (app) app->DestroyWindow();
+    app.reset();
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    win32::UseSteadyClock();
+    InTempDirectory::TearDown();
+  }
+
+  void Create() {
+    app = std::make_unique<CApp>();
+    app->SetCreating(true);
+    ASSERT_EQ(app->CreateWindowAndDevice(nullptr), 0);
+    app->SetCreating(false);
+  }
+  TimedGame* UseTimedGame() {
+    auto game = std::make_unique<TimedGame>();
+    TimedGame* raw = game.get();
+    Scene().SetGame(std::move(game));
+    return raw;
+  }
+  void EnterLevelWith(CSceneObject* object) {
+    ASSERT_TRUE(Scene().LoadEmptyLevel("arena"));
+    Scene().AddObjectToLevel(object, Scene().FindLevel("arena"), true);
+    ASSERT_TRUE(Scene().SwitchLevel("arena"));
+  }
+
+  qorScene& Scene() { return app->GetScene(); }
+  std::vector<std::string> Log() {
+    const auto& lines = Scene().GetConsole()->GetLines();
+    return std::vector<std::string>(lines.rbegin(), lines.rend() - 1);
+  }
+  long Count(const std::string& line) {
+    std::vector<std::string> log = Log();
+    return std::count(log.begin(), log.end(), line);
+  }
+  // Whether `lines` appear in the log in this order.
+  bool LoggedInOrder(const std::vector<std::string>& lines) {
+    std::vector<std::string> log = Log();
+    auto at = log.begin();
+    for (const std::string& line : lines) {
+      at = std::find(at, log.end(), line);
+      if (at == log.end()) return false;
+    }
+    return true;
+  }
+  bool QuitPosted() {
+    MSG message;
+    return PeekMessage(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+  }
+
+  std::vector<std::string> log;  // outlives the objects that write to it
+  std::unique_ptr<CApp> app;
+};
+
+TEST_F(AppTest, CreatesTheWindowAndDeviceAsTheSettingsAsk) {
+  const struct {
+    const char* config;
+    const char* processing;
+    UINT width, height;
+  } kCases[] = {
+      {"ScreenWidth=320\nScreenHeight=200\n", "Engine: Using hardware vertex processing", 640, 480},
+      {"ScreenWidth=800\nScreenHeight=600\nForceSVP=true\n", "Engine: Using software vertex processing", 800, 600},
+  };
+  for (const auto& entry : kCases) {
+    WriteFile("Config.ini", std::string("[OPTIONS]\n") + entry.config);
+    if (app) app->DestroyWindow();
+    app.reset();
+    Create();
+    EXPECT_TRUE(LoggedInOrder({"Engine: Starting device creation...", entry.processing,
+                               "Engine: D3D device creation succeeded"}))
+        << entry.config;
+    EXPECT_EQ(Scene().GetViewport().Width, entry.width);
+    EXPECT_EQ(Scene().GetViewport().Height, entry.height);
+    EXPECT_TRUE(app->IsReady());
+    EXPECT_TRUE(app->IsWindowed());
+    EXPECT_TRUE(IsWindow(app->GetWindow()));
+    EXPECT_EQ(Scene().GetWindowHandle(), app->GetWindow());
+    EXPECT_TRUE(Scene().AreDeviceObjectsValid());
+    EXPECT_EQ(Scene().GetConsole()->GetConsoleHeight(), 30);
+  }
+  EXPECT_NE(Scene().GetVertexBufferUsage() & D3DUSAGE_SOFTWAREPROCESSING, 0u);
+}
+
+TEST_F(AppTest, FramesArePacedToThirtyASecondWithTheOvershootCarriedOver) {
+  Create();
+  TimedGame* game = UseTimedGame();
+  const struct {
+    uint64_t workMicroseconds;
+    float frameTime;
+    float overshoot;
+  } kFrames[] = {
+      {10000, 0.033f, 0.0f},        // sleeps 23 ms
+      {50000, 0.04f, 0.0166667f},   // no sleep; the time handed on is capped
+      {10000, 0.016f, 0.0f},        // the overshoot shortens this sleep to 6 ms
+      {100000, 0.04f, 0.0666667f},
+      {40000, 0.04f, 0.0066667f},   // a long overshoot never lengthens the next frame
+  };
+  for (const auto& frame : kFrames) {
+    game->workMicroseconds = frame.workMicroseconds;
+    float before = Scene().GetDT();
+    app->Frame();
+    float handedOn = before + (Scene().GetDT() - before) * 8.0f;
+    EXPECT_NEAR(handedOn, frame.frameTime, 1e-4f) << frame.workMicroseconds;
+    EXPECT_NEAR(app->GetOvershoot(), frame.overshoot, 1e-4f) << frame.workMicroseconds;
+  }
+}
+
+TEST_F(AppTest, AutoexecRunsOnceOnTheFirstFrameWhoseDeviceIsNotLostBeforeItsUpdate) {
+  WriteFile("Config.ini", "[OPTIONS]\nMarker=0\n");
+  WriteFile("autoexec.cfg", "Marker 1\n");
+  Create();
+  TimedGame* game = UseTimedGame();
+  d3d8::MakeDeviceLost(Scene().GetDevice());
+  app->Frame();
+  EXPECT_EQ(Scene().GetSetting("Marker"), "0");
+  EXPECT_EQ(Count("device lost"), 1);
+  app->Frame();  // the device can be reset now, and is, by this frame's rendering
+  EXPECT_EQ(game->markerAtUpdate, "1");
+  Scene().SetSetting("Marker", "0");
+  app->Frame();
+  EXPECT_EQ(Scene().GetSetting("Marker"), "0");
+}
+
+TEST_F(AppTest, ALostDeviceIsResetWithEveryDeviceObjectAndLevelManagerMadeAgain) {
+  Create();
+  auto* object = new RecordingObject(&log, "object");
+  EnterLevelWith(object);
+  Scene().SetBGColor(true, 0xFF00FF00);
+  long lightManagers = Count("Light manager successfully initialized");
+  log.clear();
+  d3d8::MakeDeviceLost(Scene().GetDevice());
+  app->Frame();
+  EXPECT_EQ(object->updates, 0);  // the frame ends at the device test
+  EXPECT_TRUE(log.empty());
+  app->Frame();
+  EXPECT_EQ(object->updates, 1);
+  EXPECT_TRUE(LoggedInOrder({"TestCooperativeLevel failed", "Device not reset"}));
+  EXPECT_EQ(Count("Light manager successfully initialized"), lightManagers + 1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "object:release");
+  EXPECT_EQ(log.back(), "object:create");
+  EXPECT_TRUE(Scene().AreDeviceObjectsValid());
+  EXPECT_NE(Scene().GetShadowManager(), nullptr);
+  EXPECT_NE(Scene().GetFlowerManager(), nullptr);
+  app->Frame();
+  Scene().GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(Scene().GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  std::vector<D3DCOLOR> pixels;
+  d3d8::ReadSurface(back, &pixels);
+  back->Release();
+  EXPECT_EQ(pixels[1000], 0xFF00FF00u);
+  EXPECT_FALSE(QuitPosted());
+}
+
+TEST_F(AppTest, AFailedResetNamesTheResourcesStillHeldAndQuits) {
+  Create();
+  auto* leaky = new LeakyObject;
+  EnterLevelWith(leaky);
+  ASSERT_NE(leaky->buffer, nullptr);
+  d3d8::MakeDeviceLost(Scene().GetDevice());
+  app->Frame();
+  app->Frame();
+  std::vector<std::string> log = Log();
+  auto failed = std::find(log.begin(), log.end(), "Failed to reset");
+  ASSERT_NE(failed, log.end());
+  ASSERT_NE(failed + 1, log.end());
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "leaky buffer  = %p", static_cast<void*>(leaky->buffer));
+  EXPECT_EQ(*(failed + 1), expected);
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_NE(Scene().GetDevice(), nullptr);
+}
+
+TEST_F(AppTest, ARestartBuildsTheWindowTheDeviceAndTheGameAgain) {
+  Create();
+  Scene().Start();
+  HWND first = app->GetWindow();
+  Scene().SetSetting("ScreenWidth", "1024");
+  Scene().SetSetting("ScreenHeight", "768");
+  app->RequestRestart();
+  ASSERT_TRUE(app->Restart());
+  EXPECT_FALSE(app->IsRestartRequested());
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(IsWindow(app->GetWindow()));
+  EXPECT_EQ(Scene().GetViewport().Width, 1024u);
+  EXPECT_EQ(Count("Engine: D3D device creation succeeded"), 2);
+  EXPECT_EQ(Count("Quenmar 1.1"), 2);
+  EXPECT_NE(Scene().GetGame(), nullptr);
+  EXPECT_TRUE(app->IsReady());
+  app->Frame();
+}
+
+TEST_F(AppTest, TheWindowProcedureKeepsTheMouseWordActivationAndReadiness) {
+  Create();
+  HWND window = app->GetWindow();
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    uint32_t before, after;
+  } kButtons[] = {
+      {WM_LBUTTONDOWN, 0, 0, kMouseLeftHeld | kMouseLeftPressed},
+      {WM_LBUTTONUP, 0, kMouseLeftHeld | kMouseLeftPressed, kMouseLeftReleased},
+      {WM_RBUTTONDOWN, 0, kMouseLeftReleased, kMouseLeftReleased | kMouseRightHeld | kMouseRightPressed},
+      {WM_RBUTTONUP, 0, kMouseRightHeld, kMouseRightReleased},
+      {WM_MBUTTONDOWN, 0, 0, kMouseMiddleHeld | kMouseMiddlePressed},
+      {WM_MBUTTONUP, 0, kMouseMiddleHeld | kMouseMiddlePressed, kMouseMiddleReleased},
+      {WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0, kMouseWheelUp},
+      {WM_MOUSEWHEEL, static_cast<WPARAM>(0xFF88) << 16, 0, kMouseWheelDown},
+      {WM_MOUSEWHEEL, 0, kMouseRightHeld, kMouseRightHeld},
+  };
+  for (const auto& entry : kButtons) {
+    Scene().SetMouseButtons(entry.before);
+    SendMessage(window, entry.message, entry.wParam, 0);
+    EXPECT_EQ(Scene().GetMouseButtons(), entry.after) << entry.message;
+  }
+  for (UINT message : {WM_ENTERSIZEMOVE, WM_ENTERMENULOOP}) SendMessage(window, message, 0, 0);
+  SendMessage(window, WM_EXITMENULOOP, 0, 0);
+  EXPECT_FALSE(app->IsReady());  // one loop is still open
+  SendMessage(window, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_TRUE(app->IsReady());
+  SendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_FALSE(app->IsActive());
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_TRUE(app->IsActive());
+  MINMAXINFO limits{};
+  SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, 100);
+  EXPECT_EQ(SendMessage(window, WM_SETCURSOR, 0, 0), TRUE);
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);  // a window keeps its device
+  EXPECT_NE(Scene().GetDevice(), nullptr);
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_EQ(SendMessage(window, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_TRUE(IsWindow(window));  // destroyed by the loop's end, not here
+}
+
+TEST_F(AppTest, InFullScreenDeactivationReleasesTheDeviceAndReactivationMakesItAgain) {
+  WriteFile("Config.ini", "[OPTIONS]\nFullScreen=true\nScreenWidth=640\nScreenHeight=480\n");
+  Create();
+  ASSERT_FALSE(app->IsWindowed());
+  HWND window = app->GetWindow();
+  EXPECT_EQ(SendMessage(window, WM_SYSCOMMAND, SC_MOVE, 0), TRUE);
+  EXPECT_EQ(SendMessage(window, WM_NCHITTEST, 0, 0), HTCLIENT);
+  SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(Scene().GetDevice(), nullptr);
+  EXPECT_FALSE(app->IsReady());
+  SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_NE(Scene().GetDevice(), nullptr);
+  EXPECT_TRUE(app->IsReady());
+  EXPECT_EQ(app->GetWindow(), window);
+  EXPECT_EQ(Count("Engine: D3D device creation succeeded"), 2);
+}
+
+TEST_F(AppTest, ThreeHundredFramesOfTheEmptySceneRunPaced) {
+  Create();
+  Scene().Start();
+  DWORD start = GetTickCount();
+  for (int frame = 0; frame < 300; ++frame) app->Frame();
+  // Each frame sleeps to the 33 ms period on the manual clock.
+  EXPECT_NEAR(static_cast<double>(GetTickCount() - start), 300 * 33.0, 300.0);
+  EXPECT_EQ(Count("device lost"), 0);
+  EXPECT_NEAR(Scene().GetDT(), 0.033f, 0.001f);
+}
+
+}  // namespace

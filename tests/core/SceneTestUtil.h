@@ -1,0 +1,71 @@
+#pragma once
+// A scene in a fresh working directory under the manual clock, with a headless device on demand,
+// and readers of its log.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CConsole.h"
+#include "TempDirectory.h"
+#include "platform/d3d8/D3D8Extensions.h"
+#include "platform/win32/Timers.h"
+#include "qorScene.h"
+
+class SceneTest : public InTempDirectory {
+ protected:
+  void SetUp() override {
+    InTempDirectory::SetUp();
+    win32::UseManualClock();
+  }
+  void TearDown() override {
+    scene.reset();
+    win32::UseSteadyClock();
+    InTempDirectory::TearDown();
+  }
+
+  void MakeScene() { scene = std::make_unique<qorScene>(); }
+  // A windowless device of the given size with every device object made.
+  void MakeDevice(UINT width = 640, UINT height = 480) {
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = TRUE;
+    bool created = scene->CreateDevice(d3d, params, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    d3d->Release();
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+  }
+
+  // The log lines, oldest first.
+  std::vector<std::string> Log() const {
+    const auto& lines = scene->GetConsole()->GetLines();
+    if (lines.empty()) return {};
+    return std::vector<std::string>(lines.rbegin(), lines.rend() - 1);
+  }
+  long Count(const std::string& line) const {
+    std::vector<std::string> log = Log();
+    return std::count(log.begin(), log.end(), line);
+  }
+
+  // The frame last presented: presenting again brings it back into the back buffer.
+  std::vector<D3DCOLOR> ShownFrame() {
+    scene->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+    return BackBuffer();
+  }
+  std::vector<D3DCOLOR> BackBuffer() {
+    IDirect3DSurface8* back = nullptr;
+    EXPECT_EQ(scene->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    std::vector<D3DCOLOR> pixels;
+    EXPECT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
+    back->Release();
+    return pixels;
+  }
+
+  std::unique_ptr<qorScene> scene;
+};
