@@ -1,6 +1,7 @@
 // The console's font sheet and panel on the off-screen device, read back as pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,19 @@ Box screenCell(int column, int row) {
   int left = kMargin + kCell * column, bottom = static_cast<int>(kScreen) - kMargin - kCell * row;
   return {left, bottom - kCell, left + kCell, bottom};
 }
+
+// Every cell of the rows `lowest` to `highest` inside the frame.
+Box rowBand(int lowest, int highest) {
+  Box band = screenCell(0, lowest);
+  band.top = screenCell(0, highest).top;
+  band.right = static_cast<int>(kScreen) - kMargin;
+  return band;
+}
+Box rowBand(int row) { return rowBand(row, row); }
+
+// The device objects' report of the video memory, "There is ...Kb of video memory", takes five
+// rows of ten characters.
+constexpr int kMemoryLineRows = 5;
 
 bool isInk(D3DCOLOR colour) { return (colour & 0xFF) > 0x60; }
 
@@ -122,9 +136,10 @@ TEST_F(ConsoleRenderTest, ThePanelShowsTheLinesInTheirCells) {
   for (char c : std::string("MW")) console->OnChar(c, 1, scene.get());
   std::vector<D3DCOLOR> pixels = RenderFrames(20);
   ASSERT_GE(console->GetSlide(), 1.0f);
-  // Row 0 is the edit line ">MW ", row 1 the log line "#A ".
+  // Row 0 is the edit line ">MW ", row 1 the log line "#A ", the rows above it the report of the
+  // video memory.
   std::vector<Box> cells = {screenCell(0, 0), screenCell(1, 0), screenCell(2, 0), screenCell(0, 1),
-                            screenCell(1, 1)};
+                            screenCell(1, 1), rowBand(2, 1 + kMemoryLineRows)};
   // Inside the frame line drawn 2.5 pixels in from the edges.
   EXPECT_TRUE(InkOnlyIn(pixels, cells, {4, 4, static_cast<int>(kScreen) - 4, static_cast<int>(kScreen) - 4}));
 }
@@ -134,8 +149,8 @@ TEST_F(ConsoleRenderTest, ThePanelShowsTheLinesInTheirCells) {
 namespace {
 
 TEST_F(ConsoleRenderTest, TheClosedConsoleFlashesTheNewestLines) {
+  // The device objects log the video memory first: with "MW" there are two log lines.
   ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
-  LogMessage(console, "%s", "A");
   LogMessage(console, "%s", "MW");
   // Off by default.
   std::vector<D3DCOLOR> pixels = RenderFrames(1);
@@ -146,7 +161,7 @@ TEST_F(ConsoleRenderTest, TheClosedConsoleFlashesTheNewestLines) {
   pixels = RenderFrames(1);
   EXPECT_FLOAT_EQ(console->GetTimeout(), 3.0f - scene->GetDT());
   // At most the two lines there are, newest lowest, in cells of 40 x 60 below 1024 pixels of width.
-  const std::vector<Box> cells = {{0, 0, 40, 60}, {0, 60, 40, 120}, {40, 60, 80, 120}};
+  const std::vector<Box> cells = {{0, 0, static_cast<int>(kScreen), 60}, {0, 60, 40, 120}, {40, 60, 80, 120}};
   EXPECT_TRUE(InkOnlyIn(pixels, cells, {0, 0, static_cast<int>(kScreen), static_cast<int>(kScreen)}));
 
   console->SetNumber("timeout", 0.0f);
@@ -186,8 +201,7 @@ TEST_F(ConsoleRenderTest, AFullPanelTakesSeveralBatchesAndLeavesTheTransforms) {
   console->Show(true);
   std::vector<D3DCOLOR> pixels = RenderFrames(20);
   for (int row : {1, 9}) {
-    Box band = screenCell(0, row);
-    band.right = static_cast<int>(kScreen) - kMargin;
+    Box band = rowBand(row);
     EXPECT_TRUE(InkOnlyIn(pixels, {band}, band)) << row;
   }
   EXPECT_EQ(std::memcmp(scene->GetMatrix(qorScene::kMatrixView).m, view.m, sizeof view.m), 0);
@@ -213,9 +227,14 @@ TEST_F(ConsoleRenderTest, ASavedSheetDrawsAsTheDrawnOneDid) {
   scene->SetSetting("Font", "Times New Roman");
   scene->ReleaseDeviceObjects();
   ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
+  LogMessage(console, "%s", "Ag~#");
   EXPECT_EQ(ScratchDirectory::Read("Fonts/console.tga"), saved);
   std::vector<D3DCOLOR> loaded = RenderFrames(1);
-  EXPECT_EQ(loaded, drawn);
+  // The edit line, "Ag~#" and the report of the video memory; above them the second start's
+  // lines follow.
+  const size_t firstRow = static_cast<size_t>(rowBand(1 + kMemoryLineRows).top) * kScreen;
+  EXPECT_TRUE(std::equal(drawn.begin() + static_cast<std::ptrdiff_t>(firstRow), drawn.end(),
+                         loaded.begin() + static_cast<std::ptrdiff_t>(firstRow)));
 }
 
 TEST_F(ConsoleRenderTest, ASheetWithoutAlphaIsDrawnAgain) {
@@ -224,7 +243,9 @@ TEST_F(ConsoleRenderTest, ASheetWithoutAlphaIsDrawnAgain) {
   ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
   console->Show(true);
   std::vector<D3DCOLOR> pixels = RenderFrames(20);
-  EXPECT_TRUE(InkOnlyIn(pixels, {screenCell(0, 0)}, {4, 4, static_cast<int>(kScreen) - 4, static_cast<int>(kScreen) - 4}));
+  // The edit line's ">" and the report of the video memory above it.
+  EXPECT_TRUE(InkOnlyIn(pixels, {screenCell(0, 0), rowBand(1, kMemoryLineRows)},
+                        {4, 4, static_cast<int>(kScreen) - 4, static_cast<int>(kScreen) - 4}));
   EXPECT_EQ(ScratchDirectory::Read("Fonts/console.tga").size(), 18u + 512u * 512u * 4u);
 }
 

@@ -2,6 +2,7 @@
 
 #include "../platform/D3D8Fixture.h"
 #include "DynamicVertexBuffer.h"
+#include "Matrix4.h"
 #include "qorScene.h"
 
 namespace {
@@ -13,6 +14,8 @@ class TransparentDraw : public D3D8Fixture {
   void SetUp() override {
     D3D8Fixture::SetUp();
     ASSERT_TRUE(scene.CreateDeviceObjects(device, &scene));
+    // The default render states set the scene's perspective; these tests draw in clip space.
+    scene.SetMatrix(qorScene::kMatrixProjection, Matrix4());
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
   }
 
@@ -55,6 +58,9 @@ TEST_F(TransparentDraw, OddKindsIgnoreTheDepthBuffer) {
                {0, 16, 0.1f, 1, 0xFF404040}};
   device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  // The default stage 0 selects the texture; the wall is its vertex colour.
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, wall, sizeof(Vertex));
   // Behind it, a square of kind 0 above and one of kind 1 below, both without a material.
   Square(-0.5f, 0.5f, 0.7f, 0xFFFFFFFF, 0);
