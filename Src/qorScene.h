@@ -297,7 +297,8 @@ class qorScene : public CSceneObject {
   bool IsRefractionPass() const { return m_refractionPass; }
   // Set by the water when it was drawn.
   void SetWaterSeen(bool seen) { m_waterSeen = seen; }
-  bool IsMotionBlurOn() const { return m_postEffectTexture != nullptr; }
+  // The post effect also carries the frames of a recording; that alone is no motion blur.
+  bool IsMotionBlurOn() const { return m_motionBlur && m_postEffectTexture; }
   bool IsWaterReflectCity() const { return m_waterReflectCity; }
   bool AreStencilShadowsOn() const { return m_stencilShadows; }
   FogParams& GetFog() { return m_fog; }

@@ -105,7 +105,7 @@ int32_t qorScene::RenderWaterOffscreen(int32_t count) {
     m_device->SetRenderState(D3DRS_FOGENABLE, FALSE);
   } else {
     water->SetLevel(0.0f);
-    if (m_postEffectTexture) {
+    if (IsMotionBlurOn()) {
       if (m_fog.on) {
         setFog(m_device, opaque(m_fog.red, m_fog.green, m_fog.blue), m_fog.start, m_fog.end, m_fog.density);
       } else {
@@ -113,9 +113,9 @@ int32_t qorScene::RenderWaterOffscreen(int32_t count) {
       }
     }
   }
-  if (m_postEffectTexture) m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  if (IsMotionBlurOn()) m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   int32_t drawn = water->RenderOffscreenPass(m_device, this);
-  if (m_postEffectTexture) m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  if (IsMotionBlurOn()) m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
   m_waterSeen = false;
   return drawn >= 0 ? drawn : count;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
+#include "AviTestUtil.h"
+#include "CConsole.h"
 #include "CLevel.h"
 #include "SceneObjectTestUtil.h"
 #include "SceneTestUtil.h"
@@ -175,6 +179,44 @@ TEST_F(SceneRender, ProjectionsAndMatricesFollowTheirSetters) {
       ADD_FAILURE();
     } catch (const qorLib::ErrorInvalidParam& error) {
       EXPECT_NE(error.GetText().find("Message....: Invalid matrix type"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Recording goes through the post effect even without motion blur, opaquely, so every frame is
+// grabbed; the shipped settings grade the bytes without blackening them.
+TEST_F(SceneRender, RecordingWithoutMotionBlurGrabsEveryFrameWithTheShippedGrading) {
+  std::filesystem::copy_file(std::string(QOR_DATA_DIR) + "/Config.ini", "Config.ini");
+  MakeScene();
+  scene->SetSetting("VideoCodec", "DIB");
+  MakeDevice();
+  ASSERT_FALSE(scene->IsMotionBlurOn());
+  auto* object = new ColourObject(0xFF00FF00);
+  EnterLevelWith(object);
+  scene->GetConsole()->Execute("avi", false, scene.get());
+  ASSERT_TRUE(scene->IsRecording());
+  const D3DCOLOR kColours[] = {0xFF00FF00, 0xFF0000FF, 0xFF804020};
+  for (D3DCOLOR colour : kColours) {
+    object->m_colour = colour;
+    EXPECT_EQ(scene->RenderFrame(), 2);
+    // Opaque: nothing of the previous frame shows through.
+    EXPECT_EQ(ShownFrame()[100 * 640 + 100], colour);
+  }
+  scene->GetConsole()->Execute("avi", false, scene.get());
+  ASSERT_FALSE(scene->IsRecording());
+
+  avi_test::ParsedAvi avi = avi_test::ParseAvi(ReadFile("video01.avi"));
+  ASSERT_EQ(avi.frames.size(), std::size(kColours));
+  for (size_t i = 0; i < std::size(kColours); ++i) {
+    // The middle of the 320 x 200 frame: blue, green, red, each (byte x 255) >> 8.
+    const unsigned char* pixel = reinterpret_cast<const unsigned char*>(avi.frames[i].data()) + 100 * 960 + 160 * 3;
+    for (int c = 0; c < 3; ++c) {
+      int source = static_cast<int>((kColours[i] >> (8 * c)) & 0xFF);
+      EXPECT_EQ(pixel[c], (source * 255) >> 8) << i << "," << c;
     }
   }
 }
