@@ -1,7 +1,10 @@
 #include "effects/tlSkyDome.h"
 
 #include <cmath>
+#include <string>
 
+#include "CLevel.h"
+#include "CScriptSystem.h"
 #include "qorScene.h"
 
 Vec3 tlSkyDome::GetSunDirection() const {
@@ -16,6 +19,16 @@ int32_t tlSkyDome::ApplySunLight(qorScene* scene, IDirect3DDevice8* device, bool
   D3DLIGHT8 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = m_sunColour;
+  // The level's script may tint the sun, above and below the water.
+  std::string filter = "_" + scene->GetLevel()->GetBaseName() + "_FilterLight";
+  float tinted[3];
+  if (scene->GetScriptSystem()->CallEvent(filter.c_str(), {underWater ? 1 : 0, light.Diffuse.r, light.Diffuse.g,
+                                                           light.Diffuse.b},
+                                          tinted)) {
+    light.Diffuse.r = tinted[0];
+    light.Diffuse.g = tinted[1];
+    light.Diffuse.b = tinted[2];
+  }
   Vec3 toScene = -GetSunDirection();
   light.Direction = {toScene.x, toScene.y, toScene.z};
   device->SetLight(0, &light);

@@ -6,6 +6,7 @@
 #include "CMaterial.h"
 #include "CTexture.h"
 #include "CVBManager.h"
+#include "FileOpenRecorder.h"
 #include "MaterialParams.h"
 #include "SceneObjectTestUtil.h"
 #include "SceneTestUtil.h"
@@ -59,6 +60,17 @@ TEST_F(SceneStartup, ConstructionRunsEveryStepOfTheStartUp) {
   EXPECT_EQ(scene->GetPassFlags(), 0u);
   EXPECT_EQ(std::vector<float>({scene->GetFOV(), scene->GetNearPlane(), scene->GetFarPlane()}),
             std::vector<float>({60.0f, 5.0f, 20000.0f}));
+}
+
+TEST_F(SceneStartup, ConstructionReadsItsFilesInTheOrderOfItsSteps) {
+  for (const char* file : {"Config.ini", "text.str", "text.dlg", "Textures/Sun.tga", "Textures/Caust/caust00.tga",
+                           "Textures/Caust/caust05.png", "Textures/Caust/caust31.dds"})
+    WriteFile(file, "x");
+  FileOpenRecorder recorder({".", "Textures", "Textures/Caust"});
+  MakeScene();
+  // Settings, string table, dialogues, the sun, then the caustics in their order.
+  EXPECT_EQ(recorder.Opened(), (std::vector<std::string>{"Config.ini", "text.str", "text.dlg", "Sun.tga",
+                                                         "caust00.tga", "caust05.png", "caust31.dds"}));
 }
 
 TEST_F(SceneStartup, StartMakesTheDefaultMaterialAndTheGame) {
