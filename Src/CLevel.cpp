@@ -50,10 +50,12 @@ void CLevel::Clear() {
   for (const ObjectEntry& entry : m_objects) {
     // Objects the level does not own outlive it and must not point back at it.
     entry.object->SetOwnerLevel(nullptr);
+    ForgetInSensor(entry.object);
     entry.object->OnRemove(m_scene);
     if (entry.owned) delete entry.object;
   }
   for (const ObjectEntry& entry : m_pendingAdd) {
+    ForgetInSensor(entry.object);
     if (entry.owned) delete entry.object;
   }
   delete m_water;
@@ -159,12 +161,17 @@ void CLevel::RemovePendingObjects(qorScene* scene) {
     std::replace(m_updateList.begin(), m_updateList.end(), object, static_cast<CSceneObject*>(nullptr));
     m_objects.erase(entry);
     UnregisterName(object);
+    ForgetInSensor(object);
     object->OnRemove(scene);
     object->ReleaseDeviceObjects();
     if (owned) delete object;
   }
   ++m_changeCount;
   m_rebuildUpdateList = true;
+}
+
+void CLevel::ForgetInSensor(const CSceneObject* object) const {
+  if (m_scene) m_scene->GetSensor()->Forget(object);
 }
 
 void CLevel::RegisterName(CSceneObject* object) {

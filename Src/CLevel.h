@@ -134,6 +134,8 @@ class CLevel {
  private:
   void AddPendingObjects();
   void RemovePendingObjects(qorScene* scene);
+  // An object the level lets go must not stay registered with the scene's sensor.
+  void ForgetInSensor(const CSceneObject* object) const;
   void RebuildUpdateList(bool paused);
   void CollideWithStaticObjects(qorScene* scene, CRigidBody* body);
   void CollidePair(qorScene* scene, CRigidBody* a, CRigidBody* b);

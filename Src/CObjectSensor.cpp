@@ -34,6 +34,12 @@ void CObjectSensor::Register(CTemplateObject* object, bool nextFrame) {
   (nextFrame ? NextList() : ReadList()).push_back(object);
 }
 
+void CObjectSensor::Forget(const CSceneObject* object) {
+  auto same = [object](const CTemplateObject* listed) { return static_cast<const CSceneObject*>(listed) == object; };
+  std::erase_if(m_listA, same);
+  std::erase_if(m_listB, same);
+}
+
 bool CObjectSensor::IsFree(const CTemplateObject* asking, const Vec3& position, float radius) const {
   for (CTemplateObject* object : ReadList()) {
     if (object == asking) continue;

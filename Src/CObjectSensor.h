@@ -34,6 +34,9 @@ class CObjectSensor : public CSceneObject {
   // With nextFrame clear the object is seen by the rest of this frame's queries; with it set,
   // by the next frame's. Objects without a template are not registered.
   void Register(CTemplateObject* object, bool nextFrame);
+  // The sensor does not own what it lists: a level calls this for every object it lets go, so
+  // that no query of the rest of the frame or the next one reaches a deleted object.
+  void Forget(const CSceneObject* object);
   // False when another registered object's sphere overlaps the circle in the x-z plane.
   bool IsFree(const CTemplateObject* asking, const Vec3& position, float radius) const;
   // Appends, in registration order, every other object whose sphere the cone takes in; true when

@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "CLevel.h"
 #include "CObjectSensor.h"
 #include "CPMTemplate.h"
 #include "CTemplateObject.h"
+#include "TempDirectory.h"
+#include "qorScene.h"
 
 namespace {
 
@@ -149,6 +152,67 @@ TEST_F(ObjectSensorTest, ObjectInfoIsTheDrawPositionAndTheTemplateRadius) {
   EXPECT_EQ(CObjectSensor::GetObjectInfo(truckObject, position, radius), &truck);
   EXPECT_EQ(position, Vec3(1, 2, 3));
   EXPECT_EQ(radius, 60.0f);
+}
+
+// The scene's sensor, flipped by the scene's update while a level is current.
+class SceneSensorTest : public InTempDirectory {
+ protected:
+  void SetUp() override {
+    InTempDirectory::SetUp();
+    scene = std::make_unique<qorScene>();
+    for (const char* name : {"arena", "menu"}) ASSERT_TRUE(scene->LoadEmptyLevel(name));
+    sensor = scene->GetSensor();
+  }
+  void TearDown() override {
+    scene.reset();
+    InTempDirectory::TearDown();
+  }
+  // Added to the level, and registered for the rest of this frame.
+  void Place(CLevel* level, SensedObject* object, bool owned) {
+    scene->AddObjectToLevel(object, level, owned);
+    level->ProcessPendingObjects(scene.get());
+    sensor->Register(object, false);
+  }
+  bool Seen(const Vec3& position) const { return !sensor->IsFree(nullptr, position, 1); }
+
+  SizedTemplate car{20.0f};
+  std::unique_ptr<qorScene> scene;
+  CObjectSensor* sensor = nullptr;
+};
+
+TEST_F(SceneSensorTest, FlipsOnlyWhileALevelIsCurrent) {
+  SensedObject waiting(&car, Vec3(0, 0, 0));
+  sensor->Register(&waiting, true);
+  scene->Update(scene.get());
+  EXPECT_FALSE(Seen(Vec3(0, 0, 0)));
+  ASSERT_TRUE(scene->SwitchLevel("arena"));
+  scene->Update(scene.get());
+  EXPECT_TRUE(Seen(Vec3(0, 0, 0)));
+  scene->Update(scene.get());
+  EXPECT_FALSE(Seen(Vec3(0, 0, 0)));
+}
+
+TEST_F(SceneSensorTest, ObjectsALevelLetsGoAreNoLongerFound) {
+  CLevel* arena = scene->FindLevel("arena");
+  SensedObject removed(&car, Vec3(0, 0, 0)), kept(&car, Vec3(500, 0, 0));
+  auto* wreck = new SensedObject(&car, Vec3(900, 0, 0));  // the level deletes it
+  Place(arena, &removed, false);
+  Place(arena, &kept, false);
+  Place(arena, wreck, true);
+  sensor->Register(&removed, true);
+  scene->RemoveObjectFromLevel(&removed, arena, 0);
+  arena->ProcessPendingObjects(scene.get());
+  EXPECT_FALSE(Seen(Vec3(0, 0, 0)));
+  EXPECT_TRUE(Seen(Vec3(500, 0, 0)));
+
+  // Unloading the level lets go of the rest; the next level's first queries find none of them.
+  for (CTemplateObject* object : {static_cast<CTemplateObject*>(&kept), static_cast<CTemplateObject*>(wreck)})
+    sensor->Register(object, true);
+  ASSERT_TRUE(scene->UnloadLevel("arena"));
+  ASSERT_TRUE(scene->SwitchLevel("menu"));
+  scene->Update(scene.get());
+  EXPECT_FALSE(Seen(Vec3(500, 0, 0)));
+  EXPECT_FALSE(Seen(Vec3(900, 0, 0)));
 }
 
 }  // namespace

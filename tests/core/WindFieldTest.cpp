@@ -227,4 +227,15 @@ TEST_F(WindFieldTest, ClearDeletesEveryAffector) {
   EXPECT_EQ(field->AddAffector(&vortex), 0);
 }
 
+TEST_F(WindFieldTest, TheSceneUpdateAgesTheFieldEveryFrameWithOrWithoutALevel) {
+  CWindGust gust = SampleGust(2.0f);
+  field->AddAffector(&gust);
+  SetFrameTime(1.5f);
+  scene.Update(&scene);
+  ASSERT_EQ(Count(), 1);
+  EXPECT_NEAR(field->GetAffector(0)->GetAge(), 1.5f, 1e-3f);
+  scene.Update(&scene);
+  EXPECT_EQ(Count(), 0);
+}
+
 }  // namespace
