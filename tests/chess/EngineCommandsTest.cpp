@@ -103,6 +103,30 @@ TEST_F(EngineCommandsTest, KeywordCommands) {
   EXPECT_EQ(stopState.load(), kAbort);
 }
 
+// After the engine's answer hard mode ponders the same position; when the opponent then plays
+// the reply the ponder expected, the next search answers from the ponder without a node.
+TEST_F(EngineCommandsTest, HardModePondersAndAHitAnswersAtOnce) {
+  thinkTimeMs = 100;
+  rootMoves.clear();
+  EXPECT_TRUE(ChessEngineCommand("hard"));  // nothing played yet: no ponder
+  EXPECT_TRUE(rootMoves.empty());
+  ASSERT_TRUE(ChessEngineCommand("e2e4"));
+  EXPECT_EQ(searchMode, kPondering);
+  const MoveList ponderLine = rootMoves;
+  ASSERT_GE(ponderLine.size(), 3u);
+
+  gamePosition.MakeMove(LegalMove(gamePosition, MoveToText(ponderLine[0])));
+  ASSERT_TRUE(Think());
+  EXPECT_EQ(searchNodes, 0u);
+  ASSERT_FALSE(rootMoves.empty());
+  EXPECT_EQ(rootMoves[0], ponderLine[1]);
+
+  Play(gamePosition, {MoveToText(rootMoves[0])});
+  rootMoves.clear();
+  EXPECT_TRUE(ChessEngineCommand("hard"));  // after moves it ponders at once
+  EXPECT_FALSE(rootMoves.empty());
+}
+
 class FenFileTest : public EngineCommandsTest {
  protected:
   void SetUp() override {
