@@ -15,9 +15,9 @@
 #include "CTexture.h"
 #include "CVBManager.h"
 #include "ConsoleCommand.h"
-#include "CriticalSection.h"
 #include "DynamicVertexBuffer.h"
 #include "MaterialParams.h"
+#include "SceneLocks.h"
 #include "editor/CDialogDatabase.h"
 #include "editor/CStringTable.h"
 #include "effects/CFlowerManager.h"
@@ -29,19 +29,13 @@
 
 namespace {
 qorScene* instance = nullptr;
-
-// Created on first use, kept until the process ends.
-CriticalSection& ConsoleLock() {
-  static CriticalSection lock;
-  return lock;
-}
 }  // namespace
 
 qorScene::qorScene()
     : m_scriptSystem(std::make_unique<CScriptSystem>()),
       m_stringTable(std::make_unique<CStringTable>()), m_dialogs(std::make_unique<CDialogDatabase>()) {
   {
-    ScopedLock guard(ConsoleLock());
+    ScopedLock guard(GetSceneLock(SceneLock::kConsole));
     m_console = new CConsole;
   }
   m_instance = nullptr;
@@ -88,7 +82,7 @@ qorScene::~qorScene() {
   m_game.reset();
   instance = nullptr;
   {
-    ScopedLock guard(ConsoleLock());
+    ScopedLock guard(GetSceneLock(SceneLock::kConsole));
     delete m_console;
     m_console = nullptr;
   }
@@ -109,7 +103,7 @@ void qorScene::Start() {
 }
 
 CConsole* qorScene::GetConsole() const {
-  ScopedLock guard(ConsoleLock());
+  ScopedLock guard(GetSceneLock(SceneLock::kConsole));
   return m_console;
 }
 

@@ -1,27 +1,15 @@
 // The scene's level map: creating, entering, leaving and unloading levels, and the level
 // requests that run at the end of a frame.
-#include <mutex>
-
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
 #include "CScriptSystem.h"
 #include "ErrorReport.h"
+#include "SceneLocks.h"
 #include "effects/qorWater.h"
 #include "qorScene.h"
 
 namespace {
-
-// Both locks are created on first use and live until the process ends.
-std::recursive_mutex& LevelCreationLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
-std::recursive_mutex& LevelLoadStateLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
 
 void SwitchObjects(qorScene* scene, CLevel* level, bool entering) {
   // By index: an object's notice may apply the pending lists.
@@ -46,7 +34,7 @@ qorWater* qorScene::GetLevelWater() const { return m_level ? m_level->GetWater()
 float qorScene::GetTime() const { return m_level ? m_level->GetTime() : 0.0f; }
 
 bool qorScene::LoadEmptyLevel(const char* name) {
-  std::lock_guard<std::recursive_mutex> guard(LevelCreationLock());
+  ScopedLock guard(GetSceneLock(SceneLock::kLevelCreation));
   if (FindLevel(name)) return true;
   CLevel* level = new CLevel(this, "", name);
   m_levels[name].reset(level);
@@ -81,7 +69,7 @@ bool qorScene::OnLevelLoaded(qorScene* scene, CLevel* level) {
 int32_t qorScene::GetLevelState(const char* name) const {
   CLevel* level = FindLevel(name);
   if (!level) return CLevel::kNotLoaded;
-  std::lock_guard<std::recursive_mutex> guard(LevelLoadStateLock());
+  ScopedLock guard(GetSceneLock(SceneLock::kLevelLoadState));
   return level->GetLoadState();
 }
 

@@ -9,9 +9,9 @@
 #include "CScriptSystem.h"
 #include "CSoundManager.h"
 #include "CTexture.h"
-#include "CriticalSection.h"
 #include "HitInfo.h"
 #include "MaterialParams.h"
+#include "SceneLocks.h"
 #include "effects/qorWater.h"
 #include "physics/CBox.h"
 #include "physics/CCar.h"
@@ -20,24 +20,6 @@
 #include "qorScene.h"
 
 namespace {
-
-// Created on first use, kept until the process ends.
-CriticalSection& FactoryLock() {
-  static CriticalSection lock;
-  return lock;
-}
-CriticalSection& TextureMapLock() {
-  static CriticalSection lock;
-  return lock;
-}
-CriticalSection& TextureLoadingLock() {
-  static CriticalSection lock;
-  return lock;
-}
-CriticalSection& TemplateLock() {
-  static CriticalSection lock;
-  return lock;
-}
 
 constexpr const char* kCarModels[] = {
     "models\\concept",  "models\\concept2", "models\\concept3", "models\\concept4", "models\\concept5",
@@ -78,7 +60,7 @@ void qorScene::RegisterModelFactory(const std::string& modelName, ModelFactoryCa
 
 CSceneObject* qorScene::CreateObjectByModel(const char* modelName) {
   if (!modelName) return nullptr;
-  ScopedLock guard(FactoryLock());
+  ScopedLock guard(GetSceneLock(SceneLock::kModelFactories));
   for (const auto& [name, callback] : m_factories) {
     if (crt::stricmp(name.c_str(), modelName) == 0) return callback ? callback() : nullptr;
   }
@@ -86,7 +68,7 @@ CSceneObject* qorScene::CreateObjectByModel(const char* modelName) {
 }
 
 bool qorScene::LoadTexture(const std::string& directory, const std::string& name, int32_t mipLevels) {
-  ScopedLock guard(TextureLoadingLock());
+  ScopedLock guard(GetSceneLock(SceneLock::kTextureLoading));
   if (name.empty()) return false;
   if (FindTexture(name)) return true;
   auto texture = std::make_unique<CTexture>(directory, name, mipLevels);
@@ -95,7 +77,7 @@ bool qorScene::LoadTexture(const std::string& directory, const std::string& name
 }
 
 bool qorScene::RegisterTexture(CTexture* texture) {
-  ScopedLock guard(TextureMapLock());
+  ScopedLock guard(GetSceneLock(SceneLock::kTextureMap));
   m_textures[texture->GetName()].reset(texture);
   return true;
 }
@@ -107,7 +89,7 @@ CTexture* qorScene::FindTexture(const std::string& name) const {
 
 CPMTemplate* qorScene::LoadTemplate(const std::string& modelName, CLevel* level, int32_t unused, bool loadMaterials,
                                     bool separateTransparentBatches) {
-  ScopedLock guard(TemplateLock());
+  ScopedLock guard(GetSceneLock(SceneLock::kTemplateLoading));
   auto found = m_templates.find(modelName);
   if (found == m_templates.end()) {
     auto loaded = std::make_unique<CPMTemplate>(modelName);

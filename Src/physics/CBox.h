@@ -1,9 +1,9 @@
 #pragma once
 // The box of the physics world, made by the scene's model factory. Until the physics objects
-// join, it is a plain object that does nothing.
-#include "CSceneObject.h"
+// join, it is a model object that does nothing of its own.
+#include "CTemplateObject.h"
 
-class CBox : public CSceneObject {
+class CBox : public CTemplateObject {
  public:
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }

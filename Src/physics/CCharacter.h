@@ -1,9 +1,9 @@
 #pragma once
 // The pedestrian of the physics world, made by the scene's model factory. Until the physics objects
-// join, it is a plain object that does nothing.
-#include "CSceneObject.h"
+// join, it is a model object that does nothing of its own.
+#include "CTemplateObject.h"
 
-class CCharacter : public CSceneObject {
+class CCharacter : public CTemplateObject {
  public:
   CCharacter() { SetKind(kKindCharacter); }
 

@@ -43,7 +43,7 @@ TEST_F(SceneStartup, ConstructionRunsEveryStepOfTheStartUp) {
   std::unique_ptr<CSceneObject> pedestrian(scene->CreateObjectByModel("models\\blackguy_with_bat"));
   EXPECT_NE(pedestrian->AsCharacter(), nullptr);
   std::unique_ptr<CSceneObject> box(scene->CreateObjectByModel("box"));
-  EXPECT_NE(box, nullptr);
+  EXPECT_NE(box->AsTemplateObject(), nullptr);  // the caller loads the model into it
   EXPECT_NE(scene->FindTexture("Sun"), nullptr);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(scene->GetCausticTexture(i) != nullptr, i == 0 || i == 7) << i;
   EXPECT_TRUE(scene->GetConsole()->IsListening(scene->GetCombos()));
