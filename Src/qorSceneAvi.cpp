@@ -86,7 +86,8 @@ void qorScene::GrabAviFrame(IDirect3DDevice8* device) {
   const BITMAPINFOHEADER& header = m_aviWriter->GetHeader();
   int32_t width = header.biWidth;
   int32_t height = header.biHeight;
-  if (width <= 0 || height <= 0) return;
+  // A size whose bytes overflow the header's 32-bit image size has no frame buffer to match.
+  if (width <= 0 || height <= 0 || height * rowBytes(width) != header.biSizeImage) return;
   IDirect3DSurface8* back = nullptr;
   if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return;
   if (!m_aviSurface) device->CreateImageSurface(kCaptureSide, kCaptureSide, D3DFMT_A8R8G8B8, &m_aviSurface);

@@ -158,4 +158,17 @@ TEST_F(AviRecording, AFailedCopyIsLoggedAndTheFrameStillWritten) {
   EXPECT_EQ(ParseAvi(ReadFile("video01.avi")).frames.size(), 1u);
 }
 
+// A frame too large for the 32-bit image size of the header wraps it round to a few bytes.
+TEST_F(AviRecording, AFrameWhoseSizeWrapsIsNotGrabbed) {
+  CreateDevice(8, 8);
+  scene.SetSetting("VideoWidth", "1431655766");  // rows of 2^32 + 4 bytes
+  scene.SetSetting("VideoHeight", "1");
+  scene.SetSetting("VideoCodec", "DIB");
+  scene.ToggleAviRecording(true);
+  ASSERT_EQ(scene.GetAviWriter()->GetHeader().biSizeImage, 4u);
+  scene.GrabAviFrame(device);
+  scene.ToggleAviRecording(false);
+  EXPECT_EQ(ParseAvi(ReadFile("video01.avi")).frames.size(), 0u);
+}
+
 }  // namespace
