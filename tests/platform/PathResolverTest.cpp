@@ -51,3 +51,8 @@ TEST_F(PathResolverTest, TextModeReadsDropCarriageReturnsBeforeLineFeeds) {
   fclose(binary);
   EXPECT_EQ(count, 28u);
 }
+
+TEST_F(PathResolverTest, AFolderDoesNotOpenAsAFile) {
+  fs::create_directories("Scripts");
+  for (const char* mode : {"r", "rb"}) EXPECT_EQ(crt::fopen("scripts", mode), nullptr) << mode;
+}

@@ -60,6 +60,10 @@ TEST_F(ScriptHostTest, FileFoundNowhereOrEmpty) {
   WriteFile("empty.lua", "");
   Typed("run empty.lua");
   EXPECT_EQ(NewLog(), Lines{});
+  // A folder is no script, whatever size its end reports.
+  WriteFile("folder/inner.lua", "ran = 1");
+  Typed("run folder");
+  EXPECT_EQ(NewLog(), Lines{"folder: failed to open"});
 }
 
 TEST_F(ScriptHostTest, OtherLinesRunAsLuaThenReachOnConsoleCmd) {

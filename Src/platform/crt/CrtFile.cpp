@@ -1,5 +1,8 @@
 #include "platform/crt/CrtFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -60,12 +63,23 @@ std::string hostMode(const char* mode) {
   return result;
 }
 
+// Linux opens a folder for reading, and its end then lies near 2^63; Windows refuses it.
+bool isDirectory(FILE* file) {
+  struct stat info {};
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 FILE* fopen(const char* windowsPath, const char* mode) {
   if (!windowsPath || !mode) return nullptr;
   std::string path = ResolvePath(windowsPath);
   FILE* file = ::fopen(path.c_str(), hostMode(mode).c_str());
+  if (file && isDirectory(file)) {
+    fclose(file);
+    errno = EACCES;
+    return nullptr;
+  }
   if (!file || !isTextRead(mode)) return file;
   auto* reader = new TextReader{file, EOF};
   cookie_io_functions_t functions{readText, nullptr, seekText, closeText};
