@@ -43,6 +43,12 @@ CLevel::~CLevel() {
   std::fflush(stderr);
 }
 
+void CLevel::SetWater(std::unique_ptr<qorWater> water) {
+  if (m_water) m_water->ReleaseDeviceObjects();
+  delete m_water;
+  m_water = water.release();
+}
+
 void CLevel::Clear() {
   for (const ObjectEntry& entry : m_objects) entry.object->ReleaseDeviceObjects();
   if (m_water) m_water->ReleaseDeviceObjects();

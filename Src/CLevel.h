@@ -5,6 +5,7 @@
 #include <ode/ode.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,7 +117,8 @@ class CLevel {
   CSceneObject* GetSky() const { return m_sky; }
   void SetSky(CSceneObject* sky) { m_sky = sky; }
   qorWater* GetWater() const { return m_water; }
-  void SetWater(qorWater* water) { m_water = water; }
+  // The level owns its water: a replaced one is released and deleted.
+  void SetWater(std::unique_ptr<qorWater> water);
 
   const std::string& GetFileName() const { return m_fileName; }
   const std::string& GetName() const { return m_name; }

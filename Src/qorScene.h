@@ -185,6 +185,9 @@ class qorScene : public CSceneObject {
   CTexture* FindTexture(const std::string& name) const;
   CPMTemplate* LoadTemplate(const std::string& modelName, CLevel* level, int32_t unused, bool loadMaterials,
                             bool separateTransparentBatches);
+  // Enters a loaded template under its model name unless the map already holds one of that
+  // name, which stays; the map owns what it holds. Returns the template held under the name.
+  CPMTemplate* RegisterTemplate(std::unique_ptr<CPMTemplate> modelTemplate);
   MaterialParams* FindMaterial(const std::string& name) const;
   MaterialParams* GetOrCreateMaterial(const std::string& name);
   void ResetMaterials();

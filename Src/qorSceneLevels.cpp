@@ -1,11 +1,15 @@
 // The scene's level map: creating, entering, leaving and unloading levels, and the level
 // requests that run at the end of a frame.
+#include <memory>
+
 #include "CConsole.h"
 #include "CGameplay.h"
 #include "CLevel.h"
+#include "CPMTemplate.h"
 #include "CScriptSystem.h"
 #include "ErrorReport.h"
 #include "SceneLocks.h"
+#include "effects/CWind.h"
 #include "effects/qorWater.h"
 #include "qorScene.h"
 
@@ -42,7 +46,11 @@ bool qorScene::LoadEmptyLevel(const char* name) {
     level->Clear();
     level->SetLoadResult(1);
     LogMessage(m_console, "Loading empty level [%s]", name);
+    AddWindToLevel(this, level);
     LogMessage(m_console, "Initializing loaded objects");
+    auto water = std::make_unique<qorWater>(0, 1);
+    water->SetRenderable(false);
+    level->SetWater(std::move(water));
     OnLevelLoaded(this, level);
     LogMessage(m_console, "Empty level [%s] successfully loaded", name);
     return true;
@@ -120,6 +128,7 @@ void qorScene::EnterLevel(CLevel* level) {
     level->ProcessPendingObjects(this);
   }
   CallLevelEvent(level, "_InitialUpdate", std::nullopt);
+  for (const auto& [name, modelTemplate] : m_templates) modelTemplate->InitialUpdate(this, level);
   level->ProcessPendingObjects(this);
 }
 

@@ -99,13 +99,21 @@ CPMTemplate* qorScene::LoadTemplate(const std::string& modelName, CLevel* level,
       LogMessage(m_console, "Warning: Can't load template [%s]", modelName.c_str());
       return nullptr;
     }
-    found = m_templates.emplace(modelName, std::move(loaded)).first;
-    level->QueueObject(found->second.get(), false);
-  } else if (!isInObjectList(level, found->second.get())) {
+    CPMTemplate* entered = RegisterTemplate(std::move(loaded));
+    level->QueueObject(entered, false);
+    return entered;
+  }
+  if (!isInObjectList(level, found->second.get())) {
     level->QueueObject(found->second.get(), false);
     m_scriptSystem->CallEvent("template_OnLoad", {modelName});
   }
   return found->second.get();
+}
+
+CPMTemplate* qorScene::RegisterTemplate(std::unique_ptr<CPMTemplate> modelTemplate) {
+  ScopedLock guard(GetSceneLock(SceneLock::kTemplateLoading));
+  std::string name = modelTemplate->GetModelName();
+  return m_templates.try_emplace(name, std::move(modelTemplate)).first->second.get();
 }
 
 MaterialParams* qorScene::FindMaterial(const std::string& name) const {

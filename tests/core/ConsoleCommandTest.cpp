@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,8 @@ TEST_F(ConsoleCommandTest, EveryReceiverGetsTheWordsInOrder) {
   ASSERT_TRUE(scene->SwitchLevel("arena"));
   CLevel* level = scene->GetLevel();
   std::vector<std::string> received;
-  WaterRecorder water(&received, "water");
   CommandRecorder first(&received, "first"), second(&received, "second");
-  level->SetWater(&water);
+  level->SetWater(std::make_unique<WaterRecorder>(&received, "water"));
   scene->AddObjectToLevel(&first, level, false);
   scene->AddObjectToLevel(&second, level, false);
   level->ProcessPendingObjects(scene.get());
@@ -43,7 +43,6 @@ TEST_F(ConsoleCommandTest, EveryReceiverGetsTheWordsInOrder) {
                                                  "second: set level foo"}));
   FromCode("anything else");
   EXPECT_EQ(received.back(), "second (code): anything else");
-  level->SetWater(nullptr);
   scene->RemoveObjectFromLevel(&first, level, 0);
   scene->RemoveObjectFromLevel(&second, level, 0);
   level->ProcessPendingObjects(scene.get());

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "CGameplay.h"
 #include "CLevel.h"
+#include "CPMTemplate.h"
+#include "CScriptSystem.h"
 #include "SceneObjectTestUtil.h"
 #include "qorScene.h"
 
@@ -23,6 +26,22 @@ class RecordingGame : public CGameplay {
     m_log->push_back("game:start");
     if (spawn) scene->AddObjectToLevel(spawn, scene->GetLevel(), false);
     return CGameplay::OnLevelStart(scene);
+  }
+  CSceneObject* spawn = nullptr;
+
+ private:
+  Log* m_log;
+};
+
+// Notes the level it is given and whether the level's entry event ran before it.
+class RecordingTemplate : public CPMTemplate {
+ public:
+  RecordingTemplate(Log* log, const std::string& name) : CPMTemplate(name), m_log(log) {}
+  bool InitialUpdate(qorScene* scene, CLevel* level) override {
+    std::string event = scene->GetScriptGlobal("entered") != 0.0f ? " after event" : "";
+    m_log->push_back(GetModelName() + ":initial " + level->GetName() + event);
+    if (spawn) scene->AddObjectToLevel(spawn, level, false);
+    return true;
   }
   CSceneObject* spawn = nullptr;
 
@@ -67,6 +86,21 @@ TEST_F(LevelSwitch, RunsTheEventsInOrder) {
   auto start = std::find(log.begin(), log.end(), "game:start");
   auto enter = std::find(log.begin(), log.end(), "y:enter");
   EXPECT_NE(std::find(start, enter, "y:release"), enter);
+}
+
+TEST_F(LevelSwitch, EnteringALevelGivesEveryTemplateItsInitialUpdateAfterTheLevelsEvent) {
+  const std::string script = "function _two_InitialUpdate() entered = 1 end";
+  scene.GetScriptSystem()->RunBuffer(&scene, script.data(), script.size(), nullptr);
+  auto rook = std::make_unique<RecordingTemplate>(&log, "rook");
+  rook->spawn = &spawned;
+  scene.RegisterTemplate(std::move(rook));
+  scene.RegisterTemplate(std::make_unique<RecordingTemplate>(&log, "pawn"));
+  ASSERT_TRUE(scene.SwitchLevel("two"));
+  // What a template queues is in the level before the level is entered.
+  EXPECT_EQ(Notices(), (Log{"game:initial", "game:start", "pawn:initial two after event",
+                            "rook:initial two after event", "y:enter", "spawned:enter"}));
+  scene.RemoveObjectFromLevel(&spawned, scene.GetLevel(), 0);
+  scene.GetLevel()->ProcessPendingObjects(&scene);
 }
 
 TEST_F(LevelSwitch, NoNameOrAnUnknownNameLeavesNoLevelCurrent) {

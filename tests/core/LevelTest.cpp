@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "CConsole.h"
@@ -9,6 +10,8 @@
 #include "HitInfo.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
+#include "effects/CWind.h"
+#include "effects/qorWater.h"
 #include "qorScene.h"
 
 namespace {
@@ -21,6 +24,7 @@ class LevelTest : public InTempDirectory {
     ASSERT_TRUE(scene.LoadEmptyLevel("arena"));
     ASSERT_TRUE(scene.SwitchLevel("arena"));
     level = scene.GetLevel();
+    ownObjects = level->GetObjectCount();
   }
 
   // Owned objects are deleted by the level: the test keeps only their counters.
@@ -35,7 +39,55 @@ class LevelTest : public InTempDirectory {
   int destroyed = 0, keptDestroyed = 0, pendingDestroyed = 0;
   qorScene scene;
   CLevel* level = nullptr;
+  // What every level holds from its loading on: its wind.
+  size_t ownObjects = 0;
 };
+
+TEST_F(LevelTest, ALoadedLevelHasItsOwnWindAndAHiddenWater) {
+  ASSERT_EQ(level->GetObjectCount(), 1u);
+  EXPECT_NE(dynamic_cast<CWind*>(level->GetObjectAt(0)), nullptr);
+  EXPECT_TRUE(level->GetObjects()[0].owned);
+  ASSERT_NE(level->GetWater(), nullptr);
+  EXPECT_FALSE(level->GetWater()->IsRenderable());
+  EXPECT_EQ(scene.FindObject("Water"), static_cast<CSceneObject*>(level->GetWater()));
+  // Each level has its own.
+  ASSERT_TRUE(scene.LoadEmptyLevel("other"));
+  CLevel* other = scene.FindLevel("other");
+  ASSERT_EQ(other->GetObjectCount(), 1u);
+  EXPECT_NE(other->GetObjectAt(0), level->GetObjectAt(0));
+  EXPECT_NE(other->GetWater(), level->GetWater());
+}
+
+struct WaterCounts {
+  int released = 0;
+  int destroyed = 0;
+};
+
+class CountedWater : public qorWater {
+ public:
+  explicit CountedWater(WaterCounts* counts) : qorWater(0, 1), m_counts(counts) {}
+  ~CountedWater() override { ++m_counts->destroyed; }
+  bool ReleaseDeviceObjects() override {
+    ++m_counts->released;
+    return true;
+  }
+
+ private:
+  WaterCounts* m_counts;
+};
+
+TEST_F(LevelTest, AReplacedWaterIsReleasedAndDeletedOnce) {
+  WaterCounts counts;
+  auto owned = std::make_unique<CountedWater>(&counts);
+  CountedWater* first = owned.get();
+  level->SetWater(std::move(owned));
+  EXPECT_EQ(scene.FindObject("Water"), first);
+  level->SetWater(std::make_unique<CountedWater>(&counts));
+  EXPECT_EQ(counts.released, 1);
+  EXPECT_EQ(counts.destroyed, 1);
+  ASSERT_TRUE(scene.UnloadLevel("arena"));
+  EXPECT_EQ(counts.destroyed, 2);
+}
 
 TEST_F(LevelTest, ObjectsAddedDuringAnUpdateAreUpdatedFromTheNextFrame) {
   RecordingObject* spawned = nullptr;
@@ -46,10 +98,10 @@ TEST_F(LevelTest, ObjectsAddedDuringAnUpdateAreUpdatedFromTheNextFrame) {
   };
   scene.Update(&scene);
   ASSERT_NE(spawned, nullptr);
-  EXPECT_EQ(level->GetObjectCount(), 1u);
+  EXPECT_EQ(level->GetObjectCount(), ownObjects + 1);
   EXPECT_EQ(spawned->GetOwnerLevel(), nullptr);
   scene.Update(&scene);
-  EXPECT_EQ(level->GetObjectCount(), 2u);
+  EXPECT_EQ(level->GetObjectCount(), ownObjects + 2);
   EXPECT_EQ(spawned->GetOwnerLevel(), level);
   EXPECT_EQ(spawned->updates, 1);
   EXPECT_EQ(spawner->updates, 2);
@@ -75,7 +127,7 @@ TEST_F(LevelTest, ARemovedObjectIsReleasedOnceAndDeletedOnlyWhenOwned) {
   EXPECT_EQ(kept.releases, 1);
   EXPECT_EQ(keptDestroyed, 0);
   EXPECT_EQ(kept.GetOwnerLevel(), nullptr);
-  EXPECT_EQ(level->GetObjectCount(), 0u);
+  EXPECT_EQ(level->GetObjectCount(), ownObjects);
   EXPECT_EQ(level->FindNamedObject("kept"), nullptr);
   EXPECT_FALSE(level->IsStaticObject(&kept));
   EXPECT_FALSE(scene.RemoveObjectFromLevel(&kept, level, 0));
@@ -111,7 +163,7 @@ TEST_F(LevelTest, AnObjectRemovedByAnotherObjectsUpdateIsNotUpdatedAfterwards) {
   };
   scene.Update(&scene);
   EXPECT_EQ(destroyed, 1);
-  EXPECT_EQ(level->GetObjectCount(), 1u);
+  EXPECT_EQ(level->GetObjectCount(), ownObjects + 1);
 }
 
 TEST_F(LevelTest, EmptyNamesNeverEnterTheNameMap) {

@@ -1,0 +1,9 @@
+#include "effects/CWind.h"
+
+#include "qorScene.h"
+
+bool AddWindToLevel(qorScene* scene, CLevel* level) {
+  auto* wind = new CWind;
+  wind->InitialUpdate(scene, level);
+  return scene->AddObjectToLevel(wind, level, true);
+}
