@@ -9,6 +9,7 @@
 #include "CScriptSystem.h"
 #include "ErrorReport.h"
 #include "SceneLocks.h"
+#include "effects/CWeather.h"
 #include "effects/CWind.h"
 #include "effects/qorWater.h"
 #include "qorScene.h"
@@ -67,9 +68,14 @@ bool qorScene::InitialUpdate(qorScene* scene, CLevel* level) { return OnLevelLoa
 
 bool qorScene::OnLevelLoaded(qorScene* scene, CLevel* level) {
   level->ProcessPendingObjects(scene);
+  if (m_skyDomeEnabled) m_skyDome.InitialUpdate(scene, level);
+  if (m_weather && m_weatherEnabled) m_weather->InitialUpdate(scene, level);
   if (level->GetSky()) level->GetSky()->InitialUpdate(scene, level);
   std::vector<CLevel::ObjectEntry> objects = level->GetObjects();
   for (const CLevel::ObjectEntry& entry : objects) entry.object->InitialUpdate(scene, level);
+  // Every level load starts its weather afresh.
+  m_weather = std::make_unique<CWeather>();
+  m_weather->InitialUpdate(scene, level);
   if (level->GetWater()) level->GetWater()->InitialUpdate(scene, level);
   return true;
 }

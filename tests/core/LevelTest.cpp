@@ -10,6 +10,7 @@
 #include "HitInfo.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
+#include "effects/CWeather.h"
 #include "effects/CWind.h"
 #include "effects/qorWater.h"
 #include "qorScene.h"
@@ -87,6 +88,39 @@ TEST_F(LevelTest, AReplacedWaterIsReleasedAndDeletedOnce) {
   EXPECT_EQ(counts.destroyed, 1);
   ASSERT_TRUE(scene.UnloadLevel("arena"));
   EXPECT_EQ(counts.destroyed, 2);
+}
+
+struct WeatherCounts {
+  int initialUpdates = 0;
+  int destroyed = 0;
+};
+
+class CountedWeather : public CWeather {
+ public:
+  explicit CountedWeather(WeatherCounts* counts) : m_counts(counts) {}
+  ~CountedWeather() override { ++m_counts->destroyed; }
+  bool InitialUpdate(qorScene*, CLevel*) override {
+    ++m_counts->initialUpdates;
+    return true;
+  }
+
+ private:
+  WeatherCounts* m_counts;
+};
+
+TEST_F(LevelTest, EachLevelLoadReplacesTheWeather) {
+  CWeather* first = scene.GetWeather();
+  ASSERT_NE(first, nullptr);
+  // The old weather hears of the new level only while weather is enabled, and goes either way.
+  for (bool enabled : {false, true}) {
+    WeatherCounts counts;
+    scene.EnableWeather(enabled);
+    scene.SetWeather(std::make_unique<CountedWeather>(&counts));
+    ASSERT_TRUE(scene.LoadEmptyLevel(enabled ? "enabled" : "disabled"));
+    EXPECT_EQ(counts.initialUpdates, enabled ? 1 : 0);
+    EXPECT_EQ(counts.destroyed, 1);
+    EXPECT_NE(scene.GetWeather(), nullptr);
+  }
 }
 
 TEST_F(LevelTest, ObjectsAddedDuringAnUpdateAreUpdatedFromTheNextFrame) {
