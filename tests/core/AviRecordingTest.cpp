@@ -4,6 +4,7 @@
 #include "CAviWriter.h"
 #include "CConsole.h"
 #include "TempDirectory.h"
+#include "WindowedParameters.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/d3d8.h"
 #include "qorScene.h"
@@ -24,13 +25,7 @@ class AviRecording : public InTempDirectory {
   void CreateDevice(UINT width, UINT height) {
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS params = WindowedParameters(width, height);
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
               D3D_OK);
   }

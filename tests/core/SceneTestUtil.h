@@ -8,6 +8,7 @@
 
 #include "CConsole.h"
 #include "TempDirectory.h"
+#include "WindowedParameters.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/win32/Timers.h"
 #include "qorScene.h"
@@ -29,14 +30,7 @@ class SceneTest : public InTempDirectory {
   void MakeDevice(UINT width = 640, UINT height = 480) {
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    bool created = scene->CreateDevice(d3d, params, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    bool created = scene->CreateDevice(d3d, WindowedParameters(width, height), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
     d3d->Release();
     ASSERT_TRUE(created);
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
