@@ -8,7 +8,6 @@ class CGUIManager : public CSceneObject {
  public:
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool InitialUpdate(qorScene*, CLevel*) override { return true; }
   // False, as every update of the manager answers.
   bool Update(qorScene* scene) override;
   // 1, as every render of the manager answers.

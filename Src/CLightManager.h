@@ -13,7 +13,6 @@ class CLightManager : public CSceneObject {
   bool ReleaseDeviceObjects() override;
   // True exactly when a level is current.
   bool CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) override;
-  bool InitialUpdate(qorScene*, CLevel*) override { return true; }
   bool Update(qorScene*) override { return true; }
   // Binds the queued lights; nothing drawn.
   int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }

@@ -48,7 +48,6 @@ class CScriptSystem : public CSceneObject {
 
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool InitialUpdate(qorScene*, CLevel*) override { return true; }
   bool Update(qorScene*) override { return true; }
   int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
   // Console lines (id 0): "run <file>" runs a script file; any other line runs as Lua and is

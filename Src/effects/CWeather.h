@@ -7,7 +7,6 @@ class CWeather : public CSceneObject {
  public:
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool InitialUpdate(qorScene*, CLevel*) override { return true; }
   bool Update(qorScene*) override { return true; }
   // Nothing drawn.
   int32_t Render(IDirect3DDevice8*, qorScene*) override { return -1; }

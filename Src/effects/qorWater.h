@@ -11,7 +11,6 @@ class qorWater : public CSceneObject {
 
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool InitialUpdate(qorScene*, CLevel*) override { return true; }
   bool Update(qorScene*) override { return true; }
   // Marks the water as seen by the frame and notes whether the camera is below it; nothing drawn.
   int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
