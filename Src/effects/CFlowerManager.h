@@ -1,7 +1,7 @@
 #pragma once
 // The flower clusters of the current level. The scene makes one with every creation of its
 // device objects while a level is current. Until the flowers join, there are none to draw.
-#include "CSceneObject.h"
+#include "core/CSceneObject.h"
 
 class CFlowerManager : public CSceneObject {
  public:

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Vec3.h"
+#include "core/Vec3.h"
 #include "effects/CSpectralCurve.h"
 
 // Red, green, blue and luminance (or alpha).

@@ -1,7 +1,7 @@
 #pragma once
 // The weather of the current level: sky light cross-fades and rain. Each level load makes a new
 // one. Until the weather joins, it stays fine and draws nothing.
-#include "CSceneObject.h"
+#include "core/CSceneObject.h"
 
 class CWeather : public CSceneObject {
  public:

@@ -1,6 +1,6 @@
 #include "effects/CWind.h"
 
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 bool AddWindToLevel(qorScene* scene, CLevel* level) {
   auto* wind = new CWind;

@@ -1,7 +1,7 @@
 #pragma once
 // The wind of a level: now and then it drops a gust or a whirlwind into the scene's wind field
 // near the camera. Every level owns one. Until the wind joins, it spawns nothing.
-#include "CSceneObject.h"
+#include "core/CSceneObject.h"
 
 class CWind : public CSceneObject {
  public:

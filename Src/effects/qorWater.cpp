@@ -1,6 +1,6 @@
 #include "effects/qorWater.h"
 
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 int32_t qorWater::Render(IDirect3DDevice8*, qorScene* scene) {
   m_underWater = scene->GetCameraPosition().y < GetHeight(scene->GetCameraPosition());

@@ -1,8 +1,8 @@
 #pragma once
 // The water of a level: every level has one. Until the ocean joins, its surface stands at the
 // level it was given, it draws nothing and its off-screen pass renders nothing.
-#include "CSceneObject.h"
-#include "Vec3.h"
+#include "core/CSceneObject.h"
+#include "core/Vec3.h"
 
 class qorWater : public CSceneObject {
  public:

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "CLevel.h"
-#include "CScriptSystem.h"
-#include "qorScene.h"
+#include "core/CLevel.h"
+#include "script/CScriptSystem.h"
+#include "core/qorScene.h"
 
 Vec3 tlSkyDome::GetSunDirection() const {
   float flat = std::cos(m_sunElevation);

@@ -1,8 +1,8 @@
 #pragma once
 // The time-of-day sky the scene embeds. Until the dome, its worker and its daylight model join,
 // it draws nothing and keeps the sun where its two sun angles start: straight overhead, white.
-#include "CSceneObject.h"
-#include "Vec3.h"
+#include "core/CSceneObject.h"
+#include "core/Vec3.h"
 #include "platform/d3d8/d3d8.h"
 
 class tlSkyDome : public CSceneObject {

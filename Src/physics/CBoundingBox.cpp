@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Matrix4.h"
+#include "core/Matrix4.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's axis-aligned box: a minimum and a maximum corner. Users clear it or set it.
-#include "Vec3.h"
+#include "core/Vec3.h"
 
 struct Matrix4;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The box of the physics world, made by the scene's model factory. Until the physics objects
 // join, it is a model object that does nothing of its own.
-#include "CTemplateObject.h"
+#include "core/CTemplateObject.h"
 
 class CBox : public CTemplateObject {
  public:

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CLevel.h"
+#include "core/CLevel.h"
 #include "platform/crt/CrtFile.h"
 
 namespace {

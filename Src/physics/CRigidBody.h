@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Matrix4.h"
-#include "Vec3.h"
+#include "core/Matrix4.h"
+#include "core/Vec3.h"
 #include "physics/CBoundingBox.h"
 #include "physics/CollisionShape.h"
 

@@ -3,8 +3,8 @@
 // 100 engine units) unless a field says otherwise.
 #include <vector>
 
-#include "Matrix4.h"
-#include "Vec3.h"
+#include "core/Matrix4.h"
+#include "core/Vec3.h"
 #include "physics/CBoundingBox.h"
 
 // A plane of a convex solid: normal n pointing into the solid; n . p - d > 0 inside.

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "CConsole.h"
+#include "core/CConsole.h"
 #include "platform/win32/Cursor.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 HCURSOR loadGameCursor() {

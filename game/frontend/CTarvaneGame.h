@@ -2,7 +2,7 @@
 // The game application object: the engine start creates it and the scene owns it until a restart
 // or shutdown. Until the game's windows, camera and music join, it only pauses the scene for the
 // menu, sets the game's projection and supplies the game cursor.
-#include "CGameplay.h"
+#include "core/CGameplay.h"
 
 class CTarvaneGame : public CGameplay {
  public:

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "ParseValue.h"
-#include "qorScene.h"
+#include "core/ParseValue.h"
+#include "core/qorScene.h"
 
 namespace {
 const char kSection[] = "OPTIONS";

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "StreamFile.h"
+#include "core/StreamFile.h"
 #include "frontend/GameOptions.h"
 #include "platform/crt/CrtString.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Registry.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "CApp.h"
-#include "CConsole.h"
-#include "CGameplay.h"
-#include "CLevel.h"
+#include "core/CApp.h"
+#include "core/CConsole.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
 #include "platform/d3d8/D3D8Extensions.h"

@@ -1,13 +1,13 @@
 #include <filesystem>
 
 #include "AviTestUtil.h"
-#include "CAviWriter.h"
-#include "CConsole.h"
+#include "core/CAviWriter.h"
+#include "core/CConsole.h"
 #include "TempDirectory.h"
 #include "WindowedParameters.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/d3d8.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

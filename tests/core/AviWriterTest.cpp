@@ -1,9 +1,9 @@
 #include <cstdlib>
 
 #include "AviTestUtil.h"
-#include "CAviWriter.h"
+#include "core/CAviWriter.h"
 #include "TempDirectory.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "CFFT2D.h"
+#include "core/CFFT2D.h"
 
 namespace {
 using Complex = std::complex<double>;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CTimer.h"
+#include "core/CTimer.h"
 #include "platform/win32/Timers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CComboMap.h"
+#include "core/CComboMap.h"
 #include "platform/win32/Timers.h"
 #include "platform/win32/VirtualKeys.h"
 

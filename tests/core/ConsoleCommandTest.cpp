@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CConsole.h"
-#include "CLevel.h"
+#include "core/CConsole.h"
+#include "core/CLevel.h"
 #include "ConsoleTestUtil.h"
 #include "platform/win32/MessageQueue.h"
 

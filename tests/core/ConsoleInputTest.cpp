@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CConsole.h"
+#include "core/CConsole.h"
 #include "ConsoleTestUtil.h"
 #include "platform/win32/InputState.h"
 #include "platform/win32/VirtualKeys.h"

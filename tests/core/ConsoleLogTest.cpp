@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CConsole.h"
+#include "core/CConsole.h"
 #include "ConsoleTestUtil.h"
 
 TEST(ConsoleLog, EachMessageEndsItsLine) {

@@ -10,10 +10,10 @@
 
 #include "../platform/D3D8Fixture.h"
 #include "../platform/ScratchDirectory.h"
-#include "CConsole.h"
-#include "Matrix4.h"
-#include "WriteTGA24.h"
-#include "qorScene.h"
+#include "core/CConsole.h"
+#include "core/Matrix4.h"
+#include "core/WriteTGA24.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "CConsole.h"
-#include "ConsoleCommand.h"
+#include "core/CConsole.h"
+#include "core/ConsoleCommand.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
 #include "effects/qorWater.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 using Words = std::vector<std::string>;
 

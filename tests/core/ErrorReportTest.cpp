@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "CConsole.h"
-#include "DXErrorTable.h"
-#include "ErrorReport.h"
+#include "core/CConsole.h"
+#include "core/DXErrorTable.h"
+#include "core/ErrorReport.h"
 #include "TempDirectory.h"
 #include "platform/win32/LastError.h"
-#include "qorLibErrors.h"
-#include "qorScene.h"
+#include "core/qorLibErrors.h"
+#include "core/qorScene.h"
 
 namespace {
 // The log lines behind the edit line, oldest first.

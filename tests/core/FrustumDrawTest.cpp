@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "../platform/D3D8Fixture.h"
-#include "CFrustum.h"
-#include "Matrix4.h"
+#include "core/CFrustum.h"
+#include "core/Matrix4.h"
 #include "ProjectionTestUtil.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "CFrustum.h"
+#include "core/CFrustum.h"
 #include "MathTestUtil.h"
 #include "ProjectionTestUtil.h"
 

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <memory>
 
-#include "CConsole.h"
-#include "CGameplay.h"
-#include "CLevel.h"
-#include "CTeleport.h"
-#include "CommandRecord.h"
+#include "core/CConsole.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
+#include "core/CTeleport.h"
+#include "core/CommandRecord.h"
 #include "SceneObjectTestUtil.h"
-#include "StripPathAndExtension.h"
+#include "core/StripPathAndExtension.h"
 #include "platform/win32/Cursor.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CComboMap.h"
-#include "CConsole.h"
-#include "CKeyListener.h"
+#include "core/CComboMap.h"
+#include "core/CConsole.h"
+#include "core/CKeyListener.h"
 #include "ConsoleTestUtil.h"
 #include "platform/win32/VirtualKeys.h"
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "CGameplay.h"
-#include "CLevel.h"
-#include "CPMTemplate.h"
-#include "CScriptSystem.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
+#include "render/CPMTemplate.h"
+#include "script/CScriptSystem.h"
 #include "SceneObjectTestUtil.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

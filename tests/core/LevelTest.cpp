@@ -5,15 +5,15 @@
 #include <memory>
 #include <sstream>
 
-#include "CConsole.h"
-#include "CLevel.h"
-#include "HitInfo.h"
+#include "core/CConsole.h"
+#include "core/CLevel.h"
+#include "core/HitInfo.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
 #include "effects/CWeather.h"
 #include "effects/CWind.h"
 #include "effects/qorWater.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

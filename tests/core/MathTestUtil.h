@@ -2,10 +2,10 @@
 // Comparisons for the math tests.
 #include <gtest/gtest.h>
 
-#include "Matrix3.h"
-#include "Matrix4.h"
-#include "Quaternion.h"
-#include "Vec3.h"
+#include "core/Matrix3.h"
+#include "core/Matrix4.h"
+#include "core/Quaternion.h"
+#include "core/Vec3.h"
 
 inline void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "MathTestUtil.h"
-#include "Matrix4.h"
-#include "Quaternion.h"
+#include "core/Matrix4.h"
+#include "core/Quaternion.h"
 
 namespace {
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2;

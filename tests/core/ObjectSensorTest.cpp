@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "CLevel.h"
-#include "CObjectSensor.h"
-#include "CPMTemplate.h"
-#include "CTemplateObject.h"
+#include "core/CLevel.h"
+#include "core/CObjectSensor.h"
+#include "render/CPMTemplate.h"
+#include "core/CTemplateObject.h"
 #include "TempDirectory.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ObjectSound.h"
+#include "core/ObjectSound.h"
 #include "SoundTestUtil.h"
 
 namespace {

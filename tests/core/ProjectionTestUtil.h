@@ -2,7 +2,7 @@
 // Projections for the frustum tests, built by the renderer's utility library.
 #include <cstring>
 
-#include "Matrix4.h"
+#include "core/Matrix4.h"
 #include "platform/d3dx/D3DXMath.h"
 
 constexpr float kTestPi = D3DX_PI;

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "MathTestUtil.h"
-#include "Quaternion.h"
+#include "core/Quaternion.h"
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;

@@ -1,11 +1,11 @@
 // The scene's matrices and the camera frustum that follows them.
 #include <gtest/gtest.h>
 
-#include "CFrustum.h"
+#include "core/CFrustum.h"
 #include "MathTestUtil.h"
 #include "ProjectionTestUtil.h"
-#include "qorLibErrors.h"
-#include "qorScene.h"
+#include "core/qorLibErrors.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CLevel.h"
+#include "core/CLevel.h"
 #include "SceneObjectTestUtil.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

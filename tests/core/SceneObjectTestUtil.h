@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CSceneObject.h"
+#include "core/CSceneObject.h"
 
 class RecordingObject : public CSceneObject {
  public:

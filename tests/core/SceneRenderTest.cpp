@@ -5,12 +5,12 @@
 #include <iterator>
 
 #include "AviTestUtil.h"
-#include "CConsole.h"
-#include "CLevel.h"
+#include "core/CConsole.h"
+#include "core/CLevel.h"
 #include "SceneObjectTestUtil.h"
 #include "SceneTestUtil.h"
 #include "platform/d3dx/D3DXMath.h"
-#include "qorLibErrors.h"
+#include "core/qorLibErrors.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "CConsole.h"
+#include "core/CConsole.h"
 #include "TempDirectory.h"
 #include "WindowedParameters.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/win32/Timers.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 class SceneTest : public InTempDirectory {
  protected:

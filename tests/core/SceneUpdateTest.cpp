@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
-#include "CGameplay.h"
-#include "CLevel.h"
-#include "ConsoleCommand.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
+#include "core/ConsoleCommand.h"
 #include "SceneObjectTestUtil.h"
 #include "SceneTestUtil.h"
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "ParseValue.h"
+#include "core/ParseValue.h"
 #include "TempDirectory.h"
 #include "platform/win32/IniFile.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 class SettingsStoreTest : public InTempDirectory {};
 

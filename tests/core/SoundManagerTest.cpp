@@ -1,7 +1,7 @@
 #include <zip.h>
 
 #include "SoundTestUtil.h"
-#include "StreamFile.h"
+#include "core/StreamFile.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "CConsole.h"
-#include "CSound.h"
-#include "CSoundManager.h"
+#include "core/CConsole.h"
+#include "core/CSound.h"
+#include "core/CSoundManager.h"
 #include "TempDirectory.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace sound_test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CPakIndex.h"
-#include "StreamFile.h"
+#include "core/CPakIndex.h"
+#include "core/StreamFile.h"
 #include "TempDirectory.h"
 
 namespace {

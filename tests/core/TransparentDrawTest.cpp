@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "../platform/D3D8Fixture.h"
-#include "DynamicVertexBuffer.h"
-#include "Matrix4.h"
-#include "qorScene.h"
+#include "render/DynamicVertexBuffer.h"
+#include "core/Matrix4.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

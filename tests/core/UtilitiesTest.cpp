@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ParseValue.h"
-#include "StringUtil.h"
+#include "core/ParseValue.h"
+#include "core/StringUtil.h"
 #include "TempDirectory.h"
-#include "WriteTGA24.h"
+#include "core/WriteTGA24.h"
 
 TEST(ParseValue, NumbersReadTheLeadingPartAndZeroForNoNumber) {
   struct IntCase {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "MathTestUtil.h"
-#include "Vec3.h"
+#include "core/Vec3.h"
 
 TEST(Vec3, NormalizeGivesUpForVectorsWithoutDirection) {
   struct Case {

@@ -1,6 +1,6 @@
-#include "CCDPlayer.h"
-#include "CVolumeMixer.h"
-#include "ObjectSound.h"
+#include "core/CCDPlayer.h"
+#include "core/CVolumeMixer.h"
+#include "core/ObjectSound.h"
 #include "SoundTestUtil.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "CWindField.h"
-#include "CWindGust.h"
-#include "CWindVortex.h"
+#include "core/CWindField.h"
+#include "core/CWindGust.h"
+#include "core/CWindVortex.h"
 #include "MathTestUtil.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

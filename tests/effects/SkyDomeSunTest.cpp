@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/SceneTestUtil.h"
-#include "CConsole.h"
+#include "core/CConsole.h"
 #include "effects/tlSkyDome.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "../platform/ScratchDirectory.h"
 #include "frontend/GameOptions.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
   ScratchDirectory scratch;

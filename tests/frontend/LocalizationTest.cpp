@@ -8,7 +8,7 @@
 #include "frontend/Localization.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Registry.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

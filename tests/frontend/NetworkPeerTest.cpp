@@ -9,7 +9,7 @@
 
 #include "frontend/AnsiText.h"
 #include "frontend/CNetworkPeer.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "frontend/CNetworkPeer.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "CSceneObject.h"
+#include "core/CSceneObject.h"
 #include "PhysicsTestUtil.h"
 #include "physics/CContactList.h"
 #include "physics/CRigidBody.h"

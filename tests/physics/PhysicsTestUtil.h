@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CLevel.h"
-#include "Matrix4.h"
+#include "core/CLevel.h"
+#include "core/Matrix4.h"
 #include "physics/CBoundingBox.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 inline Matrix4 At(float x, float y, float z) {
   Matrix4 m;

@@ -1,7 +1,7 @@
 // The scene and the console reach scripts through the host: globals, level events, keys.
 #include <gtest/gtest.h>
 
-#include "CLevel.h"
+#include "core/CLevel.h"
 #include "ScriptTestUtil.h"
 
 namespace {

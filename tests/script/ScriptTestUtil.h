@@ -8,9 +8,9 @@
 
 #include "../core/ConsoleTestUtil.h"
 #include "../core/TempDirectory.h"
-#include "CScriptSystem.h"
-#include "EngineFunctions.h"
-#include "StreamFile.h"
+#include "script/CScriptSystem.h"
+#include "script/EngineFunctions.h"
+#include "core/StreamFile.h"
 
 class ScriptTest : public InTempDirectory {
  protected:

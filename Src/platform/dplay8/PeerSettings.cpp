@@ -1,7 +1,7 @@
 #include "platform/dplay8/PeerSettings.h"
 
 #include "platform/crt/CrtString.h"
-#include "qorScene.h"
+#include "core/qorScene.h"
 
 namespace net {
 namespace {

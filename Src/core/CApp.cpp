@@ -1,0 +1,247 @@
+#include "core/CApp.h"
+
+#include <algorithm>
+
+#include "core/CConsole.h"
+#include "core/CGameplay.h"
+#include "core/ParseValue.h"
+#include "platform/win32/Cursor.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/Timers.h"
+#include "platform/win32/Window.h"
+
+namespace {
+
+constexpr float kFramePeriod = 1.0f / 30.0f;
+constexpr float kMaxFrameTime = 0.04f;
+constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+
+CApp* instance = nullptr;
+
+// Sets the show counter to exactly shown (0) or hidden (-1): the loop asks every frame, and the
+// platform's counter would otherwise run away.
+void showCursor(bool show) {
+  int counter = ShowCursor(show ? TRUE : FALSE);
+  if (show) {
+    while (counter < 0) counter = ShowCursor(TRUE);
+    while (counter > 0) counter = ShowCursor(FALSE);
+  } else {
+    while (counter >= 0) counter = ShowCursor(FALSE);
+    while (counter < -1) counter = ShowCursor(TRUE);
+  }
+}
+
+HCURSOR gameCursor(qorScene& scene) {
+  CGameplay* game = scene.GetGame();
+  return game ? game->GetCursor() : LoadCursorA(nullptr, IDC_ARROW);
+}
+
+int64_t counterNow(bool* read) {
+  LARGE_INTEGER now{};
+  *read = QueryPerformanceCounter(&now) != 0;
+  return now.QuadPart;
+}
+
+}  // namespace
+
+CApp::CApp() { instance = this; }
+
+CApp::~CApp() { instance = nullptr; }
+
+CApp* CApp::GetInstance() { return instance; }
+
+int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
+  CConsole* console = m_scene.GetConsole();
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  if (!d3d) {
+    LogMessage(console, "Engine: Can't create D3D");
+    return -1;
+  }
+  bool fullScreen = ParseBool(m_scene.GetSetting("FullScreen"), false);
+  int width = ParseInt(m_scene.GetSetting("ScreenWidth"), 800);
+  int height = ParseInt(m_scene.GetSetting("ScreenHeight"), 600);
+  if (!m_window && !CreateMainWindow(instanceHandle, width, height)) {
+    d3d->Release();
+    return -1;
+  }
+  LogMessage(console, "Engine: Starting device creation...");
+  D3DPRESENT_PARAMETERS params{};
+  params.BackBufferWidth = static_cast<UINT>(std::max(width, 640));
+  params.BackBufferHeight = static_cast<UINT>(std::max(height, 480));
+  params.BackBufferFormat = D3DFMT_A8R8G8B8;
+  params.BackBufferCount = 1;
+  params.MultiSampleType = D3DMULTISAMPLE_NONE;
+  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  params.hDeviceWindow = m_window;
+  params.Windowed = fullScreen ? FALSE : TRUE;
+  SetWindowLong(m_window, GWL_STYLE, fullScreen ? 0 : static_cast<LONG>(kWindowStyle));
+  m_windowed = !fullScreen;
+  D3DDISPLAYMODE desktop{};
+  d3d->GetAdapterDisplayMode(0, &desktop);
+  D3DCAPS8 caps{};
+  d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  bool hardware = (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) && !ParseBool(m_scene.GetSetting("ForceSVP"), false);
+  DowngradeToCaps(caps);
+  LogMessage(console, hardware ? "Engine: Using hardware vertex processing" : "Engine: Using software vertex processing");
+  DWORD behaviour = hardware ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+  if (!CreateDeviceWithFallbacks(d3d, params, desktop.Format, behaviour)) {
+    LogMessage(console, "Engine: D3D device creation failed");
+    d3d->Release();
+    return -1;
+  }
+  d3d->Release();
+  LogMessage(console, "Engine: D3D device creation succeeded");
+  m_scene.CreateDeviceObjectsAll();
+  if (fullScreen)
+    MoveWindow(m_window, 0, 0, static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight),
+               FALSE);
+  for (const char* line : {"@console twidth  58", "@console theight 30", "@console cheight 30"})
+    console->Execute(line, true, &m_scene);
+  m_ready = true;
+  return 0;
+}
+
+bool CApp::CreateMainWindow(HINSTANCE instanceHandle, int width, int height) {
+  WNDCLASS windowClass{};
+  windowClass.lpfnWndProc = WndProc;
+  windowClass.hInstance = instanceHandle;
+  windowClass.hIcon = LoadIconA(instanceHandle, MAKEINTRESOURCE(128));
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  windowClass.lpszClassName = "Quenmar";
+  // A restart registers again; the class of the first registration stays.
+  RegisterClass(&windowClass);
+  RECT rect{0, 0, width, height};
+  AdjustWindowRect(&rect, kWindowStyle, TRUE);
+  m_window = CreateWindow("Quenmar", "Quenmar", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
+                          rect.bottom - rect.top, nullptr, nullptr, instanceHandle, nullptr);
+  if (!m_window) return false;
+  m_scene.SetInstanceHandle(instanceHandle);
+  m_scene.SetWindowHandle(m_window);
+  ShowWindow(m_window, SW_SHOW);
+  UpdateWindow(m_window);
+  return true;
+}
+
+void CApp::DowngradeToCaps(const D3DCAPS8& caps) {
+  if (D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion) < 1) m_scene.SetSetting("BumpMapping", "false");
+  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) m_scene.SetSetting("EMBM", "false");
+  if (!(caps.TextureOpCaps & (D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X)))
+    m_scene.SetSetting("BumpMapping", "false");
+}
+
+bool CApp::CreateDeviceWithFallbacks(IDirect3D8* d3d, D3DPRESENT_PARAMETERS& params, D3DFORMAT desktopFormat,
+                                     DWORD behaviour) {
+  CConsole* console = m_scene.GetConsole();
+  if (m_scene.CreateDevice(d3d, params, 0, behaviour)) return true;
+  LogMessage(console, "Engine: trying to create device with default format");
+  params.BackBufferFormat = desktopFormat;
+  if (m_scene.CreateDevice(d3d, params, 0, behaviour)) return true;
+  LogMessage(console, "Engine: trying to create device with 16 bit format");
+  params.BackBufferFormat = D3DFMT_R5G6B5;
+  return m_scene.CreateDevice(d3d, params, 0, behaviour);
+}
+
+void CApp::Frame() {
+  HRESULT cooperative = m_scene.GetDevice() ? m_scene.GetDevice()->TestCooperativeLevel() : D3DERR_DEVICELOST;
+  if (FAILED(cooperative)) LogMessage(m_scene.GetConsole(), "device lost");
+  if (cooperative == D3DERR_DEVICELOST) return;
+  if (!m_autoexecDone) {
+    m_autoexecDone = true;
+    m_scene.GetConsole()->ExecFile("autoexec.cfg", false, &m_scene);
+  }
+  bool counted = false;
+  int64_t start = counterNow(&counted);
+  m_scene.Update(&m_scene);
+  m_scene.RenderFrame();
+  m_scene.ProcessLevelRequests();
+  UpdateMouse();
+  PaceFrame(counted, start);
+}
+
+void CApp::UpdateMouse() {
+  if (!m_active || GetActiveWindow() != m_window) {
+    showCursor(true);
+    SetCursor(gameCursor(m_scene));
+    return;
+  }
+  CGameplay* game = m_scene.GetGame();
+  if (game && game->WantsCursor()) {
+    TrackCursor();
+  } else {
+    CentreCursor();
+  }
+}
+
+void CApp::TrackCursor() {
+  RECT client{};
+  GetClientRect(m_window, &client);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(m_window, &cursor);
+  const D3DVIEWPORT8& viewport = m_scene.GetViewport();
+  int64_t clientWidth = std::max<int64_t>(client.right - client.left, 1);
+  int64_t clientHeight = std::max<int64_t>(client.bottom - client.top, 1);
+  POINT position{static_cast<LONG>(static_cast<int64_t>(viewport.Width) * cursor.x / clientWidth),
+                 static_cast<LONG>(static_cast<int64_t>(viewport.Height) * cursor.y / clientHeight)};
+  POINT previous = m_scene.GetMousePos();
+  m_scene.SetMousePos(position);
+  m_scene.SetMouseDelta({position.x - previous.x, position.y - previous.y});
+  SetCursor(m_scene.GetGame()->GetCursor());
+  showCursor(true);
+}
+
+void CApp::CentreCursor() {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  POINT previous = m_scene.GetMousePos();
+  m_scene.SetMouseDelta({cursor.x - previous.x, cursor.y - previous.y});
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(m_window, &placement);
+  const RECT& normal = placement.rcNormalPosition;
+  SetCursorPos((normal.left + normal.right) / 2, (normal.top + normal.bottom) / 2);
+  GetCursorPos(&cursor);
+  m_scene.SetMousePos(cursor);
+  showCursor(false);
+}
+
+void CApp::PaceFrame(bool counted, int64_t start) {
+  float frameTime = kFramePeriod;
+  LARGE_INTEGER frequency{};
+  bool read = false;
+  int64_t now = counterNow(&read);
+  if (counted && read && QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) {
+    auto seconds = [&](int64_t until) {
+      return static_cast<float>(static_cast<double>(until - start) / static_cast<double>(frequency.QuadPart));
+    };
+    // The last frame's overshoot shortens this sleep; a short frame is never paid back later.
+    float wait = kFramePeriod - seconds(now) - m_overshoot;
+    if (wait > 0.0f) Sleep(static_cast<DWORD>(wait * 1000.0f));
+    float elapsed = seconds(counterNow(&read));
+    m_overshoot = std::max(elapsed - kFramePeriod, 0.0f);
+    frameTime = std::min(elapsed, kMaxFrameTime);
+  }
+  m_scene.SmoothDT(frameTime);
+}
+
+bool CApp::Restart() {
+  m_scene.ReleaseDevice();
+  m_scene.DeleteGame();
+  m_scene.GetGUIManager()->DeleteAllWindows();
+  DestroyWindow();
+  m_ready = false;
+  m_creating = true;
+  int created = CreateWindowAndDevice(m_scene.GetInstanceHandle());
+  m_creating = false;
+  if (created != 0) return false;
+  m_scene.Start();
+  m_restart = false;
+  return true;
+}
+
+void CApp::DestroyWindow() {
+  if (m_window) ::DestroyWindow(m_window);
+  m_window = nullptr;
+  m_scene.SetWindowHandle(nullptr);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Base of the game object, through which the engine hands control to the game: it runs each
+// level's start scripts, places the player at a target teleport, runs queued level actions and
+// supplies the mouse cursor.
+#include <memory>
+#include <vector>
+
+#include "core/CLevelAction.h"
+#include "core/CSceneObject.h"
+#include "platform/win32/WinTypes.h"
+
+class CTeleport;
+
+class CGameplay : public CSceneObject {
+ public:
+  CGameplay();
+  ~CGameplay() override;
+
+  bool ReleaseDeviceObjects() override;
+  bool CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) override;
+  bool InitialUpdate(qorScene* scene, CLevel* level) override;
+  bool Update(qorScene* scene) override;
+  int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
+
+  virtual void Reserved(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
+  virtual bool WantsCursor();
+  virtual HCURSOR GetCursor();
+  // Runs the level's scripts and places the player; called on every entry to a level.
+  virtual bool OnLevelStart(qorScene* scene);
+
+  void RunLevelActions(qorScene* scene);
+  void QueueLevelAction(std::unique_ptr<CLevelAction> action);
+  size_t GetLevelActionCount() const { return m_actions.size(); }
+
+  // The teleport the player left through and the object that went through it.
+  void SetTargetTeleport(CTeleport* teleport, CSceneObject* travelling);
+  CSceneObject* GetPlayer() const { return m_player; }
+
+ private:
+  void RunLevelScript(qorScene* scene, const std::string& file);
+  void ArriveAtTargetTeleport(qorScene* scene, CLevel* level);
+
+  CTeleport* m_targetTeleport = nullptr;
+  CSceneObject* m_travelling = nullptr;
+  CSceneObject* m_player = nullptr;
+  std::vector<std::unique_ptr<CLevelAction>> m_actions;
+};

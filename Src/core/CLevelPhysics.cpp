@@ -1,0 +1,71 @@
+// The level's physics step: gravity, the registered pairs' contacts as contact joints, one
+// world step with a clamped time step.
+#include <algorithm>
+
+#include "core/CLevel.h"
+#include "core/CSceneObject.h"
+#include "core/ParseValue.h"
+#include "physics/CContactList.h"
+#include "physics/CRigidBody.h"
+#include "core/qorScene.h"
+
+namespace {
+
+constexpr float kMinStep = 0.02f;
+constexpr float kMaxStep = 0.1f;
+
+bool HasEnabledDynamics(const CRigidBody* body) { return body->body && dBodyIsEnabled(body->body); }
+
+}  // namespace
+
+bool CLevel::Update(qorScene* scene) {
+  if (scene->IsPaused()) return true;
+  m_time += scene->GetDT();
+  // The console word "tg" switches gravity off through the setting.
+  std::string gravitySetting = scene->GetSetting("gravity");
+  bool gravityOff = !gravitySetting.empty() && ParseInt(gravitySetting, 1) == 0;
+  dWorldSetGravity(m_world, 0, gravityOff ? 0.0f : scene->GetScriptGlobal("G_GRAVITY"), 0);
+  return Step(scene);
+}
+
+bool CLevel::Step(qorScene* scene) {
+  for (size_t i = 0; i < m_bodyPairs.size(); ++i) {
+    BodyPair pair = m_bodyPairs[i];
+    if (pair.b && !HasEnabledDynamics(pair.b)) continue;
+    if (pair.a && !HasEnabledDynamics(pair.a)) continue;
+    if (pair.a && pair.b) {
+      CollidePair(scene, pair.a, pair.b);
+    } else if (pair.a || pair.b) {
+      CollideWithStaticObjects(scene, pair.a ? pair.a : pair.b);
+    }
+  }
+  // The real frame time is not subdivided: one clamped step keeps the world stable.
+  float step = std::max(kMinStep, std::min(kMaxStep, scene->GetDT()));
+  dWorldStep(m_world, step);
+  dJointGroupEmpty(m_contactGroup);
+  return true;
+}
+
+void CLevel::CollideWithStaticObjects(qorScene* scene, CRigidBody* body) {
+  for (size_t i = 0; i < m_staticObjects.size(); ++i) m_staticObjects[i]->CollideBody(scene, body);
+}
+
+void CLevel::CollidePair(qorScene* scene, CRigidBody* a, CRigidBody* b) {
+  CBoundingBox boxA, boxB;
+  a->GetWorldBox(boxA);
+  b->GetWorldBox(boxB);
+  if (!boxA.Overlaps(boxB.min, boxB.max)) return;
+  CContactList list(m_world, m_contactGroup);
+  if (!a->CollideBody(b, list)) return;
+  a->OnContact(scene, b, list);
+  b->OnContact(scene, a, list);
+  if (!HasEnabledDynamics(a) || !HasEnabledDynamics(b)) return;
+  // The contact normals push body A away from body B: a lone dynamic B is the second body.
+  if (a->collides && b->collides) {
+    list.CreateJoints(a->body, b->body);
+  } else if (a->collides) {
+    list.CreateJoints(a->body, nullptr);
+  } else if (b->collides) {
+    list.CreateJoints(nullptr, b->body);
+  }
+}

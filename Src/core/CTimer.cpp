@@ -1,0 +1,31 @@
+#include "core/CTimer.h"
+
+#include "platform/win32/Timers.h"
+
+uint32_t CTickTimer::GetTime() { return GetTickCount(); }
+
+uint32_t CPerfTimer::GetTime() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return Advance(now.QuadPart);
+}
+
+uint32_t CPerfTimer::Advance(int64_t now) {
+  int64_t value = (now - m_lastCount) * 1000 + m_remainder;
+  m_remainder = value % m_frequency;
+  m_lastCount = now;
+  m_total += static_cast<uint32_t>(value / m_frequency);
+  return m_total;
+}
+
+CTimer* GetTimerInstance() {
+  // Made once, even if a second thread ever reads the clock first.
+  static CTimer* instance = []() -> CTimer* {
+    LARGE_INTEGER frequency;
+    if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) return new CPerfTimer(frequency.QuadPart);
+    return new CTickTimer;
+  }();
+  return instance;
+}
+
+CTimer* GetTimer() { return GetTimerInstance(); }

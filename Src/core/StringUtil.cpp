@@ -1,0 +1,27 @@
+#include "core/StringUtil.h"
+
+namespace {
+// The last position before the final character holding one of `characters`, or npos.
+size_t lastBeforeEnd(const std::string& text, const char* characters) {
+  if (text.size() < 2) return std::string::npos;
+  return text.find_last_of(characters, text.size() - 2);
+}
+}  // namespace
+
+std::string ToLower(const std::string& text) {
+  std::string result = text;
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return result;
+}
+
+std::string StripExtension(const std::string& path) {
+  size_t dot = lastBeforeEnd(path, ".");
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string GetFileTitle(const std::string& path) {
+  std::string stripped = StripExtension(path);
+  size_t separator = lastBeforeEnd(stripped, "\\/");
+  return separator == std::string::npos ? stripped : stripped.substr(separator + 1);
+}

@@ -1,0 +1,107 @@
+// The program's start: the application record, window and device, the splash pictures, the
+// default key combos, the engine start and the message loop until WM_QUIT.
+#include <memory>
+
+#include "core/CApp.h"
+#include "core/CComboMap.h"
+#include "core/CConsole.h"
+#include "gui/GUIPicture.h"
+#include "platform/win32/Cursor.h"
+#include "platform/win32/Directories.h"
+#include "platform/win32/EntryPoint.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/Timers.h"
+
+namespace {
+
+constexpr DWORD kSplashDelay = 500;
+constexpr DWORD kSplashTime = 10000;
+constexpr DWORD kSplashFade = 500;
+// The format the splash tiles are made in: the decoded pictures carry no alpha.
+constexpr D3DFORMAT kSplashFormat = D3DFMT_R8G8B8;
+
+void waitTicks(DWORD milliseconds) {
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start <= milliseconds) {
+  }
+}
+
+// 0 to 1 over the first half second, 1 to 0 over the last.
+float splashLevel(DWORD elapsed) {
+  if (elapsed < kSplashFade) return static_cast<float>(elapsed) * 0.002f;
+  if (elapsed > kSplashTime - kSplashFade) return 1.0f - static_cast<float>(elapsed - (kSplashTime - kSplashFade)) * 0.002f;
+  return 1.0f;
+}
+
+void showSplash(qorScene& scene, const char* file) {
+  IDirect3DDevice8* device = scene.GetDevice();
+  GUIPicture picture(file, kSplashFormat);
+  if (picture.GetPictureWidth() == 0) LogMessage(scene.GetConsole(), "Splash picture [%s] can't be shown", file);
+  picture.SetPos(0, 0);
+  picture.SetSize(static_cast<int32_t>(scene.GetViewport().Width), static_cast<int32_t>(scene.GetViewport().Height));
+  picture.Show(&scene);
+  SetGUIRenderStates(device);
+  waitTicks(kSplashDelay);
+  DWORD start = GetTickCount();
+  for (DWORD elapsed = 0; (elapsed = GetTickCount() - start) <= kSplashTime;) {
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DWORD grey = static_cast<DWORD>(splashLevel(elapsed) * 255.0f) & 0xFF;
+    picture.SetColor(0xFF000000 | grey << 16 | grey << 8 | grey);
+    picture.Render(device, &scene, nullptr);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+// Until WM_QUIT; false when a restart could make no device.
+bool runMessageLoop(CApp& app, MSG& message) {
+  message.message = WM_NULL;
+  while (message.message != WM_QUIT) {
+    bool taken = app.IsActive() ? PeekMessage(&message, nullptr, 0, 0, PM_REMOVE) != 0
+                                : GetMessage(&message, nullptr, 0, 0) != -1;
+    if (taken) {
+      if (message.message != WM_QUIT) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+      }
+      continue;
+    }
+    if (app.IsActive() && app.IsReady()) app.Frame();
+    if (app.IsRestartRequested() && !app.Restart()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  auto app = std::make_unique<CApp>();
+  qorScene& scene = app->GetScene();
+  char directory[MAX_PATH] = "";
+  GetCurrentDirectory(MAX_PATH, directory);
+  LogMessage(scene.GetConsole(), "Current dir: %s", directory);
+  OutputDebugString("Engine: Programm started\n");
+  LogMessage(scene.GetConsole(), "Create App");
+  app->SetCreating(true);
+  int created = app->CreateWindowAndDevice(instance);
+  app->SetCreating(false);
+  if (created != 0) {
+    app->DestroyWindow();
+    return -1;
+  }
+  ShowCursor(FALSE);
+  showSplash(scene, "textures\\pics\\ombrel.jpg");
+  showSplash(scene, "textures\\pics\\varnelgames.jpg");
+  AddDefaultCombos(*scene.GetCombos());
+  LogMessage(scene.GetConsole(), "Starting game");
+  scene.Start();
+  MSG message{};
+  PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+  LogMessage(scene.GetConsole(), "Entering message loop");
+  bool quit = runMessageLoop(*app, message);
+  if (quit) LogMessage(scene.GetConsole(), "Quit message loop");
+  app->DestroyWindow();
+  return quit ? static_cast<int>(message.wParam) : -1;
+}

@@ -1,0 +1,207 @@
+#include "script/CScriptSystem.h"
+
+#include <lua.hpp>
+
+#include <vector>
+
+#include "core/CConsole.h"
+#include "core/ConsoleCommand.h"
+#include "script/EngineCall.h"
+#include "script/EngineFunctions.h"
+#include "core/StreamFile.h"
+#include "core/qorScene.h"
+
+// Handles are Lua numbers and must carry a 64-bit address exactly.
+static_assert(sizeof(lua_Number) == sizeof(double) && static_cast<lua_Number>(0.5) == 0.5);
+
+namespace {
+
+// Lua's error alert: script errors are never shown.
+int SilentAlert(lua_State*) { return 0; }
+
+// math.test (a, b): the bitwise AND of two numbers taken as 32-bit integers.
+int MathTest(lua_State* state) {
+  int32_t a = TruncateToInt32(luaL_checknumber(state, 1));
+  int32_t b = TruncateToInt32(luaL_checknumber(state, 2));
+  lua_pushnumber(state, a & b);
+  return 1;
+}
+
+void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
+  lua_pushcfunction(state, open);
+  lua_pushstring(state, name);
+  lua_call(state, 1, 0);
+}
+
+void OpenLibraries(lua_State* state) {
+  OpenLibrary(state, luaopen_base, "");
+  // What the older base library held itself (insert, remove, sort, sizes) lives here now.
+  OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
+  OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
+  OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
+  OpenLibrary(state, luaopen_io, LUA_IOLIBNAME);
+  OpenLibrary(state, luaopen_debug, LUA_DBLIBNAME);
+  lua_register(state, "_ALERT", SilentAlert);
+  // The engine's print replaces the library's.
+  lua_pushnil(state);
+  lua_setglobal(state, "print");
+  lua_getglobal(state, LUA_MATHLIBNAME);
+  lua_pushcfunction(state, MathTest);
+  lua_setfield(state, -2, "test");
+  lua_pop(state, 1);
+}
+
+int32_t HostStatus(int luaStatus) {
+  switch (luaStatus) {
+    case 0:
+      return kScriptOk;
+    case LUA_ERRSYNTAX:
+      return kScriptSyntaxError;
+    case LUA_ERRMEM:
+      return kScriptMemoryError;
+    case LUA_ERRERR:
+      return kScriptHandlerError;
+    default:
+      return kScriptRunError;
+  }
+}
+
+const char* OutcomeFormat(int32_t status) {
+  switch (status) {
+    case kScriptOk:
+      return "%s: executed ok";
+    case kScriptRunError:
+      return "%s: unable to run";
+    case kScriptSyntaxError:
+      return "%s: syntax error";
+    default:
+      return nullptr;
+  }
+}
+
+CConsole* ConsoleOf(qorScene* scene) { return scene ? scene->GetConsole() : nullptr; }
+
+// "a.lua" -> "a.luab"; "a.b.c" -> "a.b.luab"; "a" -> "a.luab".
+std::string CompiledName(const std::string& fileName) {
+  size_t dot = fileName.rfind('.');
+  return fileName.substr(0, dot) + ".luab";
+}
+
+std::string JoinTokens(const std::vector<std::string>& tokens) {
+  std::string line;
+  for (const std::string& token : tokens) line += token + ' ';
+  line.pop_back();
+  return line;
+}
+
+// Globals are read and written raw: no script code runs outside a protected call.
+void PushGlobal(lua_State* state, const char* name) {
+  lua_pushstring(state, name);
+  lua_rawget(state, LUA_GLOBALSINDEX);
+}
+
+}  // namespace
+
+void ScriptArg::Push(lua_State* state) const {
+  if (m_text) {
+    lua_pushstring(state, m_text);
+  } else {
+    lua_pushnumber(state, m_number);
+  }
+}
+
+CScriptSystem::CScriptSystem() {
+  m_state = luaL_newstate();
+  if (!m_state) return;
+  OpenLibraries(m_state);
+  RegisterEngineFunctions(m_state);
+}
+
+CScriptSystem::~CScriptSystem() {
+  if (m_state) lua_close(m_state);
+}
+
+int32_t CScriptSystem::RunBuffer(qorScene* scene, const char* text, size_t size, const char* name) {
+  if (!m_state) return kScriptMemoryError;
+  int top = lua_gettop(m_state);
+  // Unnamed chunks are named by their text, as error positions quote it.
+  std::string chunkName = name ? name : std::string(text, size);
+  int status = luaL_loadbuffer(m_state, text, size, chunkName.c_str());
+  if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
+  lua_settop(m_state, top);
+  int32_t result = HostStatus(status);
+  const char* format = OutcomeFormat(result);
+  if (name && format) LogMessage(ConsoleOf(scene), format, name);
+  return result;
+}
+
+void CScriptSystem::RunFile(qorScene* scene, const std::string& fileName) {
+  StreamFile* file = FileOpen(fileName.c_str(), "rb");
+  if (!file) file = FileOpen(CompiledName(fileName).c_str(), "rb");
+  if (!file) {
+    LogMessage(ConsoleOf(scene), "%s: failed to open", fileName.c_str());
+    return;
+  }
+  FileSeek(file, 0, 2);
+  long size = FileTell(file);
+  if (size <= 0) {
+    FileClose(file);
+    return;
+  }
+  std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
+  FileSeek(file, 0, 0);
+  size_t read = FileRead(text.data(), 1, static_cast<size_t>(size), file);
+  FileClose(file);
+  RunBuffer(scene, text.data(), read, fileName.c_str());
+}
+
+bool CScriptSystem::OnCommand(qorScene* scene, int32_t id, void* data) {
+  if (id != kCommandConsole || !data) return false;
+  const std::vector<std::string>& tokens = static_cast<ConsoleCommand*>(data)->tokens;
+  if (tokens.empty()) return false;
+  if (tokens.size() >= 2 && tokens[0] == "run") {
+    RunFile(scene, tokens[1]);
+  } else {
+    RunLine(scene, JoinTokens(tokens));
+  }
+  return true;
+}
+
+void CScriptSystem::RunLine(qorScene* scene, const std::string& line) {
+  // Most console lines are not Lua; their syntax errors pass unnoticed.
+  RunBuffer(scene, line.data(), line.size(), nullptr);
+  CallEvent("OnConsoleCmd", {line});
+}
+
+bool CScriptSystem::CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<float> results) {
+  if (!m_state) return false;
+  int top = lua_gettop(m_state);
+  int argCount = static_cast<int>(args.size());
+  int resultCount = static_cast<int>(results.size());
+  if (!lua_checkstack(m_state, 1 + argCount + resultCount)) return false;
+  PushGlobal(m_state, name);
+  if (lua_isnil(m_state, -1)) {
+    lua_settop(m_state, top);
+    return false;
+  }
+  for (const ScriptArg& arg : args) arg.Push(m_state);
+  bool called = lua_pcall(m_state, argCount, resultCount, 0) == 0;
+  for (int i = 0; called && i < resultCount; ++i) results[i] = static_cast<float>(lua_tonumber(m_state, top + 1 + i));
+  lua_settop(m_state, top);
+  return called;
+}
+
+void CScriptSystem::SetGlobalNumber(const char* name, float value) {
+  if (!m_state) return;
+  lua_pushstring(m_state, name);
+  lua_pushnumber(m_state, value);
+  lua_rawset(m_state, LUA_GLOBALSINDEX);
+}
+
+float CScriptSystem::GetGlobalNumber(const char* name) {
+  if (!m_state) return 0.0f;
+  PushGlobal(m_state, name);
+  auto value = static_cast<float>(lua_tonumber(m_state, -1));
+  lua_pop(m_state, 1);
+  return value;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The Lua host: the one Lua state of the process, with the standard libraries scripts use and
+// the engine functions. It runs script files and console lines that reach it through the
+// console's broadcast, raises script events by name, and reads and writes the global numbers
+// that the engine and the scripts share.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+#include "core/CSceneObject.h"
+
+struct lua_State;
+
+// Outcomes of running a chunk.
+enum ScriptStatus : int32_t {
+  kScriptOk = 0,
+  kScriptRunError = 1,
+  kScriptFileError = 2,
+  kScriptSyntaxError = 3,
+  kScriptMemoryError = 4,
+  kScriptHandlerError = 5,
+};
+
+// One argument of a script event: a number (object handles included) or a text.
+class ScriptArg {
+ public:
+  ScriptArg(double number) : m_number(number) {}
+  ScriptArg(float number) : m_number(number) {}
+  ScriptArg(int32_t number) : m_number(number) {}
+  ScriptArg(const char* text) : m_text(text ? text : "") {}
+  ScriptArg(const std::string& text) : m_text(text.c_str()) {}
+
+  void Push(lua_State* state) const;
+
+ private:
+  double m_number = 0.0;
+  const char* m_text = nullptr;
+};
+
+class CScriptSystem : public CSceneObject {
+ public:
+  CScriptSystem();
+  ~CScriptSystem() override;
+  CScriptSystem(const CScriptSystem&) = delete;
+  CScriptSystem& operator=(const CScriptSystem&) = delete;
+
+  bool ReleaseDeviceObjects() override { return true; }
+  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
+  bool Update(qorScene*) override { return true; }
+  int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
+  // Console lines (id 0): "run <file>" runs a script file; any other line runs as Lua and is
+  // then passed to the event OnConsoleCmd. Everything else is ignored.
+  bool OnCommand(qorScene* scene, int32_t id, void* data) override;
+
+  // Null when no state is open; raisers of events raise nothing then.
+  lua_State* GetState() const { return m_state; }
+
+  // Runs Lua source or a precompiled chunk, told apart by the first byte. With a name, the
+  // outcome is logged under that name.
+  int32_t RunBuffer(qorScene* scene, const char* text, size_t size, const char* name);
+  // "run <file>": the file, else its ".luab" form.
+  void RunFile(qorScene* scene, const std::string& fileName);
+
+  // Raises the script event `name`: a protected call of the global function of that name with
+  // the arguments in order. True when the call succeeded; the results are then stored, a missing
+  // or non-numeric one as 0. A missing function and an error inside it fail silently and leave
+  // the results as they were.
+  bool CallEvent(const char* name, std::initializer_list<ScriptArg> args = {}, std::span<float> results = {});
+
+  void SetGlobalNumber(const char* name, float value);
+  // A number, or a text that reads as one; anything else, a missing global included, gives 0.
+  float GetGlobalNumber(const char* name);
+
+ private:
+  void RunLine(qorScene* scene, const std::string& line);
+
+  lua_State* m_state = nullptr;
+};
+
+// An event that is raised until its first failed call (a missing function included) and never
+// after it.
+class ScriptEventLatch {
+ public:
+  // True when the event was raised and succeeded.
+  bool Raise(CScriptSystem* host, const char* name, std::initializer_list<ScriptArg> args) {
+    if (m_enabled) m_enabled = host && host->CallEvent(name, args);
+    return m_enabled;
+  }
+  bool IsEnabled() const { return m_enabled; }
+
+ private:
+  bool m_enabled = true;
+};

@@ -1,0 +1,39 @@
+#include "script/EngineFunctions.h"
+
+#include <lua.hpp>
+
+#include "script/EngineCall.h"
+
+namespace {
+
+using Slice = std::span<const EngineFunction> (*)();
+constexpr Slice kSlices[] = {ObjectFunctions, TransformFunctions, ModelFunctions,
+                             CameraFunctions, SystemFunctions,    ServiceFunctions};
+
+// Every engine function is this closure over its table entry.
+int CallEngineFunction(lua_State* state) {
+  const auto* function = static_cast<const EngineFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
+  EngineCall call(state, *function);
+  if (function->body) function->body(call);
+  return call.ResultCount();
+}
+
+}  // namespace
+
+void RegisterEngineFunction(lua_State* state, const EngineFunction& function) {
+  lua_pushlightuserdata(state, const_cast<EngineFunction*>(&function));
+  lua_pushcclosure(state, CallEngineFunction, 1);
+  lua_setglobal(state, function.name);
+}
+
+void RegisterEngineFunctions(lua_State* state) {
+  for (Slice slice : kSlices) {
+    for (const EngineFunction& function : slice()) RegisterEngineFunction(state, function);
+  }
+}
+
+size_t CountEngineFunctions() {
+  size_t count = 0;
+  for (Slice slice : kSlices) count += slice().size();
+  return count;
+}
