@@ -17,7 +17,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_supp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$top/build/$name"
 status=0
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+ctest --output-on-failure --parallel "${QOR_JOBS:-$(nproc)}" --timeout 600 || status=$?
 done=$(date +%s)
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "set-up and build: $(minutes $((built - start))), tests: $(minutes $((done - built)))"
