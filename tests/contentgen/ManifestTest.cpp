@@ -70,7 +70,7 @@ TEST_F(Manifest, ConfigIniGivesAFreshStartItsFontSoundAndBrightness) {
 
 // Paths quoted in a script: a backslashed name with a file extension.
 std::vector<std::string> quotedPaths(const std::string& script) {
-  static const std::regex quoted(R"re("([A-Za-z0-9_]+(\\\\[A-Za-z0-9_]+)+\.[a-z0-9]+)")re");
+  static const std::regex quoted(R"re(([A-Za-z0-9_]+(\\\\[A-Za-z0-9_]+)+\.(lua|wav|ogg|png|jpg|tga|dds|psf|pm|alf)))re");
   std::vector<std::string> paths;
   for (std::sregex_iterator it(script.begin(), script.end(), quoted), end; it != end; ++it) {
     std::string path = (*it)[1];

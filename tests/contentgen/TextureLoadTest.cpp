@@ -133,7 +133,8 @@ class GeneratedFontSheet : public D3D8Fixture {
 TEST_F(GeneratedFontSheet, TheConsoleDrawsALineOfTextFromIt) {
   std::string sheet = ReadBytes("font.png");
   CConsole* console = scene->GetConsole();
-  ASSERT_TRUE(console->CreateFont(device, scene.get(), 512, 512));
+  ASSERT_TRUE(scene->CreateDeviceObjects(device, scene.get()));
+  ASSERT_NE(console->GetFontTexture(), nullptr);
   EXPECT_EQ(ReadBytes("font.png"), sheet) << "loaded, not drawn and saved anew";
   console->Show(true);
   for (char c : std::string("Q M")) console->OnChar(c, 1, scene.get());

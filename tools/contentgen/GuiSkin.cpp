@@ -24,13 +24,14 @@ Image bar() {
       return Gold(0.35f + 0.6f * t);
     }
     if (d > 3.0f) return Outline();
-    Rgba stone = Stone(x, y, 11, 5.0f, 64);
+    Rgba stone = Stone(x, 8.0f + d, 11, 5.0f, 64);
     return Scaled(stone, 1.15f - 0.08f * d);
   });
   for (float cx : {16.0f, 48.0f}) {
     Distance stud = Circle(cx, 8.0f, 2.2f);
     image.FillShape(Grow(stud, 0.8f), Outline());
-    image.FillShape(stud, [&](float x, float y) { return Gold(0.55f * BevelLight(stud, x, y, 1.5f, 0.8f)); });
+    // Domed, lit head-on: it must shade alike seen from either edge.
+    image.FillShape(stud, [&](float x, float y) { return Gold(0.95f - 0.5f * std::hypot(x - cx, y - 8.0f) / 2.2f); });
   }
   return image;
 }
