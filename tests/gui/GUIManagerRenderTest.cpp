@@ -57,6 +57,30 @@ TEST_F(GUIManagerRenderTest, ItemsBlendByAlphaOrAddAndKeepToTheirClip) {
   EXPECT_EQ(At(pixels, 150, 60), 0xFF0000FFu);
 }
 
+TEST_F(GUIManagerRenderTest, TexturedItemsRepeatBelowAScaleOfOne) {
+  WriteFile("Textures/stripes.tga", StripeTga({0xFFFF0000, 0xFF00FF00}));
+  struct Case {
+    float uScale;
+    std::vector<D3DCOLOR> bands;  // the colours of the rectangle's four 10-pixel quarters
+  };
+  for (const Case& c : {Case{1.0f, {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00}},
+                        Case{0.5f, {0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00}}}) {
+    ScreenOverlayItem item = RectItem({100, 100, 40, 10}, 0xFFFFFFFF);
+    item.name = "stripes";
+    item.uScale = c.uScale;
+    gui->QueueOverlayItem(item);
+    std::vector<D3DCOLOR> pixels = RenderGUI();
+    for (int band = 0; band < 4; ++band) EXPECT_EQ(At(pixels, 105 + 10 * band, 105), c.bands[band]) << c.uScale;
+  }
+  ASSERT_NE(scene->FindTexture("stripes"), nullptr);  // loaded once, on first use
+
+  // A texture that cannot be found leaves the item untextured.
+  ScreenOverlayItem missing = RectItem({100, 100, 40, 10}, 0xFF0000FF);
+  missing.name = "nowhere";
+  gui->QueueOverlayItem(missing);
+  EXPECT_EQ(At(RenderGUI(), 105, 105), 0xFF0000FFu);
+}
+
 TEST_F(GUIManagerRenderTest, TextItemsDrawOnTheConsoleFontInTheirCells) {
   ASSERT_NE(scene->GetConsole()->GetFontTexture(), nullptr);
   ScreenOverlayItem text = RectItem({10, 10, 20, 30}, 0xFFFFFFFF);

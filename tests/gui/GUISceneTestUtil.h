@@ -35,6 +35,17 @@ class GUISceneTest : public SceneTest {
     device->EndScene();
     return BackBuffer();
   }
+  // A 32-bit TGA one texel high, the texels left to right (0xAARRGGBB).
+  static std::string StripeTga(const std::vector<D3DCOLOR>& texels) {
+    std::string file(18, '\0');
+    file[2] = 2;
+    file[12] = static_cast<char>(texels.size());
+    file[14] = 1;
+    file[16] = 32;
+    file[17] = 8;
+    for (D3DCOLOR texel : texels) file.append(reinterpret_cast<const char*>(&texel), 4);
+    return file;
+  }
   static D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, int px, int py) {
     return pixels[static_cast<size_t>(py) * kWidth + static_cast<size_t>(px)];
   }

@@ -4,6 +4,7 @@
 
 #include "GUISceneTestUtil.h"
 #include "gui/CGUIWindow.h"
+#include "render/CTexture.h"
 
 namespace {
 
@@ -95,6 +96,43 @@ TEST_F(GUIWindowDrawTest, ANestedWindowStaysInsideItsParent) {
   EXPECT_EQ(At(pixels, 130, 90), 0xFF000000u);                  // and beyond the parent's edge
   EXPECT_EQ(At(pixels, 110, 130), 0xFF000000u);
   parent->ClearChildren();
+}
+
+TEST_F(GUIWindowDrawTest, ABackgroundTextureSpansTheWindowAndScrollsEachFrame) {
+  WriteFile("Textures/halves.tga", StripeTga({0xFFFF0000, 0xFF00FF00}));
+  ASSERT_TRUE(scene->LoadTexture(".\\Textures\\", "halves", 1));
+  CGUIWindow* window = AddWindow({20, 20, 40, 40}, "");
+  window->SetTitleBar(false);
+  window->SetBackColor(0xFFFFFFFF);
+  window->backgroundTexture = scene->FindTexture("halves");
+  window->texSpeedU = 0.5f;
+  std::vector<D3DCOLOR> pixels = RenderGUI();
+  EXPECT_TRUE(ShowsColour(At(pixels, 30, 40), 0xFFFF0000));
+  EXPECT_TRUE(ShowsColour(At(pixels, 50, 40), 0xFF00FF00));
+  EXPECT_FLOAT_EQ(window->texOffsetU, 0.5f);
+  pixels = RenderGUI();  // shifted by half its width, wrapping round
+  EXPECT_TRUE(ShowsColour(At(pixels, 30, 40), 0xFF00FF00));
+  EXPECT_TRUE(ShowsColour(At(pixels, 50, 40), 0xFFFF0000));
+}
+
+TEST_F(GUIWindowDrawTest, ACaptionUsesTheWindowsOwnFontSheet) {
+  IDirect3DTexture8* red = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &red), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(red->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  *static_cast<DWORD*>(locked.pBits) = 0xFFFF0000;
+  red->UnlockRect(0);
+  CTexture font(red);
+  red->Release();
+  CGUIWindow* window = AddWindow({20, 20, 200, 100}, "A");
+  window->SetBackColor(0xFF000000);
+  window->SetFont(&font);
+  // Every texel of the sheet is red: the glyph quad of "A" shows as a red cell of 31 x 33.
+  std::vector<D3DCOLOR> pixels = RenderGUI();
+  EXPECT_TRUE(ShowsColour(At(pixels, 30, 25), 0xFFFF0000));
+  EXPECT_TRUE(ShowsColour(At(pixels, 57, 53), 0xFFFF0000));
+  EXPECT_FALSE(ShowsColour(At(pixels, 60, 45), 0xFFFF0000));
+  gui->DeleteAllWindows();
 }
 
 TEST_F(GUIWindowDrawTest, AWindowWithoutBorderBackColourTitleOrBarDrawsNothing) {
