@@ -74,12 +74,6 @@ class CGUIObject {
 
   CGUIObject* parent = nullptr;
   CTexture* font = nullptr;  // laid out like the console's sheet, whose glyph table it shares
-
- private:
-  std::vector<GUIEvent> m_dispatchList;
-  std::vector<GUIEvent> m_eventQueue;
-
- public:
   bool rounded = false;
   intptr_t id = 0;
   bool selected = false;
@@ -90,6 +84,10 @@ class CGUIObject {
   bool underOverlay = true;  // a top-level window is drawn under the screen overlay items
   int32_t x = 0, y = 0, width = 0, height = 0;
   std::string name;
+
+ private:
+  std::vector<GUIEvent> m_dispatchList;  // the events of the update running now
+  std::vector<GUIEvent> m_eventQueue;    // posted to this control as a root
 };
 
 // `control` when the point lies inside its rectangle, else null.
