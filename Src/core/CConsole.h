@@ -26,6 +26,9 @@ class CConsole : public CSceneObject {
   // The sheet is a 16 x 16 grid of the 256 character codes.
   static constexpr int kFontSheetSize = 512;
   static constexpr int kGlyphGrid = 16;
+  // The pixel bounds of a character's cell in a sheet of that size, snapped to whole pixels;
+  // a sheet made elsewhere must put its glyphs there.
+  static RECT GlyphCellBounds(int index, int width, int height);
   // Panel colours: top left, top right, bottom left, bottom right.
   static constexpr std::array<uint32_t, 4> kDefaultCornerColours = {0x800A1080, 0x80100A80, 0x20200AF0,
                                                                    0x200A20F0};
