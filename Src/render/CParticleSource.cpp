@@ -55,7 +55,7 @@ float WrapAround(float p, float k) {
 }
 
 std::vector<std::string> CommandWords(const char* text) {
-  std::istringstream line(std::string(text, strnlen(text, kCommandChars)));
+  std::istringstream line(std::string(text, std::find(text, text + kCommandChars, '\0')));
   std::vector<std::string> words;
   std::string word;
   while (words.size() < kCommandWords && line >> word) words.push_back(word);
@@ -113,6 +113,13 @@ void CParticleSource::LoadSprite(qorScene* scene, CTexture* texture) {
   std::memcpy(m_definition.sprite, base.c_str(), base.size() + 1);
   scene->LoadTexture(".\\Textures\\Sprite\\", base, 1);
   m_sprite = scene->FindTexture(base);
+}
+
+void CParticleSource::SetParent(CTemplateObject* parent) { m_parent = ObjectToHandle(parent); }
+
+CTemplateObject* CParticleSource::GetParent() const {
+  CSceneObject* parent = HandleToObject(m_parent);
+  return parent ? parent->AsTemplateObject() : nullptr;
 }
 
 void CParticleSource::SetChargeParams(bool on, float width, float amplitude) {
@@ -178,7 +185,7 @@ void CParticleSource::CallCreationFunction(qorScene* scene, Particle& particle) 
   Vec3& p = particle.position;
   Vec3& v = particle.velocity;
   float results[9];
-  double parent = m_parent ? ObjectToHandle(m_parent) : 0.0;
+  double parent = GetParent() ? m_parent : 0.0;
   if (!host->CallEvent(m_creationFunction.c_str(),
                        {p.x, p.y, p.z, particle.width, particle.height, particle.angle, v.x, v.y, v.z,
                         ObjectToHandle(this), parent},

@@ -79,8 +79,9 @@ class CParticleSource : public CSceneObject {
   // Whether the water's mirrored and refraction passes draw the source.
   void SetReflected(bool on) { m_drawOffscreen = on; }
   void SetRemoveWhenEmpty(bool on) { m_removeWhenEmpty = on; }
-  void SetParent(CTemplateObject* parent) { m_parent = parent; }
-  CTemplateObject* GetParent() const { return m_parent; }
+  // Held by handle: a parent deleted since is no parent.
+  void SetParent(CTemplateObject* parent);
+  CTemplateObject* GetParent() const;
   void SetEmitterPosition(const Vec3& position) { m_emitter = position; }
   // Seconds before emission starts, seconds of emission after it, seconds until removal.
   void SetDelay(float seconds) { m_delay = seconds; }
@@ -130,7 +131,7 @@ class CParticleSource : public CSceneObject {
   bool m_removeWhenEmpty = true;
   CTexture* m_sprite = nullptr;
   CTexture* m_trailTexture = nullptr;
-  CTemplateObject* m_parent = nullptr;
+  double m_parent = 0.0;
   float m_delay = 0.0f;
   float m_emissionTime = FLT_MAX;
   float m_life = FLT_MAX;

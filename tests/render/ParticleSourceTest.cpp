@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "ParticleTestUtil.h"
@@ -246,6 +247,16 @@ TEST_F(ParticleSourceTest, CreationFunctionShapesEachParticle) {
             kScriptOk);
   EXPECT_EQ(host->GetGlobalNumber("self_is"), 1.0f);
   EXPECT_EQ(host->GetGlobalNumber("parent_is"), 1.0f);
+
+  // A parent deleted since is passed as none.
+  {
+    auto gone = std::make_unique<Parent>();
+    source->SetParent(gone.get());
+  }
+  EXPECT_EQ(source->GetParent(), nullptr);
+  source->Emit(scene.get(), 0.1f);
+  ASSERT_EQ(Lua("parent_is = seen[11]"), kScriptOk);
+  EXPECT_EQ(host->GetGlobalNumber("parent_is"), 0.0f);
 
   source->RemoveAllParticles();
   source->SetCreationFunction("few");
