@@ -45,8 +45,6 @@ Vec3 Cross(const Vec3& a, const Vec3& b) {
   return out;
 }
 
-IDirect3DBaseTexture8* TextureOf(const CTexture* texture) { return texture ? texture->GetD3DTexture() : nullptr; }
-
 // Keeps a coordinate within 300 units of the camera's, moving it by whole 600-unit steps.
 float WrapAround(float p, float k) {
   if (p - k > 300.0f) p -= std::trunc((p - k) / 600.0f + 1.0f) * 600.0f;
@@ -410,11 +408,11 @@ int32_t CParticleSource::Render(IDirect3DDevice8*, qorScene* scene) {
     uint32_t colour;
     Faded(particle, hw, hh, colour);
     if (m_charge) {
-      triangles += DrawCharge(scene, particle, axes.forward, {TextureOf(m_sprite), kind, colour});
+      triangles += DrawCharge(scene, particle, axes.forward, {m_sprite, kind, colour});
       continue;
     }
-    triangles += DrawSprite(scene, particle, axes, hw, hh, {TextureOf(m_sprite), kind, colour});
-    if (m_trail) triangles += DrawTrail(scene, particle, axes.forward, {TextureOf(m_trailTexture), kind, colour});
+    triangles += DrawSprite(scene, particle, axes, hw, hh, {m_sprite, kind, colour});
+    if (m_trail) triangles += DrawTrail(scene, particle, axes.forward, {m_trailTexture, kind, colour});
   }
   return triangles;
 }

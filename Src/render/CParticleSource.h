@@ -17,7 +17,6 @@
 
 class CTexture;
 class CTemplateObject;
-class IDirect3DBaseTexture8;
 
 class CParticleSource : public CSceneObject {
  public:
@@ -102,7 +101,7 @@ class CParticleSource : public CSceneObject {
     Vec3 right, up, forward;
   };
   struct Look {
-    IDirect3DBaseTexture8* texture;
+    CTexture* texture;
     int32_t kind;
     uint32_t colour;
   };

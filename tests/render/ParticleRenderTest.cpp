@@ -245,8 +245,8 @@ TEST_F(ParticlePixelTest, StreamFadesAlongItsWayAndTrailsFillTheGaps) {
   d.maxDistance = 400;
   d.particlesPerSecond = 5;
   d.red = 255;
+  WriteSprite("Textures/Sprite/fire.tga", true);
   CParticleSource* source = Source(d, "stream");
-  source->LoadSprite(scene.get(), &sprite);
   source->SetTraceParams(scene.get(), true, "", 8, 6);
   source->SetDelay(0.5f);
   crt::srand(3);
@@ -262,14 +262,16 @@ TEST_F(ParticlePixelTest, StreamFadesAlongItsWayAndTrailsFillTheGaps) {
   scene->RenderFrame();
   std::vector<D3DCOLOR> frame = ShownFrame();
 
-  // Sampled above each particle's centre, clear of the trails: dimmer the further it went.
+  // Sampled above each particle's centre, clear of the trails: dimmer the further it went. The
+  // sprite's left half is clear.
   int previous = -1;
   for (const Particle& p : source->GetParticles()) {
-    Vec3 sprite = p.position + Vec3(0, 5, 0);
+    Vec3 sprite = p.position + Vec3(4, 5, 0);
     int red = Red(frame, sprite);
     EXPECT_NEAR(red, int(255 * (1 - p.travelled / 400)), 12) << "at " << p.travelled;
     EXPECT_GT(red, previous) << "particles are listed oldest first";
     EXPECT_EQ(Green(frame, sprite), 0);
+    EXPECT_EQ(Red(frame, p.position + Vec3(-4, 5, 0)), 0);
     previous = red;
   }
   EXPECT_EQ(Red(frame, Vec3(420, 0, 0)), 0);

@@ -54,15 +54,15 @@ class ParticleTest : public SceneTest {
     return path;
   }
 
-  // A white 4 x 4 32-bit picture, opaque.
-  static void WriteSprite(const std::string& path) {
+  // A white 4 x 4 32-bit picture, opaque, or with its left two columns clear.
+  static void WriteSprite(const std::string& path, bool leftHalfClear = false) {
     std::string tga(18, '\0');
     tga[2] = 2;
     tga[12] = 4;
     tga[14] = 4;
     tga[16] = 32;
     tga[17] = 0x28;
-    tga += std::string(4 * 4 * 4, '\xFF');
+    for (int texel = 0; texel < 16; ++texel) tga += leftHalfClear && texel % 4 < 2 ? std::string("\xFF\xFF\xFF\0", 4) : std::string(4, '\xFF');
     WriteFile(path, tga);
   }
 
