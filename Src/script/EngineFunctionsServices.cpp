@@ -1,15 +1,169 @@
 // Keyword commands (materials, weather, water, sky, windows) and the services of other
 // subsystems: traffic, effects, the floor grid and its editor, constrained particles.
+#include <cstring>
+#include <span>
+
+#include "core/qorScene.h"
+#include "effects/CWeather.h"
+#include "effects/qorWater.h"
+#include "effects/tlSkyDome.h"
+#include "platform/crt/CrtString.h"
+#include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 
 namespace {
 
+// --- Command words. They compare without regard to case; the readers of further arguments may
+// raise Lua's argument error, so nothing here holds memory of its own.
+
+struct Word {
+  const char* text;
+  int code;
+};
+
+// -1 for a word that is not in the table.
+int FindWord(const char* word, std::span<const Word> words) {
+  for (const Word& entry : words) {
+    if (crt::stricmp(word, entry.text) == 0) return entry.code;
+  }
+  return -1;
+}
+
+float NumberArg(const EngineCall& call, int position) { return static_cast<float>(call.CheckNumber(position)); }
+
+// --- Weather.
+
+// The four kinds follow the last word, in kind order.
+constexpr int kWeatherOn = 0, kWeatherOff = 1, kWeatherRain = 2, kWeatherKind = 3;
+
+constexpr Word kWeatherWords[] = {
+    {"enable", kWeatherOn}, {"on", kWeatherOn},          {"disable", kWeatherOff},
+    {"off", kWeatherOff},   {"rain", kWeatherRain},      {"fine", kWeatherKind + CWeather::kFine},
+    {"cloudy", kWeatherKind + CWeather::kCloudy},        {"overcast", kWeatherKind + CWeather::kOvercast},
+    {"storm", kWeatherKind + CWeather::kStorm},
+};
+
+// 1 only for a change of kind that was accepted.
+bool RunWeatherWord(EngineCall& call, qorScene* scene, CWeather* weather) {
+  int word = FindWord(call.Text(1), kWeatherWords);
+  switch (word) {
+    case kWeatherOn:
+    case kWeatherOff:
+      scene->EnableWeather(word == kWeatherOn);
+      return false;
+    case kWeatherRain:
+      weather->SetRainLevel(TruncateToInt32(call.CheckNumber(2)));
+      return false;
+    case -1:
+      return false;
+    default:
+      return weather->SetWeather(word - kWeatherKind, NumberArg(call, 2));
+  }
+}
+
+void Weather(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  CWeather* weather = scene ? scene->GetWeather() : nullptr;
+  call.PushFlag(weather && RunWeatherWord(call, scene, weather));
+}
+
+// --- Water. "level" in lower case asks for the height; in any other case it sets it.
+
+enum WaterWord { kWaterOn, kWaterOff, kWaterLevel };
+
+constexpr Word kWaterWords[] = {
+    {"enable", kWaterOn}, {"on", kWaterOn}, {"disable", kWaterOff}, {"off", kWaterOff}, {"level", kWaterLevel},
+};
+
+float RunWaterWord(EngineCall& call, qorWater* water) {
+  const char* command = call.Text(1);
+  if (std::strcmp(command, "level") == 0) {
+    return water->GetHeight(Vec3(static_cast<float>(call.OptNumber(2, 0.0)), 0.0f,
+                                 static_cast<float>(call.OptNumber(3, 0.0))));
+  }
+  int word = FindWord(command, kWaterWords);
+  switch (word) {
+    case kWaterOn:
+    case kWaterOff:
+      water->SetRenderable(word == kWaterOn);
+      water->SetUpdatable(word == kWaterOn);
+      return 0.0f;
+    case kWaterLevel:
+      water->SetLevel(NumberArg(call, 2));
+      return 1.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+void Water(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  qorWater* water = scene ? scene->GetLevelWater() : nullptr;
+  call.PushNumber(water ? RunWaterWord(call, water) : 0.0f);
+}
+
+// --- The sky dome.
+
+enum SkyWord { kSkyOn, kSkyOff, kSkyTime, kSkyPlanets, kSkyShow, kSkyHide, kSkyGetTime, kSkySunSize };
+
+constexpr Word kSkyWords[] = {
+    {"enable", kSkyOn},      {"on", kSkyOn},           {"disable", kSkyOff},        {"off", kSkyOff},
+    {"time", kSkyTime},      {"planets", kSkyPlanets}, {"disp_on", kSkyShow},       {"disp_off", kSkyHide},
+    {"get_time", kSkyGetTime}, {"sunsize", kSkySunSize},
+};
+
+// "planets add" name size spin-rate orbit-angle orbit-rate axis-x axis-y axis-z, or "planets clear".
+float RunPlanetsWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
+  const char* subcommand = call.CheckText(2);
+  if (crt::stricmp(subcommand, "clear") == 0) {
+    sky->ClearPlanets();
+    return 1.0f;
+  }
+  if (crt::stricmp(subcommand, "add") != 0) return 0.0f;
+  const char* name = call.CheckText(3);
+  float numbers[7];
+  for (int i = 0; i < 7; ++i) numbers[i] = NumberArg(call, 4 + i);
+  sky->AddPlanet(scene, name, numbers[0], numbers[1], numbers[2], numbers[3], Vec3(numbers[4], numbers[5], numbers[6]));
+  return 1.0f;
+}
+
+float RunSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
+  int word = FindWord(call.Text(1), kSkyWords);
+  switch (word) {
+    case kSkyOn:
+    case kSkyOff:
+      scene->EnableSkyDome(word == kSkyOn);
+      return 1.0f;
+    case kSkyTime:
+      sky->SetTime(NumberArg(call, 2));
+      return 1.0f;
+    case kSkyPlanets:
+      return RunPlanetsWord(call, scene, sky);
+    case kSkyShow:
+    case kSkyHide:
+      sky->SetRenderable(word == kSkyShow);
+      return 1.0f;
+    case kSkyGetTime:
+      return sky->GetTime();
+    case kSkySunSize:
+      sky->SetSunSize(NumberArg(call, 2));
+      return 1.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+void SkyDome(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  call.PushNumber(scene ? RunSkyWord(call, scene, scene->GetSkyDome()) : 0.0f);
+}
+
 constexpr EngineFunction kFunctions[] = {
     // Each command word reads its own further arguments.
     {"Material", nullptr, {kText, kText, kRest}},
-    {"Weather", nullptr, {kText, kRest}},
-    {"Water", nullptr, {kText, kRest}},
-    {"SkyDome", nullptr, {kText, kRest}},
+    {"Weather", Weather, {kText, kRest}},
+    {"Water", Water, {kText, kRest}},
+    {"SkyDome", SkyDome, {kText, kRest}},
     {"Window", nullptr, {kText, kText}},
     {"TrafficBegin", nullptr, {}},
     {"TrafficEnd", nullptr, {}},
