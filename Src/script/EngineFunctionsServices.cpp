@@ -1,12 +1,21 @@
 // Keyword commands (materials, weather, water, sky, windows) and the services of other
 // subsystems: traffic, effects, the floor grid and its editor, constrained particles.
+#include <lua.hpp>
+
 #include <cstring>
+#include <memory>
 #include <span>
 
+#include "core/CLevel.h"
 #include "core/qorScene.h"
+#include "editor/CFloorGrid.h"
+#include "effects/CFlock.h"
+#include "effects/CMovableTris.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
+#include "physics/CTrafficManager.h"
+#include "physics/CTreeCollider.h"
 #include "platform/crt/CrtString.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
@@ -158,6 +167,90 @@ void SkyDome(EngineCall& call) {
   call.PushNumber(scene ? RunSkyWord(call, scene, scene->GetSkyDome()) : 0.0f);
 }
 
+// --- Objects of other subsystems, placed in the current level as its own.
+
+void PlaceInLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
+  object->InitialUpdate(scene, level);
+  scene->AddObjectToLevel(object, level, true);
+  level->ProcessPendingObjects(scene);
+}
+
+// The new object's handle; 0, and nothing made, without a current level.
+template <typename Object>
+void InsertIntoLevel(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = scene->GetLevel();
+  if (!level) return call.PushNumber(0);
+  auto* object = new Object;
+  PlaceInLevel(scene, level, object);
+  call.PushObject(object);
+}
+
+// Larger grids are no terrain a level script means, and would only exhaust memory.
+constexpr int32_t kMaxGridCells = 1024;
+
+void AddGrid(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = scene->GetLevel();
+  int32_t columns = call.Int(4), rows = call.Int(5);
+  if (!level || columns <= 0 || rows <= 0 || columns > kMaxGridCells || rows > kMaxGridCells) return call.PushNumber(0);
+  Vec3 origin(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
+              static_cast<float>(call.Number(3)));
+  auto* grid = new CFloorGrid(origin, columns, rows, static_cast<float>(call.Number(6)), call.Text(7), call.Text(8));
+  PlaceInLevel(scene, level, grid);
+  grid->CreateDeviceObjects(scene->GetDevice(), scene);
+  call.PushNumber(1);
+}
+
+// --- Traffic: the manager a script is describing between TrafficBegin and TrafficEnd.
+
+std::unique_ptr<CTrafficManager>& PendingTraffic() {
+  static std::unique_ptr<CTrafficManager> pending;
+  return pending;
+}
+
+bool HasSceneAndLevel() { return qorScene::GetInstance() && qorScene::GetInstance()->GetLevel(); }
+
+// A second begin drops the first description.
+void TrafficBegin(EngineCall&) {
+  if (HasSceneAndLevel()) PendingTraffic() = std::make_unique<CTrafficManager>();
+}
+
+// count, model, driver model, further words: each through the script's tostring. Every text is
+// made before any is kept, as tostring may raise an error; one that gives no text reads as empty.
+void TrafficMember(EngineCall& call) {
+  if (!HasSceneAndLevel() || !PendingTraffic()) return;
+  lua_State* state = call.GetState();
+  int count = call.Count();
+  luaL_checkstack(state, count + 3, nullptr);
+  lua_getglobal(state, "tostring");
+  int tostring = lua_gettop(state);
+  for (int i = 1; i <= count; ++i) {
+    lua_pushvalue(state, tostring);
+    lua_pushvalue(state, i);
+    lua_call(state, 1, 1);
+  }
+  auto text = [&](int i) -> std::string {
+    const char* converted = i <= count ? lua_tostring(state, tostring + i) : nullptr;
+    return converted ? converted : "";
+  };
+  TrafficMemberKind kind;
+  kind.count = crt::atoi(text(1).c_str());
+  kind.model = text(2);
+  kind.driverModel = text(3);
+  for (int i = 4; i <= count; ++i) kind.extraWords.push_back(text(i));
+  PendingTraffic()->AddMemberKind(std::move(kind));
+  lua_settop(state, count);
+}
+
+void TrafficEnd(EngineCall&) {
+  if (!HasSceneAndLevel() || !PendingTraffic()) return;
+  qorScene* scene = qorScene::GetInstance();
+  PlaceInLevel(scene, scene->GetLevel(), PendingTraffic().release());
+}
+
 constexpr EngineFunction kFunctions[] = {
     // Each command word reads its own further arguments.
     {"Material", nullptr, {kText, kText, kRest}},
@@ -165,17 +258,17 @@ constexpr EngineFunction kFunctions[] = {
     {"Water", Water, {kText, kRest}},
     {"SkyDome", SkyDome, {kText, kRest}},
     {"Window", nullptr, {kText, kText}},
-    {"TrafficBegin", nullptr, {}},
-    {"TrafficEnd", nullptr, {}},
-    {"TrafficMember", nullptr, {kRest}},
+    {"TrafficBegin", TrafficBegin, {}},
+    {"TrafficEnd", TrafficEnd, {}},
+    {"TrafficMember", TrafficMember, {kRest}},
     // These two change nothing: no object answers the road-network query.
     {"TrafficNetwork", nullptr, {kObj}},
     {"SetRoadNetwork", nullptr, {kObj, kObj}},
     {"SpawnPapers", nullptr, {}},
-    {"InsertFlock", nullptr, {}},
-    {"InsertMovableTris", nullptr, {}},
-    {"InsertTreeCollider", nullptr, {}},
-    {"AddGrid", nullptr, {kNum, kNum, kNum, kNum, kNum, kNum, kText, kText}},
+    {"InsertFlock", InsertIntoLevel<CFlock>, {}},
+    {"InsertMovableTris", InsertIntoLevel<CMovableTris>, {}},
+    {"InsertTreeCollider", InsertIntoLevel<CTreeCollider>, {}},
+    {"AddGrid", AddGrid, {kNum, kNum, kNum, kNum, kNum, kNum, kText, kText}},
     {"CreateGridEditor", nullptr, {}},
     {"AddEditorCategory", nullptr, {kText}},
     {"AddObjectInEditorCategory", nullptr, {kText, kText}},

@@ -13,7 +13,12 @@
 #include "../core/WindowedParameters.h"
 #include "core/CComboMap.h"
 #include "core/CLevel.h"
+#include "editor/CFloorGrid.h"
+#include "effects/CFlock.h"
+#include "effects/CMovableTris.h"
 #include "effects/CWeather.h"
+#include "physics/CTrafficManager.h"
+#include "physics/CTreeCollider.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/win32/InputState.h"
 #include "platform/win32/MessageQueue.h"
@@ -31,6 +36,24 @@ CSceneObject* GlobalObject(CScriptSystem* host, const char* name) {
   CSceneObject* object = HandleToObject(lua_tonumber(state, -1));
   lua_pop(state, 1);
   return object;
+}
+
+template <typename Kind>
+long CountOf(const std::vector<CSceneObject*>& objects) {
+  return std::count_if(objects.begin(), objects.end(), [](CSceneObject* o) { return dynamic_cast<Kind*>(o); });
+}
+
+template <typename Kind>
+Kind* FirstOf(const std::vector<CSceneObject*>& objects) {
+  for (CSceneObject* object : objects)
+    if (auto* found = dynamic_cast<Kind*>(object)) return found;
+  return nullptr;
+}
+
+std::vector<CSceneObject*> LevelObjects(CLevel* level) {
+  std::vector<CSceneObject*> objects;
+  for (size_t i = 0; i < level->GetObjectCount(); ++i) objects.push_back(level->GetObjectAt(i));
+  return objects;
 }
 
 std::string FixtureText(const char* name) {
@@ -107,6 +130,36 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
   EXPECT_EQ(scene->GetSetting("Difficulty"), "7");
   EXPECT_FALSE(std::filesystem::exists("Config.ini"));
   delete CSoundManager::GetInstance();
+
+  // The level's new objects: one of each kind, in the order made.
+  std::vector<CSceneObject*> made = LevelObjects(scene->GetLevel());
+  EXPECT_EQ(CountOf<CFlock>(made), 1);
+  EXPECT_EQ(GlobalObject(host, "flock"), FirstOf<CFlock>(made));
+  EXPECT_EQ(CountOf<CMovableTris>(made), 1);
+  EXPECT_EQ(CountOf<CTreeCollider>(made), 1);
+  ASSERT_EQ(CountOf<CFloorGrid>(made), 1);
+  ASSERT_EQ(CountOf<CTrafficManager>(made), 1);
+  for (CSceneObject* object : made) {
+    if (CFloorGrid* grid = object->AsFloorGrid()) {
+      EXPECT_EQ(grid->GetKind(), kKindFloorGrid);
+      EXPECT_EQ(grid->GetOrigin(), Vec3(-800.0f, 0.0f, 0.0f));
+      EXPECT_EQ(grid->GetColumns(), 8);
+      EXPECT_EQ(grid->GetRows(), 4);
+      EXPECT_EQ(grid->GetCellSize(), 100.0f);
+      EXPECT_EQ(grid->GetTopTexture(), "grass");
+      EXPECT_EQ(grid->GetSideTexture(), "rock");
+    }
+    if (auto* traffic = dynamic_cast<CTrafficManager*>(object)) {
+      const auto& kinds = traffic->GetMemberKinds();
+      ASSERT_EQ(kinds.size(), 2u);
+      EXPECT_EQ(kinds[0].count, 3);
+      EXPECT_EQ(kinds[0].model, "models\\car07");
+      EXPECT_EQ(kinds[0].driverModel, "models\\blackguy_with_bat");
+      EXPECT_EQ(kinds[0].extraWords, (std::vector<std::string>{"spare", "2.5"}));
+      EXPECT_EQ(kinds[1].count, 2);
+      EXPECT_EQ(kinds[1].driverModel, "");
+    }
+  }
 }
 
 TEST_F(ScriptFamiliesTest, PrintAndConsoleLogPlainTextAndPrintDebugTellsWhereItStands) {
@@ -283,6 +336,46 @@ TEST_F(ScriptFamiliesTest, WinExecStartsTheProgramWithoutAShell) {
   EXPECT_TRUE(std::filesystem::exists("made here"));
   EXPECT_TRUE(std::filesystem::exists(";"));
   EXPECT_TRUE(std::filesystem::exists("echo"));
+}
+
+TEST_F(ScriptFamiliesTest, TrafficMemberTakesEveryArgumentAsTextOrNotAtAll) {
+  Lua("TrafficBegin() "
+      "local t = tostring "
+      "tostring = function(v) if v == 'x' then return nil end return t(v) end "
+      "TrafficMember('4 cars', 'x', 'models\\\\driver') "
+      "tostring = function() error('no text') end "
+      "refused = not pcall(TrafficMember, 1, 'models\\\\never') "
+      "tostring = t "
+      "TrafficEnd()");
+  EXPECT_EQ(GlobalText("refused"), "true");
+  auto* traffic = FirstOf<CTrafficManager>(LevelObjects(scene->GetLevel()));
+  ASSERT_NE(traffic, nullptr);
+  ASSERT_EQ(traffic->GetMemberKinds().size(), 1u);
+  EXPECT_EQ(traffic->GetMemberKinds()[0].count, 4);
+  EXPECT_EQ(traffic->GetMemberKinds()[0].model, "");
+  EXPECT_EQ(traffic->GetMemberKinds()[0].driverModel, "models\\driver");
+}
+
+// Without a current level nothing is made: the makers answer 0, the rest nothing.
+TEST_F(ScriptTest, WithoutALevelTheServiceFunctionsMakeNothing) {
+  ASSERT_EQ(scene->GetLevel(), nullptr);
+  const struct {
+    const char* call;
+    const char* answer;
+  } cases[] = {
+      {"InsertFlock()", "0"},          {"InsertMovableTris()", "0"}, {"InsertTreeCollider()", "0"},
+      {"AddGrid(0, 0, 0, 2, 2, 10, 'a', 'b')", "0"}, {"Weather('storm', 0)", "0"}, {"Water('LEVEL', 3)", "0"},
+      {"GetTime()", "0"},              {"TrafficBegin()", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Lua(std::string("answer = table.concat({") + c.call + "}, ',')"), kScriptOk) << c.call;
+    EXPECT_EQ(GlobalText("answer"), c.answer) << c.call;
+  }
+  // Begun without a level, traffic never reaches one.
+  ASSERT_TRUE(scene->LoadEmptyLevel("later"));
+  ASSERT_TRUE(scene->SwitchLevel("later"));
+  Lua("TrafficMember(1, 'models\\\\car07') TrafficEnd()");
+  EXPECT_EQ(CountOf<CTrafficManager>(LevelObjects(scene->GetLevel())), 0);
 }
 
 TEST(VideoModeListTest, EachOfferedSizeOnceInTheAdaptersOrder) {
