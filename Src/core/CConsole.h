@@ -16,7 +16,6 @@
 class CKeyListener;
 class IDirect3DTexture8;
 struct ConsoleCommand;
-struct ScreenOverlayItem;
 
 class CConsole : public CSceneObject {
  public:
@@ -127,9 +126,8 @@ class CConsole : public CSceneObject {
   void AppendLineRows(const std::string& line, bool isEditLine, int count,
                       std::vector<std::string>& rows) const;
   void RenderPanel(IDirect3DDevice8* device, qorScene* scene);
+  // The recent lines, queued on the GUI manager as overlay text for its next render.
   void RenderClosedOverlay(IDirect3DDevice8* device, qorScene* scene);
-  // The recent lines go over the screen as overlay text items.
-  void QueueOverlayItem(IDirect3DDevice8* device, qorScene* scene, const ScreenOverlayItem& item);
   void AdvanceBlink();
   void FillGlyphTable(int width, int height);
   bool LoadFontFile(IDirect3DDevice8* device, qorScene* scene);

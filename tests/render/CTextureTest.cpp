@@ -23,10 +23,6 @@ void ZipOne(const std::string& member, const std::string& bytes) {
   FileArchivesReset();
 }
 
-::testing::AssertionResult RgbNear(D3DCOLOR actual, D3DCOLOR expected) {
-  return ColourNear(actual | 0xFF000000, expected | 0xFF000000, 2);
-}
-
 TEST_F(Texture, AFileTextureIsCreatedAtItsFirstBindAndDrawn) {
   WriteFile("Textures/Rock.tga", Tga(4, 2, 0xFF20C040));
   ASSERT_TRUE(scene->LoadTexture(".\\Textures\\", "rock", 1));

@@ -8,6 +8,7 @@
 #include "../core/SceneTestUtil.h"
 #include "../platform/D3D8Fixture.h"
 #include "core/StreamFile.h"
+#include "core/Vec3.h"
 
 class RenderTest : public SceneTest {
  protected:
@@ -51,8 +52,30 @@ class RenderTest : public SceneTest {
     DrawRect(0, 0, float(kSize), float(kSize));
   }
 
+  // An upright square of side 2 x half about (x, y) at depth z, queued as two transparent
+  // triangles of a level material.
+  void QueueSquare(int16_t material, int32_t kind, float x, float y, float half, float z = 0.4f) {
+    const Vec3 corners[4] = {Vec3(x - half, y - half, z), Vec3(x + half, y - half, z), Vec3(x + half, y + half, z),
+                             Vec3(x - half, y + half, z)};
+    scene->ReserveSortedVertices(2);
+    for (const int* triangle : {kFirstTriangle, kSecondTriangle}) {
+      TransparentVertex* v = scene->AllocSortedTriangle(material, kind, 0xFFFFFFFF);
+      for (int i = 0; i < 3; ++i) v[i].position = corners[triangle[i]];
+      scene->AddSortedTriangle();
+    }
+  }
+
   IDirect3DDevice8* device = nullptr;
+
+ private:
+  static constexpr int kFirstTriangle[3] = {0, 1, 2};
+  static constexpr int kSecondTriangle[3] = {0, 2, 3};
 };
+
+// The colour channels alone: what is left in the back buffer's alpha is no part of the picture.
+inline ::testing::AssertionResult RgbNear(D3DCOLOR actual, D3DCOLOR expected) {
+  return ColourNear(actual | 0xFF000000, expected | 0xFF000000, 2);
+}
 
 // A 32-bit TGA of one colour (0xAARRGGBB).
 inline std::string Tga(int width, int height, D3DCOLOR colour) {

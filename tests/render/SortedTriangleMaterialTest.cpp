@@ -1,7 +1,5 @@
 // What the transparent-triangle queue draws its textured and untextured triangles with: the
 // "default" material, and the base texture of a level material.
-#include <array>
-
 #include "RenderTestUtil.h"
 #include "core/CLevel.h"
 #include "core/Matrix4.h"
@@ -51,8 +49,8 @@ TEST_F(SortedTriangleMaterial, TexturedAndUntexturedTrianglesDrawWithTheDefaultM
   Square(-0.5f, 0, scene->FindTexture("white"));
   Square(0.5f, 0, nullptr);
   EXPECT_EQ(scene->DrawSortedTriangles(device), 4);
-  EXPECT_TRUE(ColourNear(Pixel(4, 8), 0xFF00FF00, 3));
-  EXPECT_TRUE(ColourNear(Pixel(12, 8), 0xFF00FF00, 3));
+  EXPECT_TRUE(RgbNear(Pixel(4, 8), 0xFF00FF00));
+  EXPECT_TRUE(RgbNear(Pixel(12, 8), 0xFF00FF00));
 }
 
 TEST_F(SortedTriangleMaterial, ATriangleWithALevelMaterialTakesItsBaseTexture) {
@@ -68,20 +66,12 @@ TEST_F(SortedTriangleMaterial, ATriangleWithALevelMaterialTakesItsBaseTexture) {
   int16_t index = int16_t(scene->GetLevel()->FindNamedIndex("blue surface"));
   // Another triangle's texture is bound before it; an index the level does not hold binds none.
   Square(-0.5f, 0, scene->FindTexture("white"));
-  for (auto [x, material] : {std::pair{0.0f, index}, std::pair{0.5f, int16_t(index + 1)}}) {
-    scene->ReserveSortedVertices(2);
-    const Vec3 corners[4] = {Vec3(x - 0.2f, -0.4f, 0.4f), Vec3(x + 0.2f, -0.4f, 0.4f), Vec3(x + 0.2f, 0.4f, 0.4f),
-                             Vec3(x - 0.2f, 0.4f, 0.4f)};
-    for (const std::array<int, 3>& triangle : {std::array{0, 1, 2}, std::array{0, 2, 3}}) {
-      TransparentVertex* v = scene->AllocSortedTriangle(material, 2, 0xFFFFFFFF);
-      for (int i = 0; i < 3; ++i) v[i].position = corners[triangle[i]];
-      scene->AddSortedTriangle();
-    }
-  }
+  QueueSquare(index, 2, 0, 0, 0.2f);
+  QueueSquare(int16_t(index + 1), 2, 0.5f, 0, 0.2f);
   EXPECT_EQ(scene->DrawSortedTriangles(device), 6);
-  EXPECT_TRUE(ColourNear(Pixel(4, 8), 0xFFFFFFFF, 3));
-  EXPECT_TRUE(ColourNear(Pixel(8, 8), 0xFF0000FF, 3));
-  EXPECT_TRUE(ColourNear(Pixel(12, 8), 0xFFFFFFFF, 3));
+  EXPECT_TRUE(RgbNear(Pixel(4, 8), 0xFFFFFFFF));
+  EXPECT_TRUE(RgbNear(Pixel(8, 8), 0xFF0000FF));
+  EXPECT_TRUE(RgbNear(Pixel(12, 8), 0xFFFFFFFF));
 }
 
 }  // namespace
