@@ -4,6 +4,7 @@
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/qorScene.h"
+#include "gui/ScreenOverlayItem.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "platform/win32/KeyState.h"
 #include "platform/win32/MessageQueue.h"
@@ -94,6 +95,25 @@ void ScrClip(EngineCall& call) {
   g_scriptClip[1] = call.Int(2);
   g_scriptClip[2] = TruncateToInt32(call.NumberOr(3, viewport.Width));
   g_scriptClip[3] = TruncateToInt32(call.NumberOr(4, viewport.Height));
+}
+
+// One frame's rectangle, picture ("name") or text ("#text"), clipped to the script clip
+// rectangle. Arguments 11 and 12 mean nothing.
+void ScrRect(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  const D3DVIEWPORT8& viewport = scene->GetViewport();
+  uint32_t alpha = static_cast<uint32_t>(call.Int(10)) & 255;
+  ScreenOverlayItem item(std::string(call.Text(1), call.TextLength(1)), call.Int(2), call.Int(3),
+                         TruncateToInt32(call.NumberOr(4, viewport.Width)),
+                         TruncateToInt32(call.NumberOr(5, viewport.Height)), ColourOf(call, 7, alpha),
+                         static_cast<float>(call.Number(13)), static_cast<float>(call.Number(14)), call.Int(6),
+                         static_cast<float>(call.Number(15)));
+  item.clipX = g_scriptClip[0];
+  item.clipY = g_scriptClip[1];
+  item.clipWidth = g_scriptClip[2];
+  item.clipHeight = g_scriptClip[3];
+  scene->GetGUIManager()->QueueOverlayItem(item);
 }
 
 D3DXMATRIX ToD3DX(const Matrix4& matrix) {
@@ -259,7 +279,7 @@ constexpr EngineFunction kFunctions[] = {
     // Width and height default to the viewport's.
     {"ScrClip", ScrClip, {Opt(0), Opt(0), kLate, kLate}},
     {"ScrRect",
-     nullptr,
+     ScrRect,
      {OptText(""), Opt(0), Opt(0), kLate, kLate, Opt(1), Opt(255), Opt(255), Opt(255), Opt(255), Opt(0), Opt(0),
       Opt(1), Opt(1), Opt(0)}},
     // The point defaults to the viewport's centre.

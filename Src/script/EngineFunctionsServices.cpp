@@ -14,9 +14,11 @@
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
+#include "gui/CGUIObject.h"
 #include "physics/CTrafficManager.h"
 #include "physics/CTreeCollider.h"
 #include "platform/crt/CrtString.h"
+#include "render/MaterialKeyword.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 
@@ -39,6 +41,59 @@ int FindWord(const char* word, std::span<const Word> words) {
 }
 
 float NumberArg(const EngineCall& call, int position) { return static_cast<float>(call.CheckNumber(position)); }
+
+// --- Materials: the keyword decides which values follow the block's name and the keyword.
+
+void Material(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  double numbers[4] = {};
+  const char* text = nullptr;
+  switch (GetMaterialKeywordValues(call.Text(2))) {
+    case MaterialKeywordValues::kUnknownKeyword:
+      return;
+    case MaterialKeywordValues::kFourNumbers:
+      for (int i = 0; i < 4; ++i) numbers[i] = call.CheckNumber(3 + i);
+      break;
+    case MaterialKeywordValues::kOneNumber:
+      numbers[0] = call.CheckNumber(3);
+      break;
+    case MaterialKeywordValues::kOneText:
+      text = call.CheckText(3);
+      break;
+    case MaterialKeywordValues::kNone:
+      break;
+  }
+  ApplyMaterialKeyword(scene, call.Text(1), call.Text(2), numbers, text);
+}
+
+// --- Windows: "show", "hide", or whether one is "visible"; the name may find a control inside
+// a window.
+
+enum WindowWord { kWindowShow, kWindowHide, kWindowVisible };
+
+constexpr Word kWindowWords[] = {{"show", kWindowShow}, {"hide", kWindowHide}, {"visible", kWindowVisible}};
+
+bool RunWindowWord(qorScene* scene, CGUIObject* control, const char* command) {
+  switch (FindWord(command, kWindowWords)) {
+    case kWindowShow:
+      control->Show(scene);
+      return true;
+    case kWindowHide:
+      control->Hide(scene);
+      return true;
+    case kWindowVisible:
+      return control->visible;
+    default:
+      return false;
+  }
+}
+
+void Window(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  CGUIObject* control = scene ? scene->GetGUIManager()->FindWindow(call.Text(1)) : nullptr;
+  call.PushFlag(control && RunWindowWord(scene, control, call.Text(2)));
+}
 
 // --- Weather.
 
@@ -253,11 +308,11 @@ void TrafficEnd(EngineCall&) {
 
 constexpr EngineFunction kFunctions[] = {
     // Each command word reads its own further arguments.
-    {"Material", nullptr, {kText, kText, kRest}},
+    {"Material", Material, {kText, kText, kRest}},
     {"Weather", Weather, {kText, kRest}},
     {"Water", Water, {kText, kRest}},
     {"SkyDome", SkyDome, {kText, kRest}},
-    {"Window", nullptr, {kText, kText}},
+    {"Window", Window, {kText, kText}},
     {"TrafficBegin", TrafficBegin, {}},
     {"TrafficEnd", TrafficEnd, {}},
     {"TrafficMember", TrafficMember, {kRest}},

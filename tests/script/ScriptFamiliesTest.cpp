@@ -17,6 +17,8 @@
 #include "effects/CFlock.h"
 #include "effects/CMovableTris.h"
 #include "effects/CWeather.h"
+#include "gui/CGUIWindow.h"
+#include "render/MaterialParams.h"
 #include "physics/CTrafficManager.h"
 #include "physics/CTreeCollider.h"
 #include "platform/d3d8/D3D8Extensions.h"
@@ -107,6 +109,7 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
   scene->SetMouseDelta({3, -4});
   scene->SetMouseButtons(kMouseLeftHeld);
   RecordKey(VK_CONTROL, VK_LCONTROL, true);
+  scene->GetGUIManager()->AddWindow(new CGUIWindow(0, 0, 200, 100, "Options"));
   std::string tour = FixtureText("families.lua");
   ASSERT_FALSE(tour.empty());
   ASSERT_EQ(host->RunBuffer(scene.get(), tour.data(), tour.size(), "families.lua"), kScriptOk);
@@ -129,6 +132,32 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
   EXPECT_TRUE(scene->GetSkyDome()->GetPlanets().empty());
   EXPECT_EQ(scene->GetSetting("Difficulty"), "7");
   EXPECT_FALSE(std::filesystem::exists("Config.ini"));
+  const MaterialParams* stone = scene->FindMaterial("stone");
+  ASSERT_NE(stone, nullptr);
+  EXPECT_EQ(stone->material.Diffuse.g, 0.25f);
+  EXPECT_EQ(stone->mixMode, 1);
+  EXPECT_EQ(scene->FindMaterial("other"), nullptr);
+
+  const std::vector<ScreenOverlayItem>& items = scene->GetGUIManager()->GetOverlayItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].name, "");
+  EXPECT_EQ(std::vector<int32_t>({items[0].x, items[0].y, items[0].width, items[0].height}),
+            std::vector<int32_t>({0, 0, 640, 480}));
+  EXPECT_EQ(items[0].colour, 0xFFFFFFFFu);
+  EXPECT_EQ(items[0].blendMode, 1);
+  EXPECT_EQ(std::vector<int32_t>({items[0].clipX, items[0].clipY, items[0].clipWidth, items[0].clipHeight}),
+            std::vector<int32_t>({0, 0, 0, 0}));
+  EXPECT_EQ(items[1].name, "#Check!");
+  EXPECT_EQ(std::vector<int32_t>({items[1].x, items[1].y, items[1].width, items[1].height}),
+            std::vector<int32_t>({5, 6, 70, 8}));
+  // Alpha is a byte like the other channels.
+  EXPECT_EQ(items[1].colour, 0x2CFF8000u);
+  EXPECT_EQ(items[1].blendMode, 0);
+  EXPECT_EQ(items[1].uScale, 0.5f);
+  EXPECT_EQ(items[1].vScale, 2.0f);
+  EXPECT_EQ(items[1].angle, 0.25f);
+  EXPECT_EQ(std::vector<int32_t>({items[1].clipX, items[1].clipY, items[1].clipWidth, items[1].clipHeight}),
+            std::vector<int32_t>({10, 20, 640, 480}));
   delete CSoundManager::GetInstance();
 
   // The level's new objects: one of each kind, in the order made.
@@ -246,6 +275,29 @@ TEST_F(ScriptFamiliesTest, TheBackgroundColourClearsTheFrameOnlyWhileItsFlagIsSe
   Lua("SetBGColor(256 + 16, 0, 255.9, 1)");
   scene->RenderFrame();
   EXPECT_EQ(CentrePixel(), 0x1000FFu);
+}
+
+TEST_F(ScriptFamiliesTest, AScreenRectangleShowsForOneFrameInsideTheClipRectangle) {
+  auto pixel = [&](int x, int y) {
+    scene->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+    IDirect3DSurface8* back = nullptr;
+    EXPECT_EQ(scene->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    std::vector<D3DCOLOR> pixels;
+    EXPECT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
+    back->Release();
+    return pixels[y * 640 + x] & 0xFFFFFF;
+  };
+  Lua("SetBGColor(0, 0, 0, 1)");
+  // An empty clip rectangle, as before the first ScrClip, shows nothing.
+  Lua("ScrClip(0, 0, 0, 0) ScrRect('', 100, 100, 50, 50, 1, 0, 255, 0)");
+  scene->RenderFrame();
+  EXPECT_EQ(pixel(120, 120), 0x000000u);
+  Lua("ScrClip(0, 0, 130, 480) ScrRect('', 100, 100, 50, 50, 1, 0, 255, 0)");
+  scene->RenderFrame();
+  EXPECT_EQ(pixel(120, 120), 0x00FF00u);
+  EXPECT_EQ(pixel(140, 120), 0x000000u);
+  scene->RenderFrame();
+  EXPECT_EQ(pixel(120, 120), 0x000000u);
 }
 
 TEST_F(ScriptFamiliesTest, ShowGUIShowsAGUIOnlyFrameButNeverInsideTheFramesOwnScene) {
