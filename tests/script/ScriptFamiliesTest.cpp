@@ -277,6 +277,16 @@ TEST_F(ScriptFamiliesTest, TheBackgroundColourClearsTheFrameOnlyWhileItsFlagIsSe
   EXPECT_EQ(CentrePixel(), 0x1000FFu);
 }
 
+TEST_F(ScriptFamiliesTest, ClearingEveryMaterialBlockLeavesAFreshDefault) {
+  Lua("Material('stone', 'power', 5) Material('default', 'power', 9) Material('', 'power', 7)");
+  ASSERT_NE(scene->FindMaterial("stone"), nullptr);
+  EXPECT_EQ(scene->FindMaterial(""), nullptr);
+  Lua("Material('', 'CLEAR')");
+  EXPECT_EQ(scene->FindMaterial("stone"), nullptr);
+  ASSERT_NE(scene->FindMaterial("default"), nullptr);
+  EXPECT_NE(scene->FindMaterial("default")->material.Power, 9.0f);
+}
+
 TEST_F(ScriptFamiliesTest, AScreenRectangleShowsForOneFrameInsideTheClipRectangle) {
   auto pixel = [&](int x, int y) {
     scene->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
