@@ -16,7 +16,6 @@
 class CKeyListener;
 class IDirect3DTexture8;
 struct ConsoleCommand;
-struct ScreenOverlayItem;
 
 class CConsole : public CSceneObject {
  public:
@@ -27,6 +26,9 @@ class CConsole : public CSceneObject {
   // The sheet is a 16 x 16 grid of the 256 character codes.
   static constexpr int kFontSheetSize = 512;
   static constexpr int kGlyphGrid = 16;
+  // The pixel bounds of a character's cell in a sheet of that size, snapped to whole pixels;
+  // a sheet made elsewhere must put its glyphs there.
+  static RECT GlyphCellBounds(int index, int width, int height);
   // Panel colours: top left, top right, bottom left, bottom right.
   static constexpr std::array<uint32_t, 4> kDefaultCornerColours = {0x800A1080, 0x80100A80, 0x20200AF0,
                                                                    0x200A20F0};
@@ -124,9 +126,8 @@ class CConsole : public CSceneObject {
   void AppendLineRows(const std::string& line, bool isEditLine, int count,
                       std::vector<std::string>& rows) const;
   void RenderPanel(IDirect3DDevice8* device, qorScene* scene);
+  // The recent lines, queued on the GUI manager as overlay text for its next render.
   void RenderClosedOverlay(IDirect3DDevice8* device, qorScene* scene);
-  // The recent lines go over the screen as overlay text items.
-  void QueueOverlayItem(IDirect3DDevice8* device, qorScene* scene, const ScreenOverlayItem& item);
   void AdvanceBlink();
   void FillGlyphTable(int width, int height);
   bool LoadFontFile(IDirect3DDevice8* device, qorScene* scene);

@@ -228,28 +228,6 @@ void CConsole::RenderClosedOverlay(IDirect3DDevice8* device, qorScene* scene) {
                            30 * scale, 0xFFFFFFFF, 1.0f, 1.0f, 1, 0.0f);
     item.clipWidth = static_cast<int32_t>(viewport.Width);
     item.clipHeight = static_cast<int32_t>(viewport.Height);
-    QueueOverlayItem(device, scene, item);
+    scene->GetGUIManager()->QueueOverlayItem(item);
   }
-}
-
-void CConsole::QueueOverlayItem(IDirect3DDevice8* device, qorScene* scene, const ScreenOverlayItem& item) {
-  // Drawn at once, in the item's glyph cells, with the item's colour.
-  D3DVIEWPORT8 viewport{};
-  device->GetViewport(&viewport);
-  if (!item.IsText() || item.width <= 0 || item.height <= 0 || !viewport.Width || !viewport.Height) return;
-  float toClipX = 2.0f / static_cast<float>(viewport.Width);
-  float toClipY = 2.0f / static_cast<float>(viewport.Height);
-  std::vector<PanelVertex> glyphs;
-  for (size_t i = 1; i < item.name.size(); ++i) {
-    int left = item.x + static_cast<int>(i - 1) * item.width;
-    float x0 = static_cast<float>(left) * toClipX - 1.0f;
-    float y1 = 1.0f - static_cast<float>(item.y) * toClipY;
-    const GlyphRect& glyph = m_glyphs[static_cast<unsigned char>(item.name[i])];
-    appendGlyph(glyphs, x0, y1 - static_cast<float>(item.height) * toClipY,
-                x0 + static_cast<float>(item.width) * toClipX, y1, glyph, item.colour);
-  }
-  SavedTransforms saved = useIdentityTransforms(device, scene);
-  setPanelStates(device);
-  drawGlyphs(device, scene, m_fontTexture, glyphs);
-  restoreTransforms(device, scene, saved);
 }

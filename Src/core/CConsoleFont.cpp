@@ -16,13 +16,6 @@
 namespace {
 constexpr DWORD kCellTextFormat = DT_SINGLELINE | DT_BOTTOM | DT_CENTER;
 
-// The pixel bounds of a cell, snapped to whole pixels of the sheet's size.
-RECT cellBounds(int index, int width, int height) {
-  int row = index / CConsole::kGlyphGrid, column = index % CConsole::kGlyphGrid;
-  return {width * 64 * column / 1024, height * 64 * row / 1024, width * (64 * column + 63) / 1024,
-          height * (64 * row + 63) / 1024};
-}
-
 LOGFONTA sheetFont(const std::string& face, int width, int height) {
   LOGFONTA font{};
   font.lfHeight = height / CConsole::kGlyphGrid;
@@ -95,6 +88,12 @@ void saveSheet(const std::string& path, int width, int height, const std::vector
 }
 }  // namespace
 
+RECT CConsole::GlyphCellBounds(int index, int width, int height) {
+  int row = index / kGlyphGrid, column = index % kGlyphGrid;
+  return {width * 64 * column / 1024, height * 64 * row / 1024, width * (64 * column + 63) / 1024,
+          height * (64 * row + 63) / 1024};
+}
+
 bool CConsole::ReleaseDeviceObjects() {
   if (m_fontTexture) m_fontTexture->Release();
   m_fontTexture = nullptr;
@@ -144,7 +143,7 @@ bool CConsole::DrawFontSheet(IDirect3DDevice8* device, qorScene* scene, int widt
   GlyphCanvas canvas{pixels.data(), static_cast<UINT>(width), static_cast<UINT>(height), static_cast<UINT>(width)};
   for (int code = 0; code < kGlyphGrid * kGlyphGrid; ++code) {
     char character = static_cast<char>(code);
-    RECT cell = cellBounds(code, width, height);
+    RECT cell = GlyphCellBounds(code, width, height);
     rasterizer.Draw(std::string_view(&character, 1), cell, kCellTextFormat, 0xFFFFFFFF, &canvas);
   }
   saveSheet(scene->GetSetting("FontFile"), width, height, pixels);
@@ -154,7 +153,7 @@ bool CConsole::DrawFontSheet(IDirect3DDevice8* device, qorScene* scene, int widt
 
 void CConsole::FillGlyphTable(int width, int height) {
   for (int code = 0; code < kGlyphGrid * kGlyphGrid; ++code) {
-    RECT cell = cellBounds(code, width, height);
+    RECT cell = GlyphCellBounds(code, width, height);
     m_glyphs[code] = {static_cast<float>(cell.left) / static_cast<float>(width),
                       static_cast<float>(cell.top) / static_cast<float>(height),
                       static_cast<float>(cell.right) / static_cast<float>(width),

@@ -12,6 +12,7 @@
 
 #include "core/CSoundManager.h"
 #include "core/StreamFile.h"
+#include "core/WavImage.h"
 
 namespace {
 constexpr int kStreamBuffers = 4;
@@ -102,7 +103,11 @@ bool CSound::LoadWav(CSoundManager& manager, const std::string& fileName) {
     return manager.CheckAlError();
   }
   std::vector<unsigned char> image;
-  if (!alutReady() || !readWholeFile(fileName, image)) return false;
+  WavSamples wav;
+  if (!alutReady() || !readWholeFile(fileName, image) || !ReadWavImage(image.data(), image.size(), wav)) return false;
+  // ALUT walks the chunks again by its own rules: it gets only the two that were checked.
+  image = WavImageOf(wav);
+  if (image.size() > size_t(std::numeric_limits<ALsizei>::max())) return false;
   ALenum format = 0;
   ALsizei size = 0;
   ALfloat frequency = 0.0f;
@@ -177,6 +182,7 @@ bool CSound::AddOggBuffer(CSoundManager& manager, SoundBuffer record, int32_t si
   record.name = buffer;
   FillBuffer(manager.AddBuffer(record), size);
   if (streaming) {
+    m_streamBuffers.push_back(buffer);
     alSourceQueueBuffers(source, 1, &buffer);
   } else {
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
@@ -212,10 +218,13 @@ void CSound::UpdateStream(CSoundManager& manager) {
     endCounter = 0;
     alSourcePlay(source);
   }
-  if (endCounter < kStreamEnded || loop) RefillProcessed(manager);
+  bool playing = endCounter < kStreamEnded;
+  if (playing || loop) RefillProcessed(manager);
   if (endCounter >= kStreamEnded && !loop) {
     endCounter = kStreamEnded;
     alSourceStop(source);
+    // Played to its end, the queue holds only silence; a "Stop" keeps it for the next "Play".
+    if (playing) ReleaseStreamBuffers(manager);
   }
 }
 
@@ -239,9 +248,9 @@ bool CSound::RefillProcessed(CSoundManager& manager) {
   return manager.CheckAlError();
 }
 
-void CSound::Close() {
+void CSound::Close(CSoundManager& manager) {
   if (source) {
-    alSourceStop(source);
+    ReleaseStreamBuffers(manager);
     alDeleteSources(1, &source);
     source = 0;
   }
@@ -253,6 +262,13 @@ void CSound::Close() {
     comment = nullptr;
     info = nullptr;
   }
+}
+
+void CSound::ReleaseStreamBuffers(CSoundManager& manager) {
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, 0);
+  for (uint32_t buffer : m_streamBuffers) manager.DeleteBuffer(buffer);
+  m_streamBuffers.clear();
 }
 
 void CSound::Play() {

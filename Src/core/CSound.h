@@ -3,6 +3,7 @@
 // from one whole buffer or streamed through four queued ones.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Vec3.h"
 
@@ -30,8 +31,9 @@ class CSound {
   // Decodes up to size bytes into the buffer, the rest silence. False once the data has ended.
   bool FillBuffer(const SoundBuffer& buffer, int32_t size);
   void UpdateStream(CSoundManager& manager);
-  // Stops and deletes the source and closes the decoder with its file.
-  void Close();
+  // Stops and deletes the source, closes the decoder with its file and deletes the stream's
+  // own buffers.
+  void Close(CSoundManager& manager);
 
   void Play();
   void Stop();
@@ -59,4 +61,8 @@ class CSound {
   bool AddOggBuffer(CSoundManager& manager, SoundBuffer record, int32_t size);
   bool RefillProcessed(CSoundManager& manager);
   int32_t SourceState() const;
+  void ReleaseStreamBuffers(CSoundManager& manager);
+
+  // A stream's buffers are never shared, so they go with it.
+  std::vector<uint32_t> m_streamBuffers;
 };

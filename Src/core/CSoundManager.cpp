@@ -171,7 +171,7 @@ void CSoundManager::OpenSound(const Words& words) {
   bool loop = crt::atoi(words.word[2].c_str()) != 0;
   bool stream = crt::atoi(words.word[3].c_str()) != 0;
   if (!sound->Open(*this, words.word[1], loop, stream)) {
-    sound->Close();
+    sound->Close(*this);
     LogMessage(console(), "OpenAL: can't open %s", words.word[1].c_str());
     return;
   }
@@ -218,12 +218,12 @@ void CSoundManager::OnMixerChange() {
 void CSoundManager::CloseSound(const std::string& name) {
   auto found = m_sounds.find(name);
   if (found == m_sounds.end()) return;
-  found->second->Close();
+  found->second->Close(*this);
   m_sounds.erase(found);
 }
 
 void CSoundManager::Kill() {
-  for (auto& entry : m_sounds) entry.second->Close();
+  for (auto& entry : m_sounds) entry.second->Close(*this);
   m_sounds.clear();
   for (const auto& entry : m_buffers) alDeleteBuffers(1, &entry.second.name);
   m_buffers.clear();
@@ -247,7 +247,7 @@ void CSoundManager::Clean() {
     SoundBuffer* buffer = sound.streaming ? nullptr : FindBuffer(sound.GetBoundBuffer());
     bool unused = !sound.streaming && (!buffer || buffer->useCount == 0);
     if (unused) {
-      it->second->Close();
+      it->second->Close(*this);
       it = m_sounds.erase(it);
     } else {
       ++it;
@@ -294,6 +294,11 @@ SoundBuffer* CSoundManager::FindFileBuffer(const std::string& fileName) {
 }
 
 SoundBuffer& CSoundManager::AddBuffer(const SoundBuffer& record) { return m_buffers[record.name] = record; }
+
+void CSoundManager::DeleteBuffer(uint32_t name) {
+  alDeleteBuffers(1, &name);
+  m_buffers.erase(name);
+}
 
 CSound* CSoundManager::FindSound(const std::string& name) const {
   auto found = m_sounds.find(name);

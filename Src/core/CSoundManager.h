@@ -63,6 +63,8 @@ class CSoundManager : public CSceneObject {
   // The last whole-file (not streamed) buffer filled from this file, or null.
   SoundBuffer* FindFileBuffer(const std::string& fileName);
   SoundBuffer& AddBuffer(const SoundBuffer& record);
+  // Deletes the OpenAL buffer and its record.
+  void DeleteBuffer(uint32_t name);
 
   CSound* FindSound(const std::string& name) const;
   const std::map<uint32_t, SoundBuffer>& GetBuffers() const { return m_buffers; }

@@ -18,7 +18,7 @@ void TransparentQueue::Reserve(uint32_t triangles) {
   if (m_records.size() - m_count < triangles) m_records.resize(RoundDownTo16(triangles + m_count + 16));
 }
 
-TransparentVertex* TransparentQueue::Alloc(int16_t material, IDirect3DBaseTexture8* texture, int32_t kind,
+TransparentVertex* TransparentQueue::Alloc(int16_t material, CTexture* texture, int32_t kind,
                                            DWORD colour) {
   // A producer that did not reserve still gets room rather than writing past the store.
   Reserve(1);

@@ -8,7 +8,7 @@
 #include "core/Vec3.h"
 #include "platform/win32/WinTypes.h"
 
-class IDirect3DBaseTexture8;
+class CTexture;
 struct Matrix4;
 
 // Position, normal and two texture coordinate pairs: 40 bytes.
@@ -26,7 +26,7 @@ struct SortedTriangle {
   int32_t nearChild = -1;
   float depth = 0.0f;
   DWORD colour = 0;  // the texture factor it is drawn with
-  IDirect3DBaseTexture8* texture = nullptr;
+  CTexture* texture = nullptr;
   int32_t kind = 0;
   int16_t material = -1;
 };
@@ -39,7 +39,7 @@ class TransparentQueue {
   // Room for this many more triangles.
   void Reserve(uint32_t triangles);
   // The three vertices of a new triangle; nothing is committed until Add.
-  TransparentVertex* Alloc(int16_t material, IDirect3DBaseTexture8* texture, int32_t kind, DWORD colour);
+  TransparentVertex* Alloc(int16_t material, CTexture* texture, int32_t kind, DWORD colour);
   // Files the triangle last allocated by the view depth of its centroid; returns the count.
   uint32_t Add(const Matrix4& view);
   // Writes the draw order, farthest first, and the batches; returns the batch count.

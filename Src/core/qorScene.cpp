@@ -94,11 +94,7 @@ qorScene* qorScene::GetInstance() { return instance; }
 void qorScene::Start() {
   ConsoleCommand run{{"run", "scripts\\Materials.lua"}, true};
   m_scriptSystem->OnCommand(this, kCommandConsole, &run);
-  if (!FindMaterial("default")) {
-    MaterialParams* fallback = GetOrCreateMaterial("default");
-    fallback->material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    fallback->material.Ambient = {0.15f, 0.15f, 0.15f, 0.15f};
-  }
+  EnsureDefaultMaterial();
   m_game.reset(CreateGame(this));
 }
 

@@ -192,8 +192,12 @@ class qorScene : public CSceneObject {
   MaterialParams* GetOrCreateMaterial(const std::string& name);
   void ResetMaterials();
   void ClearMaterials();
+  // The block "default" with its start-up values, unless one exists.
+  void EnsureDefaultMaterial();
   // False when the level already has a material of that name; the level then owns nothing new.
   bool InsertMaterial(CMaterial* material, CLevel* level, const std::string& name);
+  // Every level material takes the block of its base texture's name again, or "default".
+  void RelinkMaterials();
 
   // --- Objects by name.
   // "OpenAL" is the sound manager, "Water" the current level's water; else the current level's.
@@ -266,16 +270,16 @@ class qorScene : public CSceneObject {
   // frame's projectors and shadow receivers.
   void ReserveSortedVertices(uint32_t triangles);
   TransparentVertex* AllocSortedTriangle(int16_t material, int32_t kind, DWORD colour);
-  TransparentVertex* AllocSortedTriangleTex(IDirect3DBaseTexture8* texture, int32_t kind, DWORD colour);
+  TransparentVertex* AllocSortedTriangleTex(CTexture* texture, int32_t kind, DWORD colour);
   uint32_t AddSortedTriangle();
   // Draws the queue back to front; the number of triangles drawn, or -1.
   int32_t DrawSortedTriangles(IDirect3DDevice8* device);
   // Empties the queue after a frame or a mirrored pass.
   void ClearSortedTriangles() { m_sortedTriangles.Clear(); }
   const TransparentQueue& GetSortedTriangles() const { return m_sortedTriangles; }
-  void AddBillboard(const Vec3& position, float width, float height, IDirect3DBaseTexture8* texture, int32_t kind,
+  void AddBillboard(const Vec3& position, float width, float height, CTexture* texture, int32_t kind,
                     DWORD colour);
-  void AddFlareQuads(const Vec3& position, float size, IDirect3DBaseTexture8* texture, int32_t kind, float u,
+  void AddFlareQuads(const Vec3& position, float size, CTexture* texture, int32_t kind, float u,
                      float v, DWORD colour);
   int32_t DrawDecal(const DecalQuad& decal);
   bool ApplyLevelMaterial(IDirect3DDevice8* device, int32_t index, int32_t mode, bool noBump, int32_t paint);
@@ -358,14 +362,15 @@ class qorScene : public CSceneObject {
   // Render queues.
   void SetSortedBlendStates(IDirect3DDevice8* device, int32_t kind, int32_t group);
   void SetSortedStages(IDirect3DDevice8* device, int32_t kind, int32_t group, bool lighting);
-  void BindSortedTexture(IDirect3DDevice8* device, const SortedTriangle& triangle);
+  void BindSortedTexture(IDirect3DDevice8* device, const SortedTriangle& triangle, const MaterialParams* fallback);
   int32_t DrawSortedBatch(IDirect3DDevice8* device, uint32_t first, uint32_t size);
-  void AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& normal, IDirect3DBaseTexture8* texture,
+  void AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& normal, CTexture* texture,
                int16_t material, int32_t kind, DWORD colour, float u1, float v1);
   // The current level's named materials as the render queues draw them.
   bool IsAdditiveLevelMaterial(int32_t index) const;
-  IDirect3DBaseTexture8* GetLevelMaterialTexture(int32_t index) const;
-  void ApplyNamedMaterial(IDirect3DDevice8* device, int32_t index, int32_t mode, bool noBump, int32_t paint);
+  CTexture* GetLevelMaterialTexture(int32_t index) const;
+  // Null without a level, for index -1 (0xFFFF) and for an index the level does not hold.
+  CMaterial* GetLevelMaterial(int32_t index) const;
 
   // The frame update.
   void PollLevelStates();

@@ -1,11 +1,23 @@
 // The render queues reach the current level's named materials only through these operations:
-// whether a material blends additively, the texture it binds on stage 0, and applying its
-// stages. Until the material class answers them, a named material draws untextured and
-// alpha-blended.
+// the material at an index, whether it blends additively, and the texture it binds on stage 0.
+#include "core/CLevel.h"
 #include "core/qorScene.h"
+#include "render/CMaterial.h"
+#include "render/MaterialParams.h"
 
-bool qorScene::IsAdditiveLevelMaterial(int32_t) const { return false; }
+CMaterial* qorScene::GetLevelMaterial(int32_t index) const {
+  // Indices are 16-bit: 0xFFFF is no material.
+  if (!m_level || index < 0 || index >= 0xFFFF) return nullptr;
+  if (static_cast<size_t>(index) >= m_level->GetNamedObjectCount()) return nullptr;
+  return m_level->GetNamedObjectAt(static_cast<size_t>(index));
+}
 
-IDirect3DBaseTexture8* qorScene::GetLevelMaterialTexture(int32_t) const { return nullptr; }
+bool qorScene::IsAdditiveLevelMaterial(int32_t index) const {
+  CMaterial* material = GetLevelMaterial(index);
+  return material && material->GetParameters() && material->GetParameters()->mixMode == 1;
+}
 
-void qorScene::ApplyNamedMaterial(IDirect3DDevice8*, int32_t, int32_t, bool, int32_t) {}
+CTexture* qorScene::GetLevelMaterialTexture(int32_t index) const {
+  CMaterial* material = GetLevelMaterial(index);
+  return material ? material->GetTexture(CMaterial::kBaseSlot) : nullptr;
+}

@@ -1,7 +1,5 @@
 // The scene's registries: model factories, textures, model templates, material parameter
 // blocks, and objects found by name or by a line through them.
-#include <cctype>
-
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "render/CMaterial.h"
@@ -12,6 +10,7 @@
 #include "core/HitInfo.h"
 #include "render/MaterialParams.h"
 #include "core/SceneLocks.h"
+#include "core/StringUtil.h"
 #include "effects/qorWater.h"
 #include "physics/CBox.h"
 #include "physics/CCar.h"
@@ -28,9 +27,9 @@ constexpr const char* kCarModels[] = {
     "models\\tcar1",    "models\\universal",
 };
 
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+void linkMaterial(const qorScene* scene, CMaterial* material) {
+  MaterialParams* parameters = scene->FindMaterial(ToLower(material->GetTextureName(CMaterial::kBaseSlot)));
+  material->SetParameters(parameters ? parameters : scene->FindMaterial("default"));
 }
 
 bool isInObjectList(const CLevel* level, const CSceneObject* object) {
@@ -133,13 +132,25 @@ void qorScene::ResetMaterials() {
 
 void qorScene::ClearMaterials() { m_materials.clear(); }
 
+void qorScene::EnsureDefaultMaterial() {
+  if (FindMaterial("default")) return;
+  MaterialParams* fallback = GetOrCreateMaterial("default");
+  fallback->material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  fallback->material.Ambient = {0.15f, 0.15f, 0.15f, 0.15f};
+}
+
 bool qorScene::InsertMaterial(CMaterial* material, CLevel* level, const std::string& name) {
   if (level->FindNamedIndex(name) >= 0) return false;
   level->QueueObject(material, true);
   level->AddNamedMaterial(name, material);
-  MaterialParams* parameters = FindMaterial(lowerCase(material->GetTextureName(0)));
-  material->SetParameters(parameters ? parameters : FindMaterial("default"));
+  linkMaterial(this, material);
   return true;
+}
+
+void qorScene::RelinkMaterials() {
+  for (const auto& [name, level] : m_levels) {
+    for (size_t i = 0; i < level->GetNamedObjectCount(); ++i) linkMaterial(this, level->GetNamedObjectAt(i));
+  }
 }
 
 CSceneObject* qorScene::FindObject(const char* name) const {

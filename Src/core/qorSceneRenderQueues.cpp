@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/CMaterial.h"
+#include "render/CTexture.h"
 #include "render/DynamicVertexBuffer.h"
+#include "render/MaterialParams.h"
 #include "core/qorScene.h"
 
 namespace {
@@ -109,7 +112,7 @@ TransparentVertex* qorScene::AllocSortedTriangle(int16_t material, int32_t kind,
   return m_sortedTriangles.Alloc(material, nullptr, kind, colour);
 }
 
-TransparentVertex* qorScene::AllocSortedTriangleTex(IDirect3DBaseTexture8* texture, int32_t kind, DWORD colour) {
+TransparentVertex* qorScene::AllocSortedTriangleTex(CTexture* texture, int32_t kind, DWORD colour) {
   return m_sortedTriangles.Alloc(-1, texture, kind, colour);
 }
 
@@ -139,6 +142,7 @@ int32_t qorScene::DrawSortedTriangles(IDirect3DDevice8* device) {
   bool lighting = m_skyDomeEnabled;
   device->SetRenderState(D3DRS_LIGHTING, lighting);
   if (lighting) device->LightEnable(0, TRUE);
+  const MaterialParams* fallback = FindMaterial("default");
 
   int32_t previousKind = -1;
   // No group yet, so that the first batch sets its blend states whatever its group.
@@ -164,7 +168,7 @@ int32_t qorScene::DrawSortedTriangles(IDirect3DDevice8* device) {
         SetSortedBlendStates(device, kind, group);
       }
       if (kind != previousKind) SetSortedStages(device, kind, group, lighting);
-      BindSortedTexture(device, triangle);
+      BindSortedTexture(device, triangle, fallback);
     }
     device->SetRenderState(D3DRS_TEXTUREFACTOR, triangle.colour);
     device->SetRenderState(D3DRS_ZENABLE, (kind & 1) ? FALSE : TRUE);
@@ -219,12 +223,18 @@ void qorScene::SetSortedStages(IDirect3DDevice8* device, int32_t kind, int32_t g
   if (IsFlareKind(kind)) device->SetRenderState(D3DRS_FOGENABLE, FALSE);
 }
 
-void qorScene::BindSortedTexture(IDirect3DDevice8* device, const SortedTriangle& triangle) {
+void qorScene::BindSortedTexture(IDirect3DDevice8* device, const SortedTriangle& triangle,
+                                 const MaterialParams* fallback) {
   // The "default" material only shows under lighting, which the sky dome switches on.
-  if (triangle.material >= 0 && !triangle.texture) {
-    device->SetTexture(0, GetLevelMaterialTexture(triangle.material));
+  if (triangle.texture) {
+    if (fallback) device->SetMaterial(&fallback->material);
+    triangle.texture->Bind(device, 0);
+  } else if (triangle.material >= 0) {
+    CTexture* texture = GetLevelMaterialTexture(triangle.material);
+    if (!texture || !texture->Bind(device, 0)) device->SetTexture(0, nullptr);
   } else {
-    device->SetTexture(0, triangle.texture);
+    if (fallback) device->SetMaterial(&fallback->material);
+    device->SetTexture(0, nullptr);
   }
 }
 
@@ -241,7 +251,7 @@ int32_t qorScene::DrawSortedBatch(IDirect3DDevice8* device, uint32_t first, uint
 }
 
 void qorScene::AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& normal,
-                       IDirect3DBaseTexture8* texture, int16_t material, int32_t kind, DWORD colour, float u1, float v1) {
+                       CTexture* texture, int16_t material, int32_t kind, DWORD colour, float u1, float v1) {
   // Corners A, B, C, D go out as the triangles (D, A, C) and (C, A, B).
   static const int kOrder[2][3] = {{3, 0, 2}, {2, 0, 1}};
   ReserveSortedVertices(2);
@@ -269,7 +279,7 @@ Vec3 Cross(const Vec3& a, const Vec3& b) {
 const float kQuadUV[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 }
 
-void qorScene::AddBillboard(const Vec3& p, float width, float height, IDirect3DBaseTexture8* texture, int32_t kind,
+void qorScene::AddBillboard(const Vec3& p, float width, float height, CTexture* texture, int32_t kind,
                             DWORD colour) {
   Vec3 f = m_matrices[kMatrixView].GetColumn2().Normalized();
   Vec3 r = Vec3(-f.z, 0, f.x) * (width / 2);
@@ -278,7 +288,7 @@ void qorScene::AddBillboard(const Vec3& p, float width, float height, IDirect3DB
   AddQuad(corners, kQuadUV, Vec3(0, 1, 0), texture, -1, kind, colour, 0, 0);
 }
 
-void qorScene::AddFlareQuads(const Vec3& p, float size, IDirect3DBaseTexture8* texture, int32_t kind, float u, float v,
+void qorScene::AddFlareQuads(const Vec3& p, float size, CTexture* texture, int32_t kind, float u, float v,
                              DWORD colour) {
   Vec3 d = (p - m_cameraPosition).Normalized();
   float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
@@ -306,15 +316,16 @@ int32_t qorScene::DrawDecal(const DecalQuad& decal) {
 }
 
 bool qorScene::ApplyLevelMaterial(IDirect3DDevice8* device, int32_t index, int32_t mode, bool noBump, int32_t paint) {
-  if (index < 0 || index == 0xFFFF) {
+  CMaterial* material = GetLevelMaterial(index);
+  if (!material) {
     for (DWORD stage = 0; stage <= 1; ++stage) {
       device->SetTexture(stage, nullptr);
       DisableStage(device, stage);
     }
     return true;
   }
-  if (mode == 0 || mode == 1) {
-    ApplyNamedMaterial(device, index, mode, noBump, mode == 1 ? paint : 0);
+  if (mode == CMaterial::kModePlain || mode == CMaterial::kModeBump) {
+    material->Apply(device, mode, noBump, mode == CMaterial::kModeBump ? paint : 0);
     return true;
   }
   device->SetTexture(0, nullptr);

@@ -10,6 +10,6 @@ GUIPicture::GUIPicture(const char* fileName, D3DFORMAT textureFormat)
 
 GUIPicture::~GUIPicture() { delete[] m_pixels; }
 
-int32_t GUIPicture::Render(IDirect3DDevice8*, qorScene*, const RECT*) { return 0; }
+int32_t GUIPicture::Render(IDirect3DDevice8*, qorScene*, const GUIRect*) { return 0; }
 
 bool LoadPictureFile(const char*, uint32_t*, uint32_t*, uint32_t**) { return false; }

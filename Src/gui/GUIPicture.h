@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/GUIRect.h"
 #include "platform/d3d8/d3d8.h"
 
 class qorScene;
@@ -28,7 +29,7 @@ class GUIPicture {
   // Builders fade pictures through the vertex colour.
   void SetColor(D3DCOLOR colour) { m_colour = colour; }
 
-  int32_t Render(IDirect3DDevice8* device, qorScene* scene, const RECT* clip);
+  int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip);
 
   uint32_t GetPictureWidth() const { return m_pictureWidth; }
   uint32_t GetPictureHeight() const { return m_pictureHeight; }

@@ -1,12 +1,56 @@
 #include "render/CMaterial.h"
 
-#include "render/MaterialParams.h"
+#include <cstring>
+
 #include "core/qorScene.h"
+#include "render/CTexture.h"
+#include "render/MaterialParams.h"
 
 namespace {
-constexpr int kEnvironmentSlot = 4;
-constexpr int kReflectionSlot = 5;
-constexpr int kPaintSlot = 6;
+
+bool isSlot(int slot) { return slot >= 0 && slot < CMaterial::kSlotCount; }
+
+// The texture, or no texture on the stage.
+void bindTexture(IDirect3DDevice8* device, DWORD stage, CTexture* texture) {
+  if (texture) {
+    texture->Bind(device, stage);
+  } else {
+    device->SetTexture(stage, nullptr);
+  }
+}
+
+void setStage(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  device->SetTextureStageState(stage, type, value);
+}
+
+void setColour(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
+  setStage(device, stage, D3DTSS_COLOROP, op);
+  setStage(device, stage, D3DTSS_COLORARG1, arg1);
+  setStage(device, stage, D3DTSS_COLORARG2, arg2);
+}
+
+void setAlpha(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
+  setStage(device, stage, D3DTSS_ALPHAOP, op);
+  setStage(device, stage, D3DTSS_ALPHAARG1, arg1);
+  setStage(device, stage, D3DTSS_ALPHAARG2, arg2);
+}
+
+void disableStage(IDirect3DDevice8* device, DWORD stage, bool clearTexture) {
+  if (clearTexture) device->SetTexture(stage, nullptr);
+  setStage(device, stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  setStage(device, stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+
+void setMipLevels(IDirect3DDevice8* device, DWORD stage, DWORD bias, DWORD maxLevel) {
+  setStage(device, stage, D3DTSS_MIPMAPLODBIAS, bias);
+  setStage(device, stage, D3DTSS_MAXMIPLEVEL, maxLevel);
+}
+
+void setWrap(IDirect3DDevice8* device, DWORD stage) {
+  setStage(device, stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  setStage(device, stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+}
+
 }  // namespace
 
 CMaterial::CMaterial() {
@@ -17,7 +61,7 @@ CMaterial::CMaterial() {
 CMaterial::~CMaterial() { CMaterial::ReleaseDeviceObjects(); }
 
 bool CMaterial::ReleaseDeviceObjects() {
-  for (Slot& slot : m_slots) {
+  for (TextureSlot& slot : m_slots) {
     if (!slot.isExplicit) slot.texture = nullptr;
   }
   return true;
@@ -25,15 +69,23 @@ bool CMaterial::ReleaseDeviceObjects() {
 
 bool CMaterial::CreateDeviceObjects(IDirect3DDevice8*, qorScene* scene) {
   if (!ReleaseDeviceObjects()) return false;
-  for (Slot& slot : m_slots) {
+  for (TextureSlot& slot : m_slots) {
     if (!slot.isExplicit) slot.texture = scene->FindTexture(slot.name);
   }
   return true;
 }
 
 bool CMaterial::SetTexture(int slot, const std::string& name, CTexture* texture) {
+  if (!isSlot(slot)) return false;
   m_slots[slot] = {texture, name, texture != nullptr};
   return true;
+}
+
+CTexture* CMaterial::GetTexture(int slot) const { return isSlot(slot) ? m_slots[slot].texture : nullptr; }
+
+const std::string& CMaterial::GetTextureName(int slot) const {
+  static const std::string kNone;
+  return isSlot(slot) ? m_slots[slot].name : kNone;
 }
 
 void CMaterial::SetParameters(MaterialParams* parameters) {
@@ -43,4 +95,81 @@ void CMaterial::SetParameters(MaterialParams* parameters) {
   m_slots[kReflectionSlot].name = parameters->reflectMapName;
   m_slots[kPaintSlot].name = parameters->paintMapName;
   for (int slot : {kEnvironmentSlot, kReflectionSlot, kPaintSlot}) m_slots[slot].texture = nullptr;
+}
+
+bool CMaterial::Apply(IDirect3DDevice8* device, int32_t mode, bool noBump, int32_t paint) {
+  // A material left without a block (its blocks were all deleted) draws with a neutral one.
+  float power = 0.0f;
+  DWORD bias = 0, maxLevel = 0;
+  if (m_parameters) {
+    device->SetMaterial(&m_parameters->material);
+    power = m_parameters->material.Power;
+    std::memcpy(&bias, &m_parameters->mipMapLodBias, sizeof bias);
+    maxLevel = static_cast<DWORD>(m_parameters->maxMipLevel);
+  }
+  device->SetRenderState(D3DRS_SPECULARENABLE, power > 0.0f);
+  device->SetRenderState(D3DRS_LOCALVIEWER, power > 0.0f);
+  bool bump = m_slots[kNormalSlot].texture && !noBump;
+  BindBaseTexture(device, bump, paint);
+  if (mode == kModePlain) {
+    ApplyPlainStages(device, bias, maxLevel);
+  } else if (mode == kModeBump) {
+    ApplyBumpStages(device, bias, maxLevel, bump);
+  } else {
+    disableStage(device, 0, true);
+    disableStage(device, 1, true);
+  }
+  return true;
+}
+
+void CMaterial::BindBaseTexture(IDirect3DDevice8* device, bool bump, int32_t paint) {
+  CTexture* base = m_slots[kBaseSlot].texture;
+  if (bump) {
+    bindTexture(device, 1, base);
+  } else if (paint == 1 && m_slots[kPaintSlot].texture) {
+    bindTexture(device, 0, m_slots[kPaintSlot].texture);
+  } else {
+    bindTexture(device, 0, base);
+  }
+}
+
+void CMaterial::ApplyPlainStages(IDirect3DDevice8* device, DWORD bias, DWORD maxLevel) {
+  setMipLevels(device, 0, bias, maxLevel);
+  setStage(device, 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+  setColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  setAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  setStage(device, 0, D3DTSS_TEXCOORDINDEX, 0);
+  setStage(device, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  CTexture* second = m_slots[kSecondSlot].texture;
+  if (!second) {
+    disableStage(device, 1, true);
+    return;
+  }
+  second->Bind(device, 1);
+  setMipLevels(device, 1, bias, maxLevel);
+  setColour(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  setAlpha(device, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
+  disableStage(device, 2, true);
+}
+
+void CMaterial::ApplyBumpStages(IDirect3DDevice8* device, DWORD bias, DWORD maxLevel, bool bump) {
+  setMipLevels(device, 0, bias, maxLevel);
+  setStage(device, 0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+  setColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  setAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
+  setWrap(device, 0);
+  setStage(device, 0, D3DTSS_TEXCOORDINDEX, 0);
+  if (!bump) {
+    disableStage(device, 1, true);
+    disableStage(device, 2, false);
+    return;
+  }
+  // The light direction comes in the vertices' diffuse colour.
+  m_slots[kNormalSlot].texture->Bind(device, 0);
+  setColour(device, 0, D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  setStage(device, 0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  setStage(device, 1, D3DTSS_TEXCOORDINDEX, 1);
+  setWrap(device, 1);
+  setColour(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  setAlpha(device, 1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
 }

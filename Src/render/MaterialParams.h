@@ -19,6 +19,8 @@ struct MaterialParams {
   bool autoLight = false;
   bool receiveShadow = false;
 
+  void CopyFrom(const MaterialParams& other) { *this = other; }
+
   // Back to a new block, but for the reflection and paint map names and the illumination.
   void Clear() {
     material = {};

@@ -32,9 +32,10 @@ const Language kLanguages[] = {
 constexpr int kEnglish = 9;
 
 // What a printf format asks of its arguments: per conversion its '*'s, its length modifiers
-// and its letter ("%-5.2lf" gives "lf").
-std::string Conversions(const char* format) {
-  std::string kinds;
+// and its letter ("%-5.2lf" gives "lf"). False for a format that ends inside a conversion, which
+// printf must never see.
+bool Conversions(const char* format, std::string* kinds) {
+  kinds->clear();
   for (const char* c = strchr(format, '%'); c; c = strchr(c, '%')) {
     ++c;
     if (*c == '%') {
@@ -42,13 +43,13 @@ std::string Conversions(const char* format) {
       continue;
     }
     for (; *c && strchr("-+ #0123456789.*", *c); ++c)
-      if (*c == '*') kinds += '*';
-    for (; *c && strchr("hlLqjzt", *c); ++c) kinds += *c;
-    if (!*c) break;
-    kinds += *c++;
-    kinds += ',';
+      if (*c == '*') *kinds += '*';
+    for (; *c && strchr("hlLqjzt", *c); ++c) *kinds += *c;
+    if (!*c) return false;
+    *kinds += *c++;
+    *kinds += ',';
   }
-  return kinds;
+  return true;
 }
 
 void AddLine(const char* line) {
@@ -112,7 +113,9 @@ const char* Translate(const char* text) {
 
 const char* TranslateFormat(const char* format) {
   const char* translated = Translate(format);
-  if (translated == format || Conversions(translated) == Conversions(format)) return translated;
+  if (translated == format) return format;
+  std::string asked, given;
+  if (Conversions(format, &asked) && Conversions(translated, &given) && asked == given) return translated;
   return format;
 }
 

@@ -67,11 +67,12 @@ class ConsoleRenderTest : public D3D8Fixture {
     D3D8Fixture::TearDown();
   }
 
-  // Frames of the console alone over a black screen; the pixels of the last one.
+  // Frames of the GUI and the console over a black screen; the pixels of the last one.
   std::vector<D3DCOLOR> RenderFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
       device->BeginScene();
+      scene->GetGUIManager()->Render(device, scene.get());
       console->Render(device, scene.get());
       device->EndScene();
     }
@@ -156,16 +157,17 @@ TEST_F(ConsoleRenderTest, TheClosedConsoleFlashesTheNewestLines) {
   std::vector<D3DCOLOR> pixels = RenderFrames(1);
   EXPECT_TRUE(InkOnlyIn(pixels, {}, {0, 0, static_cast<int>(kScreen), static_cast<int>(kScreen)}));
 
+  // The lines go to the GUI manager, which draws them in the next frame.
   scene->SetSetting("ConsoleDebugInfo", "on");
   console->SetNumber("timeout", 3.0f);
-  pixels = RenderFrames(1);
-  EXPECT_FLOAT_EQ(console->GetTimeout(), 3.0f - scene->GetDT());
+  pixels = RenderFrames(2);
+  EXPECT_FLOAT_EQ(console->GetTimeout(), 3.0f - 2.0f * scene->GetDT());
   // At most the two lines there are, newest lowest, in cells of 40 x 60 below 1024 pixels of width.
   const std::vector<Box> cells = {{0, 0, static_cast<int>(kScreen), 60}, {0, 60, 40, 120}, {40, 60, 80, 120}};
   EXPECT_TRUE(InkOnlyIn(pixels, cells, {0, 0, static_cast<int>(kScreen), static_cast<int>(kScreen)}));
 
   console->SetNumber("timeout", 0.0f);
-  pixels = RenderFrames(1);
+  pixels = RenderFrames(2);
   EXPECT_TRUE(InkOnlyIn(pixels, {}, {0, 0, static_cast<int>(kScreen), static_cast<int>(kScreen)}));
 }
 

@@ -1,5 +1,8 @@
 #include <zip.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "SoundTestUtil.h"
 #include "core/StreamFile.h"
 
@@ -60,6 +63,35 @@ TEST_F(SoundManager, StreamKeepsPlayingAcrossRefillsThenStops) {
   EXPECT_EQ(music->endCounter, CSound::kStreamEnded);
   EXPECT_EQ(SourceInt("music", AL_SOURCE_STATE), AL_STOPPED);
   EXPECT_EQ(Rms(Render(0.2f)), 0.0f);
+}
+
+TEST_F(SoundManager, StreamBuffersGoWhenTheStreamEndsOrCloses) {
+  // At 44.1 kHz stereo a 32 KB buffer lasts 0.19 s: the end comes after a few refills.
+  WriteOgg("tone.ogg", 44100, 2, 0.2f);
+  WriteWav("click.wav");
+  Send("Open click.wav 1 0 click");
+  Send("Play click");
+  // A channel replayed as the object sounds do it: closed, then opened again.
+  for (int play = 0; play < 3; ++play) {
+    Send("Close music");
+    Send("Open tone.ogg 1 1 music");
+  }
+  EXPECT_EQ(manager->GetBuffers().size(), 1u + 4u);
+  Send("Close music");
+  ASSERT_EQ(manager->GetBuffers().size(), 1u) << "only the WAV's buffer stays";
+
+  Send("Open tone.ogg 0 1 once");
+  Send("Stop once");
+  manager->Update(scene.get());
+  EXPECT_EQ(manager->GetBuffers().size(), 1u + 4u) << "a stopped stream keeps its place for the next Play";
+  Send("Play once");
+  for (int chunk = 0; chunk < 40 && SourceInt("once", AL_SOURCE_STATE) == AL_PLAYING; ++chunk) {
+    Render(0.1f);
+    manager->Update(scene.get());
+  }
+  ASSERT_EQ(manager->FindSound("once")->endCounter, CSound::kStreamEnded);
+  EXPECT_EQ(manager->GetBuffers().size(), 1u);
+  EXPECT_NE(manager->FindSound("once"), nullptr) << "the name stays taken";
 }
 
 TEST_F(SoundManager, GainDistanceAndGlobalGainScaleTheLevel) {
@@ -187,6 +219,41 @@ TEST_F(SoundManager, UnknownCommandsAndMissingFilesAreLoggedAndDropped) {
   EXPECT_TRUE(Logged("0 buffers, 0 sounds"));
   EXPECT_FALSE(manager->OnCommand(scene.get(), kCommandConsole, const_cast<char*>("Stat")));
   EXPECT_FALSE(manager->OnCommand(scene.get(), kCommandText, nullptr));
+}
+
+std::string Fixture(const std::string& name) {
+  std::ifstream file(std::string(QOR_FIXTURES_DIR) + "/sound/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(SoundManager, DamagedWavFilesAreDroppedBeforeTheDecoderReadsThem) {
+  const struct {
+    const char* file;
+    bool plays;
+  } cases[] = {
+      {"riff-only.wav", false},      {"fmt-past-end.wav", false}, {"data-past-end.wav", false},
+      {"riff-past-end.wav", false},  {"data-before-fmt.wav", false}, {"pcm24.wav", false},
+      {"float32.wav", false},        {"riff-size-zero.wav", false},
+      // A chunk before fmt, padded to an even size, and a last sample cut in half.
+      {"list-chunk.wav", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string bytes = Fixture(c.file);
+    ASSERT_FALSE(bytes.empty());
+    WriteFile(c.file, bytes);
+    Send(std::string("Open ") + c.file + " 0 0 s");
+    EXPECT_EQ(Logged(std::string("OpenAL: can't open ") + c.file), !c.plays);
+    if (c.plays) {
+      Send("Play s");
+      EXPECT_GT(Rms(Render(0.03f)), kAudible);
+      Send("Close s");
+    } else {
+      EXPECT_EQ(manager->FindSound("s"), nullptr);
+    }
+    Send("Kill");
+  }
+  for (const std::string& line : scene->GetConsole()->GetLines()) EXPECT_NE(line.rfind("OpenAL error", 0), 0u) << line;
 }
 
 class NoSoundDevice : public InTempDirectory {};

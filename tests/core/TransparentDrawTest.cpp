@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/D3D8Fixture.h"
+#include "render/CTexture.h"
 #include "render/DynamicVertexBuffer.h"
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
@@ -27,7 +28,7 @@ class TransparentDraw : public D3D8Fixture {
   }
 
   // A square of side 1.2 facing the camera, centred at (x, y, z).
-  void Square(float x, float y, float z, DWORD colour, int32_t kind = 2, IDirect3DBaseTexture8* texture = nullptr) {
+  void Square(float x, float y, float z, DWORD colour, int32_t kind = 2, CTexture* texture = nullptr) {
     scene.AddBillboard(Vec3(x, y, z), 1.2f, 1.2f, texture, kind, colour);
   }
 
@@ -77,11 +78,12 @@ TEST_F(TransparentDraw, ATexturedTriangleTakesItsTextureTimesItsColour) {
   texture->LockRect(0, &locked, nullptr, 0);
   *static_cast<DWORD*>(locked.pBits) = 0xFF00FF00;
   texture->UnlockRect(0);
-  Square(0, 0, 0.5f, 0xFF808080, 2, texture);
+  CTexture wrapped(texture);
+  texture->Release();
+  Square(0, 0, 0.5f, 0xFF808080, 2, &wrapped);
   scene.DrawSortedTriangles(device);
   EXPECT_TRUE(RgbNear(Pixel(8, 8), 0x008000));
   device->SetTexture(0, nullptr);
-  texture->Release();
 }
 
 TEST_F(TransparentDraw, DynamicBuffersFillFrontToBackAndRestartWhenFull) {

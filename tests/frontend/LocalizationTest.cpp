@@ -86,6 +86,21 @@ TEST_F(LocalizationTest, FormatsAreTranslatedOnlyWhenTheyAskForTheSameArguments)
   EXPECT_STREQ(TranslateFormat("Your turn"), "A vous de jouer");
 }
 
+TEST_F(LocalizationTest, TranslationsEndingInsideAConversionKeepTheEnglishFormat) {
+  LoadLocalization(QOR_FIXTURES_DIR "/language/unfinished.txt");
+  const struct {
+    const char* format;
+    const char* expected;
+  } cases[] = {
+      {"Saving game: %s", "Saving game: %s"},
+      {"Moves: %d", "Moves: %d"},
+      {"Score %d", "Score %d"},
+      {"Time %d", "Time %d"},
+      {"Loaded %d%%", "Charg\xE9 %d%%"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(TranslateFormat(c.format), c.expected) << c.format;
+}
+
 TEST_F(LocalizationTest, LoadingAgainOrNothingEmptiesTheTable) {
   LoadLocalization("Language\\French.txt");
   ASSERT_STREQ(Translate("Ok"), "Bien");

@@ -3,11 +3,15 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "D3D8Fixture.h"
 #include "platform/d3dx/D3DXShader.h"
 #include "platform/d3dx/D3DXTexture.h"
+#include "platform/d3dx/ImageFile.h"
 
 namespace {
 
@@ -265,6 +269,37 @@ TEST_F(D3DXTexture, BytesThatAreNoImageFail) {
   EXPECT_EQ(FromFile(truncated, D3DFMT_UNKNOWN, 1, nullptr, D3DXERR_INVALIDDATA), nullptr);
   Bytes empty;
   EXPECT_EQ(FromFile(empty, D3DFMT_UNKNOWN, 1, nullptr, D3DXERR_INVALIDDATA), nullptr);
+}
+
+Bytes fixture(const std::string& name) {
+  std::ifstream file(std::string(QOR_FIXTURES_DIR) + "/pictures/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+// Run-length TGAs claim what a few bytes decode into; they are measured before decoding.
+TEST_F(D3DXTexture, PicturesTooLargeForTheirFileOrAbove16384ASideFail) {
+  const struct {
+    const char* file;
+    HRESULT expected;
+  } cases[] = {
+      {"huge-rle.tga", D3DXERR_INVALIDDATA},   // 20000 x 20000 in 23 bytes
+      {"dense-rle.tga", D3DXERR_INVALIDDATA},  // 4000 x 4000 in 53 bytes
+      {"wide-rle.tga", D3DXERR_INVALIDDATA},   // 16385 x 1, every pixel in the file
+      {"tall-rle.tga", D3DXERR_INVALIDDATA},
+      {"edge-rle.tga", D3D_OK},                // 16384 x 1
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Bytes file = fixture(c.file);
+    ASSERT_FALSE(file.empty());
+    FromFile(file, D3DFMT_UNKNOWN, 1, nullptr, c.expected);
+  }
+  // The densest real picture: one flat colour at one bit a pixel, deflated at its best.
+  Bytes flat = fixture("flat-4096.png");
+  int width = 0, height = 0;
+  ASSERT_TRUE(MeasurePicture(flat.data(), flat.size(), &width, &height));
+  EXPECT_EQ(width, 4096);
+  EXPECT_GT(size_t(width) * height / flat.size(), 7900u);
 }
 
 TEST_F(D3DXTexture, RequirementsFollowTheCapsProfile) {

@@ -1,10 +1,14 @@
 // vs.1.1 programs assembled, translated and run by the device, read back as pixels.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "D3D8Fixture.h"
+#include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/VertexShaderTokens.h"
 #include "platform/d3dx/D3DXShader.h"
 
@@ -210,6 +214,47 @@ TEST_F(VertexShaderInstructions, DeviceRefusesBrokenPrograms) {
   const DWORD badDeclaration[] = {D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};  // no stream
   EXPECT_EQ(device->CreateVertexShader(badDeclaration, good.data(), &handle, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateVertexShader(kPositionOnly, nullptr, &handle, 0), D3DERR_INVALIDCALL);
+}
+
+namespace {
+
+// Exactly the file's tokens, so that a read past them is a read past the allocation.
+std::vector<DWORD> tokenFile(const std::string& name) {
+  std::ifstream file(std::string(QOR_FIXTURES_DIR) + "/shaders/" + name, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_FALSE(bytes.empty()) << name;
+  std::vector<DWORD> tokens(bytes.size() / 4);
+  std::memcpy(tokens.data(), bytes.data(), tokens.size() * 4);
+  return tokens;
+}
+
+}  // namespace
+
+TEST_F(VertexShaderInstructions, StreamsThatRunOutBeforeTheirEndTokenAreRefused) {
+  std::vector<DWORD> good = assemble("vs.1.1\nmov oPos, v0\n");
+  const size_t positionOnly = std::size(kPositionOnly);
+  DWORD handle = 7;
+  ASSERT_EQ(d3d8::CreateVertexShaderFromTokens(device, kPositionOnly, positionOnly, good.data(), good.size(), &handle),
+            D3D_OK);
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(d3d8::CreateVertexShaderFromTokens(device, kPositionOnly, positionOnly, good.data(), good.size() - 1,
+                                               &handle),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(handle, 0u);
+  for (const char* program : {"version-only.vso", "comment-past-end.vso", "operand-past-end.vso"}) {
+    std::vector<DWORD> tokens = tokenFile(program);
+    EXPECT_EQ(d3d8::CreateVertexShaderFromTokens(device, kPositionOnly, positionOnly, tokens.data(), tokens.size(),
+                                                 &handle),
+              D3DERR_INVALIDCALL)
+        << program;
+  }
+  for (const char* declaration : {"ext-past-end.vsd", "const-past-end.vsd", "no-end.vsd"}) {
+    std::vector<DWORD> tokens = tokenFile(declaration);
+    EXPECT_EQ(
+        d3d8::CreateVertexShaderFromTokens(device, tokens.data(), tokens.size(), good.data(), good.size(), &handle),
+        D3DERR_INVALIDCALL)
+        << declaration;
+  }
 }
 
 namespace {

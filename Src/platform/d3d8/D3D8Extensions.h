@@ -20,6 +20,12 @@ void MakeDeviceLost(IDirect3DDevice8* device);
 // shaders (vs 0.0).
 void SetHardwareVertexProcessingCaps(bool enabled);
 
+// CreateVertexShader for streams whose length is known, such as a compiled shader read from a
+// file: a declaration or program that runs out before its end token is refused, never read
+// past.
+HRESULT CreateVertexShaderFromTokens(IDirect3DDevice8* device, const DWORD* declaration, size_t declarationTokens,
+                                     const DWORD* function, size_t functionTokens, DWORD* handle);
+
 // Registers a translated vertex program; the handle works with SetVertexShader and
 // DeleteVertexShader.
 HRESULT CreateVertexProgram(IDirect3DDevice8* device, const VertexProgram& program,

@@ -517,10 +517,14 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer8** indices, UINT* baseVertex) {
 // A declaration without a program would feed the fixed-function pipeline, which this device
 // takes through FVF codes only: such shaders are refused.
 HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD) {
+  VertexShaderProgram shader;
+  return RegisterVertexShader(shader, shader.Create(declaration, function), handle);
+}
+
+HRESULT Device::RegisterVertexShader(const VertexShaderProgram& shader, HRESULT created, DWORD* handle) {
   if (!handle) return D3DERR_INVALIDCALL;
   *handle = 0;
-  VertexShaderProgram shader;
-  HRESULT result = shader.Create(declaration, function);
+  HRESULT result = created;
   if (FAILED(result)) {
     std::fprintf(stderr, "d3d8: vertex shader refused: %s\n", shader.GetError().c_str());
     return result;
@@ -590,6 +594,16 @@ HRESULT Device::GetPixelShader(DWORD* handle) {
 }
 
 HRESULT Device::DeletePixelShader(DWORD) { return D3DERR_INVALIDCALL; }
+
+HRESULT CreateVertexShaderFromTokens(IDirect3DDevice8* device, const DWORD* declaration, size_t declarationTokens,
+                                     const DWORD* function, size_t functionTokens, DWORD* handle) {
+  Device* ours = dynamic_cast<Device*>(device);
+  if (!ours) return D3DERR_INVALIDCALL;
+  VertexShaderProgram shader;
+  HRESULT created = shader.Create({declaration, declaration ? declarationTokens : 0},
+                                  {function, function ? functionTokens : 0});
+  return ours->RegisterVertexShader(shader, created, handle);
+}
 
 HRESULT CreateVertexProgram(IDirect3DDevice8* device, const VertexProgram& program,
                             DWORD* handle) {

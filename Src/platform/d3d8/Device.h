@@ -22,6 +22,7 @@
 namespace d3d8 {
 
 class Direct3D8;
+class VertexShaderProgram;
 
 class Device final : public IDirect3DDevice8 {
  public:
@@ -135,6 +136,8 @@ class Device final : public IDirect3DDevice8 {
   void OnResourceDestroyed();
   void MarkLost();
   HRESULT RegisterVertexProgram(const VertexProgram& program, DWORD* handle);
+  // Registers a shader that `created` says was read and translated; logs why one was refused.
+  HRESULT RegisterVertexShader(const VertexShaderProgram& shader, HRESULT created, DWORD* handle);
   const DefaultPoolLedger& Ledger() const { return ledger_; }
 
  private:

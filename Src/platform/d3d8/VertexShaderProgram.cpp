@@ -9,8 +9,8 @@
 namespace d3d8 {
 namespace {
 
-// A vs.1.1 program has at most 128 instructions of at most 4 tokens, plus comments; a longer
-// stream without its end token is malformed rather than read on.
+// A vs.1.1 program has at most 128 instructions of at most 4 tokens, plus comments: no valid
+// stream is longer.
 constexpr size_t kMaxFunctionTokens = 8192;
 constexpr size_t kMaxDeclarationTokens = 2048;
 constexpr UINT kConstantRegisters = 96;
@@ -72,7 +72,7 @@ const char kComponents[] = "xyzw";
 // Walks a token stream and writes the body of main(); remembers which registers it used.
 class Translator {
  public:
-  bool Translate(const DWORD* function);
+  bool Translate(std::span<const DWORD> function);
   std::string Source() const;
   const std::string& Error() const { return m_error; }
   bool WritesPointSize() const { return m_pointSizeWritten; }
@@ -96,20 +96,21 @@ class Translator {
   std::string m_error;
 };
 
-bool Translator::Translate(const DWORD* function) {
-  DWORD version = function[0];
-  if (version != D3DVS_VERSION(1, 0) && version != D3DVS_VERSION(1, 1))
+bool Translator::Translate(std::span<const DWORD> function) {
+  if (function.empty() || (function[0] != D3DVS_VERSION(1, 0) && function[0] != D3DVS_VERSION(1, 1)))
     return Fail("not a vs.1.0 or vs.1.1 program");
-  size_t at = 1;
-  while (at < kMaxFunctionTokens) {
+  for (size_t at = 1; at < function.size();) {
     DWORD token = function[at];
     DWORD opcode = token & D3DSI_OPCODE_MASK;
     if (token == D3DVS_END()) {
       if (!m_positionWritten) return Fail("the program never writes oPos");
       return true;
     }
+    size_t left = function.size() - at;
     if (opcode == D3DSIO_COMMENT) {
-      at += 1 + ((token & D3DSI_COMMENTSIZE_MASK) >> D3DSI_COMMENTSIZE_SHIFT);
+      size_t length = (token & D3DSI_COMMENTSIZE_MASK) >> D3DSI_COMMENTSIZE_SHIFT;
+      if (length >= left) break;
+      at += 1 + length;
       continue;
     }
     const InstructionShape* shape = findShape(opcode);
@@ -118,11 +119,11 @@ bool Translator::Translate(const DWORD* function) {
       ++at;
       continue;
     }
-    if (at + 1 + shape->sources >= kMaxFunctionTokens) break;
-    if (!TranslateInstruction(function + at + 1, *shape)) return false;
+    if (size_t(shape->sources) + 2 > left) break;
+    if (!TranslateInstruction(function.data() + at + 1, *shape)) return false;
     at += 2 + shape->sources;
   }
-  return Fail("the program has no end token");
+  return Fail("the program runs out before its end token");
 }
 
 bool Translator::TranslateInstruction(const DWORD* tokens, const InstructionShape& shape) {
@@ -287,13 +288,13 @@ std::string Translator::Source() const {
 
 }  // namespace
 
-HRESULT VertexShaderProgram::Create(const DWORD* declaration, const DWORD* function) {
+HRESULT VertexShaderProgram::Create(std::span<const DWORD> declaration, std::span<const DWORD> function) {
   m_elements.clear();
   m_constants.clear();
   m_source.clear();
   m_error.clear();
   m_writesPointSize = false;
-  if (!declaration || !function) {
+  if (!declaration.data() || !function.data()) {
     m_error = "a declaration and a program are needed";
     return D3DERR_INVALIDCALL;
   }
@@ -301,10 +302,26 @@ HRESULT VertexShaderProgram::Create(const DWORD* declaration, const DWORD* funct
   return S_OK;
 }
 
-bool VertexShaderProgram::ParseDeclaration(const DWORD* declaration) {
+HRESULT VertexShaderProgram::Create(const DWORD* declaration, const DWORD* function) {
+  return Create({declaration, declaration ? kMaxDeclarationTokens : 0}, {function, function ? kMaxFunctionTokens : 0});
+}
+
+bool VertexShaderProgram::ParseDeclaration(std::span<const DWORD> declaration) {
   bool streamSelected = false;
   UINT stream = 0, offset = 0;
-  for (size_t at = 0; at < kMaxDeclarationTokens;) {
+  size_t at = 0;
+  // The data tokens of a CONST or extension token, taken whole or not at all.
+  auto take = [&](size_t count) {
+    const DWORD* data = declaration.data() + at;
+    if (count > declaration.size() - at) return static_cast<const DWORD*>(nullptr);
+    at += count;
+    return data;
+  };
+  auto runsOut = [&] {
+    m_error = "the declaration runs out before its end token";
+    return false;
+  };
+  while (at < declaration.size()) {
     DWORD token = declaration[at++];
     if (token == D3DVSD_END()) return true;
     switch ((token & D3DVSD_TOKENTYPEMASK) >> D3DVSD_TOKENTYPESHIFT) {
@@ -338,30 +355,31 @@ bool VertexShaderProgram::ParseDeclaration(const DWORD* declaration) {
       case D3DVSD_TOKEN_CONSTMEM: {
         UINT count = (token & D3DVSD_CONSTCOUNTMASK) >> D3DVSD_CONSTCOUNTSHIFT;
         UINT first = token & D3DVSD_CONSTADDRESSMASK;
-        if (first + count > kConstantRegisters || at + 4 * count > kMaxDeclarationTokens) {
+        if (first + count > kConstantRegisters) {
           m_error = "constants outside the registers";
           return false;
         }
-        for (UINT i = 0; i < count; ++i, at += 4) {
+        const DWORD* values = take(4 * size_t(count));
+        if (!values) return runsOut();
+        for (UINT i = 0; i < count; ++i) {
           ShaderConstant constant{first + i, {}};
-          std::memcpy(constant.value, declaration + at, sizeof constant.value);
+          std::memcpy(constant.value, values + 4 * i, sizeof constant.value);
           m_constants.push_back(constant);
         }
         break;
       }
       case D3DVSD_TOKEN_EXT:
-        at += (token >> 24) & 0x1F;
+        if (!take((token >> 24) & 0x1F)) return runsOut();
         break;
       default:
         m_error = "unsupported declaration token";
         return false;
     }
   }
-  m_error = "the declaration has no end token";
-  return false;
+  return runsOut();
 }
 
-bool VertexShaderProgram::TranslateFunction(const DWORD* function) {
+bool VertexShaderProgram::TranslateFunction(std::span<const DWORD> function) {
   Translator translator;
   if (!translator.Translate(function)) {
     m_error = translator.Error();

@@ -6,6 +6,7 @@
 // `layout(location = N) in vec4 qd_vN` per input register it reads; it writes qd_Diffuse,
 // qd_Specular (saturated), qd_TexCoord[8], qd_Fog (saturated), gl_PointSize when the program
 // writes oPts, and ends by passing oPos to `void qd_SetPosition(vec4)`, which the device links in.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@ namespace d3d8 {
 class VertexShaderProgram {
  public:
   // The declaration runs to D3DVSD_END(), the function to D3DVS_END(). Returns
-  // D3DERR_INVALIDCALL for a missing or malformed stream, an unsupported instruction or a
-  // program that never writes oPos; GetError says why.
+  // D3DERR_INVALIDCALL for a missing or malformed stream, one that runs out before its end
+  // token, an unsupported instruction or a program that never writes oPos; GetError says why.
+  HRESULT Create(std::span<const DWORD> declaration, std::span<const DWORD> function);
+  // Streams of unknown length, as the platform's CreateVertexShader takes them: read no
+  // further than a valid stream can reach.
   HRESULT Create(const DWORD* declaration, const DWORD* function);
 
   // Attribute location = input register vN.
@@ -29,8 +33,8 @@ class VertexShaderProgram {
   const std::string& GetError() const { return m_error; }
 
  private:
-  bool ParseDeclaration(const DWORD* declaration);
-  bool TranslateFunction(const DWORD* function);
+  bool ParseDeclaration(std::span<const DWORD> declaration);
+  bool TranslateFunction(std::span<const DWORD> function);
 
   std::vector<VertexElement> m_elements;
   std::vector<ShaderConstant> m_constants;

@@ -3,9 +3,15 @@
 #include <stb_image.h>
 
 #include <cstring>
+#include <utility>
 #include <limits>
 
 namespace {
+
+constexpr int kMaxEdge = 16384;
+// The densest any of these formats packs a picture: deflate's 1032 to 1 over PNG's one bit a
+// pixel.
+constexpr size_t kMaxPixelsPerFileByte = 1032 * 8;
 
 D3DXIMAGE_FILEFORMAT fileFormatOf(const BYTE* data, size_t size) {
   auto starts = [&](const char* magic, size_t length) { return size >= length && std::memcmp(data, magic, length) == 0; };
@@ -28,10 +34,19 @@ D3DFORMAT sourceFormatOf(D3DXIMAGE_FILEFORMAT fileFormat, int channels) {
 
 }  // namespace
 
+bool MeasurePicture(const BYTE* data, size_t size, int* width, int* height) {
+  int channels = 0;
+  if (!data || size == 0 || size > size_t(std::numeric_limits<int>::max()) ||
+      !stbi_info_from_memory(data, int(size), width, height, &channels))
+    return false;
+  if (*width <= 0 || *height <= 0 || *width > kMaxEdge || *height > kMaxEdge) return false;
+  return size_t(*width) * size_t(*height) <= kMaxPixelsPerFileByte * size;
+}
+
 bool ImageFile::Read(const void* data, size_t size) {
   const BYTE* bytes = static_cast<const BYTE*>(data);
   m_image = DdsImage();
-  m_pixels.clear();
+  m_pixels.reset();
   if (!bytes || size == 0) return false;
   if (IsDdsFile(bytes, size)) {
     if (!ReadDds(bytes, size, m_image)) return false;
@@ -43,25 +58,20 @@ bool ImageFile::Read(const void* data, size_t size) {
 }
 
 bool ImageFile::Decode(const BYTE* data, size_t size) {
-  if (size > size_t(std::numeric_limits<int>::max())) return false;
   int width = 0, height = 0, channels = 0;
+  if (!MeasurePicture(data, size, &width, &height)) return false;
   stbi_uc* rgba = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
   if (!rgba) return false;
-  m_pixels.resize(size_t(width) * height * 4);
-  // RGBA bytes into the B, G, R, A byte order of A8R8G8B8.
-  for (size_t i = 0; i < m_pixels.size(); i += 4) {
-    m_pixels[i] = rgba[i + 2];
-    m_pixels[i + 1] = rgba[i + 1];
-    m_pixels[i + 2] = rgba[i];
-    m_pixels[i + 3] = rgba[i + 3];
-  }
-  stbi_image_free(rgba);
+  m_pixels = {rgba, stbi_image_free};
+  // RGBA bytes into the B, G, R, A byte order of A8R8G8B8, in place.
+  size_t bytes = size_t(width) * height * 4;
+  for (size_t i = 0; i < bytes; i += 4) std::swap(rgba[i], rgba[i + 2]);
   D3DXIMAGE_FILEFORMAT fileFormat = fileFormatOf(data, size);
   m_image.format = D3DFMT_A8R8G8B8;
   m_image.width = UINT(width);
   m_image.height = UINT(height);
   m_image.levels = 1;
-  m_image.surfaces = {{UINT(width), UINT(height), UINT(width) * 4, m_pixels.data()}};
+  m_image.surfaces = {{UINT(width), UINT(height), UINT(width) * 4, rgba}};
   m_info = {UINT(width), UINT(height), 1, 1, sourceFormatOf(fileFormat, channels), D3DRTYPE_TEXTURE, fileFormat};
   return true;
 }

@@ -2,10 +2,15 @@
 // An image file held in memory, decoded into the surfaces D3DX builds textures from: a DDS
 // file's own surfaces, or the A8R8G8B8 pixels stb_image makes of TGA, BMP, PNG and JPEG files
 // (opaque where the file has no alpha).
-#include <vector>
+#include <memory>
 
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/DdsReader.h"
+
+// The size a TGA, BMP, PNG or JPEG file gives its picture, read without decoding it. False for
+// a picture above 16384 pixels a side, or with more pixels than a file of this size can hold:
+// decoding those would take the memory and time of a far larger file.
+bool MeasurePicture(const BYTE* data, size_t size, int* width, int* height);
 
 class ImageFile {
  public:
@@ -20,5 +25,5 @@ class ImageFile {
 
   D3DXIMAGE_INFO m_info{};
   DdsImage m_image;
-  std::vector<BYTE> m_pixels;
+  std::unique_ptr<BYTE, void (*)(void*)> m_pixels{nullptr, nullptr};
 };

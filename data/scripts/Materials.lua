@@ -1,0 +1,24 @@
+-- Runs once before the main menu, and again after every display restart.
+
+-- Nothing else creates the sound manager: without it there is no music and no click.
+EnableOpenAL()
+
+-- Helpers every arena and figure script shares.
+console("@run scripts\\common.lua")
+
+-- Surfaces, by the lower-cased name of their base texture. Blocks not named here use
+-- "default", which the engine makes when this script has not.
+Material("default", "diffuse", 1, 1, 1, 1)
+Material("default", "ambient", 0.15, 0.15, 0.15, 0.15)
+
+-- The board's markers and the particle sprites glow: added, not blended.
+Material("board", "mixmode", "add")
+Material("fire", "mixmode", "add")
+Material("glow", "mixmode", "add")
+Material("spark", "mixmode", "add")
+Material("star", "mixmode", "add")
+
+-- Smoke and shadows blend over what lies behind them.
+Material("smoke", "mixmode", "blend")
+Material("smoke5", "mixmode", "blend")
+Material("shadow", "mixmode", "blend")

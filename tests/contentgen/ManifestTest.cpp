@@ -1,0 +1,142 @@
+// Every file the code, Config.ini and the scripts name is found in a run directory laid out as
+// play.sh lays it (data/ plus the generated files), under the engine's own search rules: the
+// texture loader's extension order and the file streams' case-insensitive paths.
+#include <gtest/gtest.h>
+#include <lua5.1/lauxlib.h>
+#include <lua5.1/lua.h>
+#include <lua5.1/lualib.h>
+
+#include <memory>
+#include <regex>
+
+#include "../platform/ScratchDirectory.h"
+#include "ContentTestUtil.h"
+#include "Product.h"
+#include "core/ParseValue.h"
+#include "core/StreamFile.h"
+#include "core/qorScene.h"
+#include "render/CTexture.h"
+
+namespace {
+
+class Manifest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(QOR_DATA_DIR, scratch.Root(), std::filesystem::copy_options::recursive);
+    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
+      if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), scratch.Root() / entry.path().filename());
+  }
+
+  static bool FileFound(const std::string& path) {
+    StreamFile* file = FileOpen(path.c_str(), "rb");
+    if (file) FileClose(file);
+    return file != nullptr;
+  }
+  static bool TextureFound(const std::string& directory, const std::string& name) {
+    return !CTexture(directory, name, 1).IsEmpty();
+  }
+
+  ScratchDirectory scratch;
+};
+
+TEST_F(Manifest, TheTexturesTheCodeNamesAreFound) {
+  const std::pair<const char*, std::vector<const char*>> named[] = {
+      {".\\Textures\\GUI\\",
+       {"GUICorner", "GUIBar", "GUIBorder", "GUIArrowUp", "GUISlider", "GUISliderCursor", "GUICheckbox", "GUIBoard",
+        "GUIKing", "GUIQueen", "GUIBishop", "GUIKnight", "GUIRook", "GUIPawn"}},
+      {".\\Textures\\Board\\", {"Board", "Board1"}},
+      {".\\Textures\\Sprite\\", {"Shadow", "fire"}},  // fire: a particle definition's default sprite
+      {"Textures\\sprite\\", {"smoke5"}},
+  };
+  for (const auto& [directory, names] : named)
+    for (const char* name : names) EXPECT_TRUE(TextureFound(directory, name)) << directory << name;
+}
+
+TEST_F(Manifest, TheFilesTheCodeNamesAreFound) {
+  for (const char* path : {"textures\\pics\\ombrel.jpg", "textures\\pics\\varnelgames.jpg", "textures\\pics\\logo.jpg",
+                           "Textures\\GUI\\cursor.cur", "sounds\\menu\\pageturn1.wav", "CD\\0.ogg",
+                           "scripts\\Materials.lua"})
+    EXPECT_TRUE(FileFound(path)) << path;
+}
+
+TEST_F(Manifest, ConfigIniGivesAFreshStartItsFontSoundAndBrightness) {
+  auto scene = std::make_unique<qorScene>();
+  std::string fontFile = scene->GetSetting("FontFile");
+  EXPECT_TRUE(FileFound(fontFile)) << fontFile;
+  // These default to 0, which mutes the machine and the music and halves the brightness.
+  for (const char* setting : {"Gamma", "SoundVolume", "MusicVolume"})
+    EXPECT_GT(ParseFloat(scene->GetSetting(setting), 0.0f), 0.0f) << setting;
+}
+
+// Paths quoted in a script: a backslashed name with a file extension.
+std::vector<std::string> quotedPaths(const std::string& script) {
+  static const std::regex quoted(R"re(([A-Za-z0-9_]+(\\\\[A-Za-z0-9_]+)+\.(lua|wav|ogg|png|jpg|tga|dds|psf|pm|alf)))re");
+  std::vector<std::string> paths;
+  for (std::sregex_iterator it(script.begin(), script.end(), quoted), end; it != end; ++it) {
+    std::string path = (*it)[1];
+    paths.push_back(std::regex_replace(path, std::regex(R"(\\\\)"), "\\"));
+  }
+  return paths;
+}
+
+TEST_F(Manifest, ThePathsTheScriptsQuoteAreFound) {
+  int quoted = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Root() / "scripts"))
+    for (const std::string& path : quotedPaths(content_test::ReadBytes(entry.path()))) {
+      ++quoted;
+      EXPECT_TRUE(FileFound(path)) << entry.path().filename() << ": " << path;
+    }
+  EXPECT_GT(quoted, 0);
+}
+
+// The sound names common.lua builds from its tables, read from a Lua state that ran it.
+class ScriptSounds : public Manifest {
+ protected:
+  void SetUp() override {
+    Manifest::SetUp();
+    lua.reset(luaL_newstate());
+    luaL_openlibs(lua.get());
+    ASSERT_EQ(luaL_dofile(lua.get(), "scripts/common.lua"), 0) << lua_tostring(lua.get(), -1);
+  }
+  std::string Global(const char* name) {
+    lua_getglobal(lua.get(), name);
+    std::string value = lua_isstring(lua.get(), -1) ? lua_tostring(lua.get(), -1) : "";
+    lua_pop(lua.get(), 1);
+    return value;
+  }
+  // The string values of a global table, nested tables included.
+  std::vector<std::string> TableStrings(const char* name) {
+    std::vector<std::string> values;
+    lua_getglobal(lua.get(), name);
+    collect(values);
+    lua_pop(lua.get(), 1);
+    return values;
+  }
+
+  std::unique_ptr<lua_State, void (*)(lua_State*)> lua{nullptr, lua_close};
+
+ private:
+  void collect(std::vector<std::string>& values) {
+    lua_pushnil(lua.get());
+    while (lua_next(lua.get(), -2)) {
+      if (lua_type(lua.get(), -1) == LUA_TSTRING) values.push_back(lua_tostring(lua.get(), -1));
+      else if (lua_istable(lua.get(), -1)) collect(values);
+      lua_pop(lua.get(), 1);
+    }
+  }
+};
+
+TEST_F(ScriptSounds, EveryCryActionAndAmbienceIsFound) {
+  std::string chess = Global("CHESS_SOUNDS"), ambience = Global("AMBIENCE_SOUNDS");
+  std::vector<std::string> cries = TableStrings("CREATURE_CRIES"), actions = TableStrings("ACTION_SOUNDS");
+  EXPECT_EQ(cries.size(), 12u);
+  EXPECT_GE(actions.size(), 7u);
+  for (const std::string& name : cries) EXPECT_TRUE(FileFound(chess + name + ".wav")) << name;
+  for (const std::string& name : actions) EXPECT_TRUE(FileFound(chess + name + ".wav")) << name;
+  EXPECT_TRUE(FileFound(Global("TORNADO_SOUND")));
+  // StartAmbience(level) plays the level's own loop: one for each of the ten arenas.
+  for (const char* level : {"sands", "forest", "cemetary", "ruin", "moria", "icelava", "skyfly", "ocean", "cave", "desert"})
+    EXPECT_TRUE(FileFound(ambience + level + ".wav")) << level;
+}
+
+}  // namespace

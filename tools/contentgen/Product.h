@@ -1,0 +1,39 @@
+#pragma once
+// One unit of generated content: a named recipe that makes a set of files. Products are
+// independent of each other, so they can be made in any order and in parallel, and one that is
+// up to date is skipped as a whole.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace contentgen {
+
+struct GeneratedFile {
+  std::string path;  // Windows-style, relative to the run directory, as the engine names it
+  std::string bytes;
+};
+
+using FileList = std::vector<GeneratedFile>;
+
+struct Product {
+  std::string name;
+  std::function<void(FileList& out)> make;
+};
+
+// The figures' twelve creature kinds (each has its cry) and the ten arenas (each its ambience).
+extern const char* const kCreatures[12];
+extern const char* const kArenas[10];
+
+// Every product of the game, in a fixed order.
+std::vector<Product> AllProducts();
+
+// The families (each a file of its own).
+void AddFontSheet(std::vector<Product>& products);
+void AddGuiSkin(std::vector<Product>& products);
+void AddSprites(std::vector<Product>& products);
+void AddPictures(std::vector<Product>& products);
+void AddSounds(std::vector<Product>& products);
+void AddMusic(std::vector<Product>& products);
+
+}  // namespace contentgen

@@ -1,0 +1,18 @@
+#include "Product.h"
+
+namespace contentgen {
+
+// Models, animations and particle definitions join here as families of their own once their
+// record layouts are shared with the engine's loaders.
+std::vector<Product> AllProducts() {
+  std::vector<Product> products;
+  AddFontSheet(products);
+  AddGuiSkin(products);
+  AddSprites(products);
+  AddPictures(products);
+  AddSounds(products);
+  AddMusic(products);
+  return products;
+}
+
+}  // namespace contentgen
