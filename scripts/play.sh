@@ -5,8 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" release Release -DQOR_TESTS=OFF -DQOR_BENCH=OFF
 run="$top/build/run"
-mkdir -p "$run"
-[[ -d "$top/data" ]] && cp -r "$top/data/." "$run/"
+[[ -d "$top/data" ]] && "$top/scripts/install-data.sh" "$top/data" "$run"
 # The bump shader is read as compiled code; it is assembled from its text here.
 mkdir -p "$run/shaders"
 "$top/build/release/tools/vsa/vsa" "$top/data/shaders/dot3_directional.vsh" "$run/shaders/dot3_directional.vso"

@@ -4,6 +4,7 @@
 
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
+#include "core/FrameRate.h"
 #include "core/ParseValue.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/MessageQueue.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr float kFramePeriod = 1.0f / 30.0f;
+constexpr float kFramePeriod = 1.0f / kFramesPerSecond;
 constexpr float kMaxFrameTime = 0.04f;
 constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 

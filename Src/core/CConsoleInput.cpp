@@ -149,7 +149,7 @@ void CConsole::ToggleByBackquote(qorScene* scene) {
   if (!scene || !ParseBool(scene->GetSetting("ShowConsole"), false)) return;
   if (m_open) {
     Show(false);
-  } else if (GetAsyncKeyState(VK_CONTROL) & 0x8000) {
+  } else if (GetKeyState(VK_CONTROL) & 0x8000) {  // as the key went down, not as it is now
     Show(true);
   }
 }

@@ -13,11 +13,7 @@ void CTeleport::SetTransform(const Vec3& position, const Vec3& scale, const Quat
 
 Vec3 CTeleport::GetForward() {
   if (m_matrixDirty) {
-    Matrix4 scaling, rotation, translation;
-    scaling.Scaling(m_scale);
-    rotation.FromQuaternion(m_rotation);
-    translation.Translation(m_position);
-    m_matrix = scaling * rotation * translation;
+    m_matrix.Placement(m_position, m_scale, m_rotation);
     m_matrixDirty = false;
   }
   Matrix3 rotation;

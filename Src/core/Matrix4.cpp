@@ -104,6 +104,16 @@ Matrix4& Matrix4::Scaling(float x, float y, float z) {
   return *this;
 }
 
+Matrix4& Matrix4::Placement(const Vec3& position, const Vec3& scale, const Quaternion& rotation) {
+  Matrix4 turn, translation;
+  turn.FromQuaternion(rotation);
+  translation.Translation(position);
+  Scaling(scale);
+  *this *= turn;
+  *this *= translation;
+  return *this;
+}
+
 void Matrix4::SetTranslation(const Vec3& v) {
   m[3][0] = v.x;
   m[3][1] = v.y;

@@ -35,6 +35,8 @@ struct Matrix4 {
   Matrix4& Translation(float x, float y, float z);
   Matrix4& Scaling(const Vec3& v) { return Scaling(v.x, v.y, v.z); }
   Matrix4& Scaling(float x, float y, float z);
+  // Scaling(scale) x rotation x Translation(position): how objects are placed.
+  Matrix4& Placement(const Vec3& position, const Vec3& scale, const Quaternion& rotation);
 
   Vec3 GetTranslation() const { return Vec3(m[3][0], m[3][1], m[3][2]); }
   void SetTranslation(const Vec3& v);

@@ -37,8 +37,9 @@ bool readFormat(const unsigned char* chunk, size_t size, WavSamples& samples) {
 bool ReadWavImage(const unsigned char* image, size_t size, WavSamples& samples) {
   samples = WavSamples();
   if (!image || size < 12 || !isTag(image, "RIFF") || !isTag(image + 8, "WAVE")) return false;
+  // The RIFF chunk holds at least its "WAVE" tag, and no more than the file.
   uint32_t riffSize = read32(image + 4);
-  if (riffSize > size - kChunkHeader) return false;
+  if (riffSize < 4 || riffSize > size - kChunkHeader) return false;
   size_t end = kChunkHeader + riffSize;
   bool haveFormat = false;
   for (size_t at = 12; end - at >= kChunkHeader;) {

@@ -6,12 +6,12 @@
 
 #include "core/CAviWriter.h"
 #include "core/CConsole.h"
+#include "core/FrameRate.h"
 #include "core/ParseValue.h"
 #include "platform/d3d8/d3d8.h"
 #include "core/qorScene.h"
 
 namespace {
-constexpr int32_t kFrameRate = 25;
 constexpr LONG kPixelsPerMetre = 1024;
 // The grab goes through one image surface of this side.
 constexpr int32_t kCaptureSide = 512;
@@ -71,7 +71,7 @@ bool qorScene::ToggleAviRecording(bool on) {
         frameHeader(ParseInt(GetSetting("VideoWidth"), 320), ParseInt(GetSetting("VideoHeight"), 200));
     char name[32];
     std::snprintf(name, sizeof name, "video%02d.avi", ++m_aviFileCounter);
-    m_aviWriter = std::make_unique<CAviWriter>(name, header, kFrameRate);
+    m_aviWriter = std::make_unique<CAviWriter>(name, header, kFramesPerSecond);
     m_aviWriter->Open();
     LogMessage(m_console, "Recording AVI: %s", name);
   }

@@ -126,8 +126,9 @@ void qorScene::BeginFrameScene() {
   m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   DWORD flags = D3DCLEAR_ZBUFFER;
   if (m_stencilShadows) flags |= D3DCLEAR_STENCIL;
-  if (m_clearColourEnabled) flags |= D3DCLEAR_TARGET;
-  m_device->Clear(0, nullptr, flags, m_clearColour, 1.0f, 0);
+  // Without a level nothing covers the last image: the overlays would draw over their own trails.
+  if (m_clearColourEnabled || !m_level) flags |= D3DCLEAR_TARGET;
+  m_device->Clear(0, nullptr, flags, m_clearColourEnabled ? m_clearColour : 0, 1.0f, 0);
 }
 
 int32_t qorScene::RenderSceneAndOverlay() {

@@ -1,15 +1,9 @@
 #pragma once
 // The box of the physics world, made by the scene's model factory. Until the physics objects
-// join, it is a model object that does nothing of its own.
+// join, it is a template object that draws its model.
 #include "core/CTemplateObject.h"
 
-class CBox : public CTemplateObject {
- public:
-  bool ReleaseDeviceObjects() override { return true; }
-  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool Update(qorScene*) override { return true; }
-  int32_t Render(IDirect3DDevice8*, qorScene*) override { return -1; }
-};
+class CBox : public CTemplateObject {};
 
 // The model factory's callback: a new object, or null when memory runs out.
 CSceneObject* CreateBox();

@@ -1,39 +1,198 @@
 #pragma once
-// A model template: the geometry that every object of one model shares, one per model file.
-// Until the model file loader joins, no model loads.
+// A model template: the geometry of one .pm file with its materials, lightmap and material
+// batches, shared by every object that shows the model; one per model name for the whole run.
+// Objects (CTemplateObject) keep their own per-object state, and the template draws itself once
+// per object and frame on their behalf.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/CSceneObject.h"
+#include "core/Matrix4.h"
+#include "core/Vec3.h"
+#include "render/PMFormat.h"
+
+class CMaterial;
+class CTexture;
+class CTemplateObject;
+struct StreamFile;
+struct TransparentVertex;
+
+// The triangles of one material, in file order: the unit in which the template draws.
+struct PMBatch {
+  // The batch that gathers every transparent triangle for the scene's depth-sorted pass.
+  static constexpr uint16_t kGatheringKey = 0x8000;
+  static constexpr uint16_t kUnfilled = 0xFFFF;
+
+  uint16_t key = kUnfilled;  // the material index of its triangles, or kGatheringKey
+  std::vector<const PMTriangle*> triangles;
+  CMaterial* environment = nullptr;  // of the level; null when the batch gets no environment pass
+  CMaterial* paint = nullptr;        // of the level; null without a paint map
+};
 
 class CPMTemplate : public CSceneObject {
  public:
+  // The level material index of a material the level does not hold.
+  static constexpr uint16_t kNoLevelMaterial = 0xFFFF;
+  // Draw modes of Draw.
+  enum DrawMode : int32_t { kDrawGeometry = 0, kDrawEnvironment = 1 };
+
   // Templates are drawn and updated through their objects, never by the level.
-  explicit CPMTemplate(const std::string& name = "") : m_modelName(name) {
-    SetRenderable(false);
-    SetUpdatable(false);
-  }
+  explicit CPMTemplate(const std::string& name = "");
+  ~CPMTemplate() override;
+  CPMTemplate(const CPMTemplate&) = delete;
+  CPMTemplate& operator=(const CPMTemplate&) = delete;
 
-  bool ReleaseDeviceObjects() override { return true; }
-  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
+  // --- Scene-object slots.
+  bool ReleaseDeviceObjects() override;
+  // Finds the materials in the current level again, with their environment and paint maps.
+  bool CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) override;
+  // Adds the template's materials to the level entered.
+  bool InitialUpdate(qorScene* scene, CLevel* level) override;
   bool Update(qorScene*) override { return true; }
-  int32_t Render(IDirect3DDevice8*, qorScene*) override { return -1; }
+  int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
+  virtual bool ReservedTemplateQuery() { return false; }
 
-  // Loads the model file into the template; false when it cannot.
-  bool Load(CLevel*, const std::string&, qorScene*, int32_t, bool) { return false; }
+  // --- Loading.
+  // False when the file does not open, or is damaged: shorter than its header announces, or with
+  // indices that CheckPMModel refuses (a line on the debugger output says which).
+  bool Load(CLevel* level, const std::string& fileName, qorScene* scene, int32_t unused, bool loadMaterials);
+  // Textures, level materials, lightmap and batches. True.
+  bool LoadMaterials(CLevel* level, qorScene* scene);
+  bool ComputeBounds(qorScene* scene);
+  bool FreeData();
   // Set before loading: objects made by scripts draw their transparent parts as separate batches.
   void SetSeparateTransparentBatches(bool separate) { m_separateTransparentBatches = separate; }
+
+  // --- Switches.
+  void SetUseStaticBuffers(bool on);
+  bool IsUsingStaticBuffers() const { return m_static; }
+
+  // --- Drawing one object, after its own gates: culling, level of detail and the passes. The
+  // triangles drawn; 0 when culled, -1 when the device refuses the vertex format of the unlit pass.
+  int32_t Render(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object);
+  // Refreshes the object's level-of-detail list of one batch; the cursor ends at the batch's end.
+  void BuildLodIndices(float lod, CTemplateObject* object, uint32_t batch, uint32_t budget, uint32_t& cursor);
+  // Geometry only, or the environment-mapped batches; the caller sets the world matrix.
+  int32_t Draw(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode);
+  // Culling of the static-buffer path; false when the object is not to be drawn.
+  bool CullStatic(qorScene* scene, CTemplateObject* object);
+  // The level of detail at a camera distance, 0.05 to 1, and the vertices it keeps (at least 30).
+  float LevelOfDetail(float distance, float factor) const;
+  uint32_t VertexBudget(float lod) const;
+
+  // --- The per-frame vertex update and normal regeneration of the object's vertices.
+  // True when the object's vertices changed.
+  bool UpdateVertices(qorScene* scene, CTemplateObject* object);
+  void BuildAdjacency(CTemplateObject* object);
+
+  // --- Animations: the track of a bone in an animation, or -1; the bone's matrix at a frame.
+  int32_t FindBone(int32_t animation, const std::string& bone);
+  Matrix4 GetBoneMatrix(int32_t animation, int32_t track, int32_t frame);
+
+  // --- Accessors.
+  const PMHeader& GetHeader() const { return m_header; }
+  bool IsFixedMesh() const { return m_header.flags & kPMFixedMesh; }
+  uint32_t GetNumVertices() const { return static_cast<uint32_t>(m_positions.size()); }
+  const Vec3* GetVertices() const { return m_positions.data(); }
+  // Empty when the file has none.
+  const std::vector<Vec3>& GetNormals() const { return m_normals; }
+  const std::vector<uint16_t>& GetCollapseMap() const { return m_collapseMap; }
+  uint32_t GetNumTriangles() const { return static_cast<uint32_t>(m_triangles.size()); }
+  const PMTriangle* GetTriangles() const { return m_triangles.data(); }
+  // Empty without lightmap mappings.
+  const std::vector<PMLightmapMapping>& GetLightmapMappings() const { return m_lightmapMappings; }
+  const PMMaterial* GetMaterials() const { return m_materials.data(); }
+  uint32_t GetNumMaterials() const { return static_cast<uint32_t>(m_materials.size()); }
+  // The texture name of a material, read no further than its field.
+  std::string GetTextureName(uint32_t material) const;
+  // The level material of a model material, kNoLevelMaterial when unknown.
+  uint16_t GetLevelMaterialIndex(uint32_t material) const;
+  uint32_t GetNumBatches() const { return static_cast<uint32_t>(m_batches.size()); }
+  const std::vector<PMBatch>& GetBatches() const { return m_batches; }
+  uint32_t GetNumHelpers() const { return static_cast<uint32_t>(m_helpers.size()); }
+  const PMHelper* GetHelpers() const { return m_helpers.data(); }
+  // The helper of that name, compared without regard to case, or null.
+  const PMHelper* FindHelper(const char* name) const;
+  CTexture* GetLightmapTexture() const { return m_lightmapTexture; }
+  const std::string& GetName() const { return m_modelName; }
   const std::string& GetModelName() const { return m_modelName; }
+  const std::string& GetFilePath() const { return m_filePath; }
+  // Model space.
+  const Vec3& GetBoxMin() const { return m_boxMin; }
+  const Vec3& GetBoxMax() const { return m_boxMax; }
+  const Vec3& GetCenter() const { return m_centre; }
+  float GetRadius() const { return m_radius; }
+  // Some batch has an environment pass.
+  bool HasEnvironment() const { return m_environment; }
+  bool IsReady() const { return m_ready; }
+
+  // --- Queries on single triangles.
+  // "Material[<name>] - [<index>]", the name of a model material in the level.
+  std::string MaterialName(uint32_t material) const;
+  // False outside 0 .. triangles - 1.
+  bool IsTriangleTransparent(int32_t triangle) const;
+  // Corners 2, 1, 0 of a triangle as the object shows it, in the layout of the scene's transparent
+  // triangles; the level material index of its material, kNoLevelMaterial outside the triangles.
+  uint16_t GetTriangleCorners(CTemplateObject* object, int32_t triangle, TransparentVertex corners[3],
+                              bool& transparent) const;
+  // The triangles of the same material byte reached from this one through shared vertices, in
+  // order of discovery; empty outside the triangles.
+  void GetConnectedTriangles(int32_t triangle, std::vector<int32_t>& connected) const;
+
   // The process-wide switch of underwater caustics, read by every template's draw.
   static void SetCausticsEnabled(bool enabled) { s_caustics = enabled; }
   static bool AreCausticsEnabled() { return s_caustics; }
-  // In model space.
-  float GetRadius() const { return m_radius; }
 
  protected:
   float m_radius = 0.0f;
 
  private:
+  bool ReadArrays(StreamFile* file);
+  const char* CheckLoaded() const;
+  void LoadLevelMaterial(CLevel* level, qorScene* scene, uint32_t material, const std::string& directory,
+                         bool bumpMapping);
+  void LoadLightmap(qorScene* scene, const std::string& directory);
+  void BuildBatches();
+  // Adds a material named by the model's material to the level; false when the level had one.
+  bool InsertLevelMaterial(CLevel* level, qorScene* scene, uint32_t material);
+  void ResolveBatchMaterials(qorScene* scene, CLevel* level);
+  bool IsMaterialTransparent(uint32_t material) const;
+
+  // The static-buffer path (its own file).
+  int32_t RenderStaticBuffers(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object);
+  int32_t DrawStaticBatches(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode);
+  void ReleaseStaticBuffers();
+
+  // Culling of the dynamic path; false when the object is not to be drawn.
+  bool CullDynamic(qorScene* scene, CTemplateObject* object);
+  int32_t DrawDynamic(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode);
+  // Steps after culling: the draw state, level of detail (or all vertices), vertex update, passes.
+  int32_t DrawCulled(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, bool levelOfDetail);
+
   static inline bool s_caustics = true;
+
+  PMHeader m_header{};
+  std::vector<Vec3> m_positions;
+  std::vector<Vec3> m_normals;
+  std::vector<PMLightmapMapping> m_lightmapMappings;
+  std::vector<PMMaterial> m_materials;
+  std::vector<uint16_t> m_collapseMap;
+  std::vector<PMTriangle> m_triangles;
+  std::vector<PMHelper> m_helpers;
+  CTexture* m_lightmapTexture = nullptr;  // of the scene's texture map
+  std::vector<PMBatch> m_batches;
+  std::vector<uint16_t> m_levelMaterials;
+  // Kept apart from the level indices, so that an index the level lacks never reads as a tag.
+  std::vector<bool> m_gatheredMaterials;
+  Vec3 m_boxMin;
+  Vec3 m_boxMax;
+  Vec3 m_centre;
+  std::string m_filePath;
   std::string m_modelName;
+  std::vector<std::string> m_textureNames;
+  bool m_environment = false;
+  bool m_ready = false;
+  bool m_static = false;
   bool m_separateTransparentBatches = false;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "core/CApp.h"
 #include "core/CConsole.h"
@@ -287,6 +290,42 @@ TEST_F(AppTest, TheWindowProcedureKeepsTheMouseWordActivationAndReadiness) {
   EXPECT_EQ(SendMessage(window, WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(QuitPosted());
   EXPECT_TRUE(IsWindow(window));  // destroyed by the loop's end, not here
+}
+
+// Ctrl is often let go before the key message is handled; the console goes by the message.
+TEST_F(AppTest, WithTheShippedSettingsAQuickCtrlBackquoteOpensTheConsoleAndBackquoteClosesIt) {
+  std::filesystem::copy_file(std::string(QOR_DATA_DIR) + "/Config.ini", "Config.ini");
+  Create();
+  CConsole* console = Scene().GetConsole();
+  Uint32 window = SDL_GetWindowID(GetSDLWindow(app->GetWindow()));
+  ASSERT_NE(window, 0u);
+  auto press = [window](SDL_Scancode scancode, SDL_Keycode keycode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    SDL_PushEvent(&event);
+  };
+  auto backquote = [&](bool withCtrl) {
+    if (withCtrl) press(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+    press(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, true);
+    if (withCtrl) press(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+    press(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, false);
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+  };
+  ASSERT_FALSE(console->IsOpen());
+  backquote(false);
+  EXPECT_FALSE(console->IsOpen());
+  backquote(true);
+  EXPECT_TRUE(console->IsOpen());
+  backquote(false);
+  EXPECT_FALSE(console->IsOpen());
 }
 
 TEST_F(AppTest, InFullScreenDeactivationReleasesTheDeviceAndReactivationMakesItAgain) {

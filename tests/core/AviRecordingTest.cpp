@@ -70,7 +70,10 @@ TEST_F(AviRecording, EachStartRecordsTheNextNumberedFile) {
   EXPECT_TRUE(scene.ToggleAviRecording(false));
   EXPECT_FALSE(scene.IsRecording());
   EXPECT_TRUE(Logged("AVI recording stopped"));
-  EXPECT_TRUE(std::filesystem::exists("video01.avi"));
+  // Every rendered frame is grabbed, and the loop renders thirty a second.
+  ParsedAvi avi = ParseAvi(ReadFile("video01.avi"));
+  EXPECT_EQ(avi.rate, 30u * avi.scale);
+  EXPECT_EQ(avi.microSecPerFrame, 33333u);
 
   scene.SetSetting("VideoWidth", "321");
   scene.ToggleAviRecording(true);

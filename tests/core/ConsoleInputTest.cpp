@@ -118,9 +118,11 @@ TEST_F(ConsoleInputTest, BackquoteOpensOnlyWithCtrlAndClosesAlone) {
   scene->SetSetting("ShowConsole", "1");
   Key(VK_OEM_3);
   EXPECT_FALSE(console->IsOpen());
-  RecordKey(VK_CONTROL, VK_LCONTROL, true);
+  KeySnapshot ctrl;
+  ctrl[VK_CONTROL] = true;
+  TakeMessageKeys(ctrl);  // the key's message came with Ctrl held
   Key(VK_OEM_3);
-  RecordKey(VK_CONTROL, VK_LCONTROL, false);
+  TakeMessageKeys({});
   EXPECT_TRUE(console->IsOpen());
   Key(VK_OEM_3);
   EXPECT_FALSE(console->IsOpen());

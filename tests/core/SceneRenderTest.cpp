@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -70,6 +71,22 @@ TEST_F(SceneRender, TheFrameClearsToTheBackgroundColourAndDrawsTheLevelsObjects)
   scene->RenderFrame();
   EXPECT_EQ(Centre(), 0xFFFF0000u);
   EXPECT_EQ(scene->GetPassFlags(), 3u);
+}
+
+// The engine before a game and the main menu run with no level: the last image must not stay.
+TEST_F(SceneRender, WithNoLevelEveryFrameIsClearedEvenWithoutABackgroundColour) {
+  MakeScene();
+  MakeDevice();
+  EnterLevelWith(new ColourObject(0xFF00FF00));
+  scene->RenderFrame();
+  ASSERT_EQ(Centre(), 0xFF00FF00u);
+  ASSERT_TRUE(scene->SwitchLevel(nullptr));
+  scene->RenderFrame();
+  std::vector<D3DCOLOR> frame = ShownFrame();
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), 0u), static_cast<long>(frame.size()));
+  scene->SetBGColor(true, 0xFF0000FF);
+  scene->RenderFrame();
+  EXPECT_EQ(Centre(), 0xFF0000FFu);
 }
 
 TEST_F(SceneRender, MotionBlurShowsTheFirstFrameWholeAndBlendsTheNextByMBALPHA) {

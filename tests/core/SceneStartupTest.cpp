@@ -35,6 +35,10 @@ TEST_F(SceneStartup, ConstructionRunsEveryStepOfTheStartUp) {
 
   EXPECT_EQ(qorScene::GetInstance(), scene.get());
   EXPECT_EQ(scene->GetSetting("ScreenWidth"), "1280");  // later sections override earlier ones
+  // Before any template object is made: each draws its level-of-detail phase.
+  int drawn = crt::rand();
+  crt::srand(seededAt);
+  EXPECT_EQ(crt::rand(), drawn);  // seeded from the tick count
   for (const char* model : kCarModels) {
     std::unique_ptr<CSceneObject> car(scene->CreateObjectByModel(model));
     ASSERT_NE(car, nullptr) << model;
@@ -47,9 +51,6 @@ TEST_F(SceneStartup, ConstructionRunsEveryStepOfTheStartUp) {
   EXPECT_NE(scene->FindTexture("Sun"), nullptr);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(scene->GetCausticTexture(i) != nullptr, i == 0 || i == 7) << i;
   EXPECT_TRUE(scene->GetConsole()->IsListening(scene->GetCombos()));
-  int drawn = crt::rand();
-  crt::srand(seededAt);
-  EXPECT_EQ(crt::rand(), drawn);  // seeded from the tick count
   EXPECT_FLOAT_EQ(scene->GetScriptGlobal("MBALPHA"), 0.5f);
   EXPECT_NE(scene->GetVBManager(), nullptr);
   EXPECT_FALSE(scene->IsPaused());  // resumed last

@@ -233,7 +233,7 @@ TEST_F(SoundManager, DamagedWavFilesAreDroppedBeforeTheDecoderReadsThem) {
   } cases[] = {
       {"riff-only.wav", false},      {"fmt-past-end.wav", false}, {"data-past-end.wav", false},
       {"riff-past-end.wav", false},  {"data-before-fmt.wav", false}, {"pcm24.wav", false},
-      {"float32.wav", false},
+      {"float32.wav", false},        {"riff-size-zero.wav", false},
       // A chunk before fmt, padded to an even size, and a last sample cut in half.
       {"list-chunk.wav", true},
   };

@@ -128,6 +128,32 @@ TEST(MessageQueue, HeldKeysRepeatAndModifiersKnowTheirSide) {
   EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
 }
 
+// The whole chord is read from the desktop before its first message is handled.
+TEST(MessageQueue, EachKeyMessageComesWithTheKeysHeldWhenItHappened) {
+  TestWindow window;
+  window.Drain();
+  window.PushKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+  window.PushKey(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, true, KMOD_LCTRL);
+  window.PushKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+  window.PushKey(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, false);
+  const struct {
+    WPARAM key;
+    UINT message;
+    bool ctrl;
+  } kExpected[] = {{VK_CONTROL, WM_KEYDOWN, true}, {VK_OEM_3, WM_KEYDOWN, true},
+                   {VK_CONTROL, WM_KEYUP, false},  {VK_OEM_3, WM_KEYUP, false}};
+  MSG message;
+  for (const auto& expected : kExpected) {
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.wParam, expected.key);
+    EXPECT_EQ(message.message, expected.message);
+    EXPECT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, expected.ctrl) << expected.key << " " << expected.message;
+    EXPECT_EQ((GetKeyState(VK_LCONTROL) & 0x8000) != 0, expected.ctrl) << expected.key << " " << expected.message;
+    EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0) << "the desktop's Ctrl is up all along";
+  }
+  EXPECT_EQ(GetKeyState(VK_OEM_3), 0);
+}
+
 TEST(MessageQueue, AltAndF10AreSystemKeys) {
   TestWindow window;
   window.Drain();

@@ -9,6 +9,8 @@ namespace {
 
 // Written by the thread that reads messages, read from any thread.
 std::atomic<bool> down[256];
+// As of the input message last taken.
+KeySnapshot messageKeys;
 
 bool eitherSide(UINT left, UINT right) { return down[left] || down[right]; }
 
@@ -29,4 +31,17 @@ bool IsKeyDown(UINT virtualKey) { return virtualKey <= 255 && down[virtualKey]; 
 
 SHORT GetAsyncKeyState(int virtualKey) {
   return IsKeyDown(static_cast<UINT>(virtualKey)) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+KeySnapshot SnapshotKeys() {
+  KeySnapshot keys;
+  for (size_t key = 0; key < keys.size(); ++key) keys[key] = down[key];
+  return keys;
+}
+
+void TakeMessageKeys(const KeySnapshot& keys) { messageKeys = keys; }
+
+SHORT GetKeyState(int virtualKey) {
+  bool isDown = virtualKey >= 0 && virtualKey <= 255 && messageKeys[static_cast<size_t>(virtualKey)];
+  return isDown ? static_cast<SHORT>(0x8000) : 0;
 }

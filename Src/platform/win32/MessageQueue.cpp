@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/win32/Cursor.h"
+#include "platform/win32/InputState.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/QueuedInput.h"
 #include "platform/win32/SdlVideo.h"
@@ -17,8 +18,14 @@
 
 namespace {
 
+// Input keeps the keys that were down when it happened, for GetKeyState once it is taken.
+struct InputMessage {
+  MSG message;
+  KeySnapshot keys;
+};
+
 std::deque<MSG> posted;
-std::deque<MSG> input;
+std::deque<InputMessage> input;
 bool quitPending = false;
 int quitCode = 0;
 
@@ -33,11 +40,21 @@ bool matches(const MSG& message, HWND window, UINT first, UINT last) {
   return (first == 0 && last == 0) || (message.message >= first && message.message <= last);
 }
 
-bool take(std::deque<MSG>& queue, MSG* message, HWND window, UINT first, UINT last, UINT remove) {
-  auto found = std::find_if(queue.begin(), queue.end(), [&](const MSG& m) { return matches(m, window, first, last); });
+const MSG& messageOf(const MSG& message) { return message; }
+const MSG& messageOf(const InputMessage& queued) { return queued.message; }
+void onTaken(const MSG&) {}
+void onTaken(const InputMessage& queued) { TakeMessageKeys(queued.keys); }
+
+template <typename Queue>
+bool take(Queue& queue, MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+  auto found = std::find_if(queue.begin(), queue.end(),
+                            [&](const auto& queued) { return matches(messageOf(queued), window, first, last); });
   if (found == queue.end()) return false;
-  *message = *found;
-  if (remove & PM_REMOVE) queue.erase(found);
+  *message = messageOf(*found);
+  if (remove & PM_REMOVE) {
+    onTaken(*found);
+    queue.erase(found);
+  }
   return true;
 }
 
@@ -71,11 +88,11 @@ void waitForInput() {
 }  // namespace
 
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsLiveWindow(window)) input.push_back(makeMessage(window, message, wParam, lParam));
+  if (IsLiveWindow(window)) input.push_back({makeMessage(window, message, wParam, lParam), SnapshotKeys()});
 }
 
 void DropMessagesOf(HWND window) {
-  auto ofWindow = [window](const MSG& message) { return message.hwnd == window; };
+  auto ofWindow = [window](const auto& queued) { return messageOf(queued).hwnd == window; };
   posted.erase(std::remove_if(posted.begin(), posted.end(), ofWindow), posted.end());
   input.erase(std::remove_if(input.begin(), input.end(), ofWindow), input.end());
 }

@@ -2,12 +2,13 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 enum class State { NotTried, Running, Failed } state = State::NotTried;
-}
+std::string failure;
+}  // namespace
 
 bool StartSdlVideo() {
   if (state != State::NotTried) return state == State::Running;
@@ -18,7 +19,7 @@ bool StartSdlVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
     state = State::Running;
   } else {
-    std::fprintf(stderr, "win32: no video (%s); windows go on without a screen\n", SDL_GetError());
+    failure = SDL_GetError();
     state = State::Failed;
   }
   return state == State::Running;
@@ -29,4 +30,13 @@ bool SdlVideoRunning() { return state == State::Running; }
 bool SdlVideoIsHeadless() {
   const char* driver = SdlVideoRunning() ? SDL_GetCurrentVideoDriver() : nullptr;
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+const std::string& SdlVideoFailure() { return failure; }
+
+bool SdlVideoHasDisplay() {
+  if (!SdlVideoRunning()) return false;
+  if (!SdlVideoIsHeadless()) return true;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked && SDL_strcasecmp(asked, SDL_GetCurrentVideoDriver()) == 0;
 }

@@ -1,0 +1,174 @@
+// 32 models of about 2,000 triangles (the board's figures) drawn by their template objects
+// through the model draw passes at 800 x 600, against the same triangles drawn as one raw batch
+// from a vertex buffer of their own. Prints the frame time of both and their ratio.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "../tests/core/WindowedParameters.h"
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+#include "core/qorScene.h"
+#include "platform/d3d8/D3D8Extensions.h"
+#include "render/CPMTemplate.h"
+#include "render/PMWriter.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600, kFrames = 60, kModels = 32;
+constexpr int kSegments = 32, kRings = 32;  // 2 x 32 x 31 = 1,984 triangles
+constexpr float kPi = 3.1415927f;
+
+struct Vertex {
+  Vec3 position, normal;
+  float u, v;
+};
+
+// A figure-sized body of revolution, a fixed mesh as the figures are.
+PMModel Figure() {
+  PMModel model;
+  model.fixedMesh = true;
+  for (int ring = 0; ring <= kRings; ++ring) {
+    float t = float(ring) / kRings, height = 80.0f * t;
+    float radius = 20.0f * std::sin(kPi * t) * (1.2f - 0.5f * t) + 2.0f;
+    for (int s = 0; s < kSegments; ++s) {
+      float angle = 2 * kPi * s / kSegments;
+      model.positions.push_back(Vec3(radius * std::cos(angle), height, radius * std::sin(angle)));
+    }
+  }
+  auto at = [](int ring, int s) { return uint16_t(ring * kSegments + s % kSegments); };
+  for (int ring = 0; ring < kRings; ++ring)
+    for (int s = 0; s < kSegments; ++s) {
+      if (ring > 0) {
+        float uv[3][2] = {{0, 0}, {0, 1}, {1, 1}};
+        model.triangles.push_back(MakePMTriangle(at(ring, s), at(ring + 1, s + 1), at(ring + 1, s), 0, PMCornerMapping(uv)));
+      }
+      if (ring < kRings - 1) {
+        float uv[3][2] = {{0, 0}, {1, 0}, {1, 1}};
+        model.triangles.push_back(MakePMTriangle(at(ring, s), at(ring, s + 1), at(ring + 1, s + 1), 0, PMCornerMapping(uv)));
+      }
+    }
+  model.materials.push_back(MakePMMaterial("figure", false));
+  return model;
+}
+
+Vec3 Square(int i) { return Vec3(-750.0f + 100.0f * (i % 8), 0.0f, 50.0f + 100.0f * (i / 8 + (i >= 16 ? 4 : 0))); }
+
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Reading a pixel back waits for the frames drawn before it.
+size_t DrawnPixels(IDirect3DDevice8* device) {
+  IDirect3DSurface8* back = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  std::vector<D3DCOLOR> pixels;
+  d3d8::ReadSurface(back, &pixels);
+  back->Release();
+  size_t drawn = 0;
+  for (D3DCOLOR p : pixels) drawn += (p & 0xFFFFFF) != 0x203040;
+  return drawn;
+}
+
+template <typename DrawFrame>
+double FrameMilliseconds(IDirect3DDevice8* device, DrawFrame draw) {
+  double start = 0.0;
+  for (int frame = -2; frame < kFrames; ++frame) {
+    if (frame == 0) {
+      DrawnPixels(device);
+      start = Seconds();
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+    device->BeginScene();
+    draw();
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  DrawnPixels(device);
+  return (Seconds() - start) / kFrames * 1000.0;
+}
+
+}  // namespace
+
+int main() {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_bench_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir / "models");
+  std::filesystem::current_path(dir);
+  PMModel figure = Figure();
+  std::vector<uint8_t> bytes = EncodePMFile(figure);
+  std::ofstream("models/figure.pm", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  auto scene = std::make_unique<qorScene>();
+  scene->LoadEmptyLevel("board");
+  scene->SwitchLevel("board");
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  if (!scene->CreateDevice(d3d, WindowedParameters(kWidth, kHeight), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING) ||
+      !scene->CreateDeviceObjectsAll()) {
+    std::fprintf(stderr, "no device\n");
+    return 1;
+  }
+  d3d->Release();
+  IDirect3DDevice8* device = scene->GetDevice();
+  CLevel* level = scene->GetLevel();
+  CPMTemplate* model = scene->LoadTemplate("models\\figure", level, 0, true, false);
+  level->ProcessPendingObjects(scene.get());
+  model->SetUseStaticBuffers(false);  // as the figures draw
+  model->CreateDeviceObjects(device, scene.get());
+  std::vector<std::unique_ptr<CTemplateObject>> figures;
+  for (int i = 0; i < kModels; ++i) {
+    figures.push_back(std::make_unique<CTemplateObject>());
+    figures.back()->SetTemplate(model);
+    figures.back()->SetLocalMatrix(Matrix4().Translation(Square(i)));
+    figures.back()->EnableClipDistance(false);
+    figures.back()->CreateDeviceObjects(device, scene.get());
+  }
+  scene->SetFOVAndClipPlanes(60, 5, 20000);
+  scene->LookAt(Vec3(-400, 700, -500), Vec3(-400, 0, 400), 0);
+
+  int32_t triangles = 0;
+  double passes = FrameMilliseconds(device, [&] {
+    triangles = 0;
+    for (auto& object : figures) triangles += std::max(object->Render(device, scene.get()), 0);
+  });
+  size_t passPixels = DrawnPixels(device);
+
+  // The same world-space triangles, in one buffer, in one draw.
+  std::vector<Vertex> raw;
+  for (int i = 0; i < kModels; ++i)
+    for (const PMTriangle& t : figure.triangles)
+      for (int k = 2; k >= 0; --k)
+        raw.push_back({figure.positions[t.corner[k]] + Square(i), Vec3(0, 1, 0), t.mapping.f[k * 2], -t.mapping.f[k * 2 + 1]});
+  IDirect3DVertexBuffer8* buffer = nullptr;
+  const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+  device->CreateVertexBuffer(UINT(raw.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer);
+  BYTE* data = nullptr;
+  buffer->Lock(0, 0, &data, 0);
+  std::memcpy(data, raw.data(), raw.size() * sizeof(Vertex));
+  buffer->Unlock();
+  double batch = FrameMilliseconds(device, [&] {
+    scene->SetMatrix(qorScene::kMatrixWorld, Matrix4());
+    scene->ApplyTransforms(device);
+    device->SetVertexShader(fvf);
+    device->SetStreamSource(0, buffer, sizeof(Vertex));
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(raw.size() / 3));
+  });
+  size_t batchPixels = DrawnPixels(device);
+  device->SetStreamSource(0, nullptr, 0);
+  buffer->Release();
+
+  std::printf("%d models x %zu triangles at %d x %d, %d frames\n", kModels, figure.triangles.size(), kWidth, kHeight,
+              kFrames);
+  std::printf("model passes:  %7.2f ms a frame, %d triangles drawn, %zu pixels covered\n", passes, triangles, passPixels);
+  std::printf("one raw batch: %7.2f ms a frame, %zu triangles drawn, %zu pixels covered\n", batch, raw.size() / 3,
+              batchPixels);
+  std::printf("ratio: %.2f\n", passes / batch);
+  figures.clear();
+  scene.reset();
+  std::filesystem::current_path(dir.parent_path());
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Lays the hand-written game data out where the game runs: install-data.sh <data dir> <run dir>.
+# What the game only reads is refreshed at every start, so a newer data/ reaches the game. What it
+# writes back stays the player's: Config.ini only gains the keys a newer data/Config.ini ships,
+# and saved games and editor maps are copied only where the run directory has none.
+set -euo pipefail
+data=$(cd "$1" && pwd)
+mkdir -p "$2"
+run=$(cd "$2" && pwd)
+
+# Appends to <run copy> every key of <shipped> that it lacks, at the end of the key's section
+# (a new section at the end of the file); sections and keys compare as the game's reader does:
+# trimmed and in any case. Everything already there is left exactly as it is.
+merge_ini() {
+  local shipped=$1 copy=$2
+  awk -v copy="$copy" '
+    function trim(s) { sub(/^[ \t\r]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
+    # Sets kind ("section", "entry" or "other") and name.
+    function parse(line,   t, at) {
+      t = trim(line); kind = "other"
+      if (t == "" || substr(t, 1, 1) == ";") return
+      if (substr(t, 1, 1) == "[") {
+        at = index(t, "]")
+        name = tolower(trim(at ? substr(t, 2, at - 2) : substr(t, 2))); kind = "section"; return
+      }
+      at = index(t, "=")
+      name = tolower(trim(at ? substr(t, 1, at - 1) : t))
+      if (name != "") kind = "entry"
+    }
+    FILENAME == copy {
+      lines[++count] = $0
+      parse($0)
+      if (kind == "section") {
+        section = name
+        if (!(name in last)) last[name] = count
+        inFirst = last[name] == count
+      } else if (kind == "entry" && section != "") {
+        have[section SUBSEP name] = 1
+        if (inFirst) last[section] = count
+      }
+      next
+    }
+    {
+      parse($0)
+      if (kind == "section") {
+        section = name; header[name] = trim($0)
+        if (!(name in last) && !(name in added)) { order[++sections] = name; added[name] = "" }
+      } else if (kind == "entry" && section != "" && !have[section SUBSEP name]) {
+        have[section SUBSEP name] = 1
+        added[section] = added[section] trim($0) "\n"
+      }
+    }
+    END {
+      for (i = 1; i <= count; ++i) {
+        print lines[i]
+        for (s in last) if (last[s] == i) printf "%s", added[s]
+      }
+      for (i = 1; i <= sections; ++i) if (added[order[i]] != "") printf "%s\n%s", header[order[i]], added[order[i]]
+    }' "$copy" "$shipped" >"$copy.new"
+  mv "$copy.new" "$copy"
+}
+
+cd "$data"
+find . -type f -print0 | while IFS= read -r -d '' file; do
+  file=${file#./}
+  target="$run/$file"
+  mkdir -p "$(dirname "$target")"
+  case "$file" in
+    Config.ini) if [[ -e "$target" ]]; then merge_ini "$file" "$target"; else cp "$file" "$target"; fi ;;
+    "Saved Games"/* | EditorMaps/*) [[ -e "$target" ]] || cp "$file" "$target" ;;
+    *) cp "$file" "$target" ;;
+  esac
+done

@@ -1,0 +1,244 @@
+// Models drawn by their template objects on the headless device: culling, level of detail, the
+// hierarchy and the passes, judged by the pixels they leave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../core/SceneTestUtil.h"
+#include "../platform/D3D8Fixture.h"
+#include "ModelFixture.h"
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+
+namespace {
+
+constexpr UINT kSize = 64;
+constexpr D3DCOLOR kBackground = 0xFF000000;
+constexpr float kPi = 3.1415927f;
+
+// The camera at (0, 0, -100) looks along +z with a 60-degree view: at depth 0 the screen spans
+// about +-57.7 units, so one unit is about 0.55 pixels.
+class ModelDraw : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    MakeScene();
+    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
+    ASSERT_TRUE(scene->SwitchLevel("arena"));
+    MakeDevice(kSize, kSize);
+    level = scene->GetLevel();
+    device = scene->GetDevice();
+    scene->SetFOVAndClipPlanes(60, 1, 1000);
+    scene->LookAt(Vec3(0, 0, -100), Vec3(0, 0, 0), 0);
+    Clear();
+  }
+  void TearDown() override {
+    objects.clear();
+    SceneTest::TearDown();
+  }
+
+  void Clear() { device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0); }
+
+  // A template of the level, and an object of it with its device data made.
+  CPMTemplate* Template(const std::string& name, const PMModel& model, bool separate = false) {
+    WriteModel(name, model);
+    CPMTemplate* loaded = scene->LoadTemplate(name, level, 0, true, separate);
+    level->ProcessPendingObjects(scene.get());
+    EXPECT_TRUE(loaded->CreateDeviceObjects(device, scene.get()));
+    return loaded;
+  }
+  CTemplateObject* Object(CPMTemplate* model, const Vec3& at = Vec3()) {
+    objects.push_back(std::make_unique<CTemplateObject>());
+    CTemplateObject* object = objects.back().get();
+    object->SetTemplate(model);
+    object->SetLocalMatrix(Matrix4().Translation(at));
+    EXPECT_TRUE(object->CreateDeviceObjects(device, scene.get()));
+    return object;
+  }
+
+  D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, int x, int y) { return pixels[y * kSize + x]; }
+  // The pixel of a world point at depth 0.
+  D3DCOLOR AtWorld(const std::vector<D3DCOLOR>& pixels, float x, float y) {
+    float scale = kSize / 2 / (100 * std::tan(30 * kPi / 180));
+    return At(pixels, static_cast<int>(kSize / 2 + x * scale), static_cast<int>(kSize / 2 - y * scale));
+  }
+  bool Drawn(D3DCOLOR colour) { return (colour & 0xFFFFFF) != (kBackground & 0xFFFFFF); }
+
+  static PMModel Square(float half, bool fixed = true) {
+    PMModel model;
+    model.fixedMesh = fixed;
+    AddSquare(model, -half, -half, half, half, 0);
+    model.materials.push_back(MakePMMaterial("white", false));
+    return model;
+  }
+
+  CLevel* level = nullptr;
+  IDirect3DDevice8* device = nullptr;
+  std::vector<std::unique_ptr<CTemplateObject>> objects;
+};
+
+TEST_F(ModelDraw, AnObjectDrawsItsModelWhereItStands) {
+  CTemplateObject* object = Object(Template("models\\square", Square(10)), Vec3(-25, 0, 0));
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
+  EXPECT_TRUE(object->GetVisible());
+  std::vector<D3DCOLOR> pixels = BackBuffer();
+  EXPECT_TRUE(ColourNear(AtWorld(pixels, -25, 0), 0xFFFFFFFF, 2));
+  EXPECT_TRUE(ColourNear(AtWorld(pixels, -25, 8), 0xFFFFFFFF, 2));
+  EXPECT_FALSE(Drawn(AtWorld(pixels, 0, 0)));
+  EXPECT_FALSE(Drawn(AtWorld(pixels, -25, 15)));
+  EXPECT_EQ(scene->GetShadowReceiverCount(), 1u);
+}
+
+TEST_F(ModelDraw, AChildIsDrawnWhereItsParentTakesIt) {
+  CPMTemplate* square = Template("models\\square", Square(5));
+  CTemplateObject* parent = Object(square, Vec3(-30, 0, 0));
+  CTemplateObject* child = Object(square);
+  ASSERT_TRUE(child->SetParent(parent));
+  child->SetLocalMatrix(Matrix4().Translation(0, 25, 0));
+  parent->SetLocalMatrix(Matrix4().Translation(30, 0, 0));
+  parent->Render(device, scene.get());
+  EXPECT_EQ(child->Render(device, scene.get()), 2);
+  std::vector<D3DCOLOR> pixels = BackBuffer();
+  EXPECT_TRUE(Drawn(AtWorld(pixels, 30, 25)));
+  EXPECT_FALSE(Drawn(AtWorld(pixels, 0, 25)));
+  EXPECT_FALSE(Drawn(AtWorld(pixels, -30, 25)));
+
+  // A parent culled in its last draw keeps its children from drawing.
+  parent->SetLocalMatrix(Matrix4().Translation(0, 0, -500));
+  Clear();
+  EXPECT_EQ(parent->Render(device, scene.get()), 0);
+  EXPECT_EQ(child->Render(device, scene.get()), 0);
+}
+
+TEST_F(ModelDraw, ObjectsBeyondTheirClipDistanceOrOutsideTheViewAreNotDrawn) {
+  CPMTemplate* square = Template("models\\square", Square(10));
+  const struct {
+    const char* what;
+    Vec3 at;
+    float clipFactor;
+    bool clipped;
+  } cases[] = {
+      {"beyond twenty radii", Vec3(0, 0, 200), 20, true},  // radius 14.1, 300 from the camera
+      {"beside the view", Vec3(300, 0, 0), 100, false},
+      {"behind the camera", Vec3(0, 0, -200), 100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTemplateObject* object = Object(square, c.at);
+    object->SetClipFactor(c.clipFactor);
+    Clear();
+    EXPECT_EQ(object->Render(device, scene.get()), 0);
+    EXPECT_FALSE(object->GetVisible());
+    EXPECT_EQ(object->IsClipped(), c.clipped);
+    for (D3DCOLOR colour : BackBuffer()) ASSERT_FALSE(Drawn(colour));
+    // Without its clip distance the far one is drawn.
+    if (c.clipped) {
+      object->EnableClipDistance(false);
+      EXPECT_EQ(object->Render(device, scene.get()), 2);
+      EXPECT_TRUE(object->GetVisible());
+    }
+  }
+}
+
+// A disc of 64 triangles around vertex 0; ring vertices from 30 on collapse into their
+// predecessors, so fewer vertices leave a polygon closed by one chord from the last kept vertex
+// to vertex 1.
+PMModel Disc(float radius) {
+  PMModel model;
+  const int ring = 64;
+  model.positions.push_back(Vec3());
+  for (int i = 0; i < ring; ++i) {
+    float angle = 2 * kPi * i / ring;
+    model.positions.push_back(Vec3(radius * std::cos(angle), radius * std::sin(angle), 0));
+  }
+  for (uint16_t i = 0; i <= ring; ++i) model.collapseMap.push_back(i < kPMMinLodVertices ? i : i - 1);
+  const float uv[3][2] = {};
+  for (uint16_t i = 1; i <= ring; ++i) {
+    uint16_t next = i == ring ? 1 : i + 1;
+    Vec3 p[3] = {model.positions[0], model.positions[i], model.positions[next]};
+    model.triangles.push_back(MakePMTriangle(0, i, next, 0, PMLinearMapping(p, uv)));
+  }
+  model.materials.push_back(MakePMMaterial("white", false));
+  return model;
+}
+
+TEST_F(ModelDraw, TheLevelOfDetailDropsTrianglesWithDistance) {
+  CPMTemplate* disc = Template("models\\disc", Disc(30));
+  disc->SetUseStaticBuffers(false);
+  CTemplateObject* object = Object(disc);
+  EXPECT_EQ(object->Render(device, scene.get()), 64);
+  EXPECT_EQ(object->GetVertexBudget(), 65);
+  EXPECT_TRUE(Drawn(AtWorld(BackBuffer(), 0, -24)));
+
+  // Seven times as far: LOD 0.3, 19 vertices, raised to 30; 28 ring triangles and the chord.
+  object->SetClipFactor(100);
+  object->SetLocalMatrix(Matrix4().Translation(0, 0, 600));
+  object->SetLodCountdown(3);
+  EXPECT_EQ(object->Render(device, scene.get()), 29);
+  EXPECT_EQ(object->GetVertexBudget(), 30);
+  EXPECT_NEAR(object->GetLastLOD(), disc->GetRadius() / 700 * 5, 1e-5f);
+
+  // Back at the first distance with the level pushed down: the lower half of the disc is cut
+  // off by the chord.
+  object->SetLocalMatrix(Matrix4());
+  object->SetLODFactor(0.0f);
+  Clear();
+  EXPECT_EQ(object->Render(device, scene.get()), 29);
+  std::vector<D3DCOLOR> pixels = BackBuffer();
+  EXPECT_FALSE(Drawn(AtWorld(pixels, 0, -24)));
+  EXPECT_TRUE(Drawn(AtWorld(pixels, 0, 24)));
+}
+
+TEST_F(ModelDraw, TransparentTrianglesGoToTheSortedPassWithTheirOwnMaterials) {
+  PMModel model;
+  model.fixedMesh = true;
+  AddSquare(model, -30, -5, -20, 5, 0, 0);
+  AddSquare(model, -5, -5, 5, 5, 0, 1);
+  AddSquare(model, 20, -5, 30, 5, 0, 2);
+  model.materials = {MakePMMaterial("white", false), MakePMMaterial("glass", true), MakePMMaterial("ice", true)};
+  CPMTemplate* gathered = Template("models\\window", model);
+  CTemplateObject* object = Object(gathered);
+  scene->ClearSortedTriangles();
+  EXPECT_EQ(object->Render(device, scene.get()), 2) << "the transparent ones are not counted";
+  const TransparentQueue& sorted = scene->GetSortedTriangles();
+  ASSERT_EQ(sorted.GetCount(), 4u);
+  EXPECT_EQ(sorted.GetTriangle(0).material, gathered->GetLevelMaterialIndex(1));
+  EXPECT_EQ(sorted.GetTriangle(3).material, gathered->GetLevelMaterialIndex(2));
+  EXPECT_EQ(sorted.GetVertices(0)[0].position, Vec3(5, 5, 0));  // corner 2 first
+  std::vector<D3DCOLOR> pixels = BackBuffer();
+  EXPECT_TRUE(Drawn(AtWorld(pixels, -25, 0)));
+  EXPECT_FALSE(Drawn(AtWorld(pixels, 0, 0)));
+
+  // Drawn in place when the model keeps its transparent batches apart.
+  CPMTemplate* apart = Template("models\\apart", model, true);
+  CTemplateObject* other = Object(apart);
+  scene->ClearSortedTriangles();
+  Clear();
+  EXPECT_EQ(other->Render(device, scene.get()), 6);
+  EXPECT_EQ(scene->GetSortedTriangles().GetCount(), 0u);
+  pixels = BackBuffer();
+  EXPECT_TRUE(Drawn(AtWorld(pixels, 0, 0)));
+  EXPECT_TRUE(Drawn(AtWorld(pixels, 25, 0)));
+  DWORD blending = TRUE, testing = TRUE, cull = 0;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+  device->GetRenderState(D3DRS_ALPHATESTENABLE, &testing);
+  device->GetRenderState(D3DRS_CULLMODE, &cull);
+  EXPECT_EQ(blending, static_cast<DWORD>(FALSE));
+  EXPECT_EQ(testing, static_cast<DWORD>(FALSE));
+  EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
+}
+
+TEST_F(ModelDraw, AProjectorDrawsTheGeometryWithItsOwnMatrix) {
+  CTemplateObject* object = Object(Template("models\\square", Square(10)));
+  object->Render(device, scene.get());  // the sphere of the last draw decides
+  Clear();
+  EXPECT_EQ(object->DrawForProjector(device, scene.get(), Matrix4().Translation(25, 0, 0), *scene->GetFrustum()), 2);
+  std::vector<D3DCOLOR> pixels = BackBuffer();
+  EXPECT_TRUE(Drawn(AtWorld(pixels, 25, 0)));
+  EXPECT_FALSE(Drawn(AtWorld(pixels, 0, 0)));
+  CFrustum elsewhere;  // every plane faces away
+  for (int plane = 0; plane < CFrustum::kPlaneCount; ++plane) elsewhere.SetPlane(plane, Vec4(0, 0, 0, -1000));
+  EXPECT_EQ(object->DrawForProjector(device, scene.get(), Matrix4(), elsewhere), 0);
+}
+
+}  // namespace
