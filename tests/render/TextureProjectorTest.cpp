@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShadowFixture.h"
+#include "editor/CFloorGrid.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "render/CTexture.h"
 #include "render/CTextureProjector.h"
@@ -23,16 +24,6 @@ Matrix4 LookingDown(const Vec3& p) {
   placement.SetTranslation(p);
   return placement;
 }
-
-// A floor grid for the projector: it only has to answer the query.
-class FloorGrid : public CSceneObject {
- public:
-  bool ReleaseDeviceObjects() override { return true; }
-  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool Update(qorScene*) override { return true; }
-  int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
-  CFloorGrid* AsFloorGrid() override { return reinterpret_cast<CFloorGrid*>(this); }
-};
 
 class TextureProjector : public ShadowScene {
  protected:
@@ -75,7 +66,7 @@ TEST_F(TextureProjector, FloorGridsAreCollectedWhenTheLevelChanges) {
   CTextureProjector projector;
   projector.Update(scene.get());
   EXPECT_TRUE(projector.GetReceivers().empty());
-  auto* grid = new FloorGrid();
+  auto* grid = new CFloorGrid(Vec3(), 2, 2, 10, "top", "side");
   level->QueueObject(grid, true);
   level->ProcessPendingObjects(scene.get());
   projector.Update(scene.get());
