@@ -8,6 +8,7 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/HitInfo.h"
+#include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
 #include "core/qorScene.h"

@@ -6,11 +6,17 @@
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "platform/d3dx/D3DXMath.h"
+#include "render/CTerrain.h"
 #include "render/CTexture.h"
 #include "render/InvertRigidTransform.h"
 #include "render/qorShadowManager.h"
 
 namespace {
+
+CTerrain* terrainOf(qorScene* scene) {
+  CLevel* level = scene->GetLevel();
+  return level ? dynamic_cast<CTerrain*>(level->GetTerrain()) : nullptr;
+}
 
 constexpr float kPi = 3.14159265f;
 
@@ -74,6 +80,13 @@ bool CTextureProjector::CreateDeviceObjects(IDirect3DDevice8*, qorScene* scene) 
 
 bool CTextureProjector::Update(qorScene* scene) {
   if (!m_placed) return true;
+  m_terrainNodes.clear();
+  CTerrain* terrain = terrainOf(scene);
+  if (COctree* octree = terrain ? terrain->GetOctree() : nullptr) octree->CollectInFrustum(m_terrainNodes, m_frustum);
+  if (m_terrainNodes.size() > m_terrainReserved) {
+    m_terrainReserved = static_cast<uint32_t>(m_terrainNodes.size()) + 16;
+    m_terrainNodes.reserve(m_terrainReserved);
+  }
   CLevel* level = scene->GetLevel();
   if (!level) return true;
   if (level != m_seenLevel || level->GetChangeCount() != m_seenChangeCount) {
@@ -163,16 +176,33 @@ int32_t CTextureProjector::DrawReceivers(IDirect3DDevice8* device, qorScene* sce
 }
 
 int32_t CTextureProjector::DrawStatic(IDirect3DDevice8* device, qorScene* scene) {
-  if (m_receivers.empty()) return 0;
+  if (m_terrainNodes.empty() && m_receivers.empty()) return 0;
   scene->SetMatrix(qorScene::kMatrixWorld, Matrix4());
   scene->ApplyTransforms(device);
   if (FAILED(device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2))) return -1;
+  int32_t drawn = DrawTerrainNodes(device, scene);
   // Receivers drawn with no pass flags leave textures and materials alone, so the projector's stages apply.
   uint32_t flags = scene->GetPassFlags();
   scene->SetPassFlags(0);
   for (CSceneObject* receiver : m_receivers) receiver->Render(device, scene);
   scene->SetPassFlags(flags);
-  return 0;
+  return drawn;
+}
+
+int32_t CTextureProjector::DrawTerrainNodes(IDirect3DDevice8* device, qorScene* scene) {
+  CTerrain* terrain = terrainOf(scene);
+  if (!terrain) return 0;
+  int32_t drawn = 0;
+  for (OctreeNode* node : m_terrainNodes) {
+    IDirect3DVertexBuffer8* buffer = terrain->GetVertexBuffer(node->vertexBuffer);
+    if (!buffer || FAILED(device->SetStreamSource(0, buffer, 40))) continue;
+    for (const IndexSubset& subset : node->subsets) {
+      int32_t count = node->DrawIndexedSubset(device, subset);
+      if (count > 0) drawn += count;
+    }
+  }
+  device->SetStreamSource(0, nullptr, 0);
+  return drawn;
 }
 
 int32_t CTextureProjector::DrawObjects(IDirect3DDevice8* device, qorScene* scene) {

@@ -10,6 +10,7 @@
 #include "core/CFrustum.h"
 #include "core/CSceneObject.h"
 #include "core/Matrix4.h"
+#include "render/COctree.h"
 
 class CLevel;
 class CTexture;
@@ -46,11 +47,13 @@ class CTextureProjector : public CSceneObject {
   const Matrix4& GetViewProjection() const { return m_viewProjection; }
   const CFrustum& GetFrustum() const { return m_frustum; }
   const std::vector<CSceneObject*>& GetReceivers() const { return m_receivers; }
+  const COctree::NodeList& GetTerrainNodes() const { return m_terrainNodes; }
   int32_t GetExcludedId() const { return m_excludedId; }
 
  private:
   void SetUpPlanarStages(IDirect3DDevice8* device, qorScene* scene);
   void SetUpCubeStages(IDirect3DDevice8* device, qorScene* scene);
+  int32_t DrawTerrainNodes(IDirect3DDevice8* device, qorScene* scene);
 
   std::string m_textureName;
   CTexture* m_texture = nullptr;  // not owned
@@ -58,6 +61,8 @@ class CTextureProjector : public CSceneObject {
   Matrix4 m_projection;
   Matrix4 m_viewProjection;
   bool m_placed = false;
+  COctree::NodeList m_terrainNodes;
+  uint32_t m_terrainReserved = 0;
   std::vector<CSceneObject*> m_receivers;
   CFrustum m_frustum;
   int32_t m_excludedId = -1;

@@ -305,6 +305,9 @@ void qorShadowManager::SetLightColor(float r, float g, float b, float a) {
 
 void qorShadowManager::LogStatus(qorScene* scene) {
   m_groups.assign(m_records.size(), ShadowGroup());
+  // The candidates pointed into the groups just replaced.
+  m_decalCandidates.clear();
+  m_projectedCandidates.clear();
   m_nextIndex = -1;
   CConsole* console = scene->GetConsole();
   LogMessage(console, "Shadow manager successfully initialized");

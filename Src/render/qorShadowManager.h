@@ -11,13 +11,12 @@
 #include "core/CSceneObject.h"
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
+#include "platform/d3d8/d3d8.h"
 #include "render/CDecalShadow.h"
 
 class CTemplateObject;
 class CTexture;
 class CTextureProjector;
-class IDirect3DTexture8;
-class IDirect3DVertexBuffer8;
 
 class qorShadowManager : public CSceneObject {
  public:

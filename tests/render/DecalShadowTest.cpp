@@ -6,6 +6,7 @@
 #include "ShadowFixture.h"
 #include "core/Quaternion.h"
 #include "render/CDecalShadow.h"
+#include "render/CMaterial.h"
 
 namespace {
 

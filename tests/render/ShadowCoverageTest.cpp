@@ -41,8 +41,6 @@ class ShadowCoverage : public ShadowScene {
     for (int i = 0; i < quads; ++i) {
       float x = -50.0f + static_cast<float>(i) * 20;
       AddGround(model, x, -5, x + 10, 5, y);
-      model.triangles.pop_back(), model.triangles.pop_back();  // the downward face
-      model.positions.resize(model.positions.size() - 4);
     }
     Place(Template("models\\strip" + std::to_string(quads), model), Vec3(), true);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// A level seen from above on a 64 x 64 headless device, with ground and boxes built as models,
+// A level seen from above on a 128 x 128 headless device, with ground and boxes built as models,
 // and casters that allocate and bind shadow records the way cars and pedestrians do.
 #include <gtest/gtest.h>
 
@@ -48,7 +48,6 @@ inline void AddBox(PMModel& model, const Vec3& centre, float half) {
 // A level ground: a rectangle at height y from (x0, z0) to (x1, z1), facing up.
 inline void AddGround(PMModel& model, float x0, float z0, float x1, float z1, float y) {
   AddQuad(model, Vec3(x0, y, z0), Vec3(x1, y, z0), Vec3(x1, y, z1), Vec3(x0, y, z1));
-  AddQuad(model, Vec3(x0, y, z1), Vec3(x1, y, z1), Vec3(x1, y, z0), Vec3(x0, y, z0));
 }
 
 inline PMModel FixedModel() {
@@ -60,7 +59,7 @@ inline PMModel FixedModel() {
 
 class ShadowScene : public SceneTest {
  protected:
-  static constexpr UINT kSize = 64;
+  static constexpr UINT kSize = 128;
 
   void Start(int decalSlots, int projectedSlots) {
     MakeScene();
@@ -71,7 +70,7 @@ class ShadowScene : public SceneTest {
     MakeDevice(kSize, kSize);
     level = scene->GetLevel();
     device = scene->GetDevice();
-    scene->SetFOVAndClipPlanes(60, 1, 1000);
+    scene->SetFOVAndClipPlanes(40, 1, 1000);
     scene->LookAt(Vec3(0, 120, -90), Vec3(0, 0, 0), 0);
   }
 
@@ -122,6 +121,12 @@ class ShadowScene : public SceneTest {
     return pixels[y * kSize + x];
   }
   static int Red(D3DCOLOR colour) { return (colour >> 16) & 0xFF; }
+  // White ground under one shadow of full intensity, alpha 168: 255 x 87 / 255.
+  static ::testing::AssertionResult Shadowed(D3DCOLOR colour) {
+    int red = Red(colour);
+    if (red >= 75 && red <= 100) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "red " << red << ", not the 87 of one shadow";
+  }
 
   CLevel* level = nullptr;
   IDirect3DDevice8* device = nullptr;

@@ -245,7 +245,7 @@ TEST_F(ShadowManager, ABoxDarkensTheGroundWhereItsShadowFalls) {
   Scene(1, 0, qorShadowManager::kDecalShadow);
   // Light at 45 degrees along +x: the shadow of the box 20 up falls 20 to the side.
   std::vector<D3DCOLOR> pixels = Frame();
-  EXPECT_LT(Red(At(pixels, Vec3(20, 0, 0))), 140);
+  EXPECT_TRUE(Shadowed(At(pixels, Vec3(20, 0, 0))));
   EXPECT_GT(Red(At(pixels, Vec3(-30, 0, 0))), 230);
   EXPECT_GT(Red(At(pixels, Vec3(20, 0, 25))), 230);
 
@@ -269,8 +269,8 @@ TEST_F(ShadowManager, AShadowFollowsTheGroundDownAStep) {
   Shadows()->SetLightColor(1, 1, 1, 1);
   // Straight down: the shadow lies under the box on both sides of the step.
   std::vector<D3DCOLOR> pixels = Frame();
-  EXPECT_LT(Red(At(pixels, Vec3(12, 0, -8))), 140);
-  EXPECT_LT(Red(At(pixels, Vec3(27, -10, -8))), 140);
+  EXPECT_TRUE(Shadowed(At(pixels, Vec3(12, 0, -8))));
+  EXPECT_TRUE(Shadowed(At(pixels, Vec3(27, -10, -8))));
   EXPECT_GT(Red(At(pixels, Vec3(-20, 0, -8))), 230);
   EXPECT_GT(Red(At(pixels, Vec3(45, -10, -8))), 230);
 }
@@ -287,7 +287,7 @@ TEST_F(ShadowManager, ALostDeviceBringsANewManagerThatStillCasts) {
   Shadows()->SetLightDirection(Vec3(1, -1, 0));
   Shadows()->SetLightColor(1, 1, 1, 1);
   std::vector<D3DCOLOR> pixels = Frame();
-  EXPECT_LT(Red(At(pixels, Vec3(20, 0, 0))), 140);
+  EXPECT_TRUE(Shadowed(At(pixels, Vec3(20, 0, 0))));
 }
 
 TEST_F(ShadowManager, WithoutSlotsNothingIsDrawnButRecordsAreKept) {
