@@ -1,6 +1,6 @@
 // 32 figures (the board's) casting decal shadows onto the board at 800 x 600: whole scene frames
-// with a shadow slot for every figure, against the same frames with no slots. Prints the frame
-// time of both and their ratio.
+// with a shadow slot for every figure, unblurred and blurred, against the same frames with no
+// slots. Prints the frame times and their ratios.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -51,10 +51,10 @@ void WriteModel(const char* path, const PMModel& model) {
 }
 
 // Milliseconds a frame of the board and its figures, with that many decal shadow slots.
-double BoardFrame(int slots) {
+double BoardFrame(int slots, bool blur) {
   auto scene = std::make_unique<qorScene>();
   scene->SetSetting("MaxDecaledShadows", std::to_string(slots));
-  scene->SetSetting("BlurDecaledShadows", "1");
+  scene->SetSetting("BlurDecaledShadows", blur ? "1" : "0");
   scene->LoadEmptyLevel("board");
   scene->SwitchLevel("board");
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -128,9 +128,10 @@ int main() {
 
   std::printf("%d figures x %zu triangles on a board at %d x %d, %d frames\n", kFigures, Figure().triangles.size(),
               kWidth, kHeight, kFrames);
-  double off = BoardFrame(0);
-  double on = BoardFrame(kFigures);
-  std::printf("shadows on / off: %.2f\n", on / off);
+  double off = BoardFrame(0, false);
+  double sharp = BoardFrame(kFigures, false);
+  double blurred = BoardFrame(kFigures, true);
+  std::printf("shadows on / off: %.2f unblurred, %.2f blurred\n", sharp / off, blurred / off);
   std::filesystem::current_path(dir.parent_path());
   std::filesystem::remove_all(dir);
   return 0;

@@ -255,6 +255,19 @@ TEST_F(ShadowManager, ABoxDarkensTheGroundWhereItsShadowFalls) {
   EXPECT_GT(Red(At(pixels, Vec3(20, 0, 0))), 230);
 }
 
+TEST_F(ShadowManager, ACasterCastsFromItsPosedVertices) {
+  Scene(1, 0, qorShadowManager::kDecalShadow);
+  std::vector<D3DCOLOR> pixels = Frame();
+  ASSERT_TRUE(Shadowed(At(pixels, Vec3(12, 0, 0))));
+  // A pose that squeezes the box to a fifth of its width: its shadow narrows with it.
+  Vec4* vertices = caster->GetObjectVertices();
+  ASSERT_NE(vertices, nullptr);
+  for (uint32_t i = 0; i < caster->GetObjectVertexCount(); ++i) vertices[i].x *= 0.2f;
+  pixels = Frame();
+  EXPECT_GT(Red(At(pixels, Vec3(12, 0, 0))), 230);
+  EXPECT_TRUE(Shadowed(At(pixels, Vec3(20, 0, 0))));
+}
+
 TEST_F(ShadowManager, AShadowFollowsTheGroundDownAStep) {
   Start(1, 0);
   PMModel ground = FixedModel();
