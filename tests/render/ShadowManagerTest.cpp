@@ -312,4 +312,34 @@ TEST_F(ShadowManager, WithoutSlotsNothingIsDrawnButRecordsAreKept) {
   EXPECT_EQ(Shadows()->GetRecords()[0].slot, -1);
 }
 
+TEST_F(ShadowManager, SlotsWithoutTheirTexturesAreNeverUsed) {
+  Scene(0, 0, qorShadowManager::kDecalShadow);
+  // Slots sized but never given textures, decals or projectors: as a failed creation leaves them.
+  for (int32_t type : {qorShadowManager::kDecalShadow, qorShadowManager::kProjectedShadow}) {
+    SCOPED_TRACE(type);
+    qorShadowManager manager(2, 2);
+    int32_t index = manager.AllocateShadow();
+    manager.LogStatus(scene.get());
+    manager.SetLightColor(1, 1, 1, 1);
+    manager.SetCaster(index, type, caster);
+    EXPECT_EQ(manager.Render(device, scene.get()), 0);
+    manager.ApplyShadows(device, scene.get());
+    EXPECT_EQ(manager.GetRecords()[index].slot, -1);
+  }
+}
+
+TEST_F(ShadowManager, ACasterWithoutExtentGetsNoShadow) {
+  Start(1, 0);
+  PMModel point = FixedModel();
+  for (int i = 0; i < 3; ++i) point.positions.push_back(Vec3(0, 0, 0));
+  float uv[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+  point.triangles.push_back(MakePMTriangle(0, 1, 2, 0, PMCornerMapping(uv)));
+  ShadowCasterObject* dot = Caster(Template("models\\point", point), Vec3(0, 20, 0), qorShadowManager::kDecalShadow);
+  Reopen();
+  Shadows()->SetLightColor(1, 1, 1, 1);
+  Frame();
+  EXPECT_EQ(Shadows()->GetRecords()[dot->GetShadow()].slot, -1);
+  EXPECT_TRUE(Shadows()->GetDecalSlots()[0].decal->GetTriangles().empty());
+}
+
 }  // namespace
