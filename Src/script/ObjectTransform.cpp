@@ -1,0 +1,21 @@
+#include "script/ObjectTransform.h"
+
+#include "core/CTemplateObject.h"
+
+bool GetObjectTransform(CSceneObject* object, Matrix4& matrix) {
+  if (!object) return false;
+  if (CTemplateObject* model = object->AsTemplateObject()) {
+    matrix = model->GetWorldMatrix();
+    return true;
+  }
+  return false;
+}
+
+bool SetObjectTransform(CSceneObject* object, const Matrix4& matrix) {
+  if (!object) return false;
+  if (CTemplateObject* model = object->AsTemplateObject()) {
+    model->SetLocalMatrix(matrix);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,145 @@
+// The object, property, transform, model, particle and light functions as level scripts use
+// them: a scripted tour with its answers, and what the calls leave in the scene that scripts
+// cannot read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../core/WindowedParameters.h"
+#include "../render/ModelFixture.h"
+#include "ScriptTestUtil.h"
+#include "core/CLevel.h"
+#include "core/SphereContact.h"
+#include "physics/CCar.h"
+#include "physics/CCharacter.h"
+#include "script/ObjectHandle.h"
+
+namespace {
+
+std::string FixtureText(const char* name) {
+  std::ifstream in(std::filesystem::path(QOR_FIXTURES_DIR) / "script" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An object without a model: it keeps the text lines sent to it, counts its device-object
+// creations and answers every swept sphere with a floor and a wall contact.
+class Prop : public CSceneObject {
+ public:
+  bool ReleaseDeviceObjects() override { return true; }
+  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override {
+    ++creations;
+    return true;
+  }
+  bool Update(qorScene*) override { return true; }
+  int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
+  bool OnCommand(qorScene*, int32_t id, void* data) override {
+    if (id == kCommandText) lines.emplace_back(static_cast<const char*>(data));
+    return true;
+  }
+  void CollideSphere(const Vec3&, const Vec3&, float, std::vector<SphereContact>& contacts) override {
+    contacts.push_back({Vec3(), Vec3(0, 1, 0), 8.0f});
+    contacts.push_back({Vec3(), Vec3(1, 0, 0), 4.0f});
+  }
+
+  std::vector<std::string> lines;
+  int creations = 0;
+};
+
+// Two 20-wide faces at y = 10 and y = -10, the top one first, with two helpers.
+PMModel Cube() {
+  PMModel model;
+  AddQuad(model, Vec3(-10, 10, -10), Vec3(-10, 10, 10), Vec3(10, 10, 10), Vec3(10, 10, -10));
+  AddQuad(model, Vec3(-10, -10, -10), Vec3(10, -10, -10), Vec3(10, -10, 10), Vec3(-10, -10, 10));
+  model.helpers = {MakePMHelper("Point01", Vec3(0, 10, 0)), MakePMHelper("Muzzle", Vec3(5, 0, 0))};
+  model.materials = {MakePMMaterial("stone", false)};
+  return model;
+}
+
+// A scene with a 640 x 480 device, a current level "arena" holding the prop, and the cube model.
+class ScriptObjectsTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    bool created = scene->CreateDevice(d3d, WindowedParameters(640, 480), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    d3d->Release();
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
+    ASSERT_TRUE(scene->SwitchLevel("arena"));
+    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+    level = scene->GetLevel();
+    prop.SetName("prop");
+    level->QueueObject(&prop, false);
+    level->ProcessPendingObjects(scene.get());
+    for (const char* name : {"models\\cube", "models\\walker", "models\\racer"}) WriteModel(name, Cube());
+    NewLog();
+  }
+
+  // Runs the fixtures in order and expects no failure.
+  void Tour(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+      std::string text = FixtureText(file);
+      ASSERT_FALSE(text.empty()) << file;
+      ASSERT_EQ(host->RunBuffer(scene.get(), text.data(), text.size(), file), kScriptOk) << file;
+    }
+    EXPECT_EQ(GlobalText("failures"), "");
+  }
+
+  CSceneObject* GlobalObject(const char* name) {
+    lua_State* state = host->GetState();
+    lua_getglobal(state, name);
+    CSceneObject* object = HandleToObject(lua_tonumber(state, -1));
+    lua_pop(state, 1);
+    return object;
+  }
+
+  CLevel* level = nullptr;
+  Prop prop;
+};
+
+TEST_F(ScriptObjectsTest, ALevelScriptsTourOfObjectsAndTransformsGetsTheDocumentedAnswers) {
+  Tour({"expect.lua", "objects.lua"});
+
+  std::vector<std::string> log = NewLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Warning: Can't load template [models\\missing]"), log.end());
+  EXPECT_EQ(prop.lines, std::vector<std::string>{"pps 5"});
+  EXPECT_EQ(prop.creations, 1);
+  // Made static twice, it still collides once.
+  EXPECT_EQ(std::count(level->GetStaticObjects().begin(), level->GetStaticObjects().end(), &prop), 1);
+  // The class a model name was given makes its objects; another class word changes nothing.
+  EXPECT_NE(dynamic_cast<CCharacter*>(GlobalObject("walker")), nullptr);
+  EXPECT_NE(dynamic_cast<CCar*>(GlobalObject("racer")), nullptr);
+  CSceneObject* plain = GlobalObject("plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->AsCar(), nullptr);
+  EXPECT_EQ(plain->AsCharacter(), nullptr);
+  // Inserted objects are the level's to delete.
+  for (const CLevel::ObjectEntry& entry : level->GetObjects())
+    if (entry.object == plain) EXPECT_TRUE(entry.owned);
+}
+
+// Creators refuse without a level; queries answer as for an empty one, and a sphere swept
+// through nothing stays where it started.
+TEST_F(ScriptObjectsTest, WithoutALevelCreatorsRefuseAndQueriesFindNothing) {
+  ASSERT_TRUE(scene->SwitchLevel(nullptr));
+  Tour({"expect.lua"});
+  const char* chunk = R"(
+    gives("InsertObject", function() return InsertObject("models\\cube") end, 0)
+    gives("SetAsStatic", function() return SetAsStatic(prop) end, 0)
+    gives("NumObjects", function() return NumObjects() end, 0)
+    gives("ObjectAtIdx", function() return ObjectAtIdx(0) end, 0)
+    gives("MoveBody", function() return MoveBody(10, 1, 2, 3, 4, 5, 6) end, 1, 2, 3, 0, 0, 0)
+  )";
+  lua_pushnumber(host->GetState(), ObjectToHandle(&prop));
+  lua_setglobal(host->GetState(), "prop");
+  ASSERT_EQ(Lua(chunk), kScriptOk);
+  EXPECT_EQ(GlobalText("failures"), "");
+  EXPECT_EQ(NewLog(), (std::vector<std::string>{"Can't insert object in NULL level", "Can't set static object in NULL level"}));
+}
+
+}  // namespace
