@@ -7,12 +7,13 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
-#include "core/Matrix3.h"
+#include "core/Matrix4.h"
 #include "core/Quaternion.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
 #include "platform/crt/CrtString.h"
+#include "render/CParticleSource.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 
@@ -23,12 +24,17 @@ constexpr double kLargestFloat = std::numeric_limits<float>::max();
 // --- Creation.
 
 // Angles about X, then Y, then Z, as creators take them.
-Quaternion CreationRotation(float rx, float ry, float rz) {
-  Matrix3 rotation;
-  rotation.RotateX(rx);
-  rotation.RotateY(ry);
-  rotation.RotateZ(rz);
-  return Quaternion().FromMatrix3(rotation);
+Matrix4 CreationRotation(const EngineCall& call, int first) {
+  Matrix4 rotation;
+  rotation.RotateX(static_cast<float>(call.Number(first)));
+  rotation.RotateY(static_cast<float>(call.Number(first + 1)));
+  rotation.RotateZ(static_cast<float>(call.Number(first + 2)));
+  return rotation;
+}
+
+Vec3 VectorArgument(const EngineCall& call, int first) {
+  return Vec3(static_cast<float>(call.Number(first)), static_cast<float>(call.Number(first + 1)),
+              static_cast<float>(call.Number(first + 2)));
 }
 
 // Owned by the level, and in its object list when this returns.
@@ -60,11 +66,37 @@ void InsertObject(EngineCall& call) {
   object->SetTemplate(modelTemplate);
   object->SetAnimation(0);
   object->SetFrame(0.0f);
-  Vec3 position(call.Number(2), call.Number(3), call.Number(4));
-  Vec3 scale(call.Number(8), call.Number(9), call.Number(10));
-  object->SetTransform(position, scale, CreationRotation(call.Number(5), call.Number(6), call.Number(7)));
+  Quaternion rotation;
+  rotation.FromMatrix4(CreationRotation(call, 5));
+  object->SetTransform(VectorArgument(call, 2), VectorArgument(call, 8), rotation);
   EnterLevel(scene, level, object);
   call.PushObject(object);
+}
+
+// Queued for the level's next update, unlike models, which join at once.
+void InsertParticleSource(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = scene->GetLevel();
+  if (!level) {
+    LogMessage(scene->GetConsole(), "Can't insert particle source in NULL level");
+    call.PushNumber(0);
+    return;
+  }
+  auto* source = new CParticleSource;
+  if (!source->Start(scene, call.Text(1))) {
+    delete source;
+    LogMessage(scene->GetConsole(), "Can't start %s", call.Text(1));
+    call.PushNumber(0);
+    return;
+  }
+  source->SetPlacement(VectorArgument(call, 2), VectorArgument(call, 8), CreationRotation(call, 5));
+  source->SetDelay(static_cast<float>(call.Number(11)));
+  source->SetEmissionTime(static_cast<float>(call.Number(12)));
+  source->SetLife(static_cast<float>(call.Number(13)));
+  source->InitialUpdate(scene, level);
+  scene->AddObjectToLevel(source, level, true);
+  call.PushObject(source);
 }
 
 void ClassForName(EngineCall& call) {
@@ -260,7 +292,7 @@ constexpr EngineFunction kFunctions[] = {
     {"GetVector", GetVector, {kObj, OptText("arg")}},
     {"InsertShadowCoverage", nullptr, {}},
     {"InsertParticleSource",
-     nullptr,
+     InsertParticleSource,
      {kText, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1), Opt(0), Opt(kLargestFloat),
       Opt(kLargestFloat)}},
 };

@@ -10,6 +10,7 @@
 #include "core/qorScene.h"
 #include "physics/CBoundingBox.h"
 #include "render/CPMTemplate.h"
+#include "render/CParticleSource.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/ObjectTransform.h"
@@ -141,8 +142,14 @@ void GetRadius(EngineCall& call) {
 
 // A parent that is the object itself or one of its descendants is refused.
 void SetParent(EngineCall& call) {
-  CTemplateObject* object = TemplateObject(call);
-  if (object) object->SetParent(TemplateObject(call, 2));
+  CSceneObject* object = qorScene::GetInstance() ? call.Object(1) : nullptr;
+  if (!object) return;
+  CTemplateObject* parent = TemplateObject(call, 2);
+  if (CTemplateObject* model = object->AsTemplateObject()) {
+    model->SetParent(parent);
+  } else if (CParticleSource* source = object->AsParticleSource()) {
+    source->SetParent(parent);
+  }
 }
 
 void GetParent(EngineCall& call) {

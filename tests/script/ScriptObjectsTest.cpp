@@ -16,6 +16,7 @@
 #include "core/SphereContact.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
+#include "render/CParticleSource.h"
 #include "script/ObjectHandle.h"
 
 namespace {
@@ -77,6 +78,8 @@ class ScriptObjectsTest : public ScriptTest {
     level->QueueObject(&prop, false);
     level->ProcessPendingObjects(scene.get());
     for (const char* name : {"models\\cube", "models\\walker", "models\\racer"}) WriteModel(name, Cube());
+    // No byte of its own: every field keeps its default.
+    WriteBytes("ParticleSystems/fire.psf", {});
     NewLog();
   }
 
@@ -107,6 +110,7 @@ TEST_F(ScriptObjectsTest, ALevelScriptsTourOfObjectsAndTransformsGetsTheDocument
 
   std::vector<std::string> log = NewLog();
   EXPECT_NE(std::find(log.begin(), log.end(), "Warning: Can't load template [models\\missing]"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Can't start ParticleSystems\\none.psf"), log.end());
   EXPECT_EQ(prop.lines, std::vector<std::string>{"pps 5"});
   EXPECT_EQ(prop.creations, 1);
   // Made static twice, it still collides once.
@@ -118,6 +122,10 @@ TEST_F(ScriptObjectsTest, ALevelScriptsTourOfObjectsAndTransformsGetsTheDocument
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->AsCar(), nullptr);
   EXPECT_EQ(plain->AsCharacter(), nullptr);
+  CSceneObject* fire = GlobalObject("fire");
+  ASSERT_NE(fire, nullptr);
+  ASSERT_NE(fire->AsParticleSource(), nullptr);
+  EXPECT_EQ(fire->AsParticleSource()->GetParent(), GlobalObject("cube"));
   // Inserted objects are the level's to delete.
   for (const CLevel::ObjectEntry& entry : level->GetObjects())
     if (entry.object == plain) EXPECT_TRUE(entry.owned);
@@ -133,13 +141,16 @@ TEST_F(ScriptObjectsTest, WithoutALevelCreatorsRefuseAndQueriesFindNothing) {
     gives("SetAsStatic", function() return SetAsStatic(prop) end, 0)
     gives("NumObjects", function() return NumObjects() end, 0)
     gives("ObjectAtIdx", function() return ObjectAtIdx(0) end, 0)
+    gives("InsertParticleSource", function() return InsertParticleSource("ParticleSystems\\fire.psf") end, 0)
     gives("MoveBody", function() return MoveBody(10, 1, 2, 3, 4, 5, 6) end, 1, 2, 3, 0, 0, 0)
   )";
   lua_pushnumber(host->GetState(), ObjectToHandle(&prop));
   lua_setglobal(host->GetState(), "prop");
+  NewLog();
   ASSERT_EQ(Lua(chunk), kScriptOk);
   EXPECT_EQ(GlobalText("failures"), "");
-  EXPECT_EQ(NewLog(), (std::vector<std::string>{"Can't insert object in NULL level", "Can't set static object in NULL level"}));
+  EXPECT_EQ(NewLog(), (std::vector<std::string>{"Can't insert object in NULL level", "Can't set static object in NULL level",
+                                                "Can't insert particle source in NULL level"}));
 }
 
 }  // namespace
