@@ -32,9 +32,12 @@ Matrix4 CreationRotation(const EngineCall& call, int first) {
   return rotation;
 }
 
-Vec3 VectorArgument(const EngineCall& call, int first) {
-  return Vec3(static_cast<float>(call.Number(first)), static_cast<float>(call.Number(first + 1)),
-              static_cast<float>(call.Number(first + 2)));
+// The current level; without one the refusal is logged and the call answers 0.
+CLevel* LevelOrRefusal(EngineCall& call, qorScene* scene, const char* refusal) {
+  if (CLevel* level = scene->GetLevel()) return level;
+  LogMessage(scene->GetConsole(), "%s", refusal);
+  call.PushNumber(0);
+  return nullptr;
 }
 
 // Owned by the level, and in its object list when this returns.
@@ -47,12 +50,8 @@ void EnterLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
 void InsertObject(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  CLevel* level = scene->GetLevel();
-  if (!level) {
-    LogMessage(scene->GetConsole(), "Can't insert object in NULL level");
-    call.PushNumber(0);
-    return;
-  }
+  CLevel* level = LevelOrRefusal(call, scene, "Can't insert object in NULL level");
+  if (!level) return;
   const char* model = call.Text(1);
   CPMTemplate* modelTemplate = scene->LoadTemplate(model, level, 0, true, true);
   if (!modelTemplate) return;
@@ -68,7 +67,7 @@ void InsertObject(EngineCall& call) {
   object->SetFrame(0.0f);
   Quaternion rotation;
   rotation.FromMatrix4(CreationRotation(call, 5));
-  object->SetTransform(VectorArgument(call, 2), VectorArgument(call, 8), rotation);
+  object->SetTransform(call.Vector(2), call.Vector(8), rotation);
   EnterLevel(scene, level, object);
   call.PushObject(object);
 }
@@ -77,12 +76,8 @@ void InsertObject(EngineCall& call) {
 void InsertParticleSource(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  CLevel* level = scene->GetLevel();
-  if (!level) {
-    LogMessage(scene->GetConsole(), "Can't insert particle source in NULL level");
-    call.PushNumber(0);
-    return;
-  }
+  CLevel* level = LevelOrRefusal(call, scene, "Can't insert particle source in NULL level");
+  if (!level) return;
   auto* source = new CParticleSource;
   if (!source->Start(scene, call.Text(1))) {
     delete source;
@@ -90,7 +85,7 @@ void InsertParticleSource(EngineCall& call) {
     call.PushNumber(0);
     return;
   }
-  source->SetPlacement(VectorArgument(call, 2), VectorArgument(call, 8), CreationRotation(call, 5));
+  source->SetPlacement(call.Vector(2), call.Vector(8), CreationRotation(call, 5));
   source->SetDelay(static_cast<float>(call.Number(11)));
   source->SetEmissionTime(static_cast<float>(call.Number(12)));
   source->SetLife(static_cast<float>(call.Number(13)));
@@ -176,12 +171,9 @@ void Cmd(EngineCall& call) {
 void SetAsStatic(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  if (!scene->GetLevel()) {
-    LogMessage(scene->GetConsole(), "Can't set static object in NULL level");
-    call.PushNumber(0);
-    return;
-  }
-  if (call.Object(1)) scene->GetLevel()->AddStaticObject(call.Object(1));
+  CLevel* level = LevelOrRefusal(call, scene, "Can't set static object in NULL level");
+  if (!level) return;
+  if (call.Object(1)) level->AddStaticObject(call.Object(1));
   call.PushFlag(call.Object(1) != nullptr);
 }
 

@@ -17,17 +17,6 @@
 
 namespace {
 
-Vec3 PointArgument(const EngineCall& call, int first) {
-  return Vec3(static_cast<float>(call.Number(first)), static_cast<float>(call.Number(first + 1)),
-              static_cast<float>(call.Number(first + 2)));
-}
-
-void PushPoint(EngineCall& call, const Vec3& point) {
-  call.PushNumber(point.x);
-  call.PushNumber(point.y);
-  call.PushNumber(point.z);
-}
-
 // The object's matrix, for a call that has a scene and an object with one.
 bool CallTransform(EngineCall& call, Matrix4& matrix) {
   return qorScene::GetInstance() && GetObjectTransform(call.Object(1), matrix);
@@ -49,25 +38,25 @@ CTemplateObject* Model(EngineCall& call) {
 void SetPosition(EngineCall& call) {
   Matrix4 matrix;
   if (!CallTransform(call, matrix)) return;
-  matrix.SetTranslation(PointArgument(call, 2));
+  matrix.SetTranslation(call.Vector(2));
   SetObjectTransform(call.Object(1), matrix);
 }
 
 void GetPosition(EngineCall& call) {
   Matrix4 matrix;
-  if (CallTransform(call, matrix)) PushPoint(call, matrix.GetTranslation());
+  if (CallTransform(call, matrix)) call.PushVector(matrix.GetTranslation());
 }
 
 void SetScale(EngineCall& call) {
   Matrix4 matrix;
   if (!CallTransform(call, matrix)) return;
-  matrix.SetScale(PointArgument(call, 2));
+  matrix.SetScale(call.Vector(2));
   SetObjectTransform(call.Object(1), matrix);
 }
 
 void GetScale(EngineCall& call) {
   Matrix4 matrix;
-  if (CallTransform(call, matrix)) PushPoint(call, matrix.GetScale());
+  if (CallTransform(call, matrix)) call.PushVector(matrix.GetScale());
 }
 
 // The relative forms turn about Y, X, Z and apply the turn in the object's frame, the world's,
@@ -105,7 +94,7 @@ void CopyTransform(EngineCall& call) {
 }
 
 void TransPt(EngineCall& call) {
-  if (CTemplateObject* object = Model(call)) PushPoint(call, PointArgument(call, 2).TransformCoord(object->GetDrawMatrix()));
+  if (CTemplateObject* object = Model(call)) call.PushVector(call.Vector(2).TransformCoord(object->GetDrawMatrix()));
 }
 
 void TransDir(EngineCall& call) {
@@ -113,7 +102,7 @@ void TransDir(EngineCall& call) {
   if (!object) return;
   Matrix4 turn = object->GetDrawMatrix();
   turn.SetTranslation(Vec3());
-  PushPoint(call, PointArgument(call, 2).TransformCoord(turn));
+  call.PushVector(call.Vector(2).TransformCoord(turn));
 }
 
 // Six numbers for any call: zeros without a model.
@@ -127,8 +116,8 @@ void GetBox(EngineCall& call) {
     modelBox.Set(model->GetTemplate()->GetBoxMin(), model->GetTemplate()->GetBoxMax());
     box.Transform(modelBox, model->GetDrawMatrix());
   }
-  PushPoint(call, box.min);
-  PushPoint(call, box.max);
+  call.PushVector(box.min);
+  call.PushVector(box.max);
 }
 
 void GetRadius(EngineCall& call) {
@@ -175,16 +164,16 @@ void RecalcTransform(EngineCall& call) {
 
 void IntersectLine(EngineCall& call) {
   if (!qorScene::GetInstance()) return;
-  Vec3 from = PointArgument(call, 2), to = PointArgument(call, 5);
+  Vec3 from = call.Vector(2), to = call.Vector(5);
   HitInfo hit;
   if (call.Object(1) && call.Object(1)->IntersectLine(hit, from, to)) {
-    PushPoint(call, hit.point);
-    PushPoint(call, hit.normal);
+    call.PushVector(hit.point);
+    call.PushVector(hit.normal);
     call.PushNumber(hit.index[1]);
     return;
   }
-  PushPoint(call, to);
-  PushPoint(call, Vec3(0, 1, 0));
+  call.PushVector(to);
+  call.PushVector(Vec3(0, 1, 0));
   call.PushNumber(-1);
 }
 
@@ -193,7 +182,7 @@ void MoveBody(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
   auto radius = static_cast<float>(call.Number(1));
-  Vec3 from = PointArgument(call, 2), to = PointArgument(call, 5);
+  Vec3 from = call.Vector(2), to = call.Vector(5);
   auto slide = static_cast<float>(call.Number(8));
   std::vector<SphereContact> contacts;
   if (scene->GetLevel()) scene->GetLevel()->QueryStaticObjects(from, to, radius, contacts);
@@ -205,7 +194,7 @@ void MoveBody(EngineCall& call) {
     if (contact.normal.y > 0.5f) ground = true;
     if (std::fabs(contact.normal.y) < 0.2f && Vec3Dot(back, contact.normal) < 0.5f) blocked = true;
   }
-  PushPoint(call, moved);
+  call.PushVector(moved);
   call.PushFlag(!contacts.empty());
   call.PushFlag(ground);
   call.PushFlag(blocked);

@@ -3,13 +3,9 @@
 // cannot read back.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "../core/WindowedParameters.h"
 #include "../render/ModelFixture.h"
 #include "ScriptTestUtil.h"
 #include "core/CLevel.h"
@@ -17,14 +13,8 @@
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
 #include "render/CParticleSource.h"
-#include "script/ObjectHandle.h"
 
 namespace {
-
-std::string FixtureText(const char* name) {
-  std::ifstream in(std::filesystem::path(QOR_FIXTURES_DIR) / "script" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // An object without a model: it keeps the text lines sent to it, counts its device-object
 // creations and answers every swept sphere with a floor and a wall contact.
@@ -60,19 +50,11 @@ PMModel Cube() {
   return model;
 }
 
-// A scene with a 640 x 480 device, a current level "arena" holding the prop, and the cube model.
-class ScriptObjectsTest : public ScriptTest {
+// The arena holds the prop; the cube model and a particle definition are on disk.
+class ScriptObjectsTest : public ScriptArenaTest {
  protected:
   void SetUp() override {
-    ScriptTest::SetUp();
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    bool created = scene->CreateDevice(d3d, WindowedParameters(640, 480), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    d3d->Release();
-    ASSERT_TRUE(created);
-    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
-    ASSERT_TRUE(scene->SwitchLevel("arena"));
-    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+    ScriptArenaTest::SetUp();
     level = scene->GetLevel();
     prop.SetName("prop");
     level->QueueObject(&prop, false);
@@ -81,24 +63,6 @@ class ScriptObjectsTest : public ScriptTest {
     // No byte of its own: every field keeps its default.
     WriteBytes("ParticleSystems/fire.psf", {});
     NewLog();
-  }
-
-  // Runs the fixtures in order and expects no failure.
-  void Tour(std::initializer_list<const char*> files) {
-    for (const char* file : files) {
-      std::string text = FixtureText(file);
-      ASSERT_FALSE(text.empty()) << file;
-      ASSERT_EQ(host->RunBuffer(scene.get(), text.data(), text.size(), file), kScriptOk) << file;
-    }
-    EXPECT_EQ(GlobalText("failures"), "");
-  }
-
-  CSceneObject* GlobalObject(const char* name) {
-    lua_State* state = host->GetState();
-    lua_getglobal(state, name);
-    CSceneObject* object = HandleToObject(lua_tonumber(state, -1));
-    lua_pop(state, 1);
-    return object;
   }
 
   CLevel* level = nullptr;
@@ -116,19 +80,21 @@ TEST_F(ScriptObjectsTest, ALevelScriptsTourOfObjectsAndTransformsGetsTheDocument
   // Made static twice, it still collides once.
   EXPECT_EQ(std::count(level->GetStaticObjects().begin(), level->GetStaticObjects().end(), &prop), 1);
   // The class a model name was given makes its objects; another class word changes nothing.
-  EXPECT_NE(dynamic_cast<CCharacter*>(GlobalObject("walker")), nullptr);
-  EXPECT_NE(dynamic_cast<CCar*>(GlobalObject("racer")), nullptr);
-  CSceneObject* plain = GlobalObject("plain");
+  EXPECT_NE(dynamic_cast<CCharacter*>(GlobalObject(host, "walker")), nullptr);
+  EXPECT_NE(dynamic_cast<CCar*>(GlobalObject(host, "racer")), nullptr);
+  CSceneObject* plain = GlobalObject(host, "plain");
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->AsCar(), nullptr);
   EXPECT_EQ(plain->AsCharacter(), nullptr);
-  CSceneObject* fire = GlobalObject("fire");
+  CSceneObject* fire = GlobalObject(host, "fire");
   ASSERT_NE(fire, nullptr);
   ASSERT_NE(fire->AsParticleSource(), nullptr);
-  EXPECT_EQ(fire->AsParticleSource()->GetParent(), GlobalObject("cube"));
+  EXPECT_EQ(fire->AsParticleSource()->GetParent(), GlobalObject(host, "cube"));
   // Inserted objects are the level's to delete.
-  for (const CLevel::ObjectEntry& entry : level->GetObjects())
-    if (entry.object == plain) EXPECT_TRUE(entry.owned);
+  auto entry = std::find_if(level->GetObjects().begin(), level->GetObjects().end(),
+                            [plain](const CLevel::ObjectEntry& e) { return e.object == plain; });
+  ASSERT_NE(entry, level->GetObjects().end());
+  EXPECT_TRUE(entry->owned);
 }
 
 // Creators refuse without a level; queries answer as for an empty one, and a sphere swept
