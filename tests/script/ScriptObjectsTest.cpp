@@ -12,6 +12,8 @@
 #include "core/SphereContact.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
+#include "render/CLightManager.h"
+#include "render/CPMTemplate.h"
 #include "render/CParticleSource.h"
 
 namespace {
@@ -117,6 +119,63 @@ TEST_F(ScriptObjectsTest, WithoutALevelCreatorsRefuseAndQueriesFindNothing) {
   EXPECT_EQ(GlobalText("failures"), "");
   EXPECT_EQ(NewLog(), (std::vector<std::string>{"Can't insert object in NULL level", "Can't set static object in NULL level",
                                                 "Can't insert particle source in NULL level"}));
+}
+
+TEST_F(ScriptObjectsTest, ALevelScriptsTourOfModelsParticlesAndLightsGetsTheDocumentedAnswers) {
+  for (const char* name : {"models\\other", "MODELS\\OTHER"}) WriteModel(name, Cube());
+  // An initial burst of 5, the rest of the definition left at its defaults.
+  std::vector<uint8_t> burst(18, 0);
+  burst[16] = 5;
+  WriteBytes("ParticleSystems/burst.psf", burst);
+  size_t lights = scene->GetLightManager()->GetQueuedCount();
+  scene->ClearSortedTriangles();
+  Tour({"expect.lua", "models.lua"});
+
+  auto* cube = dynamic_cast<CTemplateObject*>(GlobalObject(host, "cube"));
+  ASSERT_NE(cube, nullptr);
+  const auto& bones = cube->GetBoneTransforms();
+  ASSERT_EQ(bones.count("Bip01 Head"), 1u);
+  EXPECT_EQ(bones.at("Bip01 Head").GetTranslation(), Vec3());
+  EXPECT_EQ(bones.at("Bip01 Head").GetScale(), Vec3(1, 1, 1));
+  // A quarter turn about Y takes x to z; then the scale of 2 and the move by (1, 2, 3).
+  ASSERT_EQ(bones.count("Bip01 Spine"), 1u);
+  Vec3 moved = Vec3(1, 0, 0).TransformCoord(bones.at("Bip01 Spine"));
+  EXPECT_NEAR(moved.x, 1, 1e-5);
+  EXPECT_NEAR(moved.y, 2, 1e-5);
+  EXPECT_NEAR(moved.z, 5, 1e-5);
+  EXPECT_EQ(cube->GetColor(), 0xFFFF0000u);
+  EXPECT_EQ(cube->GetSkin(), 2);
+  EXPECT_FALSE(cube->IsClipDistanceEnabled());
+  EXPECT_EQ(cube->GetClipFactor(), 3.0f);
+  EXPECT_TRUE(cube->GetGenNormals());
+  EXPECT_TRUE(cube->GetCaustics());
+  EXPECT_TRUE(cube->IsReflected());
+  // Template settings reach every object of the model.
+  EXPECT_FALSE(cube->GetTemplate()->IsUsingStaticBuffers());
+  EXPECT_TRUE(cube->GetTemplate()->IsBumpMapping());
+  EXPECT_EQ(cube->GetTemplate(), scene->LoadTemplate("models\\cube", level, 0, true, false));
+
+  CParticleSource* burstSource = GlobalObject(host, "burst")->AsParticleSource();
+  CParticleSource* spare = GlobalObject(host, "spare")->AsParticleSource();
+  ASSERT_NE(burstSource, nullptr);
+  ASSERT_NE(spare, nullptr);
+  EXPECT_TRUE(burstSource->GetParticles().empty());
+  EXPECT_EQ(spare->GetParticles().size(), 5u);
+  // Every channel is a byte, alpha too.
+  EXPECT_EQ(burstSource->GetColour(), 0xFF2CFF00u);
+  EXPECT_EQ(burstSource->GetUpdateFunction(), "burst_Update");
+
+  EXPECT_EQ(scene->GetLightManager()->GetQueuedCount(), lights + 1);
+  // The near flare alone: full strength, each channel in steps of 32; alpha always full.
+  const TransparentQueue& queue = scene->GetSortedTriangles();
+  ASSERT_GT(queue.GetCount(), 0u);
+  for (uint32_t i = 0; i < queue.GetCount(); ++i) {
+    EXPECT_EQ(queue.GetTriangle(i).colour, 0xFFE06000u);
+    EXPECT_EQ(queue.GetTriangle(i).kind, 8);
+    EXPECT_EQ(queue.GetTriangle(i).texture, nullptr);
+    EXPECT_EQ(queue.GetVertices(i)[0].u1, 0.5f);
+    EXPECT_EQ(queue.GetVertices(i)[0].v1, 0.25f);
+  }
 }
 
 }  // namespace
