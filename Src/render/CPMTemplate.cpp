@@ -252,6 +252,12 @@ void CPMTemplate::SetUseStaticBuffers(bool on) {
   if (!on) ReleaseStaticBuffers();
 }
 
+void CPMTemplate::SetBumpMapping(bool on) {
+  if (on == m_bumpMapping) return;
+  m_bumpMapping = on;
+  ReleaseStaticBuffers();
+}
+
 std::string CPMTemplate::GetTextureName(uint32_t material) const {
   const char* texture = m_materials[material].texture;
   return std::string(texture, strnlen(texture, kPMTextureNameSize));

@@ -71,6 +71,9 @@ class CPMTemplate : public CSceneObject {
   // --- Switches.
   void SetUseStaticBuffers(bool on);
   bool IsUsingStaticBuffers() const { return m_static; }
+  // The static buffers are built again, in the other vertex layout, at the next static draw.
+  void SetBumpMapping(bool on);
+  bool IsBumpMapping() const { return m_bumpMapping; }
 
   // --- Drawing one object, after its own gates: culling, level of detail and the passes. The
   // triangles drawn; 0 when culled, -1 when the device refuses the vertex format of the unlit pass.
@@ -221,5 +224,6 @@ class CPMTemplate : public CSceneObject {
   bool m_environment = false;
   bool m_ready = false;
   bool m_static = false;
+  bool m_bumpMapping = false;
   bool m_separateTransparentBatches = false;
 };
