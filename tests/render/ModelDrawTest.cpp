@@ -23,14 +23,9 @@ class ModelDraw : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    MakeScene();
-    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
-    ASSERT_TRUE(scene->SwitchLevel("arena"));
-    MakeDevice(kSize, kSize);
+    MakeArena(kSize, kSize);
     level = scene->GetLevel();
     device = scene->GetDevice();
-    scene->SetFOVAndClipPlanes(60, 1, 1000);
-    scene->LookAt(Vec3(0, 0, -100), Vec3(0, 0, 0), 0);
     Clear();
   }
   void TearDown() override {
