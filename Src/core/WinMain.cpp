@@ -21,10 +21,23 @@ constexpr DWORD kSplashFade = 500;
 // The format the splash tiles are made in: the decoded pictures carry no alpha.
 constexpr D3DFORMAT kSplashFormat = D3DFMT_R8G8B8;
 
-void waitTicks(DWORD milliseconds) {
+// Handles what waits for the window, so the desktop sees it answer; false once WM_QUIT came.
+bool takeMessages(MSG& message) {
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return false;
+    TranslateMessage(&message);
+    DispatchMessage(&message);
+  }
+  return true;
+}
+
+bool waitTicks(DWORD milliseconds, MSG& message) {
   DWORD start = GetTickCount();
   while (GetTickCount() - start <= milliseconds) {
+    if (!takeMessages(message)) return false;
+    Sleep(1);
   }
+  return true;
 }
 
 // 0 to 1 over the first half second, 1 to 0 over the last.
@@ -34,25 +47,34 @@ float splashLevel(DWORD elapsed) {
   return 1.0f;
 }
 
-void showSplash(qorScene& scene, const char* file) {
+void drawSplash(qorScene& scene, GUIPicture& picture, DWORD elapsed) {
   IDirect3DDevice8* device = scene.GetDevice();
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  DWORD grey = static_cast<DWORD>(splashLevel(elapsed) * 255.0f) & 0xFF;
+  picture.SetColor(0xFF000000 | grey << 16 | grey << 8 | grey);
+  picture.Render(device, &scene, nullptr);
+  device->EndScene();
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+// False when the window was closed meanwhile: WM_QUIT is then in `message`.
+bool showSplash(CApp& app, const char* file, MSG& message) {
+  qorScene& scene = app.GetScene();
   GUIPicture picture(file, kSplashFormat);
   if (picture.GetPictureWidth() == 0) LogMessage(scene.GetConsole(), "Splash picture [%s] can't be shown", file);
   picture.SetPos(0, 0);
   picture.SetSize(static_cast<int32_t>(scene.GetViewport().Width), static_cast<int32_t>(scene.GetViewport().Height));
   picture.Show(&scene);
-  SetGUIRenderStates(device);
-  waitTicks(kSplashDelay);
+  SetGUIRenderStates(scene.GetDevice());
+  if (!waitTicks(kSplashDelay, message)) return false;
   DWORD start = GetTickCount();
   for (DWORD elapsed = 0; (elapsed = GetTickCount() - start) <= kSplashTime;) {
-    device->BeginScene();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    DWORD grey = static_cast<DWORD>(splashLevel(elapsed) * 255.0f) & 0xFF;
-    picture.SetColor(0xFF000000 | grey << 16 | grey << 8 | grey);
-    picture.Render(device, &scene, nullptr);
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (!takeMessages(message)) return false;
+    // A full-screen window that lost the desktop has given up its device until it is back.
+    if (app.IsReady() && scene.GetDevice()) drawSplash(scene, picture, elapsed);
   }
+  return true;
 }
 
 // Until WM_QUIT; false when a restart could make no device.
@@ -92,12 +114,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return -1;
   }
   ShowCursor(FALSE);
-  showSplash(scene, "textures\\pics\\ombrel.jpg");
-  showSplash(scene, "textures\\pics\\varnelgames.jpg");
+  MSG message{};
+  if (!showSplash(*app, "textures\\pics\\ombrel.jpg", message) ||
+      !showSplash(*app, "textures\\pics\\varnelgames.jpg", message)) {
+    app->DestroyWindow();
+    return static_cast<int>(message.wParam);
+  }
   AddDefaultCombos(*scene.GetCombos());
   LogMessage(scene.GetConsole(), "Starting game");
   scene.Start();
-  MSG message{};
   PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
   LogMessage(scene.GetConsole(), "Entering message loop");
   bool quit = runMessageLoop(*app, message);

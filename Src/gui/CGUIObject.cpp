@@ -1,8 +1,10 @@
 #include "gui/CGUIObject.h"
 
+#include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "gui/CGUIManager.h"
 #include "platform/crt/CrtString.h"
+#include "render/CTexture.h"
 
 CGUIObject::~CGUIObject() {
   if (qorScene* scene = qorScene::GetInstance()) scene->GetGUIManager()->OnControlDestroyed(this);
@@ -10,6 +12,10 @@ CGUIObject::~CGUIObject() {
 
 CGUIObject* CGUIObject::FindByName(const char* searched) {
   return searched && crt::stricmp(name.c_str(), searched) == 0 ? this : nullptr;
+}
+
+IDirect3DTexture8* CGUIObject::FontSheet(const CConsole& console) const {
+  return font && font->GetD3DTexture() ? font->GetD3DTexture() : console.GetFontTexture();
 }
 
 void CGUIObject::MoveBy(int32_t dx, int32_t dy) {

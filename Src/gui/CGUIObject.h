@@ -9,8 +9,10 @@
 #include "gui/GUIEvent.h"
 #include "gui/GUIRect.h"
 
+class CConsole;
 class CTexture;
 class IDirect3DDevice8;
+class IDirect3DTexture8;
 class qorScene;
 class CGUIObject;
 
@@ -70,7 +72,11 @@ class CGUIObject {
   void DispatchEvents(qorScene* scene);
   // Null restores the console font.
   void SetFont(CTexture* texture) { font = texture; }
+  // The control's font sheet once it is on the device, else the console's.
+  IDirect3DTexture8* FontSheet(const CConsole& console) const;
   GUIRect GetRect() const { return {x, y, width, height}; }
+  // Visible, and the point lies inside: what a control's clicks ask.
+  bool IsShownAt(int32_t px, int32_t py) const { return visible && RectContains(GetRect(), px, py); }
 
   CGUIObject* parent = nullptr;
   CTexture* font = nullptr;  // laid out like the console's sheet, whose glyph table it shares

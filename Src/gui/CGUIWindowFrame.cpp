@@ -66,8 +66,7 @@ void CGUIWindow::DrawTitleBar(IDirect3DDevice8* device, qorScene* scene, const G
   }
   CConsole* console = scene ? scene->GetConsole() : nullptr;
   if (!console) return;
-  IDirect3DTexture8* sheet = font && font->GetD3DTexture() ? font->GetD3DTexture() : console->GetFontTexture();
-  DrawGUIText(device, sheet, console->GetGlyphTable(), x + kCaptionX, y + kCaptionY, titleHeight - 4,
+  DrawGUIText(device, FontSheet(*console), console->GetGlyphTable(), x + kCaptionX, y + kCaptionY, titleHeight - 4,
               titleHeight - 2, titleHeight - 7, name.c_str(), 0xFFFFFFFF, clip);
   device->SetTexture(0, nullptr);
 }

@@ -1,49 +1,71 @@
 #pragma once
 // A picture file shown scaled to the control's rectangle: the splash screens and the game's
-// full-screen pictures. Until the picture decoder and the GUI's tiles join, no file decodes, so a
-// picture has no size and draws nothing.
+// full-screen pictures. The file is decoded when the control is built; the first render covers
+// the picture with power-of-two tiles, enters each as a texture of the scene and frees the
+// pixels. It takes no input and draws whether visible or not: its owner decides.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "gui/GUIRect.h"
+#include "gui/CGUIObject.h"
 #include "platform/d3d8/d3d8.h"
 
-class qorScene;
+class CTexture;
 
-class GUIPicture {
+class GUIPicture : public CGUIObject {
  public:
+  struct TileSize {
+    UINT width, height;
+  };
+  // The packer's tree: a part of the picture and the texture size that covers it.
+  struct TileNode {
+    GUIRect area;
+    UINT tileWidth, tileHeight;
+    std::vector<std::unique_ptr<TileNode>> children;
+  };
+  struct Tile {
+    float x0, y0, x1, y1;  // picture pixels
+    float leftU, topV, rightU, bottomV;
+    CTexture* texture;  // the scene's
+  };
+
+  // `textureFormat` is that of the tiles. A file that cannot be decoded gives a picture with no
+  // size, which draws nothing.
   GUIPicture(const char* fileName, D3DFORMAT textureFormat);
-  ~GUIPicture();
-  GUIPicture(const GUIPicture&) = delete;
-  GUIPicture& operator=(const GUIPicture&) = delete;
+  ~GUIPicture() override = default;
 
-  void SetPos(int32_t x, int32_t y) {
-    m_x = x;
-    m_y = y;
-  }
-  void SetSize(int32_t width, int32_t height) {
-    m_width = width;
-    m_height = height;
-  }
-  void Show(qorScene*) { m_visible = true; }
-  // Builders fade pictures through the vertex colour.
-  void SetColor(D3DCOLOR colour) { m_colour = colour; }
+  // 0.
+  int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
+  // False when the device takes no tile size: the pixels stay for the next try.
+  bool Initialize(IDirect3DDevice8* device, qorScene* scene);
+  // The tiles over `area`, each placed at the top-left of what is left, with neighbours sharing
+  // a row or column of pixels; null without candidates. `candidates` are sorted by area.
+  static std::unique_ptr<TileNode> BuildTiles(const std::vector<TileSize>& candidates, const GUIRect& area);
 
-  int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip);
-
+  void SetColor(D3DCOLOR argb) { colour = argb; }
   uint32_t GetPictureWidth() const { return m_pictureWidth; }
   uint32_t GetPictureHeight() const { return m_pictureHeight; }
+  bool HasPixels() const { return m_pixels != nullptr; }
+  const std::vector<Tile>& GetTiles() const { return m_tiles; }
+
+  D3DCOLOR colour = 0xFFFFFFFF;  // of every tile; builders fade pictures with it
 
  private:
-  int32_t m_x = 0, m_y = 0, m_width = 0, m_height = 0;
-  bool m_visible = false;
-  D3DCOLOR m_colour = 0xFFFFFFFF;
-  std::string m_fileName;
-  uint32_t* m_pixels = nullptr;  // bottom-up rows
+  // The sizes the device takes in the tile format, by increasing area.
+  std::vector<TileSize> TileCandidates(IDirect3DDevice8* device) const;
+  void CreateTileTextures(qorScene* scene, const TileNode& node);
+  std::unique_ptr<uint32_t[]> TilePixels(const TileNode& node) const;
+  void DrawTile(IDirect3DDevice8* device, const Tile& tile, const GUIRect* clip) const;
+
+  std::string m_fileName;  // also the prefix of the tile textures' names
+  std::unique_ptr<uint32_t[]> m_pixels;  // bottom-up rows; gone once the tiles exist
   uint32_t m_pictureWidth = 0, m_pictureHeight = 0;
   D3DFORMAT m_textureFormat;
+  std::vector<Tile> m_tiles;
 };
 
-// Decodes a picture file into 32-bit pixels, rows bottom-up; false when it cannot be opened or
-// decoded. The caller frees the pixels with delete[].
-bool LoadPictureFile(const char* path, uint32_t* width, uint32_t* height, uint32_t** pixels);
+// Decodes a picture file read through the engine's streams into 32-bit pixels, rows bottom-up.
+// False, with nothing allocated, for a file that cannot be opened, is empty, cannot be decoded
+// or is too large to be a picture.
+bool LoadPictureFile(const char* path, uint32_t& width, uint32_t& height, std::unique_ptr<uint32_t[]>& pixels);

@@ -58,4 +58,18 @@ TEST_F(WinMainTest, OpensTheQuenmarWindowAndQuitsWhenItCloses) {
   EXPECT_EQ(titles.front(), "Quenmar");
 }
 
+// The splash keeps taking the window's messages: a close asked for while it shows ends the
+// program there, rather than once both pictures have run their 21 seconds.
+TEST_F(WinMainTest, AWindowClosedDuringTheSplashEndsTheProgram) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  WriteFile("autoexec.cfg", "exit\n");
+  DWORD start = GetTickCount();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_LT(GetTickCount() - start, 500u + 10000u);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
