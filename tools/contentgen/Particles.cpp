@@ -1,4 +1,5 @@
-// Particle definitions: the selected square's sparks and its rising rings. The selector turns
+// Particle definitions: the selected square's sparks and its rising rings, and the arenas'
+// weather. The selector turns
 // both about the square's centre and stops the sparks after two seconds, so those that have
 // flown out by then stay hanging around the square, turning with it.
 #include <cstdio>
@@ -47,12 +48,31 @@ ParticleDefinition selectionRings() {
   return rings;
 }
 
+// Sand blown off the dunes across the arena: big, faint puffs that drift with the wind and thin
+// out as they go.
+ParticleDefinition sandGust() {
+  ParticleDefinition gust;
+  gust.widthMin = gust.heightMin = 150;
+  gust.widthMax = gust.heightMax = 260;
+  gust.particlesPerSecond = 2;
+  gust.direction[0] = 1, gust.direction[1] = 0.05f, gust.direction[2] = -0.2f;
+  gust.spread = 25;
+  gust.blend = ParticleDefinition::kBlendAlpha;
+  gust.fade = ParticleDefinition::kFadeAlpha;
+  std::snprintf(gust.sprite, sizeof gust.sprite, "smoke");
+  gust.maxDistance = 2600;
+  gust.speedMin = 90, gust.speedMax = 140;
+  gust.red = 226, gust.green = 192, gust.blue = 140;
+  return gust;
+}
+
 }  // namespace
 
 void AddParticles(std::vector<Product>& products) {
   products.push_back({"particles", [](FileList& out) {
                         out.push_back({"ParticleSystems\\selection.psf", EncodeParticleDefinition(selectionSparks())});
                         out.push_back({"ParticleSystems\\selection1.psf", EncodeParticleDefinition(selectionRings())});
+                        out.push_back({"ParticleSystems\\sandgust.psf", EncodeParticleDefinition(sandGust())});
                       }});
 }
 

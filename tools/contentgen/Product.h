@@ -36,5 +36,6 @@ void AddPictures(std::vector<Product>& products);
 void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);
+void AddArenas(std::vector<Product>& products);
 
 }  // namespace contentgen
