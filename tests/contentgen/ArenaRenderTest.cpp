@@ -31,8 +31,7 @@ class SandsArena : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     FileArchivesReset();
-    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
-      if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), entry.path().filename());
+    content_test::LinkRunFolders();
     MakeScene();
     ASSERT_TRUE(scene->LoadEmptyLevel("sands"));
     ASSERT_TRUE(scene->SwitchLevel("sands"));

@@ -18,8 +18,7 @@ class ParticleContent : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     FileArchivesReset();
-    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
-      if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), entry.path().filename());
+    content_test::LinkRunFolders();
     MakeScene();
     MakeDevice(64, 64);
   }
