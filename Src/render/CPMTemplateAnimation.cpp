@@ -8,7 +8,7 @@
 #include "core/CTemplateObject.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
-#include "core/TruncateFrame.h"
+#include "core/TruncateSaturated.h"
 #include "platform/crt/CrtString.h"
 #include "render/CPMTemplate.h"
 
@@ -139,7 +139,7 @@ bool CPMTemplate::UpdateAnimation(CTemplateObject* object) {
   int32_t animation = object->GetAnimation();
   const AlfAnimation* current = GetAnimation(animation);
   if (!current) return false;
-  int32_t frame = TruncateFrame(object->GetFrame());
+  int32_t frame = TruncateSaturated(object->GetFrame());
   bool changedAnimation = animation != object->GetAppliedAnimation();
   if (!changedAnimation && frame == object->GetAppliedFrame()) return false;
   ApplyAnimationFrame(*current, frame, object);
