@@ -247,4 +247,12 @@ void CLevel::RebuildUpdateList(bool paused) {
   m_rebuildUpdateList = false;
 }
 
+std::vector<CSceneObject*> CLevel::CollectFloorGrids() const {
+  std::vector<CSceneObject*> grids;
+  for (const ObjectEntry& entry : m_objects) {
+    if (entry.object->AsFloorGrid()) grids.push_back(entry.object);
+  }
+  return grids;
+}
+
 std::string CLevel::GetBaseName() const { return StripPathAndExtension(m_name); }
