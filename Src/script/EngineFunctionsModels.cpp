@@ -1,11 +1,15 @@
 // Models, animation, particle sources and the frame's lights and flares.
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/Matrix4.h"
+#include "core/TruncateFrame.h"
 #include "core/qorScene.h"
 #include "platform/crt/CrtString.h"
+#include "render/AlfFormat.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 #include "render/CParticleSource.h"
@@ -51,6 +55,25 @@ void SetTemplate(EngineCall& call) {
 
 void GetTemplate(EngineCall& call) {
   if (CTemplateObject* object = Model(call)) call.PushText(object->GetTemplate()->GetName());
+}
+
+void SetAnimation(EngineCall& call) {
+  if (CTemplateObject* object = Model(call)) object->SetAnimation(object->GetTemplate()->FindAnimation(call.Text(2)));
+}
+
+void FindAnimation(EngineCall& call) {
+  if (CTemplateObject* object = Model(call)) call.PushNumber(object->GetTemplate()->FindAnimation(call.Text(2)));
+}
+
+// Nothing for an id that names no animation.
+void GetAnimation(EngineCall& call) {
+  CTemplateObject* object = Model(call);
+  const AlfAnimation* animation = object ? object->GetTemplate()->GetAnimation(object->GetAnimation()) : nullptr;
+  if (animation) call.PushText(std::string(animation->header.name, strnlen(animation->header.name, kAlfNameSize)));
+}
+
+void GetNumberOfFrames(EngineCall& call) {
+  if (CTemplateObject* object = Model(call)) call.PushNumber(object->GetTemplate()->GetNumFrames(object->GetAnimation()));
 }
 
 void SetAnimationByID(EngineCall& call) {
@@ -168,6 +191,23 @@ void AddBoneTrans(EngineCall& call) {
   object->AddBoneTrans(call.Text(2), transform);
 }
 
+// A point in the bone's frame at the current frame, in the world. Nothing for a bone the
+// current animation lacks, or an animation id that names none.
+void GetBoneCenter(EngineCall& call) {
+  CTemplateObject* object = Model(call);
+  if (!object) return;
+  CPMTemplate* model = object->GetTemplate();
+  int32_t animation = object->GetAnimation();
+  int32_t track = model->FindBone(animation, call.Text(2));
+  Matrix4 bone;
+  if (track < 0 || !model->GetBoneMatrix(animation, track, TruncateFrame(object->GetFrame()), bone)) return;
+  call.PushVector(call.Vector(3).TransformCoord(bone * object->GetDrawMatrix()));
+}
+
+void AddRecalcHierarchy(EngineCall& call) {
+  if (CTemplateObject* object = Model(call)) object->GetTemplate()->AddRecalcHierarchy(call.Text(2), call.Text(3));
+}
+
 // --- Particle sources.
 
 void RemoveAllParticles(EngineCall& call) {
@@ -243,26 +283,26 @@ void AddFlare(EngineCall& call) {
 constexpr EngineFunction kFunctions[] = {
     {"SetTemplate", SetTemplate, {kObj, kUndefined}},
     {"GetTemplate", GetTemplate, {kObj}},
-    {"SetAnimation", nullptr, {kObj, OptText("idle")}},
-    {"GetAnimation", nullptr, {kObj}},
-    {"FindAnimation", nullptr, {kObj, OptText("idle")}},
+    {"SetAnimation", SetAnimation, {kObj, OptText("idle")}},
+    {"GetAnimation", GetAnimation, {kObj}},
+    {"FindAnimation", FindAnimation, {kObj, OptText("idle")}},
     {"SetAnimationByID", SetAnimationByID, {kObj, Opt(0)}},
     {"GetAnimationID", GetAnimationID, {kObj}},
     {"SetFrame", SetFrame, {kObj, Opt(0)}},
     {"GetFrame", GetFrame, {kObj}},
     {"GetPrevFrame", GetPrevFrame, {kObj}},
-    {"GetNumberOfFrames", nullptr, {kObj}},
+    {"GetNumberOfFrames", GetNumberOfFrames, {kObj}},
     {"EnableClipDistance", EnableClipDistance, {kObj, Opt(1)}},
     {"SetClipFactor", SetClipFactor, {kObj, Opt(1)}},
     {"SetLODThresold", SetLODThresold, {kObj, Opt(0)}},
     {"GetLODThresold", GetLODThresold, {kObj}},
     {"GetHelper", GetHelper, {kObj, OptText("Point01"), Opt(0)}},
     {"GetHelperById", GetHelperById, {kObj, Opt(-1), Opt(0)}},
-    {"GetBoneCenter", nullptr, {kObj, kBone, Opt(0), Opt(0), Opt(0)}},
+    {"GetBoneCenter", GetBoneCenter, {kObj, kBone, Opt(0), Opt(0), Opt(0)}},
     {"AddBoneTrans",
      AddBoneTrans,
      {kObj, kBone, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1)}},
-    {"AddRecalcHierarchy", nullptr, {kObj, kBone, kBone}},
+    {"AddRecalcHierarchy", AddRecalcHierarchy, {kObj, kBone, kBone}},
     {"SetColor", SetColor, {kObj, Opt(255), Opt(255), Opt(255), Opt(255)}},
     {"SetSkin", SetSkin, {kObj, Opt(0)}},
     // Changes nothing: no object answers the road-network query.

@@ -12,6 +12,7 @@
 #include "core/SphereContact.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
+#include "render/AlfWriter.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 #include "render/CParticleSource.h"
@@ -127,6 +128,13 @@ TEST_F(ScriptObjectsTest, ALevelScriptsTourOfModelsParticlesAndLightsGetsTheDocu
   std::vector<uint8_t> burst(18, 0);
   burst[16] = 5;
   WriteBytes("ParticleSystems/burst.psf", burst);
+  AlfAnimation walk = MakeAlfAnimation("walk");
+  std::vector<AlfMatrix> still(5, AlfMatrixFromEngine(Matrix4())), rising;
+  for (int f = 0; f < 5; ++f) rising.push_back(AlfMatrixFromEngine(Matrix4().Translation(0, static_cast<float>(f), 0)));
+  AddAlfTrack(walk, "root", still);
+  AddAlfTrack(walk, "Bip01 Head", rising);
+  AddAlfSkin(walk, Vec3(), 0);
+  WriteBytes("animations/cube/walk.alf", EncodeAlfFile(walk));
   size_t lights = scene->GetLightManager()->GetQueuedCount();
   scene->ClearSortedTriangles();
   Tour({"expect.lua", "models.lua"});
@@ -143,6 +151,10 @@ TEST_F(ScriptObjectsTest, ALevelScriptsTourOfModelsParticlesAndLightsGetsTheDocu
   EXPECT_NEAR(moved.x, 1, 1e-5);
   EXPECT_NEAR(moved.y, 2, 1e-5);
   EXPECT_NEAR(moved.z, 5, 1e-5);
+  // One pair per first bone, in the order first added.
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(cube->GetTemplate()->GetRecalcPairs(),
+            (Pairs{{"Bip01 Spine", "Bip01 Head"}, {"Bip01 Head", "Bip01 Head"}}));
   EXPECT_EQ(cube->GetColor(), 0xFFFF0000u);
   EXPECT_EQ(cube->GetSkin(), 2);
   EXPECT_FALSE(cube->IsClipDistanceEnabled());
