@@ -35,5 +35,6 @@ void AddSprites(std::vector<Product>& products);
 void AddPictures(std::vector<Product>& products);
 void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
+void AddModels(std::vector<Product>& products);
 
 }  // namespace contentgen

@@ -2,8 +2,8 @@
 
 namespace contentgen {
 
-// Models, animations and particle definitions join here as families of their own once their
-// record layouts are shared with the engine's loaders.
+// Particle definitions join here as a family of their own once their record layout is shared
+// with the engine's loader.
 std::vector<Product> AllProducts() {
   std::vector<Product> products;
   AddFontSheet(products);
@@ -12,6 +12,7 @@ std::vector<Product> AllProducts() {
   AddPictures(products);
   AddSounds(products);
   AddMusic(products);
+  AddModels(products);
   return products;
 }
 
