@@ -37,5 +37,6 @@ void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);
 void AddArenas(std::vector<Product>& products);
+void AddModels(std::vector<Product>& products);
 
 }  // namespace contentgen

@@ -2,8 +2,6 @@
 
 namespace contentgen {
 
-// Models and animations join here as families of their own once their record layouts are
-// shared with the engine's loaders.
 std::vector<Product> AllProducts() {
   std::vector<Product> products;
   AddFontSheet(products);
@@ -13,6 +11,7 @@ std::vector<Product> AllProducts() {
   AddSounds(products);
   AddMusic(products);
   AddParticles(products);
+  AddModels(products);
   AddArenas(products);
   return products;
 }
