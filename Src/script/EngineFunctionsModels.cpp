@@ -6,7 +6,7 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/Matrix4.h"
-#include "core/TruncateFrame.h"
+#include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "platform/crt/CrtString.h"
 #include "render/AlfFormat.h"
@@ -200,7 +200,7 @@ void GetBoneCenter(EngineCall& call) {
   int32_t animation = object->GetAnimation();
   int32_t track = model->FindBone(animation, call.Text(2));
   Matrix4 bone;
-  if (track < 0 || !model->GetBoneMatrix(animation, track, TruncateFrame(object->GetFrame()), bone)) return;
+  if (track < 0 || !model->GetBoneMatrix(animation, track, TruncateSaturated(object->GetFrame()), bone)) return;
   call.PushVector(call.Vector(3).TransformCoord(bone * object->GetDrawMatrix()));
 }
 
