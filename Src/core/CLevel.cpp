@@ -92,7 +92,8 @@ int32_t CLevel::GetLoadState() const {
 }
 
 bool CLevel::AddStaticObject(CSceneObject* object) {
-  m_staticObjects.push_back(object);
+  // Listed twice, an object would collide twice.
+  if (!IsStaticObject(object)) m_staticObjects.push_back(object);
   return true;
 }
 
