@@ -257,6 +257,8 @@ TEST_F(ShadowManager, ABoxDarkensTheGroundWhereItsShadowFalls) {
 
 TEST_F(ShadowManager, ACasterCastsFromItsPosedVertices) {
   Scene(1, 0, qorShadowManager::kDecalShadow);
+  // Posed figures draw through the per-frame path, as the figure scripts set them.
+  caster->GetTemplate()->SetUseStaticBuffers(false);
   std::vector<D3DCOLOR> pixels = Frame();
   ASSERT_TRUE(Shadowed(At(pixels, Vec3(12, 0, 0))));
   // A pose that squeezes the box to a fifth of its width: its shadow narrows with it.
