@@ -1,10 +1,13 @@
 // 1,000 textured, lit batches of 500 triangles a frame at 800 x 600: through the Direct3D 8
-// layer, then through a raw GL loop doing the same work on the same kind of context. Prints
-// frames per second and the CPU time of the submitting thread per draw call; their ratio is the
-// layer's overhead.
+// layer, and through a raw GL loop doing the same work on a context of its own. Prints frames
+// per second and the CPU time of the submitting thread per draw call; their ratio is the layer's
+// overhead. Other work on the machine comes and goes, so the two draw their frames in turn and
+// the medians over many frames are reported.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +20,7 @@
 
 namespace {
 
-constexpr int kBatches = 1000, kTrianglesPerBatch = 500, kFrames = 10;
+constexpr int kBatches = 1000, kTrianglesPerBatch = 500, kFrames = 80;
 constexpr int kWidth = 800, kHeight = 600, kGrid = 25;  // 25 x 10 cells x 2 = 500 triangles
 
 struct Vertex {
@@ -69,12 +72,14 @@ double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Result {
-  double fps, microsecondsPerDraw;
+// Seconds of the submitting thread's CPU spent drawing one frame, and of wall time for the frame.
+struct FrameTimes {
+  double cpu, wall;
 };
 
-// A benchmark that drew nothing would measure nothing.
-void CheckDrawn(IDirect3DDevice8* device) {
+// A benchmark that drew nothing would measure nothing. After Present the back buffer holds the
+// frame before the last.
+void ReportDrawn(IDirect3DDevice8* device) {
   IDirect3DSurface8* back = nullptr;
   device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
   std::vector<D3DCOLOR> pixels;
@@ -82,95 +87,100 @@ void CheckDrawn(IDirect3DDevice8* device) {
   back->Release();
   size_t drawn = 0;
   for (D3DCOLOR p : pixels) drawn += p != 0xFF000040;
-  std::printf("d3d8 layer: %zu of %zu pixels drawn in the last frame\n", drawn, pixels.size());
+  std::printf("d3d8 layer: %zu of %zu pixels drawn in a frame\n", drawn, pixels.size());
 }
 
-Result RunLayer(const std::vector<Vertex>& vertices, const std::vector<WORD>& indices) {
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kWidth;
-  pp.BackBufferHeight = kHeight;
-  pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-  IDirect3DDevice8* device = nullptr;
-  d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-  const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
-  IDirect3DVertexBuffer8* vb = nullptr;
-  IDirect3DIndexBuffer8* ib = nullptr;
-  IDirect3DTexture8* texture = nullptr;
-  device->CreateVertexBuffer(UINT(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, fvf,
-                             D3DPOOL_MANAGED, &vb);
-  device->CreateIndexBuffer(UINT(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                            D3DPOOL_MANAGED, &ib);
-  device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
-  BYTE* data = nullptr;
-  vb->Lock(0, 0, &data, 0);
-  std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
-  vb->Unlock();
-  ib->Lock(0, 0, &data, 0);
-  std::memcpy(data, indices.data(), indices.size() * 2);
-  ib->Unlock();
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x)
-      reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
-          ((x ^ y) & 8) ? 0xFFFFFFFF : 0xFF808080;
-  texture->UnlockRect(0);
-  D3DMATERIAL8 material{};
-  material.Diffuse = material.Ambient = {1, 1, 1, 1};
-  device->SetMaterial(&material);
-  D3DLIGHT8 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Diffuse = {1, 1, 1, 1};
-  light.Direction = {0.3f, -0.3f, 1.0f};
-  device->SetLight(0, &light);
-  device->LightEnable(0, TRUE);
-  device->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
-  D3DMATRIX projection;
-  Projection(&projection._11);
-  device->SetTransform(D3DTS_PROJECTION, &projection);
-  device->SetTexture(0, texture);
-  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetVertexShader(fvf);
-  device->SetStreamSource(0, vb, sizeof(Vertex));
-  device->SetIndices(ib, 0);
-  double cpu = 0.0, start = 0.0;
-  for (int frame = -1; frame < kFrames; ++frame) {
-    if (frame == 0) start = WallSeconds();  // the first frame builds the program
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000040, 1.0f, 0);
-    device->BeginScene();
+class LayerScene {
+ public:
+  LayerScene(const std::vector<Vertex>& vertices, const std::vector<WORD>& indices) : vertexCount_(UINT(vertices.size())) {
+    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
+    const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+    device_->CreateVertexBuffer(UINT(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vb_);
+    device_->CreateIndexBuffer(UINT(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib_);
+    device_->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_);
+    BYTE* data = nullptr;
+    vb_->Lock(0, 0, &data, 0);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+    vb_->Unlock();
+    ib_->Lock(0, 0, &data, 0);
+    std::memcpy(data, indices.data(), indices.size() * 2);
+    ib_->Unlock();
+    D3DLOCKED_RECT locked;
+    texture_->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+            ((x ^ y) & 8) ? 0xFFFFFFFF : 0xFF808080;
+    texture_->UnlockRect(0);
+    D3DMATERIAL8 material{};
+    material.Diffuse = material.Ambient = {1, 1, 1, 1};
+    device_->SetMaterial(&material);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0.3f, -0.3f, 1.0f};
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, TRUE);
+    device_->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    D3DMATRIX projection;
+    Projection(&projection._11);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    device_->SetTexture(0, texture_);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetVertexShader(fvf);
+    device_->SetStreamSource(0, vb_, sizeof(Vertex));
+    device_->SetIndices(ib_, 0);
+  }
+  ~LayerScene() {
+    device_->SetTexture(0, nullptr);
+    device_->SetStreamSource(0, nullptr, 0);
+    device_->SetIndices(nullptr, 0);
+    texture_->Release();
+    ib_->Release();
+    vb_->Release();
+    device_->Release();
+    d3d_->Release();
+  }
+
+  FrameTimes Frame() {
+    double start = WallSeconds();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000040, 1.0f, 0);
+    device_->BeginScene();
     double before = ThreadSeconds();
     for (int i = 0; i < kBatches; ++i) {
       D3DMATRIX world;
       BatchWorld(i, &world._11);
-      device->SetTransform(D3DTS_WORLD, &world);
-      device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(vertices.size()), 0,
-                                   kTrianglesPerBatch);
+      device_->SetTransform(D3DTS_WORLD, &world);
+      device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount_, 0, kTrianglesPerBatch);
     }
-    if (frame >= 0) cpu += ThreadSeconds() - before;
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    double cpu = ThreadSeconds() - before;
+    device_->EndScene();
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
     glFinish();
+    return {cpu, WallSeconds() - start};
   }
-  double elapsed = WallSeconds() - start;
-  CheckDrawn(device);
-  device->SetTexture(0, nullptr);
-  device->SetStreamSource(0, nullptr, 0);
-  device->SetIndices(nullptr, 0);
-  texture->Release();
-  ib->Release();
-  vb->Release();
-  device->Release();
-  d3d->Release();
-  return {kFrames / elapsed, cpu / (kFrames * kBatches) * 1e6};
-}
+  void ReportDrawn() { ::ReportDrawn(device_); }
+
+ private:
+  UINT vertexCount_;
+  IDirect3D8* d3d_ = nullptr;
+  IDirect3DDevice8* device_ = nullptr;
+  IDirect3DVertexBuffer8* vb_ = nullptr;
+  IDirect3DIndexBuffer8* ib_ = nullptr;
+  IDirect3DTexture8* texture_ = nullptr;
+};
 
 GLuint CompileProgram() {
   const char* vs =
@@ -196,69 +206,85 @@ GLuint CompileProgram() {
   return program;
 }
 
-Result RunRawGL(const std::vector<Vertex>& vertices, const std::vector<WORD>& indices) {
-  auto context = d3d8::GLContext::Create(nullptr);
-  GLuint framebuffer, colour, depth, vao, buffers[2], texture;
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glGenTextures(1, &colour);
-  glBindTexture(GL_TEXTURE_2D, colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(2, buffers);
-  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 2, indices.data(), GL_STATIC_DRAW);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
-  for (GLuint a : {0u, 2u, 8u}) glEnableVertexAttribArray(a);
-  std::vector<DWORD> texels(64 * 64);
-  for (int i = 0; i < 64 * 64; ++i) texels[i] = (((i % 64) ^ (i / 64)) & 8) ? 0xFFFFFFFF : 0xFF808080;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  GLuint program = CompileProgram();
-  glUseProgram(program);
-  GLint worldView = glGetUniformLocation(program, "worldView");
-  float projection[16];
-  Projection(projection);
-  glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, projection);
-  glUniform3f(glGetUniformLocation(program, "light"), 0.29f, -0.29f, 0.91f);
-  glViewport(0, 0, kWidth, kHeight);
-  glEnable(GL_DEPTH_TEST);
-  double cpu = 0.0, start = 0.0;
-  for (int frame = -1; frame < kFrames; ++frame) {
-    if (frame == 0) start = WallSeconds();
+class RawScene {
+ public:
+  RawScene(const std::vector<Vertex>& vertices, const std::vector<WORD>& indices) {
+    context_ = d3d8::GLContext::Create(nullptr);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(2, buffers_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 2, indices.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+    glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+    for (GLuint a : {0u, 2u, 8u}) glEnableVertexAttribArray(a);
+    std::vector<DWORD> texels(64 * 64);
+    for (int i = 0; i < 64 * 64; ++i) texels[i] = (((i % 64) ^ (i / 64)) & 8) ? 0xFFFFFFFF : 0xFF808080;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    program_ = CompileProgram();
+    glUseProgram(program_);
+    worldView_ = glGetUniformLocation(program_, "worldView");
+    float projection[16];
+    Projection(projection);
+    glUniformMatrix4fv(glGetUniformLocation(program_, "projection"), 1, GL_FALSE, projection);
+    glUniform3f(glGetUniformLocation(program_, "light"), 0.29f, -0.29f, 0.91f);
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_DEPTH_TEST);
+  }
+  ~RawScene() {
+    context_->MakeCurrent();
+    glDeleteProgram(program_);
+    glDeleteTextures(1, &texture_);
+    glDeleteTextures(1, &colour_);
+    glDeleteRenderbuffers(1, &depth_);
+    glDeleteBuffers(2, buffers_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteFramebuffers(1, &framebuffer_);
+  }
+
+  FrameTimes Frame() {
+    double start = WallSeconds();
+    context_->MakeCurrent();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     double before = ThreadSeconds();
     for (int i = 0; i < kBatches; ++i) {
       float world[16];
       BatchWorld(i, world);
-      glUniformMatrix4fv(worldView, 1, GL_FALSE, world);
+      glUniformMatrix4fv(worldView_, 1, GL_FALSE, world);
       glDrawElements(GL_TRIANGLES, kTrianglesPerBatch * 3, GL_UNSIGNED_SHORT, nullptr);
     }
-    if (frame >= 0) cpu += ThreadSeconds() - before;
+    double cpu = ThreadSeconds() - before;
     glFlush();
     glFinish();
+    return {cpu, WallSeconds() - start};
   }
-  double elapsed = WallSeconds() - start;
-  glDeleteProgram(program);
-  glDeleteTextures(1, &texture);
-  glDeleteTextures(1, &colour);
-  glDeleteRenderbuffers(1, &depth);
-  glDeleteBuffers(2, buffers);
-  glDeleteVertexArrays(1, &vao);
-  glDeleteFramebuffers(1, &framebuffer);
-  return {kFrames / elapsed, cpu / (kFrames * kBatches) * 1e6};
+
+ private:
+  std::unique_ptr<d3d8::GLContext> context_;
+  GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0, vao_ = 0, buffers_[2] = {}, texture_ = 0, program_ = 0;
+  GLint worldView_ = -1;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -267,15 +293,33 @@ int main() {
   std::vector<Vertex> vertices;
   std::vector<WORD> indices;
   BuildMesh(&vertices, &indices);
-  Result layer = RunLayer(vertices, indices);
-  Result raw = RunRawGL(vertices, indices);
-  std::printf("%d batches x %d triangles at %d x %d, %d frames\n", kBatches, kTrianglesPerBatch,
-              kWidth, kHeight, kFrames);
-  std::printf("d3d8 layer: %7.2f fps, %7.2f us CPU per draw call\n", layer.fps,
-              layer.microsecondsPerDraw);
-  std::printf("raw GL:     %7.2f fps, %7.2f us CPU per draw call\n", raw.fps,
-              raw.microsecondsPerDraw);
-  std::printf("ratio (layer / raw CPU per draw): %.2f\n",
-              layer.microsecondsPerDraw / raw.microsecondsPerDraw);
+  LayerScene layer(vertices, indices);
+  RawScene raw(vertices, indices);
+  // The first frame of each builds its programs.
+  layer.Frame();
+  raw.Frame();
+  std::vector<double> layerCpu, rawCpu, layerWall, rawWall, ratios;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    // Alternating which goes first, so that neither always meets the same caches.
+    FrameTimes a{}, b{};
+    if (frame % 2 == 0) {
+      a = layer.Frame();
+      b = raw.Frame();
+    } else {
+      b = raw.Frame();
+      a = layer.Frame();
+    }
+    layerCpu.push_back(a.cpu / kBatches * 1e6);
+    rawCpu.push_back(b.cpu / kBatches * 1e6);
+    layerWall.push_back(a.wall);
+    rawWall.push_back(b.wall);
+    ratios.push_back(a.cpu / b.cpu);
+  }
+  layer.ReportDrawn();
+  std::printf("%d batches x %d triangles at %d x %d, medians of %d frames each, drawn in turn\n", kBatches,
+              kTrianglesPerBatch, kWidth, kHeight, kFrames);
+  std::printf("d3d8 layer: %7.2f fps, %7.2f us CPU per draw call\n", 1.0 / Median(layerWall), Median(layerCpu));
+  std::printf("raw GL:     %7.2f fps, %7.2f us CPU per draw call\n", 1.0 / Median(rawWall), Median(rawCpu));
+  std::printf("ratio (layer / raw CPU per draw, median of the frame pairs): %.2f\n", Median(ratios));
   return 0;
 }

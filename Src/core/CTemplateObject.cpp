@@ -9,6 +9,7 @@
 #include "core/IntersectRayTriangle.h"
 #include "core/Quaternion.h"
 #include "core/StringUtil.h"
+#include "core/TruncateFrame.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
 #include "physics/CBoundingBox.h"
@@ -19,13 +20,6 @@
 #include "script/ObjectHandle.h"
 
 namespace {
-
-// Scripts may set any frame; a frame that no integer holds reads as the nearest one, NaN as 0.
-int32_t wholeFrame(float frame) {
-  if (std::isnan(frame)) return 0;
-  constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
-  return static_cast<int32_t>(std::clamp(frame, -kLimit, kLimit));
-}
 
 DWORD reversedCull(DWORD mode) {
   if (mode == D3DCULL_CW) return D3DCULL_CCW;
@@ -177,7 +171,8 @@ void CTemplateObject::UpdateWorldMatrix() {
     }
   }
   if (!m_parentBone.empty()) {
-    Matrix4 bone = parentTemplate->GetBoneMatrix(animation, m_cachedBoneTrack, wholeFrame(m_parent->GetFrame()));
+    Matrix4 bone;
+    parentTemplate->GetBoneMatrix(animation, m_cachedBoneTrack, TruncateFrame(m_parent->GetFrame()), bone);
     m_worldMatrix = m_localMatrix * bone * parentDraw;
   } else {
     m_worldMatrix = m_localMatrix * parentDraw;

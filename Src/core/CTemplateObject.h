@@ -89,6 +89,7 @@ class CTemplateObject : public CSceneObject {
   void LinkWithBone(const std::string& bone);
   const std::string& GetParentBone() const { return m_parentBone; }
   void AddBoneTrans(const std::string& name, const Matrix4& matrix);
+  const std::unordered_map<std::string, Matrix4>& GetBoneTransforms() const { return m_boneTransforms; }
 
   // --- Animation state.
   void SetAnimation(int32_t animation) { m_animation = animation; }

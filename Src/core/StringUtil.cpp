@@ -25,3 +25,10 @@ std::string GetFileTitle(const std::string& path) {
   size_t separator = lastBeforeEnd(stripped, "\\/");
   return separator == std::string::npos ? stripped : stripped.substr(separator + 1);
 }
+
+std::string GetBaseFileName(const std::string& path) {
+  size_t separator = path.find_last_of("\\/");
+  std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}

@@ -11,3 +11,6 @@ std::string StripExtension(const std::string& path);
 
 // StripExtension, then only what follows the last '\' or '/' that is not the final character.
 std::string GetFileTitle(const std::string& path);
+
+// What follows the last '\' or '/', without what follows its last '.'.
+std::string GetBaseFileName(const std::string& path);

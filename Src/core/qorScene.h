@@ -322,7 +322,8 @@ class qorScene : public CSceneObject {
   void SetMatrix(int32_t kind, const Matrix4& matrix);
   const Matrix4& GetMatrix(int32_t kind) const;
   const Vec3& GetCameraPosition() const { return m_cameraPosition; }
-  // Both projections: the background's and the scene's, a hair further out.
+  // Both projections: the background's and the scene's, a hair further out. Values that give no
+  // projection (a field of view outside 0..180 degrees, near <= 0, far <= near) keep the last one.
   void SetFOVAndClipPlanes(float fov, float nearPlane, float farPlane);
   float GetFOV() const { return m_fov; }
   float GetNearPlane() const { return m_near; }

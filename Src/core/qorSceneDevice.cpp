@@ -14,6 +14,7 @@
 #include "render/CTexture.h"
 #include "render/CVBManager.h"
 #include "render/DynamicVertexBuffer.h"
+#include "render/VertexShaderLoading.h"
 #include "core/ParseValue.h"
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
@@ -126,6 +127,7 @@ bool qorScene::ReleaseDeviceObjects() {
     if (shader && m_device) m_device->DeleteVertexShader(shader);
     shader = 0;
   }
+  ReleaseGameShaders(m_device);
   m_sortedTriangles.Free();
   m_projectors = {};
   m_shadowReceivers = {};

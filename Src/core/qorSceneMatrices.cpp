@@ -1,4 +1,5 @@
 // The scene's transforms: the four matrices, the two projections and the camera.
+#include <cmath>
 #include <cstring>
 
 #include "core/CLevel.h"
@@ -31,6 +32,8 @@ void checkKind(int32_t kind) {
 }  // namespace
 
 void qorScene::SetFOVAndClipPlanes(float fov, float nearPlane, float farPlane) {
+  // Such a projection is singular and would turn every transformed point into NaN.
+  if (!(fov > 0.0f && fov < 180.0f && nearPlane > 0.0f && farPlane > nearPlane && std::isfinite(farPlane))) return;
   m_fov = fov;
   m_near = nearPlane;
   m_far = farPlane;

@@ -52,6 +52,7 @@ bool CPMTemplate::Load(CLevel* level, const std::string& fileName, qorScene* sce
   std::string path = (level ? level->GetFileName() : std::string()) + fileName;
   DebugTrace("CPMTemplate::Load(%s)\n", path.c_str());
   m_filePath.clear();
+  m_console = scene ? scene->GetConsole() : nullptr;
   StreamFile* file = FileOpen(path.c_str(), "rb");
   if (!file) return false;
   m_filePath = path;
@@ -164,6 +165,7 @@ void CPMTemplate::BuildBatches() {
 }
 
 bool CPMTemplate::FreeData() {
+  m_animations.clear();
   m_triangles.clear();
   m_materials.clear();
   m_positions.clear();

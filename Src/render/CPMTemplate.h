@@ -4,14 +4,18 @@
 // Objects (CTemplateObject) keep their own per-object state, and the template draws itself once
 // per object and frame on their behalf.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CSceneObject.h"
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
+#include "render/AlfFormat.h"
 #include "render/PMFormat.h"
 
+class CConsole;
 class CMaterial;
 class CTexture;
 class CTemplateObject;
@@ -86,9 +90,28 @@ class CPMTemplate : public CSceneObject {
   bool UpdateVertices(qorScene* scene, CTemplateObject* object);
   void BuildAdjacency(CTemplateObject* object);
 
-  // --- Animations: the track of a bone in an animation, or -1; the bone's matrix at a frame.
-  int32_t FindBone(int32_t animation, const std::string& bone);
-  Matrix4 GetBoneMatrix(int32_t animation, int32_t track, int32_t frame);
+  // --- Skinned animations, loaded on first request and kept for the template's life; indices are
+  // stable. The first animation whose header holds the name (case ignored), else the one loaded
+  // from "animations\<file title>\<name>.alf"; -1 when it does not open or is damaged (logged).
+  int32_t FindAnimation(const std::string& name);
+  // Null out of range.
+  const AlfAnimation* GetAnimation(int32_t index) const;
+  // For callers that have tested the index.
+  const AlfAnimation* GetAnimationAt(int32_t index) const { return m_animations[index].get(); }
+  int32_t GetNumAnimations() const { return static_cast<int32_t>(m_animations.size()); }
+  // Frames of track 0; 0 out of range.
+  int32_t GetNumFrames(int32_t animation) const;
+  // The track of a bone (case ignored), or -1.
+  int32_t FindBone(int32_t animation, const std::string& bone) const;
+  // The bone's placement at a frame (wrapped into the track) as an engine matrix whose rows 0-2
+  // are the bone's y, z and -x axes, for objects carried by the bone. False out of range.
+  bool GetBoneMatrix(int32_t animation, int32_t track, int32_t frame, Matrix4& matrix) const;
+  // Bone a's pose is recomputed under bone b's when an object bends bones (bone transforms).
+  void AddRecalcHierarchy(const std::string& first, const std::string& second);
+  // Writes the skinned positions of an animation frame (wrapped) into the object's vertices.
+  void ApplyAnimationFrame(const AlfAnimation& animation, int32_t frame, CTemplateObject* object) const;
+  // Applies the object's current frame when its animation or whole frame changed; true then.
+  bool UpdateAnimation(CTemplateObject* object);
 
   // --- Accessors.
   const PMHeader& GetHeader() const { return m_header; }
@@ -171,6 +194,10 @@ class CPMTemplate : public CSceneObject {
   int32_t DrawCulled(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, bool levelOfDetail);
 
   static inline bool s_caustics = true;
+
+  CConsole* m_console = nullptr;  // of the scene that loaded the template
+  std::vector<std::unique_ptr<AlfAnimation>> m_animations;
+  std::vector<std::pair<std::string, std::string>> m_recalcPairs;
 
   PMHeader m_header{};
   std::vector<Vec3> m_positions;

@@ -3,8 +3,6 @@
 // unlit, with the transparent triangles handed to the scene's depth-sorted pass and an
 // environment-mapped pass on top.
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "core/CTemplateObject.h"
 #include "core/Matrix3.h"

@@ -11,7 +11,8 @@ class DynamicVertexBuffer {
   DynamicVertexBuffer(const DynamicVertexBuffer&) = delete;
   DynamicVertexBuffer& operator=(const DynamicVertexBuffer&) = delete;
 
-  // Room for count vertices, or null; start receives the index of the first of them.
+  // Room for count vertices, or null; start receives the index of the first of them. Every
+  // vertex size locks this way (the 24-, 32- and 40-byte buffers' Lock and Alloc).
   void* Lock(UINT count, UINT* start);
   void Unlock();
   // The next lock starts the buffer again.

@@ -84,8 +84,8 @@ void EngineCall::PushText(const char* text) {
   ++m_results;
 }
 
-void EngineCall::PushText(const std::string& text) {
-  lua_pushlstring(m_state, text.data(), text.size());
+void EngineCall::PushText(const char* text, size_t length) {
+  lua_pushlstring(m_state, text, length);
   ++m_results;
 }
 

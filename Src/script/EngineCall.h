@@ -52,7 +52,8 @@ class EngineCall {
   void PushNumber(double value);
   void PushFlag(bool value) { PushNumber(value ? 1.0 : 0.0); }
   void PushText(const char* text);
-  void PushText(const std::string& text);
+  void PushText(const std::string& text) { PushText(text.data(), text.size()); }
+  void PushText(const char* text, size_t length);
   void PushObject(const CSceneObject* object);
   void PushNil();
   int ResultCount() const { return m_results; }

@@ -1,41 +1,307 @@
 // Camera and projection, screen items, input, text layout, video modes and time.
+#include <cstring>
+
+#include "core/CComboMap.h"
+#include "core/CConsole.h"
+#include "core/qorScene.h"
+#include "gui/ScreenOverlayItem.h"
+#include "platform/d3dx/D3DXMath.h"
+#include "platform/win32/KeyState.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/VirtualKeys.h"
+#include "script/CScriptSystem.h"
+#include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/VideoModeList.h"
+#include "script/WordWrap.h"
 
 namespace {
 
+// The clip rectangle of the screen items scripts queue: x, y, width, height, empty until the
+// first ScrClip.
+int32_t g_scriptClip[4] = {0, 0, 0, 0};
+
+Vec3 PointAt(const EngineCall& call, int position) {
+  return Vec3(static_cast<float>(call.Number(position)), static_cast<float>(call.Number(position + 1)),
+              static_cast<float>(call.Number(position + 2)));
+}
+
+void PushPoint(EngineCall& call, float x, float y, float z) {
+  call.PushNumber(x);
+  call.PushNumber(y);
+  call.PushNumber(z);
+}
+
+D3DCOLOR ColourOf(const EngineCall& call, int position, uint32_t alpha) {
+  return alpha << 24 | (static_cast<uint32_t>(call.Int(position)) & 255) << 16 |
+         (static_cast<uint32_t>(call.Int(position + 1)) & 255) << 8 | (static_cast<uint32_t>(call.Int(position + 2)) & 255);
+}
+
+// --- Camera and projection.
+
+void LookAt(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance())
+    scene->LookAt(PointAt(call, 1), PointAt(call, 4), static_cast<float>(call.Number(7)));
+}
+
+void SetFOVAndClipPlanes(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance())
+    scene->SetFOVAndClipPlanes(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
+                               static_cast<float>(call.Number(3)));
+}
+
+void SetFog(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  FogParams& fog = scene->GetFog();
+  fog.on = call.Flag(1);
+  fog.start = static_cast<float>(call.Number(2));
+  fog.end = static_cast<float>(call.Number(3));
+  fog.density = static_cast<float>(call.Number(4));
+  fog.red = static_cast<float>(call.Number(5) / 255.0);
+  fog.green = static_cast<float>(call.Number(6) / 255.0);
+  fog.blue = static_cast<float>(call.Number(7) / 255.0);
+}
+
+void SetBGColor(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) scene->SetBGColor(call.Int(4) != 0, ColourOf(call, 1, 0));
+}
+
+void SetGamma(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) scene->SetGamma(static_cast<float>(call.Number(1)));
+}
+
+void ScrPos(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) {
+    const Vec3& camera = scene->GetCameraPosition();
+    PushPoint(call, camera.x, camera.y, camera.z);
+  }
+}
+
+// --- Screen.
+
+void ScrSize(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) {
+    call.PushNumber(scene->GetViewport().Width);
+    call.PushNumber(scene->GetViewport().Height);
+  }
+}
+
+void ScrClip(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  const D3DVIEWPORT8& viewport = scene->GetViewport();
+  g_scriptClip[0] = call.Int(1);
+  g_scriptClip[1] = call.Int(2);
+  g_scriptClip[2] = TruncateToInt32(call.NumberOr(3, viewport.Width));
+  g_scriptClip[3] = TruncateToInt32(call.NumberOr(4, viewport.Height));
+}
+
+// One frame's rectangle, picture ("name") or text ("#text"), clipped to the script clip
+// rectangle. Arguments 11 and 12 mean nothing.
+void ScrRect(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  const D3DVIEWPORT8& viewport = scene->GetViewport();
+  uint32_t alpha = static_cast<uint32_t>(call.Int(10)) & 255;
+  ScreenOverlayItem item(std::string(call.Text(1), call.TextLength(1)), call.Int(2), call.Int(3),
+                         TruncateToInt32(call.NumberOr(4, viewport.Width)),
+                         TruncateToInt32(call.NumberOr(5, viewport.Height)), ColourOf(call, 7, alpha),
+                         static_cast<float>(call.Number(13)), static_cast<float>(call.Number(14)), call.Int(6),
+                         static_cast<float>(call.Number(15)));
+  item.clipX = g_scriptClip[0];
+  item.clipY = g_scriptClip[1];
+  item.clipWidth = g_scriptClip[2];
+  item.clipHeight = g_scriptClip[3];
+  scene->GetGUIManager()->QueueOverlayItem(item);
+}
+
+D3DXMATRIX ToD3DX(const Matrix4& matrix) {
+  D3DXMATRIX result;
+  std::memcpy(result.m, matrix.m, sizeof result.m);
+  return result;
+}
+
+// The pick ray through a pixel: its points on the near and the far plane. Before the device
+// there is no viewport to unproject from.
+void ScrVector(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene || scene->GetViewport().Width == 0 || scene->GetViewport().Height == 0) return;
+  const D3DVIEWPORT8& viewport = scene->GetViewport();
+  auto sx = static_cast<float>(call.NumberOr(1, viewport.Width / 2));
+  auto sy = static_cast<float>(call.NumberOr(2, viewport.Height / 2));
+  D3DXMATRIX projection = ToD3DX(scene->GetMatrix(qorScene::kMatrixProjection));
+  D3DXMATRIX view = ToD3DX(scene->GetMatrix(qorScene::kMatrixView));
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  for (float depth : {0.0f, 1.0f}) {
+    D3DXVECTOR3 screen(sx, sy, depth), point;
+    D3DXVec3Unproject(&point, &screen, &viewport, &projection, &view, &world);
+    PushPoint(call, point.x, point.y, point.z);
+  }
+}
+
+// Takes one waiting key press, for scripts that hold the frame while they work.
+void PumpOneKey(qorScene* scene) {
+  MSG message;
+  if (!PeekMessage(&message, scene->GetWindowHandle(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return;
+  auto key = static_cast<int32_t>(message.wParam);
+  scene->GetConsole()->OnKeyDownEdit(key, scene);
+  scene->GetConsole()->OnKeyDown(key, message.lParam, scene);
+}
+
+// A frame of the GUI alone, shown at once. Inside the frame's own scene (a script event raised
+// while rendering) the device refuses a second BeginScene, and nothing is drawn.
+void ShowGUI(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  IDirect3DDevice8* device = scene ? scene->GetDevice() : nullptr;
+  if (!device) return;
+  if (SUCCEEDED(device->BeginScene())) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    scene->GetGUIManager()->Render(device, scene);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  if (call.Flag(1)) PumpOneKey(scene);
+}
+
+// --- Input.
+
+void GetMouseDelta(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) {
+    call.PushNumber(scene->GetMouseDelta().x);
+    call.PushNumber(scene->GetMouseDelta().y);
+  }
+}
+
+void GetMousePos(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) {
+    call.PushNumber(scene->GetMousePos().x);
+    call.PushNumber(scene->GetMousePos().y);
+  }
+}
+
+void GetMouseButtons(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  uint32_t ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 0x800 : 0;
+  call.PushNumber(scene->GetMouseButtons() + ctrl);
+}
+
+char ActionOf(const EngineCall& call) { return call.Text(1)[0]; }
+
+void SetCombo(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance())
+    scene->GetCombos()->SetCombo(call.Int(2), ActionOf(call), CComboMap::kNoKey);
+}
+
+void GetComboStatus(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance())
+    call.PushFlag(scene->GetCombos()->ComboDown(static_cast<unsigned char>(ActionOf(call)) | CComboMap::kQueryHeld));
+}
+
+void GetKeyName(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  const std::string& name = scene->GetConsole()->GetKeyName(call.Int(1));
+  if (name.empty()) return call.PushNil();
+  call.PushText(name);
+}
+
+void SetKeyName(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) scene->GetConsole()->SetKeyName(call.Int(1), call.Text(2));
+}
+
+// --- Text layout and video modes.
+
+void GetLine(EngineCall& call) {
+  if (!qorScene::GetInstance()) return;
+  WrappedLine line = WrapText(std::string(call.Text(1), call.TextLength(1)), call.Int(2), call.Int(3), call.Int(4));
+  call.PushText(line.text);
+  call.PushNumber(line.count);
+}
+
+std::vector<D3DDISPLAYMODE> AdapterModes(IDirect3D8* d3d) {
+  std::vector<D3DDISPLAYMODE> modes;
+  UINT count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT);
+  for (UINT i = 0; i < count; ++i) {
+    D3DDISPLAYMODE mode;
+    if (SUCCEEDED(d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode))) modes.push_back(mode);
+  }
+  return modes;
+}
+
+// The callback runs protected: its errors stay inside it.
+void EnumVideoModes(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  IDirect3DDevice8* device = scene ? scene->GetDevice() : nullptr;
+  IDirect3D8* d3d = nullptr;
+  if (!device || FAILED(device->GetDirect3D(&d3d))) return;
+  std::vector<VideoMode> modes = SupportedVideoModes(AdapterModes(d3d));
+  const char* callback = call.Text(1);
+  auto count = static_cast<int32_t>(modes.size());
+  for (int32_t i = 0; callback[0] && i < count; ++i) {
+    scene->GetScriptSystem()->CallEvent(callback, {i, count, static_cast<int32_t>(modes[i].width),
+                                                   static_cast<int32_t>(modes[i].height)});
+  }
+  d3d->Release();
+}
+
+// --- Time and pause.
+
+void GetTime(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) call.PushNumber(scene->GetTime());
+}
+
+void GetDT(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) call.PushNumber(scene->GetDT());
+}
+
+void Pause(EngineCall&) {
+  if (qorScene* scene = qorScene::GetInstance()) scene->Pause();
+}
+
+void Resume(EngineCall&) {
+  if (qorScene* scene = qorScene::GetInstance()) scene->Resume();
+}
+
+void IsPaused(EngineCall& call) {
+  if (qorScene* scene = qorScene::GetInstance()) call.PushFlag(scene->IsPaused());
+}
+
 constexpr EngineFunction kFunctions[] = {
-    {"LookAt", nullptr, {Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0)}},
-    {"SetFOVAndClipPlanes", nullptr, {Opt(60), Opt(5), Opt(20000)}},
-    {"SetFog", nullptr, {Opt(1), Opt(5), Opt(20000), Opt(1), Opt(255), Opt(255), Opt(255)}},
-    {"SetBGColor", nullptr, {Opt(0), Opt(0), Opt(0), Opt(0)}},
-    {"SetGamma", nullptr, {Opt(0)}},
-    {"ScrSize", nullptr, {}},
+    {"LookAt", LookAt, {Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0)}},
+    {"SetFOVAndClipPlanes", SetFOVAndClipPlanes, {Opt(60), Opt(5), Opt(20000)}},
+    {"SetFog", SetFog, {Opt(1), Opt(5), Opt(20000), Opt(1), Opt(255), Opt(255), Opt(255)}},
+    {"SetBGColor", SetBGColor, {Opt(0), Opt(0), Opt(0), Opt(0)}},
+    {"SetGamma", SetGamma, {Opt(0)}},
+    {"ScrSize", ScrSize, {}},
     // Width and height default to the viewport's.
-    {"ScrClip", nullptr, {Opt(0), Opt(0), kLate, kLate}},
+    {"ScrClip", ScrClip, {Opt(0), Opt(0), kLate, kLate}},
     {"ScrRect",
-     nullptr,
+     ScrRect,
      {OptText(""), Opt(0), Opt(0), kLate, kLate, Opt(1), Opt(255), Opt(255), Opt(255), Opt(255), Opt(0), Opt(0),
       Opt(1), Opt(1), Opt(0)}},
     // The point defaults to the viewport's centre.
-    {"ScrVector", nullptr, {kLate, kLate}},
-    {"ScrPos", nullptr, {}},
-    {"ShowGUI", nullptr, {Opt(0)}},
-    {"GetMouseDelta", nullptr, {}},
-    {"GetMousePos", nullptr, {}},
-    {"GetMouseButtons", nullptr, {}},
-    {"SetCombo", nullptr, {OptText("~"), Opt(0)}},
+    {"ScrVector", ScrVector, {kLate, kLate}},
+    {"ScrPos", ScrPos, {}},
+    {"ShowGUI", ShowGUI, {Opt(0)}},
+    {"GetMouseDelta", GetMouseDelta, {}},
+    {"GetMousePos", GetMousePos, {}},
+    {"GetMouseButtons", GetMouseButtons, {}},
+    {"SetCombo", SetCombo, {OptText("~"), Opt(0)}},
     // Two names of one function.
-    {"GetComboStatus", nullptr, {OptText("~")}},
-    {"ComboDown", nullptr, {OptText("~")}},
-    {"GetKeyName", nullptr, {Opt(0)}},
-    {"SetKeyName", nullptr, {Opt(0), OptText("")}},
-    {"GetLine", nullptr, {OptText(""), Opt(0), Opt(1), Opt(1)}},
-    {"EnumVideoModes", nullptr, {OptText("")}},
-    {"GetTime", nullptr, {}},
-    {"GetDT", nullptr, {}},
-    {"Pause", nullptr, {}},
-    {"Resume", nullptr, {}},
-    {"IsPaused", nullptr, {}},
+    {"GetComboStatus", GetComboStatus, {OptText("~")}},
+    {"ComboDown", GetComboStatus, {OptText("~")}},
+    {"GetKeyName", GetKeyName, {Opt(0)}},
+    {"SetKeyName", SetKeyName, {Opt(0), OptText("")}},
+    {"GetLine", GetLine, {OptText(""), Opt(0), Opt(1), Opt(1)}},
+    {"EnumVideoModes", EnumVideoModes, {OptText("")}},
+    {"GetTime", GetTime, {}},
+    {"GetDT", GetDT, {}},
+    {"Pause", Pause, {}},
+    {"Resume", Resume, {}},
+    {"IsPaused", IsPaused, {}},
 };
 
 }  // namespace

@@ -1,27 +1,329 @@
 // Keyword commands (materials, weather, water, sky, windows) and the services of other
 // subsystems: traffic, effects, the floor grid and its editor, constrained particles.
+#include <lua.hpp>
+
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "core/CLevel.h"
+#include "core/qorScene.h"
+#include "editor/CFloorGrid.h"
+#include "effects/CFlock.h"
+#include "effects/CMovableTris.h"
+#include "effects/CWeather.h"
+#include "effects/qorWater.h"
+#include "effects/tlSkyDome.h"
+#include "gui/CGUIObject.h"
+#include "physics/CTrafficManager.h"
+#include "physics/CTreeCollider.h"
+#include "platform/crt/CrtString.h"
+#include "render/MaterialKeyword.h"
+#include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 
 namespace {
 
+// --- Command words. They compare without regard to case; the readers of further arguments may
+// raise Lua's argument error, so nothing here holds memory of its own.
+
+struct Word {
+  const char* text;
+  int code;
+};
+
+// -1 for a word that is not in the table.
+int FindWord(const char* word, std::span<const Word> words) {
+  for (const Word& entry : words) {
+    if (crt::stricmp(word, entry.text) == 0) return entry.code;
+  }
+  return -1;
+}
+
+float NumberArg(const EngineCall& call, int position) { return static_cast<float>(call.CheckNumber(position)); }
+
+// --- Materials: the keyword decides which values follow the block's name and the keyword.
+
+void Material(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  double numbers[4] = {};
+  const char* text = nullptr;
+  switch (GetMaterialKeywordValues(call.Text(2))) {
+    case MaterialKeywordValues::kUnknownKeyword:
+      return;
+    case MaterialKeywordValues::kFourNumbers:
+      for (int i = 0; i < 4; ++i) numbers[i] = call.CheckNumber(3 + i);
+      break;
+    case MaterialKeywordValues::kOneNumber:
+      numbers[0] = call.CheckNumber(3);
+      break;
+    case MaterialKeywordValues::kOneText:
+      text = call.CheckText(3);
+      break;
+    case MaterialKeywordValues::kNone:
+      break;
+  }
+  ApplyMaterialKeyword(scene, call.Text(1), call.Text(2), numbers, text);
+}
+
+// --- Windows: "show", "hide", or whether one is "visible"; the name may find a control inside
+// a window.
+
+enum WindowWord { kWindowShow, kWindowHide, kWindowVisible };
+
+constexpr Word kWindowWords[] = {{"show", kWindowShow}, {"hide", kWindowHide}, {"visible", kWindowVisible}};
+
+bool RunWindowWord(qorScene* scene, CGUIObject* control, const char* command) {
+  switch (FindWord(command, kWindowWords)) {
+    case kWindowShow:
+      control->Show(scene);
+      return true;
+    case kWindowHide:
+      control->Hide(scene);
+      return true;
+    case kWindowVisible:
+      return control->visible;
+    default:
+      return false;
+  }
+}
+
+void Window(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  CGUIObject* control = scene ? scene->GetGUIManager()->FindWindow(call.Text(1)) : nullptr;
+  call.PushFlag(control && RunWindowWord(scene, control, call.Text(2)));
+}
+
+// --- Weather.
+
+// The four kinds follow the last word, in kind order.
+constexpr int kWeatherOn = 0, kWeatherOff = 1, kWeatherRain = 2, kWeatherKind = 3;
+
+constexpr Word kWeatherWords[] = {
+    {"enable", kWeatherOn}, {"on", kWeatherOn},          {"disable", kWeatherOff},
+    {"off", kWeatherOff},   {"rain", kWeatherRain},      {"fine", kWeatherKind + CWeather::kFine},
+    {"cloudy", kWeatherKind + CWeather::kCloudy},        {"overcast", kWeatherKind + CWeather::kOvercast},
+    {"storm", kWeatherKind + CWeather::kStorm},
+};
+
+// 1 only for a change of kind that was accepted.
+bool RunWeatherWord(EngineCall& call, qorScene* scene, CWeather* weather) {
+  int word = FindWord(call.Text(1), kWeatherWords);
+  switch (word) {
+    case kWeatherOn:
+    case kWeatherOff:
+      scene->EnableWeather(word == kWeatherOn);
+      return false;
+    case kWeatherRain:
+      weather->SetRainLevel(TruncateToInt32(call.CheckNumber(2)));
+      return false;
+    case -1:
+      return false;
+    default:
+      return weather->SetWeather(word - kWeatherKind, NumberArg(call, 2));
+  }
+}
+
+void Weather(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  CWeather* weather = scene ? scene->GetWeather() : nullptr;
+  call.PushFlag(weather && RunWeatherWord(call, scene, weather));
+}
+
+// --- Water. "level" in lower case asks for the height; in any other case it sets it.
+
+enum WaterWord { kWaterOn, kWaterOff, kWaterLevel };
+
+constexpr Word kWaterWords[] = {
+    {"enable", kWaterOn}, {"on", kWaterOn}, {"disable", kWaterOff}, {"off", kWaterOff}, {"level", kWaterLevel},
+};
+
+float RunWaterWord(EngineCall& call, qorWater* water) {
+  const char* command = call.Text(1);
+  if (std::strcmp(command, "level") == 0) {
+    return water->GetHeight(Vec3(static_cast<float>(call.OptNumber(2, 0.0)), 0.0f,
+                                 static_cast<float>(call.OptNumber(3, 0.0))));
+  }
+  int word = FindWord(command, kWaterWords);
+  switch (word) {
+    case kWaterOn:
+    case kWaterOff:
+      water->SetRenderable(word == kWaterOn);
+      water->SetUpdatable(word == kWaterOn);
+      return 0.0f;
+    case kWaterLevel:
+      water->SetLevel(NumberArg(call, 2));
+      return 1.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+void Water(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  qorWater* water = scene ? scene->GetLevelWater() : nullptr;
+  call.PushNumber(water ? RunWaterWord(call, water) : 0.0f);
+}
+
+// --- The sky dome.
+
+enum SkyWord { kSkyOn, kSkyOff, kSkyTime, kSkyPlanets, kSkyShow, kSkyHide, kSkyGetTime, kSkySunSize };
+
+constexpr Word kSkyWords[] = {
+    {"enable", kSkyOn},      {"on", kSkyOn},           {"disable", kSkyOff},        {"off", kSkyOff},
+    {"time", kSkyTime},      {"planets", kSkyPlanets}, {"disp_on", kSkyShow},       {"disp_off", kSkyHide},
+    {"get_time", kSkyGetTime}, {"sunsize", kSkySunSize},
+};
+
+// "planets add" name size spin-rate orbit-angle orbit-rate axis-x axis-y axis-z, or "planets clear".
+float RunPlanetsWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
+  const char* subcommand = call.CheckText(2);
+  if (crt::stricmp(subcommand, "clear") == 0) {
+    sky->ClearPlanets();
+    return 1.0f;
+  }
+  if (crt::stricmp(subcommand, "add") != 0) return 0.0f;
+  const char* name = call.CheckText(3);
+  float numbers[7];
+  for (int i = 0; i < 7; ++i) numbers[i] = NumberArg(call, 4 + i);
+  sky->AddPlanet(scene, name, numbers[0], numbers[1], numbers[2], numbers[3], Vec3(numbers[4], numbers[5], numbers[6]));
+  return 1.0f;
+}
+
+float RunSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
+  int word = FindWord(call.Text(1), kSkyWords);
+  switch (word) {
+    case kSkyOn:
+    case kSkyOff:
+      scene->EnableSkyDome(word == kSkyOn);
+      return 1.0f;
+    case kSkyTime:
+      sky->SetTime(NumberArg(call, 2));
+      return 1.0f;
+    case kSkyPlanets:
+      return RunPlanetsWord(call, scene, sky);
+    case kSkyShow:
+    case kSkyHide:
+      sky->SetRenderable(word == kSkyShow);
+      return 1.0f;
+    case kSkyGetTime:
+      return sky->GetTime();
+    case kSkySunSize:
+      sky->SetSunSize(NumberArg(call, 2));
+      return 1.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+void SkyDome(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  call.PushNumber(scene ? RunSkyWord(call, scene, scene->GetSkyDome()) : 0.0f);
+}
+
+// --- Objects of other subsystems, placed in the current level as its own.
+
+void PlaceInLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
+  object->InitialUpdate(scene, level);
+  scene->AddObjectToLevel(object, level, true);
+  level->ProcessPendingObjects(scene);
+}
+
+// The new object's handle; 0, and nothing made, without a current level.
+template <typename Object>
+void InsertIntoLevel(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = scene->GetLevel();
+  if (!level) return call.PushNumber(0);
+  auto* object = new Object;
+  PlaceInLevel(scene, level, object);
+  call.PushObject(object);
+}
+
+// Larger grids are no terrain a level script means, and would only exhaust memory.
+constexpr int32_t kMaxGridCells = 1024;
+
+void AddGrid(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = scene->GetLevel();
+  int32_t columns = call.Int(4), rows = call.Int(5);
+  if (!level || columns <= 0 || rows <= 0 || columns > kMaxGridCells || rows > kMaxGridCells) return call.PushNumber(0);
+  Vec3 origin(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
+              static_cast<float>(call.Number(3)));
+  auto* grid = new CFloorGrid(origin, columns, rows, static_cast<float>(call.Number(6)), call.Text(7), call.Text(8));
+  PlaceInLevel(scene, level, grid);
+  grid->CreateDeviceObjects(scene->GetDevice(), scene);
+  call.PushNumber(1);
+}
+
+// --- Traffic: the manager a script is describing between TrafficBegin and TrafficEnd.
+
+std::unique_ptr<CTrafficManager>& PendingTraffic() {
+  static std::unique_ptr<CTrafficManager> pending;
+  return pending;
+}
+
+bool HasSceneAndLevel() { return qorScene::GetInstance() && qorScene::GetInstance()->GetLevel(); }
+
+// A second begin drops the first description.
+void TrafficBegin(EngineCall&) {
+  if (HasSceneAndLevel()) PendingTraffic() = std::make_unique<CTrafficManager>();
+}
+
+// count, model, driver model, further words: each through the script's tostring. Every text is
+// made before any is kept, as tostring may raise an error; one that gives no text reads as empty.
+void TrafficMember(EngineCall& call) {
+  if (!HasSceneAndLevel() || !PendingTraffic()) return;
+  lua_State* state = call.GetState();
+  int count = call.Count();
+  luaL_checkstack(state, count + 3, nullptr);
+  lua_getglobal(state, "tostring");
+  int tostring = lua_gettop(state);
+  for (int i = 1; i <= count; ++i) {
+    lua_pushvalue(state, tostring);
+    lua_pushvalue(state, i);
+    lua_call(state, 1, 1);
+  }
+  auto text = [&](int i) -> std::string {
+    const char* converted = i <= count ? lua_tostring(state, tostring + i) : nullptr;
+    return converted ? converted : "";
+  };
+  TrafficMemberKind kind;
+  kind.count = crt::atoi(text(1).c_str());
+  kind.model = text(2);
+  kind.driverModel = text(3);
+  for (int i = 4; i <= count; ++i) kind.extraWords.push_back(text(i));
+  PendingTraffic()->AddMemberKind(std::move(kind));
+  lua_settop(state, count);
+}
+
+void TrafficEnd(EngineCall&) {
+  if (!HasSceneAndLevel() || !PendingTraffic()) return;
+  qorScene* scene = qorScene::GetInstance();
+  PlaceInLevel(scene, scene->GetLevel(), PendingTraffic().release());
+}
+
 constexpr EngineFunction kFunctions[] = {
     // Each command word reads its own further arguments.
-    {"Material", nullptr, {kText, kText, kRest}},
-    {"Weather", nullptr, {kText, kRest}},
-    {"Water", nullptr, {kText, kRest}},
-    {"SkyDome", nullptr, {kText, kRest}},
-    {"Window", nullptr, {kText, kText}},
-    {"TrafficBegin", nullptr, {}},
-    {"TrafficEnd", nullptr, {}},
-    {"TrafficMember", nullptr, {kRest}},
+    {"Material", Material, {kText, kText, kRest}},
+    {"Weather", Weather, {kText, kRest}},
+    {"Water", Water, {kText, kRest}},
+    {"SkyDome", SkyDome, {kText, kRest}},
+    {"Window", Window, {kText, kText}},
+    {"TrafficBegin", TrafficBegin, {}},
+    {"TrafficEnd", TrafficEnd, {}},
+    {"TrafficMember", TrafficMember, {kRest}},
     // These two change nothing: no object answers the road-network query.
     {"TrafficNetwork", nullptr, {kObj}},
     {"SetRoadNetwork", nullptr, {kObj, kObj}},
     {"SpawnPapers", nullptr, {}},
-    {"InsertFlock", nullptr, {}},
-    {"InsertMovableTris", nullptr, {}},
-    {"InsertTreeCollider", nullptr, {}},
-    {"AddGrid", nullptr, {kNum, kNum, kNum, kNum, kNum, kNum, kText, kText}},
+    {"InsertFlock", InsertIntoLevel<CFlock>, {}},
+    {"InsertMovableTris", InsertIntoLevel<CMovableTris>, {}},
+    {"InsertTreeCollider", InsertIntoLevel<CTreeCollider>, {}},
+    {"AddGrid", AddGrid, {kNum, kNum, kNum, kNum, kNum, kNum, kText, kText}},
     {"CreateGridEditor", nullptr, {}},
     {"AddEditorCategory", nullptr, {kText}},
     {"AddObjectInEditorCategory", nullptr, {kText, kText}},

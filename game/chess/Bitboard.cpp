@@ -1,8 +1,9 @@
 #include "chess/Bitboard.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
+
+#include "chess/SliderAttacks.h"
 
 namespace chess {
 
@@ -14,6 +15,7 @@ Bitboard bishopLines[64];
 Bitboard rookLines[64];
 Bitboard queenLines[64];
 Bitboard between[64][64];
+Bitboard rays[kDirectionCount][64];
 Bitboard northSpan[64];
 Bitboard southSpan[64];
 Bitboard adjacentNorthSpan[64];
@@ -24,35 +26,7 @@ Bitboard fileMask[8];
 
 namespace {
 
-uint8_t kingDistance[64][64];
-
-// Folded bit scan: the mask up to and including the lowest bit, its two words XORed, times a
-// constant whose top six bits are distinct for all 64 masks.
-constexpr uint32_t kScanMultiplier = 0x78291ACF;
-
-constexpr uint32_t FoldLowestBitMask(Bitboard b) {
-  if (b.lo != 0) return b.lo ^ (b.lo - 1);
-  return 0xFFFFFFFFu ^ b.hi ^ (b.hi - 1);
-}
-
-constexpr std::array<int8_t, 64> BuildScanTable() {
-  std::array<int8_t, 64> table{};
-  for (int i = 0; i < 64; ++i) {
-    Bitboard b = i < 32 ? Bitboard{1u << i, 0} : Bitboard{0, 1u << (i - 32)};
-    table[(FoldLowestBitMask(b) * kScanMultiplier) >> 26] = static_cast<int8_t>(i);
-  }
-  return table;
-}
-constexpr std::array<int8_t, 64> kScanTable = BuildScanTable();
-
-constexpr bool ScanTableIsComplete() {
-  std::array<bool, 64> seen{};
-  for (int8_t bit : kScanTable) seen[bit] = true;
-  return std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
-}
-static_assert(ScanTableIsComplete());
-
-Bitboard Bit(Square s) { return s < 32 ? Bitboard{1u << s, 0} : Bitboard{0, 1u << (s - 32)}; }
+constexpr Bitboard Bit(Square s) { return Bitboard{1ull << s}; }
 
 // Every square reached from s by repeating one step of (file, row).
 Bitboard Ray(Square s, int direction) {
@@ -71,9 +45,10 @@ Bitboard Leaps(Square s, const int (*steps)[2], int count) {
 }
 
 void InitLines(Square s) {
+  for (int d = 0; d < kDirectionCount; ++d) rays[d][s] = Ray(s, d);
   bishopLines[s] = rookLines[s] = Bitboard{};
-  for (int d = kNorth; d <= kEast; ++d) rookLines[s] |= Ray(s, d);
-  for (int d = kNorthEast; d <= kSouthWest; ++d) bishopLines[s] |= Ray(s, d);
+  for (int d = kNorth; d <= kEast; ++d) rookLines[s] |= rays[d][s];
+  for (int d = kNorthEast; d <= kSouthWest; ++d) bishopLines[s] |= rays[d][s];
   queenLines[s] = rookLines[s] | bishopLines[s];
   for (int d = 0; d < kDirectionCount; ++d) {
     Bitboard passed;
@@ -114,21 +89,6 @@ void InitPawnMasks(Square s) {
 
 }  // namespace
 
-int LowestBitIndex(Bitboard set) {
-  if (!set) return -1;
-  return kScanTable[(FoldLowestBitMask(set) * kScanMultiplier) >> 26];
-}
-
-int PopLowestBit(Bitboard& set) {
-  int index = LowestBitIndex(set);
-  if (index >= 0) set &= clearMask[index];
-  return index;
-}
-
-int PopCount(Bitboard set) { return std::popcount(set.lo) + std::popcount(set.hi); }
-
-int SquareDistance(Square a, Square b) { return kingDistance[a][b]; }
-
 void InitAttackTables() {
   static constexpr int kKnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
                                              {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
@@ -137,11 +97,7 @@ void InitAttackTables() {
   for (Square s = 0; s < 64; ++s) {
     setMask[s] = Bit(s);
     clearMask[s] = ~Bit(s);
-    for (Square t = 0; t < 64; ++t) {
-      between[s][t] = Bitboard{};
-      kingDistance[s][t] = static_cast<uint8_t>(
-          std::max(std::abs(FileOf(s) - FileOf(t)), std::abs(RowOf(s) - RowOf(t))));
-    }
+    for (Square t = 0; t < 64; ++t) between[s][t] = Bitboard{};
   }
   for (Square s = 0; s < 64; ++s) {
     knightAttacks[s] = Leaps(s, kKnightSteps, 8);
@@ -150,6 +106,7 @@ void InitAttackTables() {
     InitPawnMasks(s);
   }
   for (int file = 0; file < 8; ++file) fileMask[file] = Bit(file) | Ray(file, kSouth);
+  InitSliderAttacks();
 }
 
 }  // namespace chess

@@ -1,6 +1,9 @@
 #pragma once
 // Bit utilities and the square-geometry tables every generator and evaluation term reads.
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdlib>
 
 #include "chess/ChessTypes.h"
 
@@ -26,11 +29,25 @@ constexpr DirectionTable BuildNextSquares() {
 }
 inline constexpr DirectionTable nextSquare = BuildNextSquares();
 
-// Index of the lowest set bit, removed from the set; -1 for an empty set.
-int PopLowestBit(Bitboard& set);
-int LowestBitIndex(Bitboard set);
-int PopCount(Bitboard set);
-int SquareDistance(Square a, Square b);
+// Index of the lowest set bit; -1 for an empty set.
+inline int LowestBitIndex(Bitboard set) { return set ? std::countr_zero(set.bits) : -1; }
+// The same, with the bit removed from the set.
+inline int PopLowestBit(Bitboard& set) {
+  const int index = LowestBitIndex(set);
+  set.bits &= set.bits - 1;
+  return index;
+}
+// The highest set bit, removed; the set must not be empty.
+inline int PopHighestBit(Bitboard& set) {
+  const int index = 63 - std::countl_zero(set.bits);
+  set.bits ^= 1ull << index;
+  return index;
+}
+inline int PopCount(Bitboard set) { return std::popcount(set.bits); }
+// The king distance: the larger of the file and row differences.
+inline int SquareDistance(Square a, Square b) {
+  return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RowOf(a) - RowOf(b)));
+}
 
 // Builds every table below; pure functions of the board geometry.
 void InitAttackTables();
@@ -43,6 +60,7 @@ extern Bitboard bishopLines[64];  // attack sets on an empty board
 extern Bitboard rookLines[64];
 extern Bitboard queenLines[64];
 extern Bitboard between[64][64];  // strictly between two squares of one line, else empty
+extern Bitboard rays[kDirectionCount][64];  // from the square, not included, to the edge
 
 // Pawn-structure masks.
 extern Bitboard northSpan[64];  // the square's file towards rank 8, the square excluded

@@ -20,16 +20,6 @@ uint8_t CornerRight(Square s) {
   }
 }
 
-struct RookHop {
-  Square from, to;
-};
-
-RookHop CastlingRookHop(MoveWord move, int colour) {
-  bool kingSide = (move & kKingCastleFlag) != 0;
-  if (colour == kWhite) return kingSide ? RookHop{63, 61} : RookHop{56, 59};
-  return kingSide ? RookHop{7, 5} : RookHop{0, 3};
-}
-
 }  // namespace
 
 uint64_t MaterialWeight(int kind, int colour) {
@@ -39,8 +29,13 @@ uint64_t MaterialWeight(int kind, int colour) {
 
 void CChessPosition::ToggleKey(Square s, int kind, int colour) { hashKey ^= zobrist[s][kind][colour]; }
 
+void CChessPosition::FlipSquares(int colour, int kind, Bitboard squares) {
+  pieces[colour][kind] ^= squares;
+  occupied[colour] ^= squares;
+}
+
 void CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
-  pieces[colour][kind] &= clearMask[s];
+  FlipSquares(colour, kind, setMask[s]);
   ToggleKey(s, kind, colour);
   material[colour] -= kPieceValue[kind];
   pieceCount[colour][kind] -= 1;
@@ -48,10 +43,10 @@ void CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
 }
 
 void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
-  RookHop hop = CastlingRookHop(move, colour);
+  const RookHop hop = CastlingRookHop(move);
   board[hop.from] = kEmpty;
   board[hop.to] = MakePiece(kRook, colour);
-  pieces[colour][kRook] ^= setMask[hop.from] | setMask[hop.to];
+  FlipSquares(colour, kRook, setMask[hop.from] | setMask[hop.to]);
   ToggleKey(hop.from, kRook, colour);
   ToggleKey(hop.to, kRook, colour);
   bool kingSide = (move & kKingCastleFlag) != 0;
@@ -98,15 +93,15 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
 
   board[from] = kEmpty;
   board[to] = MakePiece(kind, s);
-  pieces[s][kind] ^= setMask[from] | setMask[to];
+  FlipSquares(s, kind, setMask[from] | setMask[to]);
   hashKey ^= zobristSide;
   ToggleKey(from, kind, s);
   ToggleKey(to, kind, s);
 
   if (int promotion = MovePromotion(move)) {
     board[to] = MakePiece(promotion, s);
-    pieces[s][kPawn] &= clearMask[to];
-    pieces[s][promotion] |= setMask[to];
+    pieces[s][kPawn] ^= setMask[to];
+    pieces[s][promotion] ^= setMask[to];
     material[s] += kPieceValue[promotion] - kPieceValue[kPawn];
     pieceCount[s][promotion] += 1;
     pieceCount[s][kPawn] -= 1;
@@ -127,7 +122,7 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
     castling &= s == kWhite ? ~(kWhiteKingSide | kWhiteQueenSide) : ~(kBlackKingSide | kBlackQueenSide);
   }
   halfmoveClock = clock;
-  RecomputeOccupancy();
+  allOccupied = occupied[kWhite] | occupied[kBlack];
   undoStack.push_back(undo);
 }
 
@@ -143,22 +138,22 @@ void CChessPosition::UnmakeMove() {
   const int m = 1 - sideToMove, o = sideToMove;
   const Square from = MoveFrom(undo.move), to = MoveTo(undo.move);
   if (IsCastling(undo.move)) {
-    RookHop hop = CastlingRookHop(undo.move, m);
+    const RookHop hop = CastlingRookHop(undo.move);
     board[hop.to] = kEmpty;
     board[hop.from] = MakePiece(kRook, m);
-    pieces[m][kRook] ^= setMask[hop.from] | setMask[hop.to];
+    FlipSquares(m, kRook, setMask[hop.from] | setMask[hop.to]);
   }
 
   int kind = KindOf(board[to]);
   board[from] = board[to];
   board[to] = kEmpty;
-  pieces[m][kind] ^= setMask[from] | setMask[to];
+  FlipSquares(m, kind, setMask[from] | setMask[to]);
   if (kind == kKing) kingSquare[m] = static_cast<uint8_t>(from);
 
   if (int promotion = MovePromotion(undo.move)) {
     board[from] = MakePiece(kPawn, m);
-    pieces[m][promotion] &= clearMask[from];
-    pieces[m][kPawn] |= setMask[from];
+    pieces[m][promotion] ^= setMask[from];
+    pieces[m][kPawn] ^= setMask[from];
     material[m] -= kPieceValue[promotion] - kPieceValue[kPawn];
     pieceCount[m][promotion] -= 1;
     pieceCount[m][kPawn] += 1;
@@ -168,7 +163,7 @@ void CChessPosition::UnmakeMove() {
   if (IsCapture(undo.move)) {
     Square victim = IsEnPassant(undo.move) ? (m == kWhite ? to + 8 : to - 8) : to;
     board[victim] = MakePiece(undo.captured, o);
-    pieces[o][undo.captured] |= setMask[victim];
+    FlipSquares(o, undo.captured, setMask[victim]);
     material[o] += kPieceValue[undo.captured];
     pieceCount[o][undo.captured] += 1;
     materialKey += MaterialWeight(undo.captured, o);
@@ -176,7 +171,7 @@ void CChessPosition::UnmakeMove() {
 
   sideToMove = m;
   plyCount -= 1;
-  RecomputeOccupancy();
+  allOccupied = occupied[kWhite] | occupied[kBlack];
 }
 
 void CChessPosition::MakeNullMove() {
@@ -223,7 +218,7 @@ void CChessPosition::ComputeHashKey() {
 }
 
 bool CChessPosition::IsValid() const {
-  constexpr Bitboard kBackRanks{0x000000FFu, 0xFF000000u};
+  constexpr Bitboard kBackRanks{0xFF000000000000FFull};
   for (int colour : {kWhite, kBlack}) {
     if (PopCount(pieces[colour][kKing]) != 1) return false;
     if (PopCount(pieces[colour][kPawn]) > 8) return false;

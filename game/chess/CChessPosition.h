@@ -10,6 +10,13 @@
 
 namespace chess {
 
+// What a node knows of its king before trying moves: the own pieces that alone stand between it
+// and an enemy bishop, rook or queen.
+struct KingSafety {
+  bool inCheck = false;
+  Bitboard pinned;
+};
+
 struct UndoRecord {
   int32_t score = 0;
   MoveWord move = kNoMove;
@@ -42,7 +49,9 @@ class CChessPosition {
 
   // Attack tests: on true the mask holds the squares that stop the first attack found.
   bool IsSquareAttacked(Square square, int side, Bitboard& mask) const;
-  bool IsSquareAttacked(Square square, int side) const;
+  bool IsSquareAttacked(Square square, int side) const { return IsAttackedOn(square, side, allOccupied); }
+  // The same on the board occupied as given, the side's pieces on `removed` left out.
+  bool IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed = {}) const;
   bool QueenAttacksSquare(Square square, int side, Bitboard& mask) const;
   bool RookAttacksSquare(Square square, int side, Bitboard& mask) const;
   bool BishopAttacksSquare(Square square, int side, Bitboard& mask) const;
@@ -69,7 +78,14 @@ class CChessPosition {
   void GenerateQuietChecks(MoveList& list, Square enemyKing) const;
   // The move stays made whatever the answer; the caller takes it back.
   bool MakeMoveIfLegal(const MoveEntry& entry);
-  void GenerateLegalMoves(int side, MoveList& list);
+  void GenerateLegalMoves(int side, MoveList& list) const;
+  // Whether the pseudo-legal move leaves the mover's king unattacked (and castles through no
+  // attacked square), answered without making it.
+  bool KeepsKingSafe(MoveWord move) const;
+  Bitboard PinnedPieces() const;
+  KingSafety GetKingSafety() const { return {InCheck(sideToMove), PinnedPieces()}; }
+  // KeepsKingSafe, skipped for the moves that cannot expose the king.
+  bool IsLegal(MoveWord move, const KingSafety& safety) const;
   // One move per piece of the kind (knight to queen) and side that attacks the square.
   void PiecesReaching(int kind, Square to, int side, MoveList& list) const;
 
@@ -104,6 +120,8 @@ class CChessPosition {
 
  private:
   void ToggleKey(Square s, int kind, int colour);
+  // The squares change hands in the kind's set and the colour's occupancy alike.
+  void FlipSquares(int colour, int kind, Bitboard squares);
   void RemoveCaptured(int kind, int colour, Square s);
   void MoveCastlingRook(MoveWord move, int colour);
   void RecomputeOccupancy();

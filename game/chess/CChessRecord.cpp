@@ -10,7 +10,10 @@
 #include "chess/CTransTable.h"
 #include "chess/ChessEngine.h"
 #include "chess/EngineCommands.h"
+#include "chess/PgnMovetext.h"
 #include "chess/Search.h"
+#include "core/CConsole.h"
+#include "core/qorScene.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/crt/CrtString.h"
 
@@ -27,13 +30,6 @@ constexpr size_t kMoveTokenLimit = 7;
 constexpr size_t kHeaderLineLimit = 4096;
 
 bool IsBlank(int c) { return c != EOF && std::isspace(static_cast<unsigned char>(c)); }
-
-int SkipBlanks(FILE* file) {
-  int c;
-  do c = std::fgetc(file);
-  while (IsBlank(c));
-  return c;
-}
 
 // The rest of the line, without its line break.
 std::string ReadRestOfLine(FILE* file) {
@@ -69,30 +65,18 @@ void ApplyTag(const std::string& line, std::string* arena, int* mode, float* dif
   if (crt::stricmp(name, "DarkTime") == 0 && blackTime) *blackTime = static_cast<float>(crt::atof(value.c_str()));
 }
 
-// "%d." of the move text: an optional sign, digits, and the full stop right after them.
-bool ReadMoveNumber(FILE* file) {
-  int c = SkipBlanks(file);
-  if (c == '+' || c == '-') c = std::fgetc(file);
-  if (c == EOF || !std::isdigit(c)) return false;
-  while (c != EOF && std::isdigit(c)) c = std::fgetc(file);
-  return c == '.';
-}
-
-// The next move token; a token longer than the format's seven characters is kept long, so that
-// it matches no move.
-bool ReadMoveToken(FILE* file, std::string& token) {
-  token.clear();
-  int c = SkipBlanks(file);
-  for (; c != EOF && !IsBlank(c); c = std::fgetc(file))
-    if (token.size() <= kMoveTokenLimit) token += static_cast<char>(c);
-  return !token.empty();
-}
-
+// A token longer than the format's seven characters matches no move.
 bool PlayToken(const std::string& token) {
   MoveEntry move;
-  if (token.size() > kMoveTokenLimit || token[0] == '*' || !CChessRecord::ParseLegalMove(token, move)) return false;
+  if (token.size() > kMoveTokenLimit || !CChessRecord::ParseLegalMove(token, move)) return false;
   CChessRecord::ApplyMove(move);
   return true;
+}
+
+void LogUnplayable(const std::string& path, const std::string& token) {
+  qorScene* scene = qorScene::GetInstance();
+  LogMessage(scene ? scene->GetConsole() : nullptr, "%s: \"%s\" is no legal move; the game is loaded up to it",
+             path.c_str(), token.c_str());
 }
 
 int WholeSeconds(float seconds) {
@@ -238,13 +222,14 @@ bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove) {
   if (c != EOF) std::ungetc(c, file);
 
   NewGame();
+  CPgnMovetext movetext(file);
   std::string token;
-  while (ReadMoveNumber(file)) {
-    if (!ReadMoveToken(file, token) || !PlayToken(token)) break;
-    if (blackToMove) *blackToMove = true;
-    if (!ReadMoveToken(file, token) || !PlayToken(token)) break;
-    if (blackToMove) *blackToMove = false;
+  bool loaded = true;
+  while (loaded && movetext.Next(token) && !IsGameResult(token)) {
+    loaded = PlayToken(token);
+    if (!loaded) LogUnplayable(path, token);
   }
   std::fclose(file);
-  return true;
+  if (blackToMove) *blackToMove = s_moves.size() % 2 == 1;
+  return loaded;
 }

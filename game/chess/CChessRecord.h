@@ -39,7 +39,8 @@ class CChessRecord {
   // Every out argument may be null.
   static bool ReadPgnHeader(const std::string& path, std::string* arena, int* mode, float* difficulty,
                             float* whiteTime, float* blackTime);
-  // Replays the file's moves up to the first that is not legal.
+  // Replays the main line of the file's moves; false, with the moves before it played, at a
+  // token that is no legal move.
   static bool LoadPgnMoves(const std::string& path, bool* blackToMove);
 
   static const std::vector<std::string>& GetMoves() { return s_moves; }

@@ -104,7 +104,7 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
     if (blackRear[file + 1] == 7) noBlackPawnFiles |= fileMask[file];
   }
 
-  constexpr Bitboard kUpperHalf{0xFFFFFFFFu, 0}, kLowerHalf{0, 0xFFFFFFFFu};
+  constexpr Bitboard kUpperHalf{0xFFFFFFFFull}, kLowerHalf{0xFFFFFFFF00000000ull};
   pawnScore += 10 * PopCount(whitePassed & kUpperHalf & whitePawnAttacks);
   pawnScore -= 10 * PopCount(blackPassed & kLowerHalf & blackPawnAttacks);
 }

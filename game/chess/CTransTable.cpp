@@ -68,4 +68,10 @@ void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord mov
 
 void CTransTable::Clear() { std::memset(m_checks.data(), 0, m_checks.size()); }
 
+void CTransTable::Reset() {
+  Clear();
+  std::fill(m_entries.begin(), m_entries.end(), TTEntry{});
+  std::fill(pawnCache.begin(), pawnCache.end(), CPawnRecord{});
+}
+
 }  // namespace chess

@@ -40,6 +40,10 @@ class CTransTable {
   int Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const;
   void Store(int ply, int depth16, int score, int bound, MoveWord move, int flags);
   void Clear();
+  // Every table as the program starts with it. Clear leaves the entries behind their check
+  // bytes, where a key whose check byte is 0 still finds them, and a pawn record holds a little
+  // of the pieces around the pawns: only from here a search depends on nothing searched before.
+  void Reset();
 
   int32_t levelMoves = 0;
   int32_t levelMinutes = 0;

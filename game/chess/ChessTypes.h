@@ -25,30 +25,29 @@ constexpr PieceCode MakePiece(int kind, int colour) { return static_cast<PieceCo
 
 constexpr int kPieceValue[7] = {0, 100, 310, 315, 500, 925, 20000};
 
-// A 64-square set as two 32-bit words: lo holds squares 0-31 (ranks 8 to 5), hi squares 32-63.
+// A 64-square set: bit i is square i.
 struct Bitboard {
-  uint32_t lo = 0;
-  uint32_t hi = 0;
+  uint64_t bits = 0;
 
   constexpr Bitboard() = default;
-  constexpr Bitboard(uint32_t low, uint32_t high) : lo(low), hi(high) {}
+  constexpr explicit Bitboard(uint64_t value) : bits(value) {}
 
-  constexpr explicit operator bool() const { return (lo | hi) != 0; }
+  constexpr explicit operator bool() const { return bits != 0; }
   constexpr bool operator==(const Bitboard&) const = default;
-  constexpr Bitboard operator&(Bitboard b) const { return {lo & b.lo, hi & b.hi}; }
-  constexpr Bitboard operator|(Bitboard b) const { return {lo | b.lo, hi | b.hi}; }
-  constexpr Bitboard operator^(Bitboard b) const { return {lo ^ b.lo, hi ^ b.hi}; }
-  constexpr Bitboard operator~() const { return {~lo, ~hi}; }
+  constexpr Bitboard operator&(Bitboard b) const { return Bitboard{bits & b.bits}; }
+  constexpr Bitboard operator|(Bitboard b) const { return Bitboard{bits | b.bits}; }
+  constexpr Bitboard operator^(Bitboard b) const { return Bitboard{bits ^ b.bits}; }
+  constexpr Bitboard operator~() const { return Bitboard{~bits}; }
   constexpr Bitboard& operator&=(Bitboard b) { return *this = *this & b; }
   constexpr Bitboard& operator|=(Bitboard b) { return *this = *this | b; }
   constexpr Bitboard& operator^=(Bitboard b) { return *this = *this ^ b; }
 
-  constexpr bool Has(Square s) const { return ((s < 32 ? lo >> s : hi >> (s - 32)) & 1) != 0; }
+  constexpr bool Has(Square s) const { return ((bits >> s) & 1) != 0; }
 };
 
-constexpr Bitboard kFullMask{0xFFFFFFFFu, 0xFFFFFFFFu};
-constexpr Bitboard kLightSquares{0xAA55AA55u, 0xAA55AA55u};
-constexpr Bitboard kDarkSquares{0x55AA55AAu, 0x55AA55AAu};
+constexpr Bitboard kFullMask{~0ull};
+constexpr Bitboard kLightSquares{0xAA55AA55AA55AA55ull};
+constexpr Bitboard kDarkSquares{0x55AA55AA55AA55AAull};
 
 // MoveWord: to-square in bits 0-5, from-square in bits 8-13, promotion kind in bits 16-18.
 using MoveWord = uint32_t;
@@ -76,6 +75,15 @@ constexpr MoveWord MakeMoveWord(Square from, Square to, MoveWord flags = 0) {
   return static_cast<MoveWord>(to) | static_cast<MoveWord>(from) << 8 | flags;
 }
 
+// The rook's part of a castling move: from the h-file to the f-file, from the a-file to the d-file.
+struct RookHop {
+  Square from, to;
+};
+constexpr RookHop CastlingRookHop(MoveWord castling) {
+  const Square king = MoveTo(castling);
+  return (castling & kKingCastleFlag) ? RookHop{king + 1, king - 1} : RookHop{king - 2, king + 1};
+}
+
 // Ordering score (lower sorts first) and the move.
 struct MoveEntry {
   int32_t score = 0;
@@ -98,6 +106,9 @@ constexpr uint8_t kBlackCastledQueen = 0x80;
 constexpr int kMateScore = 32767;
 constexpr int kMateFound = 16383;
 constexpr int kInfinity = 50000;
+
+// A game is drawn once this many plies passed without a capture or a pawn move.
+constexpr int kFiftyMovePlies = 100;
 
 // Depth is counted in sixteenths of a ply.
 constexpr int kOnePly = 16;

@@ -33,7 +33,7 @@ bool GameHasEnded(std::string& text) {
     text = !gamePosition.InCheck(side) ? "3" : side == kBlack ? "1" : "0";
     return true;
   }
-  if (gamePosition.halfmoveClock > 100) {
+  if (gamePosition.halfmoveClock >= kFiftyMovePlies) {
     text = "4";
     return true;
   }

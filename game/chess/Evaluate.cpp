@@ -8,6 +8,7 @@
 #include "chess/CTransTable.h"
 #include "chess/ChessEngine.h"
 #include "chess/PieceSquareTables.h"
+#include "chess/SliderAttacks.h"
 #include "chess/Zobrist.h"
 
 namespace chess {
@@ -18,19 +19,13 @@ constexpr int kPassedBonus[6] = {20, 40, 60, 80, 100, 120};  // by rank 2..7 fro
 
 constexpr Bitboard RowMask(int first, int last) {
   Bitboard set;
-  for (int row = first; row <= last; ++row) {
-    uint32_t byte = 0xFFu << (8 * (row & 3));
-    set = row < 4 ? set | Bitboard{byte, 0} : set | Bitboard{0, byte};
-  }
+  for (int row = first; row <= last; ++row) set |= Bitboard{0xFFull << (8 * row)};
   return set;
 }
 
 constexpr Bitboard FileRange(int first, int last) {
   Bitboard set;
-  for (int file = first; file <= last; ++file) {
-    uint32_t column = 0x01010101u << file;
-    set |= Bitboard{column, column};
-  }
+  for (int file = first; file <= last; ++file) set |= Bitboard{0x0101010101010101ull << file};
   return set;
 }
 
@@ -214,34 +209,28 @@ class Evaluation {
     mobility[c] += PopCount(reached & ~p.allOccupied);
   }
 
-  // Walks each line through empty squares and the own pieces that move the same way.
-  void SliderEval(int c, Square s, int firstDirection, int lastDirection, Bitboard passable, Bitboard heavyTargets,
-                  Bitboard minorTargets) {
-    Bitboard reached;
-    for (int d = firstDirection; d <= lastDirection; ++d)
-      for (int t = nextSquare[d][s]; t >= 0; t = nextSquare[d][t]) {
-        reached |= setMask[t];
-        ++mobility[c];
-        if (p.board[t] != kEmpty && !passable.Has(t)) break;
-      }
+  // Each line runs through empty squares and the own pieces that move the same way.
+  void SliderEval(int c, Square s, int kind, Bitboard passable, Bitboard heavyTargets, Bitboard minorTargets) {
+    const Bitboard reached = SliderAttacks(kind, s, p.allOccupied & ~passable);
+    mobility[c] += PopCount(reached);
     Reach(c, reached, heavyTargets, minorTargets);
   }
 
   void BishopEval(int c, Square s) {
     const int e = 1 - c;
-    SliderEval(c, s, kNorthEast, kSouthWest, Pieces(c, kBishop), Pieces(e, kRook) | Pieces(e, kQueen),
+    SliderEval(c, s, kBishop, Pieces(c, kBishop), Pieces(e, kRook) | Pieces(e, kQueen),
                Pieces(e, kKnight) | Pieces(e, kBishop));
   }
 
   void RookEval(int c, Square s) {
     const int e = 1 - c;
-    SliderEval(c, s, kNorth, kEast, Pieces(c, kRook), Pieces(e, kQueen),
+    SliderEval(c, s, kRook, Pieces(c, kRook), Pieces(e, kQueen),
                Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook));
   }
 
   void QueenEval(int c, Square s) {
     const int e = 1 - c;
-    SliderEval(c, s, kNorth, kSouthWest, Pieces(c, kQueen) | Pieces(c, kRook) | Pieces(c, kBishop), Bitboard{},
+    SliderEval(c, s, kQueen, Pieces(c, kQueen) | Pieces(c, kRook) | Pieces(c, kBishop), Bitboard{},
                Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook) | Pieces(e, kQueen));
   }
 
@@ -501,7 +490,7 @@ int PinScore(const CChessPosition& p, Square square) {
 
 int Evaluate(int alpha, int beta) {
   const CChessPosition& p = searchPosition;
-  if (p.halfmoveClock >= 100) return 0;
+  if (p.halfmoveClock >= kFiftyMovePlies) return 0;
   int special;
   if (SmallMaterial(p, special)) return special;
 

@@ -1,12 +1,13 @@
 // Move generation and attack tests of CChessPosition.
 #include "chess/Bitboard.h"
 #include "chess/CChessPosition.h"
+#include "chess/SliderAttacks.h"
 
 namespace chess {
 namespace {
 
 // A pawn on a back rank (only in an invalid loaded position) has nowhere to go.
-constexpr Bitboard kPawnRows{0xFFFFFF00u, 0x00FFFFFFu};
+constexpr Bitboard kPawnRows{0x00FFFFFFFFFFFF00ull};
 
 constexpr int kPromotionOrder[4] = {kQueen, kRook, kBishop, kKnight};
 
@@ -17,8 +18,9 @@ int SecondRow(int colour) { return colour == kWhite ? 6 : 1; }
 int TowardsH(int colour) { return colour == kWhite ? -7 : 9; }
 int TowardsA(int colour) { return colour == kWhite ? -9 : 7; }
 
-const Bitboard& SliderLines(int kind, Square s) {
-  return kind == kQueen ? queenLines[s] : kind == kRook ? rookLines[s] : bishopLines[s];
+// North, west, north-east and north-west lead to lower square numbers.
+constexpr bool RunsDownwards(int direction) {
+  return direction == kNorth || direction == kWest || direction == kNorthEast || direction == kNorthWest;
 }
 
 void AddMove(MoveList& list, Square from, Square to, MoveWord flags = 0) {
@@ -32,15 +34,11 @@ void AddTargets(MoveList& list, Square from, Bitboard targets, MoveWord flags) {
 }  // namespace
 
 bool CChessPosition::SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const {
-  Bitboard candidates = pieces[side][kind] & SliderLines(kind, square);
-  while (candidates) {
-    Square from = PopLowestBit(candidates);
-    if (!(between[square][from] & allOccupied)) {
-      mask = setMask[from] | between[square][from];
-      return true;
-    }
-  }
-  return false;
+  const Bitboard attackers = pieces[side][kind] & SliderAttacks(kind, square, allOccupied);
+  if (!attackers) return false;
+  const Square from = LowestBitIndex(attackers);
+  mask = setMask[from] | between[square][from];
+  return true;
 }
 
 bool CChessPosition::QueenAttacksSquare(Square square, int side, Bitboard& mask) const {
@@ -81,9 +79,14 @@ bool CChessPosition::IsSquareAttacked(Square square, int side, Bitboard& mask) c
          PawnAttacksSquare(square, side, mask) || KingAttacksSquare(square, side, mask);
 }
 
-bool CChessPosition::IsSquareAttacked(Square square, int side) const {
-  Bitboard mask;
-  return IsSquareAttacked(square, side, mask);
+bool CChessPosition::IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed) const {
+  const Bitboard* own = pieces[side];
+  const Bitboard kept = ~removed;
+  const Bitboard leapers =
+      (knightAttacks[square] & own[kKnight]) | (pawnAttacks[1 - side][square] & own[kPawn]) | (kingAttacks[square] & own[kKing]);
+  if (leapers & kept) return true;
+  if (BishopAttacks(square, occupancy) & (own[kBishop] | own[kQueen]) & kept) return true;
+  return static_cast<bool>(RookAttacks(square, occupancy) & (own[kRook] | own[kQueen]) & kept);
 }
 
 void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
@@ -115,6 +118,7 @@ void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
   while (pawns) {
     Square from = PopLowestBit(pawns);
     bool seventh = RowOf(from) == SeventhRow(s);
+    if (!seventh && !(pawnAttacks[s][from] & enemy)) continue;
     Square push = from + Forward(s);
     if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
     if (seventh && board[push] == kEmpty) AppendPromotions(list, from, push, 0);
@@ -157,11 +161,7 @@ void CChessPosition::GenerateSliderCaptures(int kind, MoveList& list, Bitboard m
   Bitboard sliders = pieces[s][kind];
   while (sliders) {
     Square from = PopLowestBit(sliders);
-    Bitboard targets = SliderLines(kind, from) & occupied[1 - s] & mask;
-    while (targets) {
-      Square to = PopLowestBit(targets);
-      if (!(between[from][to] & allOccupied)) AddMove(list, from, to, kCaptureFlag);
-    }
+    AddTargets(list, from, SliderAttacks(kind, from, allOccupied) & occupied[1 - s] & mask, kCaptureFlag);
   }
 }
 
@@ -223,17 +223,19 @@ void CChessPosition::GenerateSliderMoves(int kind, MoveList& list, Bitboard mask
   Bitboard sliders = pieces[sideToMove][kind];
   while (sliders) {
     Square from = PopLowestBit(sliders);
+    const Bitboard reached = SliderAttacks(kind, from, allOccupied) & ~allOccupied;
     if (mask != kFullMask) {
-      Bitboard targets = SliderLines(kind, from) & mask & ~allOccupied;
-      while (targets) {
-        Square to = PopLowestBit(targets);
-        if (!(between[from][to] & allOccupied)) AddMove(list, from, to);
-      }
+      AddTargets(list, from, reached & mask, 0);
       continue;
     }
-    for (int d = firstDirection; d <= lastDirection; ++d)
-      for (int to = nextSquare[d][from]; to >= 0 && board[to] == kEmpty; to = nextSquare[d][to])
-        AddMove(list, from, to);
+    // Each line outwards from the piece.
+    for (int d = firstDirection; d <= lastDirection; ++d) {
+      Bitboard line = reached & rays[d][from];
+      if (RunsDownwards(d))
+        while (line) AddMove(list, from, PopHighestBit(line));
+      else
+        AddTargets(list, from, line, 0);
+    }
   }
 }
 
@@ -276,11 +278,8 @@ void CChessPosition::GenerateSliderChecks(int kind, MoveList& list, Square enemy
   Bitboard sliders = pieces[sideToMove][kind];
   while (sliders) {
     Square from = PopLowestBit(sliders);
-    Bitboard targets = SliderLines(kind, from) & SliderLines(kind, enemyKing) & ~allOccupied;
-    while (targets) {
-      Square to = PopLowestBit(targets);
-      if (!(between[from][to] & allOccupied) && !(between[to][enemyKing] & allOccupied)) AddMove(list, from, to);
-    }
+    const Bitboard checking = SliderAttacks(kind, enemyKing, allOccupied);
+    AddTargets(list, from, SliderAttacks(kind, from, allOccupied) & checking & ~allOccupied, 0);
   }
 }
 
@@ -295,57 +294,11 @@ void CChessPosition::GenerateQuietChecks(MoveList& list, Square enemyKing) const
   }
 }
 
-namespace {
-
-// The king's square and the square it crosses.
-struct CastlingPath {
-  Square king, crossing;
-};
-
-CastlingPath PathOf(MoveWord move) {
-  Square king = MoveFrom(move);
-  return {king, (move & kKingCastleFlag) ? king + 1 : king - 1};
-}
-
-}  // namespace
-
-bool CChessPosition::MakeMoveIfLegal(const MoveEntry& entry) {
-  bool castlingAttacked = false;
-  if (IsCastling(entry.move)) {
-    CastlingPath path = PathOf(entry.move);
-    int opponent = 1 - sideToMove;
-    castlingAttacked = IsSquareAttacked(path.king, opponent) || IsSquareAttacked(path.crossing, opponent);
-  }
-  MakeMove(entry);
-  return !InCheck(1 - sideToMove) && !castlingAttacked;
-}
-
-void CChessPosition::GenerateLegalMoves(int side, MoveList& list) {
-  list.clear();
-  Bitboard mask;
-  IsSquareAttacked(kingSquare[side], 1 - side, mask);
-  MoveList candidates;
-  GenerateCaptures(candidates, mask);
-  GenerateQuietMoves(candidates, mask);
-  for (const MoveEntry& entry : candidates) {
-    MakeMove(entry);
-    bool legal = !InCheck(side);
-    UnmakeMove();
-    if (legal && IsCastling(entry.move)) {
-      CastlingPath path = PathOf(entry.move);
-      legal = !IsSquareAttacked(path.king, 1 - side) && !IsSquareAttacked(path.crossing, 1 - side);
-    }
-    if (legal) list.push_back(entry);
-  }
-}
-
 void CChessPosition::PiecesReaching(int kind, Square to, int side, MoveList& list) const {
   const MoveWord capture = board[to] != kEmpty ? kCaptureFlag : 0;
-  Bitboard candidates = pieces[side][kind] & (kind == kKnight ? knightAttacks[to] : SliderLines(kind, to));
-  while (candidates) {
-    Square from = PopLowestBit(candidates);
-    if (kind == kKnight || !(between[from][to] & allOccupied)) AddMove(list, from, to, capture);
-  }
+  Bitboard candidates =
+      pieces[side][kind] & (kind == kKnight ? knightAttacks[to] : SliderAttacks(kind, to, allOccupied));
+  while (candidates) AddMove(list, PopLowestBit(candidates), to, capture);
 }
 
 }  // namespace chess

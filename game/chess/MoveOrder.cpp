@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "chess/Bitboard.h"
+#include "chess/SliderAttacks.h"
 
 namespace chess {
 
@@ -19,13 +20,13 @@ constexpr int kCaptureBase = -12000;
 // Keeps every quiet move behind the captures that do not lose material.
 constexpr uint32_t kHistoryLimit = 12000;
 
-// The pieces of `kinds` that reach the square along a line through nothing but `passable`.
-void AddSliders(const CChessPosition& position, Square square, int colour, int kind, const Bitboard& lines,
-                Bitboard passable, AttackerList& list) {
-  for (Bitboard candidates = position.pieces[colour][kind] & lines; candidates;) {
-    Square from = PopLowestBit(candidates);
-    if (!(between[square][from] & position.allOccupied & ~passable)) list.Add(kPieceValue[kind]);
-  }
+// The pieces of the kind that reach the square along a line through nothing but `passable`.
+void AddSliders(const CChessPosition& position, Square square, int colour, int kind, Bitboard passable,
+                AttackerList& list) {
+  const Bitboard& lines = kind == kQueen ? queenLines[square] : kind == kRook ? rookLines[square] : bishopLines[square];
+  if (!(position.pieces[colour][kind] & lines)) return;
+  const Bitboard reaching = SliderAttacks(kind, square, position.allOccupied & ~passable);
+  for (int i = PopCount(position.pieces[colour][kind] & reaching); i > 0; --i) list.Add(kPieceValue[kind]);
 }
 
 }  // namespace
@@ -45,9 +46,9 @@ void BuildAttackerLists(const CChessPosition& position, Square square, AttackerL
     list.count = 0;
     const Bitboard* own = position.pieces[colour];
     if (own[kKing] & kingAttacks[square]) list.Add(kPieceValue[kKing]);
-    AddSliders(position, square, colour, kQueen, queenLines[square], own[kBishop] | own[kRook] | own[kQueen], list);
-    AddSliders(position, square, colour, kRook, rookLines[square], own[kRook] | own[kQueen], list);
-    AddSliders(position, square, colour, kBishop, bishopLines[square], own[kBishop] | own[kQueen], list);
+    AddSliders(position, square, colour, kQueen, own[kBishop] | own[kRook] | own[kQueen], list);
+    AddSliders(position, square, colour, kRook, own[kRook] | own[kQueen], list);
+    AddSliders(position, square, colour, kBishop, own[kBishop] | own[kQueen], list);
     for (int i = PopCount(own[kKnight] & knightAttacks[square]); i > 0; --i) list.Add(kPieceValue[kKnight]);
     for (int i = PopCount(own[kPawn] & pawnAttacks[1 - colour][square]); i > 0; --i) list.Add(kPieceValue[kPawn]);
   }
@@ -96,6 +97,16 @@ void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMov
     } else {
       entry.score = -history[side][from][to];
     }
+  }
+}
+
+void SortMoves(MoveList& list) {
+  // Insertion: a node's list is short, and sorting it allocates nothing.
+  for (size_t i = 1; i < list.size(); ++i) {
+    const MoveEntry entry = list[i];
+    size_t j = i;
+    for (; j > 0 && list[j - 1].score > entry.score; --j) list[j] = list[j - 1];
+    list[j] = entry;
   }
 }
 

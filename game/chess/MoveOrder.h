@@ -1,6 +1,7 @@
 #pragma once
 // Move ordering: hash move, killer, promotions, captures by static exchange, quiet moves by
 // history. Lower scores are tried first.
+#include <algorithm>
 #include <cstdint>
 
 #include "chess/CChessPosition.h"
@@ -14,9 +15,14 @@ extern MoveEntry killers[kKillerSlots];
 extern uint16_t history[2][64][64];
 
 // The values of one colour's pieces attacking a square: king first, the cheapest last.
+// Filled by BuildAttackerLists; a copy takes only the values in use.
 struct AttackerList {
+  AttackerList() = default;
+  AttackerList(const AttackerList& other) : count(other.count) { std::copy(other.values, other.values + count, values); }
+  AttackerList& operator=(const AttackerList&) = delete;
+
   int values[72];  // room for every piece that can reach one square
-  int count = 0;
+  int count;
   bool Empty() const { return count == 0; }
   int PopCheapest() { return values[--count]; }
   void Add(int value) { values[count++] = value; }
@@ -24,6 +30,8 @@ struct AttackerList {
 };
 
 void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer);
+// Ascending by score; equal scores keep the generation order.
+void SortMoves(MoveList& list);
 void ClearHistory();
 void UpdateHistory(int side, Square from, Square to, int depth16);
 

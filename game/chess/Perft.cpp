@@ -15,12 +15,20 @@ void GenerateMoves(const CChessPosition& position, MoveList& list) {
   position.GenerateQuietMoves(list, mask);
 }
 
+// The last ply is counted from the legal moves without making them.
 uint64_t CountLeaves(CChessPosition& position, int depth, std::vector<MoveList>& lists) {
   MoveList& moves = lists[depth];
   GenerateMoves(position, moves);
+  const KingSafety safety = position.GetKingSafety();
   uint64_t count = 0;
   for (const MoveEntry& entry : moves) {
-    if (position.MakeMoveIfLegal(entry)) count += depth > 1 ? CountLeaves(position, depth - 1, lists) : 1;
+    if (!position.IsLegal(entry.move, safety)) continue;
+    if (depth == 1) {
+      ++count;
+      continue;
+    }
+    position.MakeMove(entry);
+    count += CountLeaves(position, depth - 1, lists);
     position.UnmakeMove();
   }
   return count;
@@ -39,8 +47,11 @@ std::vector<std::pair<std::string, uint64_t>> PerftDivide(CChessPosition& positi
   if (depth <= 0) return counts;
   MoveList moves;
   GenerateMoves(position, moves);
+  const KingSafety safety = position.GetKingSafety();
   for (const MoveEntry& entry : moves) {
-    if (position.MakeMoveIfLegal(entry)) counts.emplace_back(MoveToText(entry), Perft(position, depth - 1));
+    if (!position.IsLegal(entry.move, safety)) continue;
+    position.MakeMove(entry);
+    counts.emplace_back(MoveToText(entry), Perft(position, depth - 1));
     position.UnmakeMove();
   }
   return counts;

@@ -28,6 +28,7 @@ constexpr int kMaxIterations = 50;
 constexpr int kLineSlotPlies = 50;
 constexpr int kMateBound = 32667;
 constexpr int kResignBudgetMs = 10000;
+constexpr long long kFailLowTimeFactor = 4;
 
 bool mayStop = true;
 int nodeCheckInterval = 1024;
@@ -57,16 +58,20 @@ bool Stopped() {
   return state == kAbort || (state == kFinished && !rootMoves.empty());
 }
 
-bool OutOfTime() { return iterationDepth > 1 && searchClock.ElapsedMs() > thinkTimeMs; }
+bool OutOfTime(long long factor = 1) {
+  return iterationDepth > 1 && searchClock.ElapsedMs() > factor * thinkTimeMs;
+}
 
-// Read every nodeCheckInterval nodes. Pondering has no think time of its own; it is bounded by
-// the last one so that the command that started it returns.
+// Read every nodeCheckInterval nodes. After a fail-low at the root the search runs past the
+// think time to look for a better move, but only up to a few times it: in a lost endgame it
+// would otherwise hold the computer's move for most of a minute. Pondering has no think time of
+// its own; it is bounded by the last one so that the command that started it returns.
 void CheckClock() {
   ++searchNodes;
   if (--nodeCountdown > 0) return;
   nodeCountdown = nodeCheckInterval;
-  bool honoured = searchMode == kThinking ? mayStop : searchMode == kPondering;
-  if (honoured && OutOfTime()) Finish();
+  if (searchMode == kThinking ? OutOfTime(mayStop ? 1 : kFailLowTimeFactor) : searchMode == kPondering && OutOfTime())
+    Finish();
 }
 
 MoveList& Slot(int ply, int index) {
@@ -82,7 +87,7 @@ void GenerateAndOrder(MoveList& moves, Bitboard mask, MoveWord hashMove, int ply
   searchPosition.GenerateCaptures(moves, mask);
   searchPosition.GenerateQuietMoves(moves, mask);
   ScoreMoves(moves, searchPosition, hashMove, killers[ply].move);
-  std::stable_sort(moves.begin(), moves.end(), [](const MoveEntry& a, const MoveEntry& b) { return a.score < b.score; });
+  SortMoves(moves);
 }
 
 bool InCheck(Bitboard& mask) {
@@ -100,14 +105,13 @@ struct LoopResult {
   MoveEntry cutMove;
 };
 
-LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int ply) {
+LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int ply, bool inCheck) {
   LoopResult result;
+  const KingSafety safety{inCheck, searchPosition.PinnedPieces()};
   for (size_t i = 0; i < moves.size(); ++i) {
     const MoveEntry entry = moves[i];
-    if (!searchPosition.MakeMoveIfLegal(entry)) {
-      searchPosition.UnmakeMove();
-      continue;
-    }
+    if (!searchPosition.IsLegal(entry.move, safety)) continue;
+    searchPosition.MakeMove(entry);
     const int index = result.legal++;
     MoveList& slot = Slot(ply, index);
     slot.assign(1, entry);
@@ -176,7 +180,7 @@ int SearchRootMoves(int depth16, int alpha, int beta, MoveList& line) {
   MoveList& moves = plyMoves[0];
   GenerateAndOrder(moves, mask, found ? entry.move : kNoMove, 0);
 
-  LoopResult loop = SearchMoves(moves, depth16, alpha, beta, 0);
+  LoopResult loop = SearchMoves(moves, depth16, alpha, beta, 0, inCheck);
   if (Stopped()) return alpha;
   if (loop.cutoff) {
     transTable.Store(0, depth16, beta, kLowerBound, loop.cutMove.move, 0);
@@ -308,7 +312,7 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
   if (!inner) {
     int gameCount = 0, searchCount = 0;
     p.CountRepetitions(ply, gameCount, searchCount);
-    if (searchCount >= 2 || gameCount + searchCount >= 3 || p.halfmoveClock > 100) return 0;
+    if (searchCount >= 2 || gameCount + searchCount >= 3 || p.halfmoveClock >= kFiftyMovePlies) return 0;
     probe = transTable.Probe(ply, depth16, alpha, beta, ttScore, entry);
   }
   const bool found = probe != kProbeMiss;
@@ -349,7 +353,7 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
   GenerateAndOrder(moves, mask, hashMove, ply);
   if (moves.empty()) return inCheck ? ply - kMateScore : 0;
 
-  LoopResult loop = SearchMoves(moves, depth16, alpha, beta, ply);
+  LoopResult loop = SearchMoves(moves, depth16, alpha, beta, ply, inCheck);
   if (Stopped()) return alpha;
   if (loop.cutoff) {
     transTable.Store(ply, depth16, beta, kLowerBound, loop.cutMove.move, nodeFlags);
@@ -390,10 +394,11 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   else if (qply == 0)
     p.GenerateQuietChecks(moves, p.kingSquare[opponent]);
   ScoreMoves(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move);
-  std::stable_sort(moves.begin(), moves.end(), [](const MoveEntry& a, const MoveEntry& b) { return a.score < b.score; });
+  SortMoves(moves);
 
   const int balance = p.material[side] - p.material[opponent];
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
+  const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
   for (size_t i = 0; i < moves.size(); ++i) {
     const MoveEntry entryToTry = moves[i];
@@ -402,10 +407,8 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
       int victim = IsEnPassant(move) ? 0 : kPieceValue[KindOf(p.board[MoveTo(move)])];
       if (victim + kPieceValue[MovePromotion(move)] + balance < alpha - 150) continue;
     }
-    if (!p.MakeMoveIfLegal(entryToTry)) {
-      p.UnmakeMove();
-      continue;
-    }
+    if (!p.IsLegal(move, safety)) continue;
+    p.MakeMove(entryToTry);
     Bitboard childMask;
     const bool givesCheck = p.IsSquareAttacked(p.kingSquare[opponent], side, childMask);
     MoveList* slot = nullptr;

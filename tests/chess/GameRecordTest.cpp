@@ -183,27 +183,37 @@ TEST_F(GameRecordTest, HeaderAndMovesRoundTrip) {
   EXPECT_FALSE(CChessRecord::LoadPgnMoves(PathOf("missing.pgn"), &blackToMove));
 }
 
-TEST_F(GameRecordTest, LoadingStopsAtTheFirstMoveThatIsNotLegal) {
+TEST_F(GameRecordTest, LoadsTheMainLinePastCommentsAnnotationsAndVariations) {
   struct Case {
     const char* text;
     size_t moves;
-    bool blackToMove;
+    bool loaded;  // false: a token that is no legal move stopped the load
   } cases[] = {
-      {"[Event \"\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n", 4, false},
-      {"1. e4 e5 2. Nf3 1-0\n", 3, true},
-      {"1. e4 e5 2. Ke3 Nc6\n", 2, false},
-      {"1.e4 e5 2.d4\n", 3, true},                 // no blank after the number
-      {"1. e4 e5 d4 d5\n", 2, false},              // a number is missing
-      {"1. e4 e5 2. Nf3andmore Nc6\n", 2, false},  // a token longer than seven characters
-      {"[Site \"x\"\n[Round\n1. d4 d5", 2, false},
-      {"", 0, false},
+      {"[Event \"\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n", 4, true},
+      {"1. e4 e5 2. Nf3 1-0\n1. d4", 3, true},
+      {"1. e4 e5 2. Nf3 1/2-1/2\n", 3, true},
+      {"1.e4 e5 2.d4\n", 3, true},  // no blank after the number
+      {"1. e4 e5 d4 d5\n", 4, true},  // a number is missing
+      {"[Site \"x\"\n[Round\n1. d4 d5", 2, true},
+      {"", 0, true},
+      {"1. e4 {the king's pawn,\n (two squares) } e5 2. Nf3 {x} Nc6\n", 4, true},
+      {"1. e4 ; a line comment (e5\ne5 2. Nf3 ; to the end\nNc6\n", 4, true},
+      {"1. e4 $1 e5 $14 2. Nf3 $2 Nc6 $10 1-0\n", 4, true},
+      {"1. e4 e5 (1... c5 2. Nf3 (2. c3 d5 {}) d6) 2. Nf3 (2. f4 exf4) Nc6\n", 4, true},
+      {"1. e4 {a comment} 1... e5 2. Nf3!? Nc6?! 3. Bb5!! a6??\n", 6, true},
+      {"1. e4 (1. d4 d5 2. c4 ( 2. Nf3 ) e6\n", 1, true},  // a variation the file never closes
+      {"1. e4 e5 2. Ke3 Nc6\n", 2, false},             // not a legal move
+      {"1. e4 e5 2. Nf3andmore Nc6\n", 2, false},      // a token longer than seven characters
+      {"1. e4 e5 2. Nf3 @ Nc6\n", 3, false},           // a character PGN does not know
+      {"1. e4 e5 ) 2. Nf3 Nc6\n", 2, false},           // a variation closed that was never opened
+      {"1. e4 e5 $x 2. Nf3\n", 2, false},              // an annotation without its number
   };
   for (const Case& c : cases) {
     Write(PathOf("case.pgn"), c.text);
-    bool blackToMove = !c.blackToMove;
-    ASSERT_TRUE(CChessRecord::LoadPgnMoves(PathOf("case.pgn"), &blackToMove)) << c.text;
+    bool blackToMove = c.moves % 2 == 0;
+    EXPECT_EQ(CChessRecord::LoadPgnMoves(PathOf("case.pgn"), &blackToMove), c.loaded) << c.text;
     EXPECT_EQ(CChessRecord::GetMoves().size(), c.moves) << c.text;
-    EXPECT_EQ(blackToMove, c.blackToMove) << c.text;
+    EXPECT_EQ(blackToMove, c.moves % 2 == 1) << c.text;
     EXPECT_EQ(gamePosition.undoStack.size(), c.moves) << c.text;
   }
 }
@@ -235,7 +245,7 @@ TEST_F(GameRecordTest, SurvivesAThousandMutatedFiles) {
     ASSERT_TRUE(CChessRecord::ReadPgnHeader(path, &arena, &mode, &difficulty, &whiteTime, &blackTime));
     EXPECT_LE(arena.size(), 127u);
     bool blackToMove = false;
-    ASSERT_TRUE(CChessRecord::LoadPgnMoves(path, &blackToMove));
+    CChessRecord::LoadPgnMoves(path, &blackToMove);
     ASSERT_EQ(CChessRecord::GetMoves().size(), gamePosition.undoStack.size());
     ASSERT_EQ(blackToMove, gamePosition.sideToMove == kBlack);
     ASSERT_TRUE(gamePosition.valid);

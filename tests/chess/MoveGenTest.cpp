@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <random>
 
 #include "ChessTestUtil.h"
 #include "chess/Bitboard.h"
 #include "chess/Perft.h"
+#include "chess/SliderAttacks.h"
 
 namespace chess::test {
 namespace {
@@ -109,6 +111,53 @@ TEST_F(MoveGenTest, EnPassantThatExposesTheKingIsRejected) {
   position = Position("8/8/8/K2pP3/8/8/8/4k3 w - d6 0 1");
   legal = LegalTexts(position);
   EXPECT_EQ(std::count(legal.begin(), legal.end(), "e5d6"), 1);
+}
+
+// The table look-ups give what walking each line to its first occupied square gives.
+TEST_F(MoveGenTest, SliderAttacksMatchTheLinesWalked) {
+  std::mt19937_64 random(11);
+  for (Square s = 0; s < 64; ++s)
+    for (int i = 0; i < 300; ++i) {
+      const Bitboard occupied{random() & random() & (i % 2 ? random() : ~0ull)};
+      Bitboard walked[2];
+      for (int d = 0; d < kDirectionCount; ++d)
+        for (int t = nextSquare[d][s]; t >= 0; t = nextSquare[d][t]) {
+          walked[d >= kNorthEast] |= setMask[t];
+          if (occupied.Has(t)) break;
+        }
+      ASSERT_EQ(RookAttacks(s, occupied), walked[0]) << s;
+      ASSERT_EQ(BishopAttacks(s, occupied), walked[1]) << s;
+    }
+}
+
+// Answered from the position before the move, the legality test agrees with making the move
+// and looking at the king, over every move of random games.
+TEST_F(MoveGenTest, LegalityWithoutMakingAgreesWithMaking) {
+  std::mt19937 random(5);
+  for (int game = 0; game < 40; ++game) {
+    CChessPosition position = Position(game % 2 ? kKiwipete : CChessPosition::kStartFen);
+    for (int ply = 0; ply < 80; ++ply) {
+      MoveList moves;
+      position.GenerateCaptures(moves, kFullMask);
+      position.GenerateQuietMoves(moves, kFullMask);
+      const KingSafety safety = position.GetKingSafety();
+      MoveList legal;
+      for (const MoveEntry& entry : moves) {
+        const bool fast = position.IsLegal(entry.move, safety);
+        CChessPosition made = position;
+        const bool castlingSafe = !IsCastling(entry.move) ||
+                                  (!made.IsSquareAttacked(MoveFrom(entry.move), 1 - made.sideToMove) &&
+                                   !made.IsSquareAttacked((MoveFrom(entry.move) + MoveTo(entry.move)) / 2, 1 - made.sideToMove));
+        made.MakeMove(entry);
+        const bool slow = castlingSafe && !made.InCheck(position.sideToMove);
+        ASSERT_EQ(fast, slow) << position.GetFen() << " " << MoveToText(entry);
+        ASSERT_EQ(position.KeepsKingSafe(entry.move), slow) << position.GetFen() << " " << MoveToText(entry);
+        if (slow) legal.push_back(entry);
+      }
+      if (legal.empty()) break;
+      position.MakeMove(legal[random() % legal.size()]);
+    }
+  }
 }
 
 TEST_F(MoveGenTest, AttackMaskStopsTheFirstAttacker) {

@@ -27,7 +27,7 @@ TEST_F(PositionTest, BitScanFindsEveryBit) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 2000; ++i) {
     uint64_t value = random() >> (i % 64);
-    Bitboard set{static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)};
+    Bitboard set{value};
     int expected = value ? std::countr_zero(value) : -1;
     ASSERT_EQ(LowestBitIndex(set), expected);
     ASSERT_EQ(PopCount(set), std::popcount(value));

@@ -4,6 +4,7 @@
 #include "ChessTestUtil.h"
 #include "chess/CChessRecord.h"
 #include "chess/Search.h"
+#include "chess/SearchSignature.h"
 
 namespace chess::test {
 namespace {
@@ -80,6 +81,38 @@ TEST_F(SearchTest, ZeroThinkTimeStillGivesAMove) {
   ASSERT_FALSE(rootMoves.empty());
   MoveEntry parsed;
   EXPECT_TRUE(CChessRecord::ParseLegalMove(MoveToText(rootMoves[0]), parsed));
+}
+
+// The nodes each signature position took at depth 5 before the engine was made faster: any change
+// of move order, pruning or evaluation shows here. A second run shows that nothing searched
+// before it counts.
+TEST_F(SearchTest, SignatureSearchesVisitTheSameNodes) {
+  constexpr uint64_t kNodes[5] = {52848, 330197, 103120, 42490, 51996};
+  for (int run = 0; run < 2; ++run) {
+    const auto searches = RunSearchSignature(5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(searches[i].nodes, kNodes[i]) << kSignaturePositions[i];
+  }
+}
+
+// After a fail-low at the root the search runs past its think time, but no further than four
+// times it. Both lost endgames fail low at depth 9 and the re-search took most of a minute; the
+// think time is set from this machine's time to depth 8, so that the fail-low comes within it.
+TEST_F(SearchTest, AFailLowOverrunsTheThinkTimeFourTimesAtMost) {
+  using Clock = std::chrono::steady_clock;
+  const auto msSince = [](Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  for (const char* fen : {"1R6/8/6P1/p1p2K2/5R2/1k6/1b6/8 b - - 4 65", "8/p4p1k/5qp1/3Q4/2P1K2P/4P3/5r2/8 w - - 0 42"}) {
+    maxDepth = 8;
+    Clock::time_point start = Clock::now();
+    ASSERT_TRUE(ThinkOn(fen, 3600 * 1000));
+    const long long toDepth8 = msSince(start);
+    maxDepth = 50;
+    const int thinkMs = static_cast<int>(std::max(2 * toDepth8, 50ll));
+    start = Clock::now();
+    ASSERT_TRUE(ThinkOn(fen, thinkMs));
+    EXPECT_LE(msSince(start), 4 * thinkMs + 250) << fen << ": think time " << thinkMs << " ms";
+  }
 }
 
 TEST_F(SearchTest, RefusesAnInvalidPosition) { EXPECT_FALSE(ThinkOn("4k3/8/8/8/8/8/8/3KK3 w - - 0 1", 100)); }

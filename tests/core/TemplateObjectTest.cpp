@@ -15,6 +15,7 @@
 #include "core/CollectedTriangle.h"
 #include "core/HitInfo.h"
 #include "core/Quaternion.h"
+#include "core/TransparentQueue.h"
 #include "script/CScriptSystem.h"
 #include "script/ObjectHandle.h"
 
@@ -319,6 +320,17 @@ TEST_F(TemplateObjectSegment, TrianglesAndHelpersInTheWorld) {
   triangles.clear();
   object.CollectTriangles(triangles, ahead);
   EXPECT_TRUE(triangles.empty());
+
+  // A triangle as the sorted pass takes it: corners 2, 1, 0 placed, v turned for the device.
+  TransparentVertex corners[3];
+  bool transparent = true;
+  EXPECT_EQ(knight->GetTriangleCorners(&object, 1, corners, transparent), CPMTemplate::kNoLevelMaterial);
+  EXPECT_FALSE(transparent);
+  EXPECT_EQ(corners[0].position, Vec3(-1, 1, -100));
+  EXPECT_EQ(corners[2].position, Vec3(-1, -1, -100));
+  EXPECT_EQ(corners[1].u0, 1.0f);
+  EXPECT_EQ(corners[1].v0, -1.0f);
+  EXPECT_EQ(knight->GetTriangleCorners(&object, 4, corners, transparent), CPMTemplate::kNoLevelMaterial);
 
   Vec3 tip;
   ASSERT_TRUE(object.GetHelper("TIP", tip, false));

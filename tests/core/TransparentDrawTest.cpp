@@ -110,4 +110,25 @@ TEST_F(TransparentDraw, DynamicBuffersFillFrontToBackAndRestartWhenFull) {
   EXPECT_EQ(start, 0u);
 }
 
+TEST_F(TransparentDraw, AFailedLockKeepsTheFillPositionAndTheDiscardRequest) {
+  DynamicVertexBuffer* buffer = scene.GetDynamicVB(3);
+  UINT start = 99;
+  ASSERT_NE(buffer->Lock(10, &start), nullptr);
+  // Still locked: the device refuses a second lock.
+  buffer->RequestDiscard();
+  EXPECT_EQ(buffer->Lock(5, &start), nullptr);
+  EXPECT_EQ(start, 0u);
+  buffer->Unlock();
+  ASSERT_NE(buffer->Lock(5, &start), nullptr);
+  EXPECT_EQ(start, 0u) << "the discard request still stands";
+  buffer->Unlock();
+  // Without a request, a failed lock leaves the next run where it was.
+  ASSERT_NE(buffer->Lock(5, &start), nullptr);
+  EXPECT_EQ(buffer->Lock(5, &start), nullptr);
+  buffer->Unlock();
+  ASSERT_NE(buffer->Lock(5, &start), nullptr);
+  EXPECT_EQ(start, 10u);
+  buffer->Unlock();
+}
+
 }  // namespace

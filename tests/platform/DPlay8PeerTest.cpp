@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dplay8/DPlay8.h"
@@ -366,28 +367,70 @@ TEST(DPlay8Peer, StrangersOnThePortAreDroppedAndTheSessionGoesOn) {
   EXPECT_EQ(searcher.Search(port).size(), 3u);
 }
 
-TEST(DPlay8Peer, OversizedMessagesOfAPlayerAreSkippedUnread) {
-  TestPeer host;
-  DWORD port = host.Host();
+// A hand-made peer that joined the host's session.
+net::Socket RawJoin(DWORD port) {
   net::Socket raw = RawConnect(port);
   RawSend(raw, wire::Encode(wire::Hello{kGame}));
   BYTE welcomeBytes[wire::kWelcomeBytes];
-  ASSERT_TRUE(net::ReceiveBefore(raw, welcomeBytes, sizeof welcomeBytes,
-                                 net::Clock::now() + kPatience));
+  EXPECT_TRUE(net::ReceiveBefore(raw, welcomeBytes, sizeof welcomeBytes, net::Clock::now() + kPatience));
   wire::Welcome welcome;
-  ASSERT_TRUE(wire::Decode(welcomeBytes, sizeof welcomeBytes, &welcome));
+  EXPECT_TRUE(wire::Decode(welcomeBytes, sizeof welcomeBytes, &welcome));
   EXPECT_EQ(welcome.result, S_OK);
+  return raw;
+}
 
+bool HungUp(const net::Socket& socket, std::chrono::seconds patience) {
+  BYTE byte;
+  return !net::ReceiveBefore(socket, &byte, 1, net::Clock::now() + patience);
+}
+
+// A player that sends more than a message may hold, or holds back the rest of one, loses its
+// place in the session, which another player can then take.
+TEST(DPlay8Peer, APlayerThatSendsAnOversizedMessageIsDropped) {
+  TestPeer host;
+  DWORD port = host.Host();
+  net::Socket raw = RawJoin(port);
   std::vector<BYTE> bytes = Frame("first");
   std::vector<BYTE> big = Frame(std::string(kDPlay8MaxMessageBytes + 1, '#'));
   bytes.insert(bytes.end(), big.begin(), big.end());
-  std::vector<BYTE> last = Frame(std::string(kDPlay8MaxMessageBytes, 'z'));
+  std::vector<BYTE> last = Frame("never read");
   bytes.insert(bytes.end(), last.begin(), last.end());
   RawSend(raw, bytes);
-  ASSERT_TRUE(host.WaitForReceived(2));
+  ASSERT_TRUE(host.WaitUntil([&] { return host.destroyed.size() == 1; }));
+  EXPECT_TRUE(HungUp(raw, kPatience));
+  ASSERT_EQ(host.received.size(), 1u);
   EXPECT_EQ(host.received[0], "first");
-  EXPECT_EQ(host.received[1], std::string(kDPlay8MaxMessageBytes, 'z'));
+
+  TestPeer joiner;
+  EXPECT_EQ(joiner.Join(port), S_OK);
   EXPECT_EQ(host.Send(std::string(kDPlay8MaxMessageBytes + 1, 'x')), DPNERR_SENDTOOLARGE);
+  ASSERT_EQ(host.Send(std::string(kDPlay8MaxMessageBytes, 'z')), S_OK);
+  ASSERT_TRUE(joiner.WaitForReceived(1));
+  EXPECT_EQ(joiner.received[0], std::string(kDPlay8MaxMessageBytes, 'z'));
+}
+
+TEST(DPlay8Peer, APlayerThatLeavesAMessageUnfinishedIsDropped) {
+  TestPeer host;
+  DWORD port = host.Host();
+  net::Socket raw = RawJoin(port);
+  std::vector<BYTE> frame = Frame("slow but whole");
+  const std::vector<BYTE> head(frame.begin(), frame.begin() + 7), tail(frame.begin() + 7, frame.end());
+  RawSend(raw, head);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  RawSend(raw, tail);
+  ASSERT_TRUE(host.WaitForReceived(1));
+  EXPECT_EQ(host.received[0], "slow but whole");
+
+  const auto sent = net::Clock::now();
+  RawSend(raw, head);
+  EXPECT_TRUE(HungUp(raw, std::chrono::seconds(15)));
+  const auto held = net::Clock::now() - sent;
+  EXPECT_GE(held, std::chrono::seconds(4));
+  EXPECT_LE(held, std::chrono::seconds(10));
+  ASSERT_TRUE(host.WaitUntil([&] { return host.destroyed.size() == 1; }));
+  EXPECT_EQ(host.received.size(), 1u);
+  TestPeer joiner;
+  EXPECT_EQ(joiner.Join(port), S_OK);
 }
 
 TEST(DPlay8Peer, ClosedPeerInitializesAndHostsAgainAtOnce) {

@@ -4,11 +4,12 @@
 
 #include <cmath>
 
-#include "../core/SceneTestUtil.h"
-#include "../platform/D3D8Fixture.h"
 #include "ModelFixture.h"
+#include "RenderTestUtil.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "render/CMaterial.h"
+#include "render/MaterialParams.h"
 
 namespace {
 
@@ -39,11 +40,14 @@ class ModelDraw : public SceneTest {
 
   void Clear() { device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0); }
 
-  // A template of the level, and an object of it with its device data made.
+  // A template of the level, its materials' textures found, and an object of it with its device
+  // data made.
   CPMTemplate* Template(const std::string& name, const PMModel& model, bool separate = false) {
     WriteModel(name, model);
     CPMTemplate* loaded = scene->LoadTemplate(name, level, 0, true, separate);
     level->ProcessPendingObjects(scene.get());
+    for (size_t i = 0; i < level->GetNamedObjectCount(); ++i)
+      level->GetNamedObjectAt(i)->CreateDeviceObjects(device, scene.get());
     EXPECT_TRUE(loaded->CreateDeviceObjects(device, scene.get()));
     return loaded;
   }
@@ -98,6 +102,8 @@ TEST_F(ModelDraw, AChildIsDrawnWhereItsParentTakesIt) {
   parent->SetLocalMatrix(Matrix4().Translation(30, 0, 0));
   parent->Render(device, scene.get());
   EXPECT_EQ(child->Render(device, scene.get()), 2);
+  // Its sphere follows it too, for the shadows and projectors that test it.
+  EXPECT_EQ(child->GetSphereCentre(), Vec3(30, 25, 0));
   std::vector<D3DCOLOR> pixels = BackBuffer();
   EXPECT_TRUE(Drawn(AtWorld(pixels, 30, 25)));
   EXPECT_FALSE(Drawn(AtWorld(pixels, 0, 25)));
@@ -242,3 +248,117 @@ TEST_F(ModelDraw, AProjectorDrawsTheGeometryWithItsOwnMatrix) {
 }
 
 }  // namespace
+
+// The passes that bind textures: the base texture "grey" is 0x808080, the lightmap, paint and
+// environment maps are named by the model or by the base texture's parameter block.
+class ModelPasses : public ModelDraw {
+ protected:
+  void SetUp() override {
+    ModelDraw::SetUp();
+    WriteFile("Textures/grey.tga", Tga(2, 2, 0xFF808080));
+    block = scene->GetOrCreateMaterial("grey");
+  }
+  static PMModel GreySquare(float half, bool fixed = true) {
+    PMModel model = Square(half, fixed);
+    model.materials = {MakePMMaterial("grey", false)};
+    return model;
+  }
+  D3DCOLOR Centre() { return At(BackBuffer(), kSize / 2, kSize / 2); }
+
+  MaterialParams* block = nullptr;
+};
+
+TEST_F(ModelPasses, TheLightmapDarkensTheBaseTexture) {
+  WriteFile("Textures/lit/lightmap.tga", Tga(2, 2, 0xFF404040));
+  PMModel model = GreySquare(20);
+  model.lightmapMappings.resize(model.triangles.size());
+  CTemplateObject* lit = Object(Template("models\\lit", model));
+  EXPECT_EQ(lit->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0x202020));  // 0x80 x 0x40
+  CTemplateObject* plain = Object(Template("models\\plain", GreySquare(20)));
+  Clear();
+  EXPECT_EQ(plain->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0x808080));
+}
+
+TEST_F(ModelPasses, AHalfFadedObjectIsHalfSeeThrough) {
+  WriteFile("Textures/white.tga", Tga(2, 2, 0xFFFFFFFF));
+  CTemplateObject* ghost = Object(Template("models\\ghost", Square(20)));
+  ghost->SetFade(0.5f);
+  ghost->SetFadeDirection(0);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+  EXPECT_EQ(ghost->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0x7F7FFF));  // 127/255 of white over blue
+  DWORD blending = TRUE, factor = 0;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+  device->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
+  EXPECT_EQ(blending, static_cast<DWORD>(FALSE));
+  EXPECT_EQ(factor, 0xFFFFFFFFu);
+}
+
+TEST_F(ModelPasses, APaintMapAddsTheObjectsColour) {
+  WriteFile("Textures/paint.tga", Tga(2, 2, 0xFF000000));
+  scene->LoadTexture("Textures\\", "paint", -1);
+  block->paintMapName = "paint";
+  CPMTemplate* painted = Template("models\\painted", GreySquare(20, false));
+  painted->SetUseStaticBuffers(false);  // paint belongs to the dynamic progressive pass
+  ASSERT_NE(painted->GetBatches()[0].paint, nullptr);
+  CTemplateObject* object = Object(painted);
+  object->SetColor(0xFF804000);
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0x402000));  // (0 + colour) x 0x80
+  object->SetColor(0xFF00FF00);
+  Clear();
+  object->Render(device, scene.get());
+  EXPECT_TRUE(RgbNear(Centre(), 0x008000));
+}
+
+TEST_F(ModelPasses, TheEnvironmentMapIsAddedOnlyToNearObjects) {
+  WriteFile("Textures/env.tga", Tga(2, 2, 0xFF404040));
+  scene->LoadTexture("Textures\\", "env", -1);
+  block->envMapName = "env";
+  // A narrow view, so that an object beyond thirty radii still covers pixels.
+  scene->SetFOVAndClipPlanes(10, 1, 5000);
+  CPMTemplate* shiny = Template("models\\shiny", GreySquare(10));
+  ASSERT_TRUE(shiny->HasEnvironment());
+  CTemplateObject* object = Object(shiny, Vec3(0, 0, 200));  // 300 away, 30 radii are 424
+  object->SetClipFactor(100);
+  EXPECT_EQ(object->Render(device, scene.get()), 4) << "two drawn, two more in the environment pass";
+  EXPECT_TRUE(RgbNear(Centre(), 0xC0C0C0));
+  object->SetLocalMatrix(Matrix4().Translation(0, 0, 400));  // 500 away
+  Clear();
+  EXPECT_EQ(object->Render(device, scene.get()), 4) << "the static-buffer path has no distance test";
+  shiny->SetUseStaticBuffers(false);
+  Clear();
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0x808080));
+  scene->SetSetting("EnvMapping", "off");
+  shiny->CreateDeviceObjects(device, scene.get());
+  EXPECT_FALSE(shiny->HasEnvironment());
+}
+
+TEST_F(ModelPasses, TheObjectsLightColourTintsTheSunAndIsGivenBack) {
+  WriteFile("Textures/white.tga", Tga(2, 2, 0xFFFFFFFF));
+  PMModel model = Square(20);
+  model.normals.assign(model.positions.size(), Vec3(0, 0, -1));
+  block = scene->GetOrCreateMaterial("white");
+  block->material.Diffuse = {1, 1, 1, 1};
+  CTemplateObject* object = Object(Template("models\\tinted", model));
+  D3DLIGHT8 sun{};
+  sun.Type = D3DLIGHT_DIRECTIONAL;
+  sun.Diffuse = {1, 1, 1, 1};
+  sun.Direction = {0, 0, 1};
+  device->SetLight(0, &sun);
+  device->SetRenderState(D3DRS_AMBIENT, 0);
+  scene->EnableSkyDome(true);
+  object->SetLightColor(2, 0.5f, -1, 1);
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0xCC6600));  // 0.8, 0.8 x 128 / 255, 0
+  D3DLIGHT8 after{};
+  device->GetLight(0, &after);
+  EXPECT_EQ(after.Diffuse.g, 1.0f);
+  BOOL enabled = TRUE;
+  device->GetLightEnable(0, &enabled);
+  EXPECT_FALSE(enabled);
+  scene->EnableSkyDome(false);
+}

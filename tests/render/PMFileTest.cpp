@@ -275,6 +275,25 @@ TEST_F(PMFile, TriangleQueries) {
   EXPECT_TRUE(connected.empty());
 }
 
+TEST_F(PMFile, NamesThatFillTheirFieldAreReadNoFurther) {
+  PMModel model;
+  AddSquare(model, 0, 0, 1, 1, 0);
+  PMHelper helper{};
+  std::memset(helper.name, 'h', sizeof helper.name);
+  PMMaterial material{};
+  std::memset(material.texture, 't', sizeof material.texture);
+  material.flags = kPMMaterialTransparent;
+  model.helpers = {helper, MakePMHelper("next", Vec3())};
+  model.materials = {material};
+  CPMTemplate* full = Load("models\full", model);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->GetTextureName(0), std::string(68, 't'));
+  EXPECT_NE(full->FindHelper(std::string(64, 'H').c_str()), nullptr);
+  EXPECT_EQ(full->FindHelper(std::string(65, 'h').c_str()), nullptr);
+  EXPECT_EQ(full->FindHelper("next"), &full->GetHelpers()[1]);
+  EXPECT_TRUE(full->IsTriangleTransparent(1));
+}
+
 TEST(PMWriter, RefusesModelsTheReaderWouldRefuse) {
   PMModel good;
   AddSquare(good, 0, 0, 1, 1, 0);

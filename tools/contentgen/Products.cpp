@@ -2,8 +2,8 @@
 
 namespace contentgen {
 
-// Models, animations and particle definitions join here as families of their own once their
-// record layouts are shared with the engine's loaders.
+// Models and animations join here as families of their own once their record layouts are
+// shared with the engine's loaders.
 std::vector<Product> AllProducts() {
   std::vector<Product> products;
   AddFontSheet(products);
@@ -12,6 +12,8 @@ std::vector<Product> AllProducts() {
   AddPictures(products);
   AddSounds(products);
   AddMusic(products);
+  AddParticles(products);
+  AddArenas(products);
   return products;
 }
 

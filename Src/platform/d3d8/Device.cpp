@@ -105,12 +105,14 @@ void Device::ResetState() {
   depthStencil_.Reset(autoDepth_.get());
   applier_.Invalidate();
   dirty_ = kDirtyAll;
+  streamsBound_ = false;
   inScene_ = false;
 }
 
 void Device::ReleaseBindings() {
   for (auto& texture : textures_) texture.Reset(nullptr);
   for (auto& stream : streams_) stream.buffer.Reset(nullptr);
+  streamsBound_ = false;
   indices_.Reset(nullptr);
   renderTarget_.Reset(nullptr);
   depthStencil_.Reset(nullptr);
@@ -487,6 +489,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UIN
   if (buffer && !vb) return D3DERR_INVALIDCALL;
   streams_[stream].buffer.Reset(vb);
   streams_[stream].stride = stride;
+  streamsBound_ = false;
   return D3D_OK;
 }
 
@@ -546,7 +549,10 @@ HRESULT Device::RegisterVertexProgram(const VertexProgram& program, DWORD* handl
 HRESULT Device::SetVertexShader(DWORD handle) {
   auto program = vertexPrograms_.find(handle);
   if ((handle & D3DFVF_RESERVED0) && program == vertexPrograms_.end()) return D3DERR_INVALIDCALL;
-  if (state_.vertexShader != handle) dirty_ |= kDirtyProgram | kDirtyClipPlanes;
+  if (state_.vertexShader != handle) {
+    dirty_ |= kDirtyProgram | kDirtyClipPlanes;
+    streamsBound_ = false;
+  }
   state_.vertexShader = handle;
   if (program != vertexPrograms_.end())
     for (const ShaderConstant& constant : program->second.constants)

@@ -202,6 +202,8 @@ class Device final : public IDirect3DDevice8 {
   GLuint upVertexBuffer_ = 0;
   GLuint upIndexBuffer_ = 0;
   DWORD enabledAttributes_ = 0;
+  // The vertex array already points at the current streams with the current layout.
+  bool streamsBound_ = false;
   ProgramKey key_;
   Program* program_ = nullptr;
   GLuint usedProgram_ = 0;

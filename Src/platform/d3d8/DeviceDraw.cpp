@@ -156,6 +156,7 @@ void Device::BuildProgramKey() {
       st.transformCount = BYTE(std::min<DWORD>(count, 4));
     }
   }
+  key.userClipPlanes = (rs[D3DRS_CLIPPLANEENABLE] & 0x3F) != 0;
   if (rs[D3DRS_ALPHATESTENABLE]) key.alphaFunc = BYTE(rs[D3DRS_ALPHAFUNC]);
   if (rs[D3DRS_FOGENABLE]) {
     switch (rs[D3DRS_FOGTABLEMODE]) {
@@ -314,6 +315,8 @@ HRESULT Device::PrepareDraw(const VertexLayout** layout) {
 }
 
 bool Device::BindStreams(const VertexLayout& layout, GLuint userBuffer, UINT userStride) {
+  // Pointing the attributes again on every draw makes the driver revalidate its vertex input.
+  if (!userBuffer && streamsBound_) return true;
   DWORD wanted = 0;
   for (const VertexElement& e : layout.elements) {
     GLuint buffer = userBuffer;
@@ -334,6 +337,7 @@ bool Device::BindStreams(const VertexLayout& layout, GLuint userBuffer, UINT use
     if (!(wanted & bit) && (enabledAttributes_ & bit)) glDisableVertexAttribArray(location);
   }
   enabledAttributes_ = wanted;
+  streamsBound_ = !userBuffer;
   return true;
 }
 

@@ -140,7 +140,7 @@ DWORD RenderStateDirtyBits(DWORD state) {
     case D3DRS_AMBIENT:
       return kDirtyLighting;
     case D3DRS_CLIPPLANEENABLE:
-      return kDirtyClipPlanes;
+      return kDirtyClipPlanes | kDirtyProgram;
     case D3DRS_ALPHATESTENABLE:
     case D3DRS_ALPHAFUNC:
     case D3DRS_FOGENABLE:

@@ -318,18 +318,28 @@ std::string FragmentSource(const ProgramKey& key) {
   return s;
 }
 
-const char* SetPositionSource() {
+const char* SetPositionSource(bool clipping) {
   // Direct3D clip space (z from 0 to w, y up) onto GL's, with the image stored top row first
   // (y flipped) and Direct3D's pixel centres (a shift of just under half a pixel, so that edges
-  // through pixel centres fall as Direct3D's top-left rule has them).
-  return "#version 330 core\n"
-         "uniform vec4 qd_Pos[7];\n"
-         "out float gl_ClipDistance[6];\n"
-         "void qd_SetPosition(vec4 p) {\n"
-         "  for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(p, qd_Pos[1 + i]);\n"
-         "  gl_Position = vec4(p.x + qd_Pos[0].x * p.w, -p.y + qd_Pos[0].y * p.w,\n"
-         "                     2.0 * p.z - p.w, p.w);\n"
-         "}\n";
+  // through pixel centres fall as Direct3D's top-left rule has them). Clip distances are written
+  // only while a user clip plane is on: each output costs the driver work per vertex.
+  static const char* kWithPlanes =
+      "#version 330 core\n"
+      "uniform vec4 qd_Pos[7];\n"
+      "out float gl_ClipDistance[6];\n"
+      "void qd_SetPosition(vec4 p) {\n"
+      "  for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(p, qd_Pos[1 + i]);\n"
+      "  gl_Position = vec4(p.x + qd_Pos[0].x * p.w, -p.y + qd_Pos[0].y * p.w,\n"
+      "                     2.0 * p.z - p.w, p.w);\n"
+      "}\n";
+  static const char* kWithoutPlanes =
+      "#version 330 core\n"
+      "uniform vec4 qd_Pos[7];\n"
+      "void qd_SetPosition(vec4 p) {\n"
+      "  gl_Position = vec4(p.x + qd_Pos[0].x * p.w, -p.y + qd_Pos[0].y * p.w,\n"
+      "                     2.0 * p.z - p.w, p.w);\n"
+      "}\n";
+  return clipping ? kWithPlanes : kWithoutPlanes;
 }
 
 }  // namespace d3d8

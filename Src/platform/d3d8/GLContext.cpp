@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <cstring>
 
@@ -101,9 +102,22 @@ bool IsOffscreenVideoDriver() {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// A software GL driver allocates and frees large blocks on every draw (vertex outputs, binned
+// triangles). Handed back to the system each time, their pages fault in again on the next draw,
+// which cost more than the draw itself; the heap keeps them instead.
+void KeepDriverMemory() {
+  static const bool kept = [] {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+  }();
+  (void)kept;
+}
+
 }  // namespace
 
 std::unique_ptr<GLContext> GLContext::Create(SDL_Window* window) {
+  KeepDriverMemory();
   if (window && !IsOffscreenVideoDriver()) {
     if (auto context = WindowContext::Create(window)) return context;
   }

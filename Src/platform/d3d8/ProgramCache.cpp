@@ -36,21 +36,22 @@ Program* ProgramCache::Get(const ProgramKey& key, const std::string* vertexGlsl)
 }
 
 std::unique_ptr<Program> ProgramCache::Build(const ProgramKey& key, const std::string* vertexGlsl) {
-  if (!positionShader_) positionShader_ = Compile(GL_VERTEX_SHADER, SetPositionSource());
+  GLuint& positionShader = positionShaders_[key.userClipPlanes ? 1 : 0];
+  if (!positionShader) positionShader = Compile(GL_VERTEX_SHADER, SetPositionSource(key.userClipPlanes));
   GLuint vertex = Compile(GL_VERTEX_SHADER, vertexGlsl ? *vertexGlsl : FixedFunctionVertexSource(key));
   GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource(key));
-  if (!positionShader_ || !vertex || !fragment) {
+  if (!positionShader || !vertex || !fragment) {
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     return nullptr;
   }
   GLuint name = glCreateProgram();
   glAttachShader(name, vertex);
-  glAttachShader(name, positionShader_);
+  glAttachShader(name, positionShader);
   glAttachShader(name, fragment);
   glLinkProgram(name);
   glDetachShader(name, vertex);
-  glDetachShader(name, positionShader_);
+  glDetachShader(name, positionShader);
   glDetachShader(name, fragment);
   glDeleteShader(vertex);
   glDeleteShader(fragment);
@@ -82,8 +83,10 @@ void ProgramCache::Clear() {
   for (auto& entry : programs_)
     if (entry.second) glDeleteProgram(entry.second->name);
   programs_.clear();
-  if (positionShader_) glDeleteShader(positionShader_);
-  positionShader_ = 0;
+  for (GLuint& shader : positionShaders_) {
+    if (shader) glDeleteShader(shader);
+    shader = 0;
+  }
 }
 
 }  // namespace d3d8

@@ -35,7 +35,7 @@ class ProgramCache {
 
  private:
   std::unique_ptr<Program> Build(const ProgramKey& key, const std::string* vertexGlsl);
-  GLuint positionShader_ = 0;
+  GLuint positionShaders_[2] = {0, 0};  // without and with user clip planes
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
 };
 

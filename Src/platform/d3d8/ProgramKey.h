@@ -32,6 +32,7 @@ struct ProgramKey {
   BYTE lightTypes[8];
   BYTE diffuseSource, specularSource, ambientSource, emissiveSource;
   BYTE vertexFogMode, rangeFog;
+  BYTE userClipPlanes;  // any of the six user clip planes on
   // Pixel side.
   BYTE stageCount;
   BYTE alphaFunc;  // 0: no alpha test
@@ -46,14 +47,14 @@ struct ProgramKey {
 // The GLSL texts of a program.
 std::string FixedFunctionVertexSource(const ProgramKey& key);
 std::string FragmentSource(const ProgramKey& key);
-const char* SetPositionSource();
+const char* SetPositionSource(bool clipping);
 
 // Offsets in the vec4 uniform arrays the device fills.
 namespace vs {
 constexpr int kWorldView = 0, kProjection = 4, kNormalMatrix = 8, kMatDiffuse = 12,
               kMatAmbient = 13, kMatSpecular = 14, kMatEmissive = 15, kAmbient = 16, kFog = 17,
-              kViewport = 18, kViewportZ = 19, kTexMatrix = 20, kLights = 52, kLightSize = 7,
-              kCount = 52 + 8 * 7;
+              kViewport = 18, kViewportZ = 19, kLights = 20, kLightSize = 7, kTexMatrix = 20 + 8 * 7,
+              kCount = kTexMatrix + 8 * 4;
 }
 namespace ps {
 constexpr int kTextureFactor = 0, kFogColor = 1, kFog = 2, kBumpMatrix = 3, kBumpLuminance = 11,

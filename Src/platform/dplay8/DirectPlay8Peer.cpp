@@ -466,8 +466,10 @@ int CDirectPlay8Peer::PollTimeout() const {
   int timeout = kIdlePollMs;
   auto now = net::Clock::now();
   for (const auto& link : m_links) {
-    if (link->GetState() == CPeerLink::State::kJoined) continue;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(link->GetDeadline() - now);
+    bool joined = link->GetState() == CPeerLink::State::kJoined;
+    if (joined && !link->AwaitsRestOfMessage()) continue;
+    auto deadline = joined ? link->GetStallDeadline() : link->GetDeadline();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     timeout = std::clamp(static_cast<int>(left.count()) + 1, 0, timeout);
   }
   return timeout;
@@ -569,9 +571,13 @@ void CDirectPlay8Peer::ServeLink(CPeerLink& link, short ready) {
   }
   if (link.IsOpen() && link.WantsToSend()) link.Send();
   if (link.GetState() == CPeerLink::State::kRefused && !link.WantsToSend()) link.Close();
-  if (link.IsOpen() && link.GetState() != CPeerLink::State::kJoined &&
-      net::Clock::now() >= link.GetDeadline()) {
+  const auto now = net::Clock::now();
+  if (link.IsOpen() && link.GetState() != CPeerLink::State::kJoined && now >= link.GetDeadline()) {
     net::LogNetwork("%s said nothing in time; dropped", link.GetRemote().c_str());
+    link.Close();
+  }
+  if (link.IsStalled(now)) {
+    net::LogNetwork("%s left a message unfinished; dropped", link.GetRemote().c_str());
     link.Close();
   }
 }

@@ -1,12 +1,12 @@
 #include "platform/dplay8/PeerLink.h"
 
-#include <algorithm>
-
 #include "platform/dplay8/WireFormat.h"
 
 namespace {
 // A joining peer says hello at once; a host sends a refusal at once.
 constexpr auto kHandshakeTime = std::chrono::seconds(5);
+// A message fits in one segment; a peer that sends part of one and then nothing holds it back.
+constexpr auto kStallTime = std::chrono::seconds(5);
 constexpr size_t kMaxOutbound = 1 << 20;
 constexpr size_t kReadChunk = 16384;
 }  // namespace
@@ -37,6 +37,7 @@ void CPeerLink::Receive() {
     std::vector<BYTE> ignored;
     result = net::ReceiveSome(m_socket, ignored, kReadChunk);
   } else {
+    if (m_inbound.empty()) m_inboundSince = net::Clock::now();
     result = net::ReceiveSome(m_socket, m_inbound, kReadChunk);
   }
   if (result == net::Io::kClosed) Close();
@@ -83,27 +84,27 @@ bool CPeerLink::TakeHello(std::vector<BYTE>* hello) {
 }
 
 bool CPeerLink::TakeMessage(std::vector<BYTE>* message) {
-  for (;;) {
-    if (m_skipping) {
-      uint32_t drop = static_cast<uint32_t>(std::min<size_t>(m_skipping, m_inbound.size()));
-      m_inbound.erase(m_inbound.begin(), m_inbound.begin() + drop);
-      m_skipping -= drop;
-      if (m_skipping) return false;
-    }
-    if (m_inbound.size() < wire::kFrameHeaderBytes) return false;
-    uint32_t length = wire::ReadFrameLength(m_inbound.data());
-    if (length > kDPlay8MaxMessageBytes) {
-      net::LogNetwork("%s sent a message of %u bytes; dropped", m_remote.c_str(), length);
-      m_inbound.erase(m_inbound.begin(), m_inbound.begin() + wire::kFrameHeaderBytes);
-      m_skipping = length;
-      continue;
-    }
-    if (m_inbound.size() < wire::kFrameHeaderBytes + length) return false;
-    auto begin = m_inbound.begin() + wire::kFrameHeaderBytes;
-    message->assign(begin, begin + length);
-    m_inbound.erase(m_inbound.begin(), begin + length);
-    return true;
+  if (m_inbound.size() < wire::kFrameHeaderBytes) return false;
+  uint32_t length = wire::ReadFrameLength(m_inbound.data());
+  if (length > kDPlay8MaxMessageBytes) {
+    net::LogNetwork("%s sent a message of %u bytes; dropped", m_remote.c_str(), length);
+    m_inbound.clear();
+    Close();
+    return false;
   }
+  if (m_inbound.size() < wire::kFrameHeaderBytes + length) return false;
+  auto begin = m_inbound.begin() + wire::kFrameHeaderBytes;
+  message->assign(begin, begin + length);
+  m_inbound.erase(m_inbound.begin(), begin + length);
+  // What is left arrived with this message at the latest.
+  m_inboundSince = net::Clock::now();
+  return true;
+}
+
+net::Clock::time_point CPeerLink::GetStallDeadline() const { return m_inboundSince + kStallTime; }
+
+bool CPeerLink::IsStalled(net::Clock::time_point now) const {
+  return m_open && AwaitsRestOfMessage() && now >= GetStallDeadline();
 }
 
 void CPeerLink::Close() { m_open = false; }

@@ -38,8 +38,13 @@ class CPeerLink {
   // The hello at the head of what arrived: true with it once complete, false while waiting.
   // Anything that cannot be a hello closes the link.
   bool TakeHello(std::vector<BYTE>* hello);
-  // The next whole message. Frames above the largest message are dropped unread.
+  // The next whole message. A frame above the largest message closes the link: the one
+  // opponent's place is not held by a peer that speaks no game.
   bool TakeMessage(std::vector<BYTE>* message);
+  // Part of a message has arrived on a joined link; past the stall deadline the link is closed.
+  bool AwaitsRestOfMessage() const { return m_state == State::kJoined && !m_inbound.empty(); }
+  net::Clock::time_point GetStallDeadline() const;
+  bool IsStalled(net::Clock::time_point now) const;
   // The socket stays until the network thread drops the link, so a poll never sees it reused.
   void Close();
 
@@ -51,7 +56,7 @@ class CPeerLink {
   net::Clock::time_point m_deadline;
   bool m_open = true;
   std::vector<BYTE> m_inbound;
-  uint32_t m_skipping = 0;  // bytes of a dropped frame still to come
+  net::Clock::time_point m_inboundSince;  // when the unfinished message in m_inbound began
   std::vector<BYTE> m_outbound;
   size_t m_sent = 0;
 };

@@ -1,0 +1,37 @@
+#pragma once
+// Attack sets of bishops, rooks and queens on an occupied board in one table look-up: the
+// occupancy of the piece's lines, multiplied by a number found for its square, indexes the
+// attack sets of that square. The set includes the first occupied square of each line.
+#include "chess/ChessTypes.h"
+
+namespace chess {
+
+struct SliderMagic {
+  Bitboard relevant;  // the lines without their last squares, which block nothing further
+  uint64_t multiplier;
+  int shift;
+  const Bitboard* attacks;
+
+  Bitboard Attacks(Bitboard occupied) const {
+    return attacks[((occupied & relevant).bits * multiplier) >> shift];
+  }
+};
+
+extern SliderMagic bishopMagics[64];
+extern SliderMagic rookMagics[64];
+
+inline Bitboard BishopAttacks(Square s, Bitboard occupied) { return bishopMagics[s].Attacks(occupied); }
+inline Bitboard RookAttacks(Square s, Bitboard occupied) { return rookMagics[s].Attacks(occupied); }
+inline Bitboard QueenAttacks(Square s, Bitboard occupied) {
+  return BishopAttacks(s, occupied) | RookAttacks(s, occupied);
+}
+inline Bitboard SliderAttacks(int kind, Square s, Bitboard occupied) {
+  return kind == kBishop ? BishopAttacks(s, occupied)
+         : kind == kRook ? RookAttacks(s, occupied)
+                         : QueenAttacks(s, occupied);
+}
+
+// Fills the tables from the direction tables of Bitboard.h.
+void InitSliderAttacks();
+
+}  // namespace chess
