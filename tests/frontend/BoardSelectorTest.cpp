@@ -1,5 +1,6 @@
 // Who may select and move in which mode, the turn and check messages, the hint, and the legal
 // targets drawn on the board.
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 
@@ -7,6 +8,7 @@
 #include "BoardTestUtil.h"
 #include "frontend/CChessBoardWindow.h"
 #include "gui/CGUIManager.h"
+#include "render/CParticleSource.h"
 #include "core/WriteTGA24.h"
 #include "platform/d3d8/D3D8Extensions.h"
 
@@ -153,6 +155,26 @@ TEST_F(BoardSelectorTest, AMoveCountsWithoutTheBoardWindowAndRefreshesIt) {
   EXPECT_EQ(window->highlightRank, 4);
   EXPECT_EQ(window->highlightSeconds, 4.0f);
   EXPECT_EQ(Selector().GetSelectedRank(), 4) << "the target becomes the selected square";
+}
+
+TEST_F(BoardSelectorTest, TheSelectionParticlesStandOnTheSelectedSquare) {
+  CParticleSource* optional = Selector().GetParticles(0);
+  CParticleSource* steady = Selector().GetParticles(1);
+  ASSERT_NE(optional, nullptr);
+  ASSERT_NE(steady, nullptr);
+  EXPECT_EQ(scene->FindObject("FX_OPTIONAL_0"), optional);
+  EXPECT_EQ(optional->GetOwnerLevel(), scene->GetLevel());
+  EXPECT_EQ(steady->GetOwnerLevel(), scene->GetLevel());
+  board->SetGameModeOnly(kModeTwoPlayers);
+  ASSERT_TRUE(Selector().SelectFigure(scene.get(), board, 4, 1, 0));
+  Frame();
+  for (CParticleSource* source : {optional, steady}) {
+    const Matrix4& placed = source->GetPlacement();
+    EXPECT_EQ(placed.GetTranslation(), Vec3(-350, 2, 150));
+    // Turned about the vertical axis by twice the level's time.
+    EXPECT_NEAR(placed.m[0][0], std::cos(2.0f * scene->GetTime()), 1e-5);
+    EXPECT_NEAR(placed.m[1][1], 1.0f, 1e-6);
+  }
 }
 
 // Looking straight down on the board: world x -800..0 and z 0..800 fill the back buffer.

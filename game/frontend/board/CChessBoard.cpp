@@ -16,6 +16,7 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
+#include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
 #include "gui/CMessageEngine.h"
 #include "script/CScriptSystem.h"
@@ -28,8 +29,6 @@ constexpr const char* kSideLetter[2] = {"w", "b"};
 // Engine piece codes (pawn, knight, bishop, rook, queen, king) as figure kinds.
 constexpr int kFigureOfPiece[7] = {0, kFigurePawn, kFigureKnight, kFigureBishop, kFigureRook, kFigureQueen, kFigureKing};
 constexpr const char* kPieceLetters = ".PNBRQK";
-
-bool IsLive(const CSceneObject* object) { return object && HandleToObject(ObjectToHandle(object)) == object; }
 
 const char* PromotionPiece(int figureKind) {
   switch (figureKind) {
