@@ -134,6 +134,7 @@ class CPMTemplate : public CSceneObject {
   bool GetBoneMatrix(int32_t animation, int32_t track, int32_t frame, Matrix4& matrix) const;
   // Bone a's pose is recomputed under bone b's when an object bends bones (bone transforms).
   void AddRecalcHierarchy(const std::string& first, const std::string& second);
+  const std::vector<std::pair<std::string, std::string>>& GetRecalcPairs() const { return m_recalcPairs; }
   // Writes the skinned positions of an animation frame (wrapped) into the object's vertices.
   void ApplyAnimationFrame(const AlfAnimation& animation, int32_t frame, CTemplateObject* object) const;
   // Applies the object's current frame when its animation or whole frame changed; true then.

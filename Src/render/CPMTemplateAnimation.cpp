@@ -91,6 +91,13 @@ bool CPMTemplate::GetBoneMatrix(int32_t animation, int32_t track, int32_t frame,
 }
 
 void CPMTemplate::AddRecalcHierarchy(const std::string& first, const std::string& second) {
+  // One pair per first bone: a later call replaces its second bone and keeps its place.
+  for (auto& pair : m_recalcPairs) {
+    if (pair.first == first) {
+      pair.second = second;
+      return;
+    }
+  }
   m_recalcPairs.emplace_back(first, second);
 }
 

@@ -199,9 +199,10 @@ void CPMTemplate::HandOverStaticGathered(StaticPass& pass, const PMBatch& batch)
   }
 }
 
-int32_t CPMTemplate::DrawStaticBatches(IDirect3DDevice8* device, qorScene*, CTemplateObject* object, int32_t mode) {
-  // Shadow casters and projectors may draw before the first static draw built the buffers.
-  if (!m_staticVB || !m_staticIB) return 0;
+int32_t CPMTemplate::DrawStaticBatches(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode) {
+  // Shadow casters and receivers may draw before the first static draw built the buffers, or
+  // while they hold another object's pose: those draw from the object's own vertices.
+  if (!m_staticVB || !m_staticIB || m_staticPose != object) return DrawDynamic(device, scene, object, mode);
   BindStaticBuffers(device);
   int32_t drawn = 0;
   for (const PMBatch& batch : m_batches) {

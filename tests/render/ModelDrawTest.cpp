@@ -24,6 +24,24 @@ TEST_F(ModelDraw, AnObjectDrawsItsModelWhereItStands) {
   EXPECT_EQ(scene->GetShadowReceiverCount(), 1u);
 }
 
+TEST_F(ModelDraw, ThePhysicsObjectsOfTheModelFactoryDrawTheirModels) {
+  for (const char* model : {"box", "models\\blackguy_with_bat", "models\\jeep"}) {
+    SCOPED_TRACE(model);
+    std::unique_ptr<CSceneObject> made(scene->CreateObjectByModel(model));
+    ASSERT_NE(made, nullptr);
+    CTemplateObject* object = made->AsTemplateObject();
+    ASSERT_NE(object, nullptr);
+    object->SetTemplate(Template(model, Square(10)));
+    object->SetLocalMatrix(Matrix4().Translation(20, 0, 0));
+    ASSERT_TRUE(object->CreateDeviceObjects(device, scene.get()));
+    Clear();
+    EXPECT_EQ(object->Render(device, scene.get()), 2);
+    std::vector<D3DCOLOR> pixels = BackBuffer();
+    EXPECT_TRUE(ColourNear(AtWorld(pixels, 20, 0), 0xFFFFFFFF, 2));
+    EXPECT_FALSE(Drawn(AtWorld(pixels, -20, 0)));
+  }
+}
+
 TEST_F(ModelDraw, AChildIsDrawnWhereItsParentTakesIt) {
   CPMTemplate* square = Template("models\\square", Square(5));
   CTemplateObject* parent = Object(square, Vec3(-30, 0, 0));

@@ -87,7 +87,9 @@ TEST_F(StaticBuffers, VerticesAreSplitAtTextureSeams) {
   }
   cube.materials.push_back(MakePMMaterial("white", false));
   CTemplateObject* object = Object(Template("models\\cube", cube));
-  EXPECT_EQ(object->GetTemplate()->Draw(device, scene.get(), object, 0), 0);  // nothing built yet
+  // Before the first static draw, shadow passes draw the object's own vertices and build nothing.
+  EXPECT_EQ(object->GetTemplate()->Draw(device, scene.get(), object, 0), 12);
+  EXPECT_EQ(object->GetTemplate()->GetStaticVertexBuffer(), nullptr);
   EXPECT_GT(object->Render(device, scene.get()), 0);
   CPMTemplate* model = object->GetTemplate();
   EXPECT_EQ(VertexCount(model), 24u);
