@@ -28,8 +28,7 @@ class Manifest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::copy(QOR_DATA_DIR, scratch.Root(), std::filesystem::copy_options::recursive);
-    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
-      if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), scratch.Root() / entry.path().filename());
+    content_test::LinkRunFolders(scratch.Root());
   }
 
   static bool FileFound(const std::string& path) {

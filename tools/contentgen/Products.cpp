@@ -2,8 +2,6 @@
 
 namespace contentgen {
 
-// Particle definitions join here as a family of their own once their record layout is shared
-// with the engine's loader.
 std::vector<Product> AllProducts() {
   std::vector<Product> products;
   AddFontSheet(products);
@@ -13,6 +11,8 @@ std::vector<Product> AllProducts() {
   AddSounds(products);
   AddMusic(products);
   AddModels(products);
+  AddParticles(products);
+  AddArenas(products);
   return products;
 }
 
