@@ -36,6 +36,17 @@ class SceneTest : public InTempDirectory {
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
   }
 
+  // An empty level switched in, a device of the size and the camera at (0, 0, -100) looking at
+  // the origin with a 60-degree view.
+  void MakeArena(UINT width, UINT height) {
+    MakeScene();
+    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
+    ASSERT_TRUE(scene->SwitchLevel("arena"));
+    MakeDevice(width, height);
+    scene->SetFOVAndClipPlanes(60, 1, 1000);
+    scene->LookAt(Vec3(0, 0, -100), Vec3(0, 0, 0), 0);
+  }
+
   // The log lines, oldest first.
   std::vector<std::string> Log() const {
     const auto& lines = scene->GetConsole()->GetLines();

@@ -34,6 +34,13 @@ class MessageEngineTest : public GUISceneTest {
     SetFrameTime(0.05f);
     while (engine.IsRunning() && engine.elapsed < seconds - 0.001f) engine.Update(scene.get());
   }
+  // The brightest red in the area, where only the letters (white, over blue) bring any.
+  static D3DCOLOR BrightestRed(const std::vector<D3DCOLOR>& pixels, GUIRect area) {
+    D3DCOLOR best = 0;
+    for (int py = area.y; py < area.y + area.height; ++py)
+      for (int px = area.x; px < area.x + area.width; ++px) best = std::max(best, At(pixels, px, py) >> 16 & 0xFF);
+    return best;
+  }
 };
 
 TEST_F(MessageEngineTest, LettersStandCentredInTheirRow) {
@@ -165,12 +172,6 @@ TEST_F(MessageEngineTest, ClicksGoThroughToTheWindowsBelow) {
 TEST_F(MessageEngineTest, LettersAndTheirShadowsDrawWhileTheMessageRuns) {
   CMessageEngine* engine = Show("H", CMessageEngine::kFade, CMessageEngine::kFall, 4.0f);
   const int letterX = 320 - 12, row = 225;
-  auto brightest = [&](const std::vector<D3DCOLOR>& pixels, GUIRect area) {
-    D3DCOLOR best = 0;
-    for (int py = area.y; py < area.y + area.height; ++py)
-      for (int px = area.x; px < area.x + area.width; ++px) best = std::max(best, At(pixels, px, py) >> 16 & 0xFF);
-    return best;
-  };
   struct Case {
     float at;
     int top;          // where the letter's cell is
@@ -188,7 +189,7 @@ TEST_F(MessageEngineTest, LettersAndTheirShadowsDrawWhileTheMessageRuns) {
     }
     ASSERT_LT(top + 34, kHeight) << c.at;
     std::vector<D3DCOLOR> pixels = RenderGUI(0xFF0000FF);
-    const D3DCOLOR red = brightest(pixels, {letterX, top, 20, 30});
+    const D3DCOLOR red = BrightestRed(pixels, {letterX, top, 20, 30});
     EXPECT_TRUE(red >= c.lowest && red <= c.highest) << c.at << ": " << red;
     // The shadow darkens the blue background below and right of the glyph.
     int darkened = 0;
@@ -201,6 +202,40 @@ TEST_F(MessageEngineTest, LettersAndTheirShadowsDrawWhileTheMessageRuns) {
   std::vector<D3DCOLOR> pixels = RenderGUI(0xFF0000FF);
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF0000FFu), static_cast<long>(pixels.size()))
       << "nothing once it ended";
+}
+
+TEST_F(MessageEngineTest, FlyingLettersDrawOnTheirWayAndAFadingOneDimsWithItsTime) {
+  struct Case {
+    int32_t in, out;
+    float from;
+    bool flying;  // drawn once on the screen and away from its place
+    D3DCOLOR lowest, highest;
+  };
+  const Case cases[] = {{CMessageEngine::kFlyRandom, 0, 0.0f, true, 0xF0, 0xFF},
+                        {0, CMessageEngine::kFlyRandom, 3.0f, true, 0xF0, 0xFF},
+                        {0, CMessageEngine::kFade, 3.5f, false, 0x70, 0x90}};
+  for (const Case& c : cases) {
+    CMessageEngine* engine = Show("H", c.in, c.out, 4.0f);
+    RunTo(*engine, c.from);
+    const MessageLetter& letter = engine->letters[0];
+    auto onScreen = [&] { return letter.x >= 0 && letter.y >= 0 && letter.x + 24 < kWidth && letter.y + 34 < kHeight; };
+    auto awayFromPlace = [&] {
+      return std::abs(letter.x - letter.targetX) > 30 || std::abs(letter.y - letter.targetY) > 40;
+    };
+    if (c.flying) {
+      while (engine->IsRunning() && !(onScreen() && awayFromPlace())) engine->Update(scene.get());
+      if (c.out) ASSERT_GT(engine->elapsed, 3.0f) << "leaves only after three quarters";
+    }
+    ASSERT_TRUE(engine->IsRunning()) << c.in << "/" << c.out;
+    std::vector<D3DCOLOR> pixels = RenderGUI(0xFF0000FF);
+    const int left = static_cast<int>(letter.x), top = static_cast<int>(letter.y);
+    const D3DCOLOR red = BrightestRed(pixels, {left, top, 20, 30});
+    EXPECT_TRUE(red >= c.lowest && red <= c.highest) << c.in << "/" << c.out << ": " << red;
+    if (c.flying) {
+      const GUIRect place{static_cast<int>(letter.targetX), static_cast<int>(letter.targetY), 20, 30};
+      EXPECT_EQ(BrightestRed(pixels, place), 0u) << "nothing where it is heading";
+    }
+  }
 }
 
 }  // namespace

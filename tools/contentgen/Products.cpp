@@ -10,8 +10,8 @@ std::vector<Product> AllProducts() {
   AddPictures(products);
   AddSounds(products);
   AddMusic(products);
-  AddModels(products);
   AddParticles(products);
+  AddModels(products);
   AddArenas(products);
   return products;
 }
