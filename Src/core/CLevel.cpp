@@ -92,7 +92,8 @@ int32_t CLevel::GetLoadState() const {
 }
 
 bool CLevel::AddStaticObject(CSceneObject* object) {
-  m_staticObjects.push_back(object);
+  // Listed twice, an object would collide twice.
+  if (!IsStaticObject(object)) m_staticObjects.push_back(object);
   return true;
 }
 
@@ -244,6 +245,14 @@ void CLevel::RebuildUpdateList(bool paused) {
     if (object->IsUpdatable() && (!paused || object->SupportsPauseMode())) m_updateList.push_back(object);
   }
   m_rebuildUpdateList = false;
+}
+
+std::vector<CSceneObject*> CLevel::CollectFloorGrids() const {
+  std::vector<CSceneObject*> grids;
+  for (const ObjectEntry& entry : m_objects) {
+    if (entry.object->AsFloorGrid()) grids.push_back(entry.object);
+  }
+  return grids;
 }
 
 std::string CLevel::GetBaseName() const { return StripPathAndExtension(m_name); }

@@ -114,6 +114,10 @@ class CLevel {
   const std::vector<BodyPair>& GetBodyPairs() const { return m_bodyPairs; }
 
   CSceneObject* GetTerrain() const { return m_terrain; }
+  // Not owned.
+  void SetTerrain(CSceneObject* terrain) { m_terrain = terrain; }
+  // The objects that answer the floor-grid query, in list order.
+  std::vector<CSceneObject*> CollectFloorGrids() const;
   CSceneObject* GetSky() const { return m_sky; }
   void SetSky(CSceneObject* sky) { m_sky = sky; }
   qorWater* GetWater() const { return m_water; }

@@ -9,7 +9,7 @@
 #include "core/IntersectRayTriangle.h"
 #include "core/Quaternion.h"
 #include "core/StringUtil.h"
-#include "core/TruncateFrame.h"
+#include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
 #include "physics/CBoundingBox.h"
@@ -172,7 +172,7 @@ void CTemplateObject::UpdateWorldMatrix() {
   }
   if (!m_parentBone.empty()) {
     Matrix4 bone;
-    parentTemplate->GetBoneMatrix(animation, m_cachedBoneTrack, TruncateFrame(m_parent->GetFrame()), bone);
+    parentTemplate->GetBoneMatrix(animation, m_cachedBoneTrack, TruncateSaturated(m_parent->GetFrame()), bone);
     m_worldMatrix = m_localMatrix * bone * parentDraw;
   } else {
     m_worldMatrix = m_localMatrix * parentDraw;

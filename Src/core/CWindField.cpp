@@ -31,6 +31,10 @@ CWindAffector* CWindField::GetAffector(int32_t index) const {
   return m_affectors[index].get();
 }
 
+void CWindField::RemoveAffector(const CWindAffector* affector) {
+  std::erase_if(m_affectors, [affector](const std::unique_ptr<CWindAffector>& held) { return held.get() == affector; });
+}
+
 void CWindField::GetForce(qorScene*, CSceneObject* requester, const Vec3& position, CWindForce& force,
                           int32_t type) const {
   for (const auto& affector : m_affectors)

@@ -14,6 +14,9 @@ class CWindField {
   int32_t AddAffector(const CWindAffector* affector);
   // Null outside the list.
   CWindAffector* GetAffector(int32_t index) const;
+  // The owner of a permanent affector takes it out when it goes; an affector no longer held
+  // is ignored.
+  void RemoveAffector(const CWindAffector* affector);
   // Adds the forces at the position of every affector of that type, in list order.
   void GetForce(qorScene* scene, CSceneObject* requester, const Vec3& position, CWindForce& force,
                 int32_t type) const;

@@ -282,6 +282,9 @@ class qorScene : public CSceneObject {
   void AddFlareQuads(const Vec3& position, float size, CTexture* texture, int32_t kind, float u,
                      float v, DWORD colour);
   int32_t DrawDecal(const DecalQuad& decal);
+  // Corners A, B, C, D as the two sorted triangles (D, A, C) and (C, A, B).
+  void AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& normal, CTexture* texture,
+               int16_t material, int32_t kind, DWORD colour, float u1, float v1);
   bool ApplyLevelMaterial(IDirect3DDevice8* device, int32_t index, int32_t mode, bool noBump, int32_t paint);
   void AddProjector(CSceneObject* object) { m_projectors.push_back(object); }
   void AddShadowReceiver(CSceneObject* object, const Matrix4& matrix) { m_shadowReceivers.push_back({object, matrix}); }
@@ -365,8 +368,6 @@ class qorScene : public CSceneObject {
   void SetSortedStages(IDirect3DDevice8* device, int32_t kind, int32_t group, bool lighting);
   void BindSortedTexture(IDirect3DDevice8* device, const SortedTriangle& triangle, const MaterialParams* fallback);
   int32_t DrawSortedBatch(IDirect3DDevice8* device, uint32_t first, uint32_t size);
-  void AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& normal, CTexture* texture,
-               int16_t material, int32_t kind, DWORD colour, float u1, float v1);
   // The current level's named materials as the render queues draw them.
   bool IsAdditiveLevelMaterial(int32_t index) const;
   CTexture* GetLevelMaterialTexture(int32_t index) const;

@@ -7,6 +7,7 @@
 
 #include "render/CMaterial.h"
 #include "render/CTexture.h"
+#include "render/CTextureProjector.h"
 #include "render/DynamicVertexBuffer.h"
 #include "render/MaterialParams.h"
 #include "core/qorScene.h"
@@ -356,7 +357,9 @@ int32_t qorScene::DrawProjectedReceivers(IDirect3DDevice8* device) {
   DWORD filters[3];
   const D3DTEXTURESTAGESTATETYPE filterStates[3] = {D3DTSS_MINFILTER, D3DTSS_MAGFILTER, D3DTSS_MIPFILTER};
   for (int i = 0; i < 3; ++i) device->GetTextureStageState(1, filterStates[i], &filters[i]);
-  // Each texture projector of the list draws its receivers here, between the two state blocks.
+  for (CSceneObject* object : m_projectors) {
+    if (CTextureProjector* projector = object->AsTextureProjector()) projector->DrawReceivers(device, this);
+  }
   for (int i = 0; i < 3; ++i) device->SetTextureStageState(1, filterStates[i], filters[i]);
   for (DWORD stage = 0; stage <= 1; ++stage) {
     device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);

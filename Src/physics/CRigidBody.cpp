@@ -6,6 +6,7 @@
 
 #include "core/CLevel.h"
 #include "platform/crt/CrtFile.h"
+#include "script/ObjectHandle.h"
 
 namespace {
 
@@ -255,3 +256,5 @@ bool CRigidBody::GetScaledBox(CBoundingBox& box) {
 float CRigidBody::QueryReserved() { return 0.0f; }
 
 bool CRigidBody::OnContact(qorScene*, CRigidBody*, CContactList&) { return false; }
+
+CSceneObject* CRigidBody::GetHitObject() const { return HandleToObject(hitObject); }

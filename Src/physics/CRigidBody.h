@@ -76,11 +76,14 @@ class CRigidBody {
   CSceneObject* lastTouched = nullptr;
 
   // The deepest contact since it was last read (engine units): point, depth, the owner of the
-  // other body (null for scenery) and a word that scenery contacts clear.
+  // other body (0 for scenery) and a word that scenery contacts clear. The owner is kept as a
+  // script handle: it may be deleted before the contact is read.
   Vec3 hitPoint;
   float hitDepth = 0.0f;
-  CSceneObject* hitObject = nullptr;
+  double hitObject = 0.0;
   uint32_t hitValue = 0;
+  // The owner of the other body of the deepest contact; null for scenery and once deleted.
+  CSceneObject* GetHitObject() const;
 
  private:
   void ShapeFromModelBox(const CBoundingBox& box);

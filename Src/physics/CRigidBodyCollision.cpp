@@ -6,6 +6,7 @@
 
 #include "physics/CContactList.h"
 #include "physics/CRigidBody.h"
+#include "script/ObjectHandle.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void CRigidBody::NoteHit(const dContact& contact, CSceneObject* other) {
   const dReal* pos = contact.geom.pos;
   hitPoint = Vec3(static_cast<float>(pos[0]), static_cast<float>(pos[1]), static_cast<float>(pos[2])) * kToEngine;
   hitDepth = depth;
-  hitObject = other;
+  hitObject = ObjectToHandle(other);
   if (!other) hitValue = 0;
 }
 

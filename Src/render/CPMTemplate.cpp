@@ -18,6 +18,7 @@
 #include "core/qorScene.h"
 #include "platform/crt/CrtString.h"
 #include "render/CMaterial.h"
+#include "render/CMeshDeformer.h"
 
 static_assert(std::is_trivially_copyable_v<Vec3> && sizeof(Vec3) == 12, "positions are read straight into Vec3");
 
@@ -166,6 +167,11 @@ void CPMTemplate::BuildBatches() {
 
 bool CPMTemplate::FreeData() {
   m_animations.clear();
+  m_deformers.clear();
+  m_vertexTriangles.clear();
+  m_variantCounts.clear();
+  m_staticCopy.clear();
+  m_staticSize = 0;
   m_triangles.clear();
   m_materials.clear();
   m_positions.clear();
@@ -244,6 +250,12 @@ bool CPMTemplate::InsertLevelMaterial(CLevel* level, qorScene* scene, uint32_t i
   if (!scene->InsertMaterial(material.get(), level, MaterialName(i))) return false;
   material.release();
   return true;
+}
+
+void CPMTemplate::SetBumpMapping(bool on) {
+  if (on == m_bump) return;
+  m_bump = on;
+  ReleaseStaticBuffers();
 }
 
 void CPMTemplate::SetUseStaticBuffers(bool on) {

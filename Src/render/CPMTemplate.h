@@ -14,11 +14,14 @@
 #include "core/Vec3.h"
 #include "render/AlfFormat.h"
 #include "render/PMFormat.h"
+#include "render/StaticVertex.h"
 
 class CConsole;
+class CMeshDeformer;
 class CMaterial;
 class CTexture;
 class CTemplateObject;
+struct StaticPass;
 struct StreamFile;
 struct TransparentVertex;
 
@@ -32,6 +35,10 @@ struct PMBatch {
   std::vector<const PMTriangle*> triangles;
   CMaterial* environment = nullptr;  // of the level; null when the batch gets no environment pass
   CMaterial* paint = nullptr;        // of the level; null without a paint map
+  // Its place in the static index buffer, and the vertices it reaches there.
+  uint32_t firstIndex = 0;
+  uint32_t lowest = 0;
+  uint32_t range = 0;
 };
 
 class CPMTemplate : public CSceneObject {
@@ -71,6 +78,20 @@ class CPMTemplate : public CSceneObject {
   // --- Switches.
   void SetUseStaticBuffers(bool on);
   bool IsUsingStaticBuffers() const { return m_static; }
+  // Static buffers in the bump layout, drawn with dot-product-3 bump mapping while its shader
+  // exists; a change rebuilds the buffers at the next draw.
+  void SetBumpMapping(bool on);
+  bool IsBumpMapping() const { return m_bump; }
+  // Null until the first static draw builds them.
+  IDirect3DVertexBuffer8* GetStaticVertexBuffer() const { return m_staticVB; }
+  IDirect3DIndexBuffer8* GetStaticIndexBuffer() const { return m_staticIB; }
+  uint32_t GetStaticVertexStride() const { return m_staticStride; }
+  // The tangent frames of the bump vertices in length bytes from offset, from the triangles of
+  // the index buffer. E_FAIL for an index format of neither width, a failed lock's result, or 0.
+  static HRESULT ComputeTangentSpace(IDirect3DVertexBuffer8* vertices, IDirect3DIndexBuffer8* indices, uint32_t offset,
+                                     uint32_t length);
+  // The caustic texture shown at an elapsed time: 32 a second, over 31 textures.
+  static int32_t CausticFrame(float elapsed);
 
   // --- Drawing one object, after its own gates: culling, level of detail and the passes. The
   // triangles drawn; 0 when culled, -1 when the device refuses the vertex format of the unlit pass.
@@ -89,6 +110,11 @@ class CPMTemplate : public CSceneObject {
   // True when the object's vertices changed.
   bool UpdateVertices(qorScene* scene, CTemplateObject* object);
   void BuildAdjacency(CTemplateObject* object);
+  // False when a deformer of its type is attached already.
+  bool AddDeformer(std::unique_ptr<CMeshDeformer> deformer);
+  const std::vector<std::unique_ptr<CMeshDeformer>>& GetDeformers() const { return m_deformers; }
+  // The vertices are updated at most once in this many ticks of 1/60 s, for all objects together.
+  void SetUpdateInterval(int32_t ticks) { m_updateInterval = ticks; }
 
   // --- Skinned animations, loaded on first request and kept for the template's life; indices are
   // stable. The first animation whose header holds the name (case ignored), else the one loaded
@@ -108,6 +134,7 @@ class CPMTemplate : public CSceneObject {
   bool GetBoneMatrix(int32_t animation, int32_t track, int32_t frame, Matrix4& matrix) const;
   // Bone a's pose is recomputed under bone b's when an object bends bones (bone transforms).
   void AddRecalcHierarchy(const std::string& first, const std::string& second);
+  const std::vector<std::pair<std::string, std::string>>& GetRecalcPairs() const { return m_recalcPairs; }
   // Writes the skinned positions of an animation frame (wrapped) into the object's vertices.
   void ApplyAnimationFrame(const AlfAnimation& animation, int32_t frame, CTemplateObject* object) const;
   // Applies the object's current frame when its animation or whole frame changed; true then.
@@ -182,10 +209,34 @@ class CPMTemplate : public CSceneObject {
   void ResolveBatchMaterials(qorScene* scene, CLevel* level);
   bool IsMaterialTransparent(uint32_t material) const;
 
-  // The static-buffer path (its own file).
+  // The rest positions or the current frame, for the deformers to start from.
+  void WriteBasePositions(CTemplateObject* object);
+
+  // The static-buffer path (its own files). It has no lightmap pass, so a lightmapped model keeps
+  // its baked light on the dynamic path whatever its static flag says.
+  bool DrawsStatic() const { return m_static && !(m_lightmapTexture && !m_lightmapMappings.empty()); }
   int32_t RenderStaticBuffers(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object);
   int32_t DrawStaticBatches(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode);
   void ReleaseStaticBuffers();
+  bool BuildStaticBuffers(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object);
+  bool CreateStaticVertexBuffer(IDirect3DDevice8* device, qorScene* scene,
+                                const std::vector<std::vector<BumpVertex>>& variants, uint32_t total);
+  bool CreateStaticIndexBuffer(IDirect3DDevice8* device, qorScene* scene, const std::vector<uint32_t>& first,
+                               const std::vector<uint32_t>& cornerVariant, uint32_t total);
+  // Logs the failure with the file path (format empty: no line), drops the buffers and the
+  // static flag; false.
+  bool FailStaticBuild(const char* format);
+  void RewriteStaticPositions(CTemplateObject* object);
+  void BindStaticBuffers(IDirect3DDevice8* device);
+  bool IsOpaqueBatch(const PMBatch& batch) const;
+  static int32_t DrawStaticBatch(IDirect3DDevice8* device, const PMBatch& batch);
+  int32_t DrawStaticBumpPass(StaticPass& pass);
+  int32_t DrawStaticTextured(StaticPass& pass, CTexture* black);
+  void SwitchStaticTransparency(StaticPass& pass, bool transparent);
+  void HandOverStaticGathered(StaticPass& pass, const PMBatch& batch);
+  int32_t DrawStaticCaustics(StaticPass& pass);
+  void SetCausticsShaderConstants(StaticPass& pass);
+  static bool IsCameraUnderWater(qorScene* scene);
 
   // Culling of the dynamic path; false when the object is not to be drawn.
   bool CullDynamic(qorScene* scene, CTemplateObject* object);
@@ -198,6 +249,22 @@ class CPMTemplate : public CSceneObject {
   CConsole* m_console = nullptr;  // of the scene that loaded the template
   std::vector<std::unique_ptr<AlfAnimation>> m_animations;
   std::vector<std::pair<std::string, std::string>> m_recalcPairs;
+  std::vector<std::unique_ptr<CMeshDeformer>> m_deformers;
+  int32_t m_lastUpdateTick = 0;
+  int32_t m_updateInterval = 0;
+  // The triangles of each vertex, for generated normals; built at the first need.
+  std::vector<std::vector<uint32_t>> m_vertexTriangles;
+  // The static buffers, shared by every object of the template, and what rewriting them needs.
+  IDirect3DVertexBuffer8* m_staticVB = nullptr;
+  IDirect3DIndexBuffer8* m_staticIB = nullptr;
+  uint32_t m_staticStride = 0;
+  bool m_staticDynamic = false;
+  std::vector<uint32_t> m_variantCounts;  // per template vertex
+  std::vector<uint8_t> m_staticCopy;      // of a dynamic buffer
+  uint32_t m_staticSize = 0;
+  // Whose positions the buffer holds; any other object rewrites them before it draws.
+  const CTemplateObject* m_staticPose = nullptr;
+  bool m_bump = false;
 
   PMHeader m_header{};
   std::vector<Vec3> m_positions;

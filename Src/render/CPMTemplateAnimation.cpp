@@ -8,7 +8,7 @@
 #include "core/CTemplateObject.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
-#include "core/TruncateFrame.h"
+#include "core/TruncateSaturated.h"
 #include "platform/crt/CrtString.h"
 #include "render/CPMTemplate.h"
 
@@ -91,6 +91,13 @@ bool CPMTemplate::GetBoneMatrix(int32_t animation, int32_t track, int32_t frame,
 }
 
 void CPMTemplate::AddRecalcHierarchy(const std::string& first, const std::string& second) {
+  // One pair per first bone: a later call replaces its second bone and keeps its place.
+  for (auto& pair : m_recalcPairs) {
+    if (pair.first == first) {
+      pair.second = second;
+      return;
+    }
+  }
   m_recalcPairs.emplace_back(first, second);
 }
 
@@ -139,7 +146,7 @@ bool CPMTemplate::UpdateAnimation(CTemplateObject* object) {
   int32_t animation = object->GetAnimation();
   const AlfAnimation* current = GetAnimation(animation);
   if (!current) return false;
-  int32_t frame = TruncateFrame(object->GetFrame());
+  int32_t frame = TruncateSaturated(object->GetFrame());
   bool changedAnimation = animation != object->GetAppliedAnimation();
   if (!changedAnimation && frame == object->GetAppliedFrame()) return false;
   ApplyAnimationFrame(*current, frame, object);

@@ -12,6 +12,7 @@
 #include "render/CPMTemplate.h"
 #include "render/CTexture.h"
 #include "render/DynamicVertexBuffer.h"
+#include "render/PMDrawStates.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ constexpr int kUnlitBuffer = 2;
 constexpr int kLightmappedBuffer = 3;
 constexpr DWORD kUnlitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 constexpr DWORD kLightmappedFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;
-constexpr DWORD kAlphaRef = 31;
-constexpr float kPi = 3.1415927f;
 
 struct UnlitVertex {
   Vec3 position;
@@ -31,29 +30,6 @@ struct UnlitVertex {
 static_assert(sizeof(UnlitVertex) == 32);
 
 const Vec3 kUp(0.0f, 1.0f, 0.0f);
-
-// A light-colour factor as the byte the light is scaled by.
-DWORD colourByte(float c) {
-  if (c >= 1.0f) return 255;
-  if (!(c > 0.0f)) return 0;
-  return static_cast<DWORD>(c * 255.0f + 0.5f);
-}
-
-void setStage(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  device->SetTextureStageState(stage, type, value);
-}
-
-void setColour(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  setStage(device, stage, D3DTSS_COLORARG1, arg1);
-  setStage(device, stage, D3DTSS_COLOROP, op);
-  setStage(device, stage, D3DTSS_COLORARG2, arg2);
-}
-
-void setAlpha(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  setStage(device, stage, D3DTSS_ALPHAARG1, arg1);
-  setStage(device, stage, D3DTSS_ALPHAOP, op);
-  setStage(device, stage, D3DTSS_ALPHAARG2, arg2);
-}
 
 // Writes count triangles in runs that fit the buffer, drawing each run; a lock that gives
 // nothing ends the batch. The triangles drawn.
@@ -167,7 +143,7 @@ class PMCorners {
 class PMObjectDraw : PMCorners {
  public:
   PMObjectDraw(IDirect3DDevice8* device, qorScene* scene, CPMTemplate& model, CTemplateObject& object)
-      : PMCorners(model, object), m_device(device), m_scene(scene) {
+      : PMCorners(model, object), m_device(device), m_scene(scene), m_light(device, object) {
     m_world = object.GetWorldMatrix();
     m_rotation.FromMatrix4(m_world);
     if (object.IsBlack()) {
@@ -175,19 +151,7 @@ class PMObjectDraw : PMCorners {
       m_black = scene->FindTexture("misc\\black");
     }
     m_distance = (m_world * scene->GetMatrix(qorScene::kMatrixView)).GetTranslation().Length();
-    device->GetLight(0, &m_savedLight);
-    D3DLIGHT8 light = m_savedLight;
-    const float* colour = object.GetLightColor();
-    float* diffuse[3] = {&light.Diffuse.r, &light.Diffuse.g, &light.Diffuse.b};
-    float* ambient[3] = {&light.Ambient.r, &light.Ambient.g, &light.Ambient.b};
-    for (int i = 0; i < 3; ++i) {
-      float byte = static_cast<float>(colourByte(colour[i]));
-      *diffuse[i] = byte * 0.8f / 255.0f;
-      *ambient[i] = byte * 0.1f / 255.0f;
-    }
-    device->SetLight(0, &light);
   }
-  ~PMObjectDraw() { m_device->SetLight(0, &m_savedLight); }
   PMObjectDraw(const PMObjectDraw&) = delete;
   PMObjectDraw& operator=(const PMObjectDraw&) = delete;
 
@@ -203,12 +167,12 @@ class PMObjectDraw : PMCorners {
 
   // Stage resets, the environment pass and the lights; the triangles the environment pass drew.
   int32_t FinishPasses(bool distanceTest) {
-    setStage(m_device, 1, D3DTSS_TEXCOORDINDEX, 1);
-    setStage(m_device, 2, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    setStage(m_device, 2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    SetStage(m_device, 1, D3DTSS_TEXCOORDINDEX, 1);
+    SetStage(m_device, 2, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    SetStage(m_device, 2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     int32_t drawn = 0;
     bool near = !distanceTest || m_object.GetSphereRadius() * 30.0f > m_distance;
-    if (!m_object.IsBlack() && m_model.HasEnvironment() && near) drawn = DrawEnvironmentPass();
+    if (!m_object.IsBlack() && m_model.HasEnvironment() && near) drawn = DrawEnvironmentPass(m_device, m_scene, m_model, m_object, m_world);
     if (m_scene->IsSkyDomeEnabled()) {
       m_device->LightEnable(0, FALSE);
       m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -236,7 +200,7 @@ class PMObjectDraw : PMCorners {
       m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
       m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
       m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-      m_device->SetRenderState(D3DRS_ALPHAREF, kAlphaRef);
+      m_device->SetRenderState(D3DRS_ALPHAREF, kModelAlphaRef);
       m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
       m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
       return;
@@ -270,7 +234,7 @@ class PMObjectDraw : PMCorners {
       if (!m_fixed && !BuildList(b)) continue;
       m_scene->ApplyLevelMaterial(m_device, LevelMaterial(batch.key), 1, false, 0);
       m_model.GetLightmapTexture()->Bind(m_device, 1);
-      SetModulateStages();
+      SetModulateStages(m_device);
       if (m_fixed) {
         SwitchTransparency(IsTransparentBatch(batch), false);
         drawn += DrawFixedBatch<TransparentVertex>(m_device, buffer, batch, corner);
@@ -282,14 +246,6 @@ class PMObjectDraw : PMCorners {
     return drawn;
   }
 
-  // Stage 0 modulates the texture into the colour and alpha; stage 1 modulates its texture
-  // into the colour and keeps the alpha.
-  void SetModulateStages() {
-    setColour(m_device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-    setAlpha(m_device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-    setColour(m_device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-    setAlpha(m_device, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
-  }
 
   void WriteLightmapped(TransparentVertex& out, const PMTriangle& t, int k, uint16_t vertex) const {
     size_t index = &t - m_model.GetTriangles();
@@ -311,7 +267,7 @@ class PMObjectDraw : PMCorners {
     m_fadeByte = static_cast<DWORD>(std::clamp(m_object.GetFade(), 0.0f, 1.0f) * 255.0f);
     m_device->SetRenderState(D3DRS_TEXTUREFACTOR, m_fadeByte * 0x01010101u);
     m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    m_device->SetRenderState(D3DRS_ALPHAREF, kAlphaRef);
+    m_device->SetRenderState(D3DRS_ALPHAREF, kModelAlphaRef);
     m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (m_fadeByte < 255) m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -370,14 +326,14 @@ class PMObjectDraw : PMCorners {
     if (base) base->Release();
     paint->Bind(m_device, 0);
     m_device->SetRenderState(D3DRS_TEXTUREFACTOR, m_object.GetColor());
-    setColour(m_device, 0, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR);
-    setStage(m_device, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    setStage(m_device, 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    setColour(m_device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-    setStage(m_device, 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    setStage(m_device, 1, D3DTSS_TEXCOORDINDEX, 0);
-    setColour(m_device, 2, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT);
-    setStage(m_device, 2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    SetStageColour(m_device, 0, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR);
+    SetStage(m_device, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    SetStage(m_device, 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    SetStageColour(m_device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+    SetStage(m_device, 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    SetStage(m_device, 1, D3DTSS_TEXCOORDINDEX, 0);
+    SetStageColour(m_device, 2, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT);
+    SetStage(m_device, 2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   }
 
   // --- The gathering batch goes to the scene's depth-sorted triangles, each triangle with its
@@ -412,44 +368,6 @@ class PMObjectDraw : PMCorners {
     m_scene->AddSortedTriangle();
   }
 
-  // --- Environment pass.
-  int32_t DrawEnvironmentPass() {
-    Matrix4 turn;
-    turn.RotationY(kPi * 1.5f);
-    Matrix4 reflection = m_scene->GetMatrix(qorScene::kMatrixCamera) * turn;
-    D3DMATRIX texture{};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) texture.m[r][c] = reflection.m[r][c];
-    texture.m[3][3] = 1.0f;
-    m_device->SetTransform(D3DTS_TEXTURE0, &texture);
-    m_device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    setStage(m_device, 0, D3DTSS_MAXMIPLEVEL, 0);
-    setStage(m_device, 0, D3DTSS_MIPMAPLODBIAS, 0);
-    setStage(m_device, 0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-    setStage(m_device, 0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-    setStage(m_device, 0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-    setStage(m_device, 0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
-    setStage(m_device, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
-    SetModulateStages();
-    setStage(m_device, 1, D3DTSS_TEXCOORDINDEX, 1);
-    setStage(m_device, 1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-    setStage(m_device, 1, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-    m_device->SetTexture(0, nullptr);
-    m_device->SetTexture(1, nullptr);
-    m_scene->SetMatrix(qorScene::kMatrixWorld, m_world);
-    m_scene->ApplyTransforms(m_device);
-    int32_t drawn = std::max(m_model.Draw(m_device, m_scene, &m_object, CPMTemplate::kDrawEnvironment), 0);
-    setStage(m_device, 0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-    setStage(m_device, 0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-    setStage(m_device, 0, D3DTSS_TEXCOORDINDEX, 0);
-    setStage(m_device, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    m_device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    return drawn;
-  }
 
   IDirect3DDevice8* m_device;
   qorScene* m_scene;
@@ -457,7 +375,7 @@ class PMObjectDraw : PMCorners {
   Matrix3 m_rotation;
   CTexture* m_black = nullptr;
   float m_distance = 0.0f;
-  D3DLIGHT8 m_savedLight{};
+  ObjectLight m_light;
   float m_lod = 1.0f;
   uint32_t m_budget = 0;
   bool m_transparent = false;
@@ -567,7 +485,7 @@ int32_t CPMTemplate::DrawCulled(IDirect3DDevice8* device, qorScene* scene, CTemp
 }
 
 int32_t CPMTemplate::Draw(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode) {
-  if (m_static) return DrawStaticBatches(device, scene, object, mode);
+  if (DrawsStatic()) return DrawStaticBatches(device, scene, object, mode);
   return DrawDynamic(device, scene, object, mode);
 }
 

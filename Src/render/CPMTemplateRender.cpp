@@ -40,7 +40,7 @@ bool hiddenByWaterFog(qorScene* scene, const CTemplateObject* object) {
 int32_t CPMTemplate::Render(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object) {
   // Data sized for another template, or not made yet, cannot be drawn.
   if (!object->HasDeviceDataFor(this)) return 0;
-  if (m_static) return RenderStaticBuffers(device, scene, object);
+  if (DrawsStatic()) return RenderStaticBuffers(device, scene, object);
   if (!CullDynamic(scene, object)) return 0;
   return DrawCulled(device, scene, object, true);
 }

@@ -227,7 +227,8 @@ void CParticleSource::MoveParticle(qorScene* scene, Particle& particle, float dt
                              WrapAround(particle.position.z, camera.z));
   } else {
     particle.travelled += step.Length();
-    if (particle.travelled >= m_definition.maxDistance) {
+    // A motion that is no number (a damaged definition) would keep it forever, nowhere.
+    if (std::isnan(particle.travelled) || particle.travelled >= m_definition.maxDistance) {
       particle.dead = true;
       return;
     }

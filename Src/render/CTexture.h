@@ -36,6 +36,8 @@ class CTexture {
   bool ReleaseDeviceObjects();
   // Null before creation and for cube maps.
   IDirect3DTexture8* GetD3DTexture() const { return m_texture; }
+  // Null before creation and for 2-D maps.
+  IDirect3DCubeTexture8* GetCubeTexture() const { return m_cubeTexture; }
   // The top level's description, zero until the first creation.
   const D3DSURFACE_DESC& GetSurfaceDesc() const { return m_surfaceDesc; }
 

@@ -64,6 +64,11 @@ bool EngineCall::Given(int position) const { return position <= m_count && !lua_
 
 double EngineCall::NumberOr(int position, double fallback) const { return Given(position) ? Number(position) : fallback; }
 
+Vec3 EngineCall::Vector(int position) const {
+  return Vec3(static_cast<float>(Number(position)), static_cast<float>(Number(position + 1)),
+              static_cast<float>(Number(position + 2)));
+}
+
 double EngineCall::CheckNumber(int position) const { return luaL_checknumber(m_state, position); }
 
 double EngineCall::OptNumber(int position, double fallback) const { return luaL_optnumber(m_state, position, fallback); }
@@ -90,6 +95,12 @@ void EngineCall::PushText(const char* text, size_t length) {
 }
 
 void EngineCall::PushObject(const CSceneObject* object) { PushNumber(ObjectToHandle(object)); }
+
+void EngineCall::PushVector(const Vec3& vector) {
+  PushNumber(vector.x);
+  PushNumber(vector.y);
+  PushNumber(vector.z);
+}
 
 void EngineCall::PushNil() {
   lua_pushnil(m_state);

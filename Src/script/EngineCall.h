@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Vec3.h"
 #include "script/EngineFunctions.h"
 
 class CSceneObject;
@@ -41,6 +42,8 @@ class EngineCall {
   const char* Text(int position) const { return Slot(position).text; }
   size_t TextLength(int position) const { return Slot(position).length; }
   CSceneObject* Object(int position) const { return Slot(position).object; }
+  // Three declared numbers from the position on, in single precision.
+  Vec3 Vector(int position) const;
 
   // Arguments beyond the declared ones, read on demand. These may raise the argument error.
   double CheckNumber(int position) const;
@@ -55,6 +58,7 @@ class EngineCall {
   void PushText(const std::string& text) { PushText(text.data(), text.size()); }
   void PushText(const char* text, size_t length);
   void PushObject(const CSceneObject* object);
+  void PushVector(const Vec3& vector);
   void PushNil();
   int ResultCount() const { return m_results; }
 

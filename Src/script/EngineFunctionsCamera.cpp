@@ -21,11 +21,6 @@ namespace {
 // first ScrClip.
 int32_t g_scriptClip[4] = {0, 0, 0, 0};
 
-Vec3 PointAt(const EngineCall& call, int position) {
-  return Vec3(static_cast<float>(call.Number(position)), static_cast<float>(call.Number(position + 1)),
-              static_cast<float>(call.Number(position + 2)));
-}
-
 void PushPoint(EngineCall& call, float x, float y, float z) {
   call.PushNumber(x);
   call.PushNumber(y);
@@ -41,7 +36,7 @@ D3DCOLOR ColourOf(const EngineCall& call, int position, uint32_t alpha) {
 
 void LookAt(EngineCall& call) {
   if (qorScene* scene = qorScene::GetInstance())
-    scene->LookAt(PointAt(call, 1), PointAt(call, 4), static_cast<float>(call.Number(7)));
+    scene->LookAt(call.Vector(1), call.Vector(4), static_cast<float>(call.Number(7)));
 }
 
 void SetFOVAndClipPlanes(EngineCall& call) {

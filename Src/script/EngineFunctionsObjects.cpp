@@ -1,44 +1,290 @@
 // Creating, finding, naming, flagging and describing scene objects.
+#include <cmath>
 #include <limits>
+#include <string>
 
+#include "core/CConsole.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+#include "core/Matrix4.h"
+#include "core/Quaternion.h"
+#include "core/qorScene.h"
+#include "physics/CCar.h"
+#include "physics/CCharacter.h"
+#include "platform/crt/CrtString.h"
+#include "render/CParticleSource.h"
+#include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 
 namespace {
 
 constexpr double kLargestFloat = std::numeric_limits<float>::max();
 
+// --- Creation.
+
+// Angles about X, then Y, then Z, as creators take them.
+Matrix4 CreationRotation(const EngineCall& call, int first) {
+  Matrix4 rotation;
+  rotation.RotateX(static_cast<float>(call.Number(first)));
+  rotation.RotateY(static_cast<float>(call.Number(first + 1)));
+  rotation.RotateZ(static_cast<float>(call.Number(first + 2)));
+  return rotation;
+}
+
+// The current level; without one the refusal is logged and the call answers 0.
+CLevel* LevelOrRefusal(EngineCall& call, qorScene* scene, const char* refusal) {
+  if (CLevel* level = scene->GetLevel()) return level;
+  LogMessage(scene->GetConsole(), "%s", refusal);
+  call.PushNumber(0);
+  return nullptr;
+}
+
+// Owned by the level, and in its object list when this returns.
+void EnterLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
+  object->InitialUpdate(scene, level);
+  scene->AddObjectToLevel(object, level, true);
+  level->ProcessPendingObjects(scene);
+}
+
+void InsertObject(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = LevelOrRefusal(call, scene, "Can't insert object in NULL level");
+  if (!level) return;
+  const char* model = call.Text(1);
+  CPMTemplate* modelTemplate = scene->LoadTemplate(model, level, 0, true, true);
+  if (!modelTemplate) return;
+  CSceneObject* created = scene->CreateObjectByModel(model);
+  if (!created) created = new CTemplateObject;
+  CTemplateObject* object = created->AsTemplateObject();
+  if (!object) {
+    delete created;
+    return;
+  }
+  object->SetTemplate(modelTemplate);
+  object->SetAnimation(0);
+  object->SetFrame(0.0f);
+  Quaternion rotation;
+  rotation.FromMatrix4(CreationRotation(call, 5));
+  object->SetTransform(call.Vector(2), call.Vector(8), rotation);
+  EnterLevel(scene, level, object);
+  call.PushObject(object);
+}
+
+// Queued for the level's next update, unlike models, which join at once.
+void InsertParticleSource(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = LevelOrRefusal(call, scene, "Can't insert particle source in NULL level");
+  if (!level) return;
+  auto* source = new CParticleSource;
+  if (!source->Start(scene, call.Text(1))) {
+    delete source;
+    LogMessage(scene->GetConsole(), "Can't start %s", call.Text(1));
+    call.PushNumber(0);
+    return;
+  }
+  source->SetPlacement(call.Vector(2), call.Vector(8), CreationRotation(call, 5));
+  source->SetDelay(static_cast<float>(call.Number(11)));
+  source->SetEmissionTime(static_cast<float>(call.Number(12)));
+  source->SetLife(static_cast<float>(call.Number(13)));
+  source->InitialUpdate(scene, level);
+  scene->AddObjectToLevel(source, level, true);
+  call.PushObject(source);
+}
+
+void ClassForName(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene || !call.Text(1) || !call.Text(2)) return;
+  if (crt::stricmp(call.Text(2), "character") == 0) scene->RegisterModelFactory(call.Text(1), CreateCharacter);
+  if (crt::stricmp(call.Text(2), "car") == 0) scene->RegisterModelFactory(call.Text(1), CreateCar);
+}
+
+// --- Finding.
+
+void FindObject(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  call.PushObject(scene ? scene->FindObject(call.Text(1)) : nullptr);
+}
+
+CLevel* CurrentLevel() {
+  qorScene* scene = qorScene::GetInstance();
+  return scene ? scene->GetLevel() : nullptr;
+}
+
+void NumObjects(EngineCall& call) {
+  CLevel* level = CurrentLevel();
+  call.PushNumber(level ? static_cast<double>(level->GetObjectCount()) : 0.0);
+}
+
+void ObjectAtIdx(EngineCall& call) {
+  CLevel* level = CurrentLevel();
+  double index = std::trunc(call.Number(1));
+  bool inside = level && index >= 0 && index < static_cast<double>(level->GetObjectCount());
+  call.PushObject(inside ? level->GetObjectAt(static_cast<size_t>(index)) : nullptr);
+}
+
+void SameObjects(EngineCall& call) {
+  bool same = qorScene::GetInstance() && call.Object(1) && call.Object(1) == call.Object(2);
+  call.PushFlag(same);
+}
+
+void ClassID(EngineCall& call) {
+  if (qorScene::GetInstance() && call.Object(1)) call.PushNumber(call.Object(1)->GetKind());
+}
+
+void GetDist(EngineCall& call) {
+  CTemplateObject* a = call.Object(1) ? call.Object(1)->AsTemplateObject() : nullptr;
+  CTemplateObject* b = call.Object(2) ? call.Object(2)->AsTemplateObject() : nullptr;
+  if (!qorScene::GetInstance() || !a || !b) return;
+  Vec3 d = a->GetWorldMatrix().GetTranslation() - b->GetWorldMatrix().GetTranslation();
+  double squared = static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y + static_cast<double>(d.z) * d.z;
+  call.PushNumber(call.Number(3) > 0 ? std::sqrt(squared) : squared);
+}
+
+void GetGameplay(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  call.PushObject(scene ? scene->GetGame() : nullptr);
+}
+
+// --- Operations.
+
+void Destroy(EngineCall& call) {
+  CLevel* level = CurrentLevel();
+  if (level && call.Object(1)) qorScene::GetInstance()->RemoveObjectFromLevel(call.Object(1), level, 0);
+}
+
+void Reset(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (scene && call.Object(1)) call.Object(1)->CreateDeviceObjects(scene->GetDevice(), scene);
+}
+
+void Cmd(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene || !call.Object(1) || !call.Text(2)) return;
+  // Receivers get a line of their own: the script's string is not theirs to change.
+  std::string line(call.Text(2));
+  call.Object(1)->OnCommand(scene, kCommandText, line.data());
+}
+
+void SetAsStatic(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = LevelOrRefusal(call, scene, "Can't set static object in NULL level");
+  if (!level) return;
+  if (call.Object(1)) level->AddStaticObject(call.Object(1));
+  call.PushFlag(call.Object(1) != nullptr);
+}
+
+// --- Names and flags.
+
+// The object of a call that has a scene, or null.
+CSceneObject* Subject(EngineCall& call) { return qorScene::GetInstance() ? call.Object(1) : nullptr; }
+
+void SetName(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) object->SetName(call.Text(2));
+}
+
+void GetName(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) call.PushText(object->GetName());
+}
+
+void SetRenderable(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) object->SetRenderable(call.Flag(2));
+}
+
+void SetUpdatable(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) object->SetUpdatable(call.Flag(2));
+}
+
+void SetSupportPauseMode(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) object->SetSupportPauseMode(call.Flag(2));
+}
+
+void GetRenderable(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) call.PushFlag(object->IsRenderable());
+}
+
+void GetUpdatable(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) call.PushFlag(object->IsUpdatable());
+}
+
+void IsSupportPauseMode(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) call.PushFlag(object->SupportsPauseMode());
+}
+
+void GetVisible(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) call.PushFlag(object->GetVisible());
+}
+
+// --- Properties.
+
+void SetNumber(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) object->SetNumber(call.Text(2), static_cast<float>(call.Number(3)));
+}
+
+void GetNumber(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) call.PushNumber(object->GetNumber(call.Text(2)));
+}
+
+void SetString(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) object->SetString(call.Text(2), call.Text(3));
+}
+
+void GetString(EngineCall& call) {
+  if (CSceneObject* object = Subject(call)) call.PushText(object->GetString(call.Text(2)));
+}
+
+void SetVector(EngineCall& call) {
+  CSceneObject* object = Subject(call);
+  if (!object) return;
+  object->SetVector(call.Text(2), static_cast<float>(call.Number(3)), static_cast<float>(call.Number(4)),
+                    static_cast<float>(call.Number(5)));
+}
+
+void GetVector(EngineCall& call) {
+  CSceneObject* object = Subject(call);
+  if (!object) return;
+  float x, y, z;
+  object->GetVector(call.Text(2), x, y, z);
+  call.PushNumber(x);
+  call.PushNumber(y);
+  call.PushNumber(z);
+}
+
 constexpr EngineFunction kFunctions[] = {
-    {"InsertObject", nullptr, {kText, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1)}},
-    {"ClassForName", nullptr, {kNoText, kNoText}},
-    {"FindObject", nullptr, {kUndefined}},
-    {"NumObjects", nullptr, {}},
-    {"ObjectAtIdx", nullptr, {Opt(0)}},
-    {"SameObjects", nullptr, {kObj, kObj}},
-    {"ClassID", nullptr, {kObj}},
-    {"GetDist", nullptr, {kObj, kObj, Opt(0)}},
-    {"Destroy", nullptr, {kObj}},
-    {"Reset", nullptr, {kObj}},
-    {"Cmd", nullptr, {kObj, kNoText}},
-    {"SetAsStatic", nullptr, {kObj}},
-    {"GetGameplay", nullptr, {}},
-    {"SetName", nullptr, {kObj, OptText("")}},
-    {"GetName", nullptr, {kObj}},
-    {"SetRenderable", nullptr, {kObj, Opt(1)}},
-    {"SetUpdatable", nullptr, {kObj, Opt(1)}},
-    {"SetSupportPauseMode", nullptr, {kObj, Opt(1)}},
-    {"GetRenderable", nullptr, {kObj}},
-    {"GetUpdatable", nullptr, {kObj}},
-    {"IsSupportPauseMode", nullptr, {kObj}},
-    {"GetVisible", nullptr, {kObj}},
-    {"SetNumber", nullptr, {kObj, OptText("arg"), Opt(0)}},
-    {"GetNumber", nullptr, {kObj, OptText("arg")}},
-    {"SetString", nullptr, {kObj, OptText("arg"), OptText("value")}},
-    {"GetString", nullptr, {kObj, OptText("arg")}},
-    {"SetVector", nullptr, {kObj, OptText("arg"), Opt(0), Opt(0), Opt(0)}},
-    {"GetVector", nullptr, {kObj, OptText("arg")}},
+    {"InsertObject", InsertObject, {kText, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1)}},
+    {"ClassForName", ClassForName, {kNoText, kNoText}},
+    {"FindObject", FindObject, {kUndefined}},
+    {"NumObjects", NumObjects, {}},
+    {"ObjectAtIdx", ObjectAtIdx, {Opt(0)}},
+    {"SameObjects", SameObjects, {kObj, kObj}},
+    {"ClassID", ClassID, {kObj}},
+    {"GetDist", GetDist, {kObj, kObj, Opt(0)}},
+    {"Destroy", Destroy, {kObj}},
+    {"Reset", Reset, {kObj}},
+    {"Cmd", Cmd, {kObj, kNoText}},
+    {"SetAsStatic", SetAsStatic, {kObj}},
+    {"GetGameplay", GetGameplay, {}},
+    {"SetName", SetName, {kObj, OptText("")}},
+    {"GetName", GetName, {kObj}},
+    {"SetRenderable", SetRenderable, {kObj, Opt(1)}},
+    {"SetUpdatable", SetUpdatable, {kObj, Opt(1)}},
+    {"SetSupportPauseMode", SetSupportPauseMode, {kObj, Opt(1)}},
+    {"GetRenderable", GetRenderable, {kObj}},
+    {"GetUpdatable", GetUpdatable, {kObj}},
+    {"IsSupportPauseMode", IsSupportPauseMode, {kObj}},
+    {"GetVisible", GetVisible, {kObj}},
+    {"SetNumber", SetNumber, {kObj, OptText("arg"), Opt(0)}},
+    {"GetNumber", GetNumber, {kObj, OptText("arg")}},
+    {"SetString", SetString, {kObj, OptText("arg"), OptText("value")}},
+    {"GetString", GetString, {kObj, OptText("arg")}},
+    {"SetVector", SetVector, {kObj, OptText("arg"), Opt(0), Opt(0), Opt(0)}},
+    {"GetVector", GetVector, {kObj, OptText("arg")}},
     {"InsertShadowCoverage", nullptr, {}},
     {"InsertParticleSource",
-     nullptr,
+     InsertParticleSource,
      {kText, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1), Opt(0), Opt(kLargestFloat),
       Opt(kLargestFloat)}},
 };

@@ -210,47 +210,36 @@ void CDGetTrackLength(EngineCall& call) {
 
 // --- Vector helpers: plain numbers in single precision; no scene needed.
 
-Vec3 VectorAt(const EngineCall& call, int position) {
-  return Vec3(static_cast<float>(call.Number(position)), static_cast<float>(call.Number(position + 1)),
-              static_cast<float>(call.Number(position + 2)));
-}
-
-void PushVector(EngineCall& call, const Vec3& v) {
-  call.PushNumber(v.x);
-  call.PushNumber(v.y);
-  call.PushNumber(v.z);
-}
-
 float Scalar(const EngineCall& call, int position) { return static_cast<float>(call.Number(position)); }
 
-void Normalize(EngineCall& call) { PushVector(call, VectorAt(call, 1).Normalized()); }
+void Normalize(EngineCall& call) { call.PushVector(call.Vector(1).Normalized()); }
 
-void VectorLength(EngineCall& call) { call.PushNumber(VectorAt(call, 1).Length()); }
+void VectorLength(EngineCall& call) { call.PushNumber(call.Vector(1).Length()); }
 
-void AddVectors(EngineCall& call) { PushVector(call, VectorAt(call, 1) + VectorAt(call, 4)); }
+void AddVectors(EngineCall& call) { call.PushVector(call.Vector(1) + call.Vector(4)); }
 
-void SubVectors(EngineCall& call) { PushVector(call, VectorAt(call, 1) - VectorAt(call, 4)); }
+void SubVectors(EngineCall& call) { call.PushVector(call.Vector(1) - call.Vector(4)); }
 
-void DotProduct(EngineCall& call) { call.PushNumber(Vec3Dot(VectorAt(call, 1), VectorAt(call, 4))); }
+void DotProduct(EngineCall& call) { call.PushNumber(Vec3Dot(call.Vector(1), call.Vector(4))); }
 
 void CrossProduct(EngineCall& call) {
   Vec3 cross;
-  PushVector(call, *Vec3Cross(&cross, VectorAt(call, 1), VectorAt(call, 4)));
+  call.PushVector(*Vec3Cross(&cross, call.Vector(1), call.Vector(4)));
 }
 
 // The normal is taken as given, not normalised.
 void MirrorVector(EngineCall& call) {
-  Vec3 normal = VectorAt(call, 1), v = VectorAt(call, 4);
-  PushVector(call, v - normal * (2.0f * Vec3Dot(normal, v)));
+  Vec3 normal = call.Vector(1), v = call.Vector(4);
+  call.PushVector(v - normal * (2.0f * Vec3Dot(normal, v)));
 }
 
-void MulVector(EngineCall& call) { PushVector(call, VectorAt(call, 1) * Scalar(call, 4)); }
+void MulVector(EngineCall& call) { call.PushVector(call.Vector(1) * Scalar(call, 4)); }
 
 // Dividing by next to nothing leaves the vector as it was.
 void DivVector(EngineCall& call) {
-  Vec3 v = VectorAt(call, 1);
+  Vec3 v = call.Vector(1);
   float divisor = Scalar(call, 4);
-  PushVector(call, std::fabs(divisor) < 0.00001f ? v : v * (1.0f / divisor));
+  call.PushVector(std::fabs(divisor) < 0.00001f ? v : v * (1.0f / divisor));
 }
 
 void RotateVector(EngineCall& call) {
@@ -258,7 +247,7 @@ void RotateVector(EngineCall& call) {
   rotation.RotateY(Scalar(call, 5));
   rotation.RotateX(Scalar(call, 4));
   rotation.RotateZ(Scalar(call, 6));
-  PushVector(call, VectorAt(call, 1).TransformMatrix3(rotation));
+  call.PushVector(call.Vector(1).TransformMatrix3(rotation));
 }
 
 // The heading of a unit direction in the horizontal plane, between 3/4 and 11/4 of pi; callers

@@ -3,8 +3,10 @@
 -- Nothing else creates the sound manager: without it there is no music and no click.
 EnableOpenAL()
 
--- Helpers every arena and figure script shares.
+-- Helpers every arena and figure script shares, the figures' behaviour and the tornado's.
 console("@run scripts\\common.lua")
+console("@run scripts\\figures.lua")
+console("@run scripts\\tornado.lua")
 
 -- Surfaces, by the lower-cased name of their base texture. Blocks not named here use
 -- "default", which the engine makes when this script has not.

@@ -22,12 +22,18 @@ ACTION_SOUNDS = {
   wings = { "wings" },
 }
 
+-- The sound manager, or nil before a script has created it (FindObject answers 0 then).
+local function soundManager()
+  local openal = FindObject("OpenAL")
+  if openal ~= 0 then return openal end
+end
+
 local soundCounter = 0
 
 -- Plays a one-shot sound file at a place in the scene; the sound manager drops it once it
 -- has stopped.
 function PlaySoundAt(file, x, y, z)
-  local openal = FindObject("OpenAL")
+  local openal = soundManager()
   if not openal then return end
   soundCounter = soundCounter + 1
   local channel = "fx" .. soundCounter
@@ -51,7 +57,7 @@ end
 
 -- A looped sound that follows nothing: the arena's ambience, the tornado's roar.
 function StartLoop(channel, file, gain)
-  local openal = FindObject("OpenAL")
+  local openal = soundManager()
   if not openal then return end
   Cmd(openal, "Open " .. file .. " 1 0 " .. channel)
   Cmd(openal, "Gain " .. channel .. " " .. (gain or 1) .. " 0 1")
@@ -59,7 +65,7 @@ function StartLoop(channel, file, gain)
 end
 
 function StopLoop(channel)
-  local openal = FindObject("OpenAL")
+  local openal = soundManager()
   if openal then Cmd(openal, "Close " .. channel) end
 end
 

@@ -120,6 +120,15 @@ void CChessRecord::SetDifficulty(int level) {
   transTable.evalNoise = 1000 * level;
 }
 
+CChessRecord::Strength CChessRecord::GetStrength() { return {thinkTimeMs, transTable.evalNoise}; }
+
+void CChessRecord::SetStrength(const Strength& strength) {
+  thinkTimeMs = strength.thinkTimeMs;
+  transTable.evalNoise = strength.evalNoise;
+}
+
+void CChessRecord::StopComputeMove() { stopState = kAbort; }
+
 int CChessRecord::GetResult() {
   std::string text;
   if (!GetGameEndText(text)) return 2;

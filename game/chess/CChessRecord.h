@@ -13,6 +13,13 @@ class CChessRecord {
   static bool NewGame();
   // Level 0 (strongest) to 9: think time and evaluation noise.
   static void SetDifficulty(int level);
+  // Think time (ms) and evaluation noise, which one computation may change for its duration.
+  struct Strength {
+    int thinkTimeMs;
+    int evalNoise;
+  };
+  static Strength GetStrength();
+  static void SetStrength(const Strength& strength);
   // 0 Black won, 1 White won, 2 the game goes on, 4 drawn.
   static int GetResult();
   static bool IsInCheck(int side);
@@ -23,6 +30,8 @@ class CChessRecord {
   // Runs the search; with record set the move is also recorded and made. The side only
   // documents the caller's intent: the engine moves for its side to move.
   static bool ComputeMove(int side, chess::MoveEntry& move, bool record);
+  // Asks a running search to stop, from any thread; that ComputeMove then finds no move.
+  static void StopComputeMove();
   static void ApplyMove(const chess::MoveEntry& move);
 
   static bool SavePgn(const std::string& path, const std::string& arena, int mode, float difficulty, float whiteTime,

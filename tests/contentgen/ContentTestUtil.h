@@ -10,6 +10,13 @@ namespace content_test {
 
 inline std::filesystem::path RunDirectory() { return QOR_CONTENT_RUN; }
 
+// The run directory's folders, linked into `folder`, so that the engine's relative paths find
+// the generated files there.
+inline void LinkRunFolders(const std::filesystem::path& folder = ".") {
+  for (const auto& entry : std::filesystem::directory_iterator(RunDirectory()))
+    if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), folder / entry.path().filename());
+}
+
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -7,7 +7,10 @@
 #include <lua5.1/lualib.h>
 
 #include <memory>
+#include <algorithm>
+#include <map>
 #include <regex>
+#include <set>
 
 #include "../platform/ScratchDirectory.h"
 #include "ContentTestUtil.h"
@@ -15,6 +18,8 @@
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
+#include "render/AlfFormat.h"
+#include "render/CPMTemplate.h"
 #include "render/CTexture.h"
 
 namespace {
@@ -23,8 +28,7 @@ class Manifest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::copy(QOR_DATA_DIR, scratch.Root(), std::filesystem::copy_options::recursive);
-    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
-      if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), scratch.Root() / entry.path().filename());
+    content_test::LinkRunFolders(scratch.Root());
   }
 
   static bool FileFound(const std::string& path) {
@@ -137,6 +141,64 @@ TEST_F(ScriptSounds, EveryCryActionAndAmbienceIsFound) {
   // StartAmbience(level) plays the level's own loop: one for each of the ten arenas.
   for (const char* level : {"sands", "forest", "cemetary", "ruin", "moria", "icelava", "skyfly", "ocean", "cave", "desert"})
     EXPECT_TRUE(FileFound(ambience + level + ".wav")) << level;
+}
+
+// The whole file as the engine's streams find it; empty when it is missing.
+std::string EngineFile(const std::string& path) {
+  StreamFile* file = FileOpen(path.c_str(), "rb");
+  if (!file) return {};
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = FileRead(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  FileClose(file);
+  return bytes;
+}
+
+// Names the scripts pass in calls such as `SetAnimation(o, "walk")` or `InsertObject("models\\sands", ...)`.
+std::set<std::string> ScriptNames(const std::filesystem::path& scripts, const std::regex& pattern) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scripts)) {
+    std::string script = content_test::ReadBytes(entry.path());
+    for (std::sregex_iterator it(script.begin(), script.end(), pattern), end; it != end; ++it) names.insert((*it)[1]);
+  }
+  return names;
+}
+
+// The animation as the template would play it: its header names it as its file does, it skins
+// every vertex of the model, and its tracks are as long as the first (which the skinning reads
+// for all of them). Null when the file is missing or refused.
+std::unique_ptr<AlfAnimation> PlayableAnimation(const std::string& model, const std::string& name, uint32_t vertices) {
+  std::string bytes = EngineFile("animations\\" + model + "\\" + name + ".alf");
+  std::unique_ptr<AlfAnimation> parsed = ParseAlfAnimation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!parsed) return nullptr;
+  EXPECT_EQ(std::string(parsed->header.name), name) << model;
+  EXPECT_EQ(parsed->skins.size(), vertices) << model << " " << name;
+  for (const AlfTrack& track : parsed->tracks) EXPECT_EQ(track.frames.size(), parsed->tracks[0].frames.size());
+  return parsed;
+}
+
+TEST_F(Manifest, TheModelsAndAnimationsOfTheFiguresAndScriptsAreFoundAndPlayable) {
+  const std::vector<std::string> figures = {"pawn", "skeleton", "dwarf", "golem", "pegasus", "werewolf",
+                                            "elf",  "vampire",  "queen", "witch", "king",  "necromancer"};
+  std::set<std::string> models(figures.begin(), figures.end());
+  for (const std::string& named : ScriptNames(scratch.Root() / "scripts", std::regex(R"re("models\\\\(\w+)")re")))
+    models.insert(named);
+  std::map<std::string, uint32_t> vertices;
+  for (const std::string& name : models) {
+    CPMTemplate model(name);
+    ASSERT_TRUE(model.Load(nullptr, "models\\" + name + ".pm", nullptr, 0, false)) << name;
+    vertices[name] = model.GetNumVertices();
+    for (uint32_t m = 0; m < model.GetNumMaterials(); ++m)
+      EXPECT_TRUE(TextureFound(".\\Textures\\", model.GetTextureName(m))) << name << ": " << model.GetTextureName(m);
+  }
+  // What the figure protocol plays on every figure, and whatever else the scripts play on some.
+  for (const std::string& figure : figures)
+    for (const char* animation : {"idle", "walk", "attack", "hit", "die", "rise"})
+      EXPECT_NE(PlayableAnimation(figure, animation, vertices[figure]), nullptr) << figure << " " << animation;
+  for (const std::string& animation : ScriptNames(scratch.Root() / "scripts", std::regex(R"re(SetAnimation\([^,()]+,\s*"(\w+)")re")))
+    EXPECT_TRUE(std::any_of(figures.begin(), figures.end(), [&](const std::string& figure) {
+      return PlayableAnimation(figure, animation, vertices[figure]) != nullptr;
+    })) << animation;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "PhysicsTestUtil.h"
+#include "core/CTemplateObject.h"
 #include "physics/CContactList.h"
 #include "physics/CRigidBody.h"
 
@@ -63,6 +64,19 @@ TEST_F(PhysicsTest, TwoSpheresMeetInOneContact) {
   CRigidBody a(&level, 50, At(0, 0, 0), 1), far(&level, 30, At(81, 0, 0), 1);
   CContactList list(level.GetWorld(), level.GetContactGroup());
   EXPECT_EQ(a.CollideBody(&far, list), 0);
+}
+
+// The deepest contact names the other body's owner only while that owner lives.
+TEST_F(PhysicsTest, TheDeepestContactForgetsAnOwnerDeletedSince) {
+  CRigidBody a(&level, 50, At(0, 0, 0), 1), b(&level, 30, At(60, 0, 0), 1);
+  auto* owner = new CTemplateObject;
+  b.owner = owner;
+  CContactList list(level.GetWorld(), level.GetContactGroup());
+  ASSERT_EQ(a.CollideBody(&b, list), 1);
+  EXPECT_NEAR(a.hitDepth, 20, 1e-3);
+  EXPECT_EQ(a.GetHitObject(), owner);
+  delete owner;
+  EXPECT_EQ(a.GetHitObject(), nullptr);
 }
 
 TEST_F(PhysicsTest, ABodyStartsUnrotatedWithItsScaleAndPosition) {

@@ -104,6 +104,17 @@ TEST_F(ParticleSourceTest, MotionGravityTrailAndDeath) {
   EXPECT_TRUE(source->GetParticles().empty()) << "10 units travelled";
 }
 
+TEST_F(ParticleSourceTest, AParticleThatMovesByNoNumberDies) {
+  ParticleDefinition d = Straight();
+  d.direction[0] = std::nanf("");
+  d.initialBurst = 2;
+  CParticleSource* source = Source(d);
+  source->InitialUpdate(scene.get(), level);
+  ASSERT_EQ(source->GetParticles().size(), 2u);
+  source->UpdateParticles(scene.get(), 0.1f);
+  EXPECT_TRUE(source->GetParticles().empty());
+}
+
 TEST_F(ParticleSourceTest, UnderwaterParticlesStayAroundTheCamera) {
   ParticleDefinition d = Straight();
   d.speedMin = d.speedMax = 700;

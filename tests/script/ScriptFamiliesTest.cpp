@@ -31,15 +31,6 @@
 
 namespace {
 
-// The object a Lua global's handle names.
-CSceneObject* GlobalObject(CScriptSystem* host, const char* name) {
-  lua_State* state = host->GetState();
-  lua_getglobal(state, name);
-  CSceneObject* object = HandleToObject(lua_tonumber(state, -1));
-  lua_pop(state, 1);
-  return object;
-}
-
 template <typename Kind>
 long CountOf(const std::vector<CSceneObject*>& objects) {
   return std::count_if(objects.begin(), objects.end(), [](CSceneObject* o) { return dynamic_cast<Kind*>(o); });
@@ -58,32 +49,18 @@ std::vector<CSceneObject*> LevelObjects(CLevel* level) {
   return objects;
 }
 
-std::string FixtureText(const char* name) {
-  std::ifstream in(std::filesystem::path(QOR_FIXTURES_DIR) / "script" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A scene with a 640 x 480 device and a current level "arena"; the registry lives in the test's
 // directory.
-class ScriptFamiliesTest : public ScriptTest {
+class ScriptFamiliesTest : public ScriptArenaTest {
  protected:
   void SetUp() override {
-    ScriptTest::SetUp();
+    ScriptArenaTest::SetUp();
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    bool created = scene->CreateDevice(d3d, WindowedParameters(640, 480), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    d3d->Release();
-    ASSERT_TRUE(created);
-    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
-    ASSERT_TRUE(scene->SwitchLevel("arena"));
-    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
-    NewLog();
   }
   void TearDown() override {
     RecordKey(VK_CONTROL, VK_LCONTROL, false);
     unsetenv("XDG_CONFIG_HOME");
-    ScriptTest::TearDown();
+    ScriptArenaTest::TearDown();
   }
 
   // The centre of the back buffer as it stands.
@@ -110,10 +87,7 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
   scene->SetMouseButtons(kMouseLeftHeld);
   RecordKey(VK_CONTROL, VK_LCONTROL, true);
   scene->GetGUIManager()->AddWindow(new CGUIWindow(0, 0, 200, 100, "Options"));
-  std::string tour = FixtureText("families.lua");
-  ASSERT_FALSE(tour.empty());
-  ASSERT_EQ(host->RunBuffer(scene.get(), tour.data(), tour.size(), "families.lua"), kScriptOk);
-  EXPECT_EQ(GlobalText("failures"), "");
+  Tour({"expect.lua", "families.lua"});
 
   // What the calls left behind that scripts cannot read back.
   ASSERT_NE(CSoundManager::GetInstance(), nullptr);

@@ -2,12 +2,18 @@
 // A scene in a fresh working directory, with helpers to run Lua and read the console's log.
 #include <lua.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../core/ConsoleTestUtil.h"
 #include "../core/TempDirectory.h"
+#include "../core/WindowedParameters.h"
+#include "script/ObjectHandle.h"
 #include "script/CScriptSystem.h"
 #include "script/EngineFunctions.h"
 #include "core/StreamFile.h"
@@ -85,3 +91,45 @@ inline std::string CompileChunk(const std::string& source) {
   lua_close(state);
   return chunk;
 }
+
+// A file of tests/fixtures/script; empty when missing.
+inline std::string FixtureText(const char* name) {
+  std::ifstream in(std::filesystem::path(QOR_FIXTURES_DIR) / "script" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The object a Lua global's handle names.
+inline CSceneObject* GlobalObject(CScriptSystem* host, const char* name) {
+  lua_State* state = host->GetState();
+  lua_getglobal(state, name);
+  CSceneObject* object = HandleToObject(lua_tonumber(state, -1));
+  lua_pop(state, 1);
+  return object;
+}
+
+// A scene with a 640 x 480 device and a current level "arena".
+class ScriptArenaTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    bool created = scene->CreateDevice(d3d, WindowedParameters(640, 480), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    d3d->Release();
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
+    ASSERT_TRUE(scene->SwitchLevel("arena"));
+    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+    NewLog();
+  }
+
+  // Runs the fixture files in order (a tour starts with "expect.lua") and expects no failure.
+  void Tour(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+      std::string text = FixtureText(file);
+      ASSERT_FALSE(text.empty()) << file;
+      ASSERT_EQ(host->RunBuffer(scene.get(), text.data(), text.size(), file), kScriptOk) << file;
+    }
+    EXPECT_EQ(GlobalText("failures"), "");
+  }
+};

@@ -46,6 +46,32 @@ float Fractal(float x, float y, uint32_t seed, int octaves, float gain, int peri
   return sum / total;
 }
 
+float ValueNoise3(float x, float y, float z, uint32_t seed) {
+  float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+  int ix = int(fx), iy = int(fy), iz = int(fz);
+  auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+  float tx = smooth(x - fx), ty = smooth(y - fy), tz = smooth(z - fz);
+  auto lattice = [&](int px, int py, int pz) { return HashUnit(uint32_t(px), uint32_t(py), seed ^ Hash(uint32_t(pz), 0x51u, seed)); };
+  auto plane = [&](int pz) {
+    float a = lattice(ix, iy, pz), b = lattice(ix + 1, iy, pz), c = lattice(ix, iy + 1, pz), d = lattice(ix + 1, iy + 1, pz);
+    float low = a + (b - a) * tx, high = c + (d - c) * tx;
+    return low + (high - low) * ty;
+  };
+  float near = plane(iz), far = plane(iz + 1);
+  return near + (far - near) * tz;
+}
+
+float Fractal3(float x, float y, float z, uint32_t seed, int octaves, float gain) {
+  float sum = 0, amplitude = 1, total = 0;
+  for (int o = 0; o < octaves; ++o) {
+    sum += amplitude * ValueNoise3(x, y, z, seed + uint32_t(o) * 101u);
+    total += amplitude;
+    x *= 2, y *= 2, z *= 2;
+    amplitude *= gain;
+  }
+  return sum / total;
+}
+
 uint32_t Random::Next() {
   m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
   uint64_t x = m_state;

@@ -14,6 +14,11 @@ float ValueNoise(float x, float y, uint32_t seed, int period = 0);
 // Octaves of value noise, each twice the frequency and `gain` times the amplitude; 0..1.
 float Fractal(float x, float y, uint32_t seed, int octaves, float gain = 0.5f, int period = 0);
 
+// The same in space, for textures painted on models: a point of the surface takes its colour
+// from where it lies, so the pattern runs across the seams of the texture's charts.
+float ValueNoise3(float x, float y, float z, uint32_t seed);
+float Fractal3(float x, float y, float z, uint32_t seed, int octaves, float gain = 0.5f);
+
 // A small generator for sequences of choices (event times, pitches) with a fixed seed.
 class Random {
  public:

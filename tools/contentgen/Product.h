@@ -35,5 +35,8 @@ void AddSprites(std::vector<Product>& products);
 void AddPictures(std::vector<Product>& products);
 void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
+void AddParticles(std::vector<Product>& products);
+void AddArenas(std::vector<Product>& products);
+void AddModels(std::vector<Product>& products);
 
 }  // namespace contentgen

@@ -2,8 +2,6 @@
 
 namespace contentgen {
 
-// Models, animations and particle definitions join here as families of their own once their
-// record layouts are shared with the engine's loaders.
 std::vector<Product> AllProducts() {
   std::vector<Product> products;
   AddFontSheet(products);
@@ -12,6 +10,9 @@ std::vector<Product> AllProducts() {
   AddPictures(products);
   AddSounds(products);
   AddMusic(products);
+  AddParticles(products);
+  AddModels(products);
+  AddArenas(products);
   return products;
 }
 

@@ -109,6 +109,20 @@ Image star(int rays, float rayWidth) {
   return image;
 }
 
+// The selected square's rising rings: a thin bright ring with four glints that show it turning.
+Image selectionRing() {
+  Image image(128, 128);
+  image.Shade([](float x, float y, const Rgba&) {
+    float dx = x - 64.0f, dy = y - 64.0f;
+    float r = std::hypot(dx, dy) / 60.0f;
+    float ring = std::exp(-std::pow((r - 0.86f) / 0.045f, 2.0f));
+    float halo = 0.35f * std::exp(-std::pow((r - 0.8f) / 0.16f, 2.0f));
+    float glint = std::pow(std::fabs(std::cos(2.0f * std::atan2(dy, dx))), 40.0f) * std::exp(-std::pow((r - 0.86f) / 0.1f, 2.0f));
+    return Rgba{1, 1, 1, std::clamp(ring + halo + glint, 0.0f, 1.0f)};
+  });
+  return image;
+}
+
 void add(FileList& out, const char* path, const Image& image) { out.push_back({path, EncodePng(image)}); }
 
 }  // namespace
@@ -124,6 +138,8 @@ void AddSprites(std::vector<Product>& products) {
                         add(out, "Textures\\Sprite\\glow.png", radialGlow(2.2f));
                         add(out, "Textures\\Sprite\\spark.png", star(4, 0.08f));
                         add(out, "Textures\\Sprite\\star.png", star(6, 0.15f));
+                        add(out, "Textures\\Sprite\\selring.png", selectionRing());
+                        add(out, "Textures\\Sprite\\selspark.png", star(4, 0.25f));
                       }});
 }
 

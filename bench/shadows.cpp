@@ -1,0 +1,137 @@
+// 32 figures (the board's) casting decal shadows onto the board at 800 x 600: whole scene frames
+// with a shadow slot for every figure, against the same frames with no slots. Prints the frame
+// time of both and their ratio.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "../tests/core/WindowedParameters.h"
+#include "BenchFigure.h"
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+#include "core/qorScene.h"
+#include "platform/d3d8/D3D8Extensions.h"
+#include "render/CPMTemplate.h"
+#include "render/qorShadowManager.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600, kFrames = 60, kFigures = 32;
+
+// A figure that asks for a shadow when the scene makes its device objects.
+class Figure32 : public CTemplateObject {
+ public:
+  bool CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) override {
+    bool made = CTemplateObject::CreateDeviceObjects(device, scene);
+    shadow = scene->GetShadowManager()->AllocateShadow();
+    SetId(shadow);
+    return made;
+  }
+  int32_t shadow = -1;
+};
+
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Reading the frame back waits for everything drawn before it.
+void Finish(IDirect3DDevice8* device) {
+  IDirect3DSurface8* back = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  std::vector<D3DCOLOR> pixels;
+  d3d8::ReadSurface(back, &pixels);
+  back->Release();
+}
+
+void WriteModel(const char* path, const PMModel& model) {
+  std::vector<uint8_t> bytes = EncodePMFile(model);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Milliseconds a frame of the board and its figures, with that many decal shadow slots.
+double BoardFrame(int slots) {
+  auto scene = std::make_unique<qorScene>();
+  scene->SetSetting("MaxDecaledShadows", std::to_string(slots));
+  scene->SetSetting("BlurDecaledShadows", "1");
+  scene->LoadEmptyLevel("board");
+  scene->SwitchLevel("board");
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  if (!scene->CreateDevice(d3d, WindowedParameters(kWidth, kHeight), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING)) {
+    std::fprintf(stderr, "no device\n");
+    std::exit(1);
+  }
+  d3d->Release();
+  CLevel* level = scene->GetLevel();
+  CPMTemplate* board = scene->LoadTemplate("models\\board", level, 0, true, false);
+  CPMTemplate* figure = scene->LoadTemplate("models\\figure", level, 0, true, false);
+  level->ProcessPendingObjects(scene.get());
+  figure->SetUseStaticBuffers(false);  // as the figures draw
+  auto* ground = new CTemplateObject();
+  ground->SetTemplate(board);
+  level->QueueObject(ground, true);
+  level->AddStaticObject(ground);
+  std::vector<Figure32*> figures;
+  for (int i = 0; i < kFigures; ++i) {
+    figures.push_back(new Figure32());
+    figures.back()->SetTemplate(figure);
+    figures.back()->SetLocalMatrix(Matrix4().Translation(Square(i)));
+    figures.back()->EnableClipDistance(false);
+    level->QueueObject(figures.back(), true);
+  }
+  level->ProcessPendingObjects(scene.get());
+  scene->CreateDeviceObjectsAll();
+  scene->SetFOVAndClipPlanes(60, 5, 20000);
+  scene->LookAt(Vec3(-400, 700, -500), Vec3(-400, 0, 400), 0);
+  qorShadowManager* shadows = scene->GetShadowManager();
+  shadows->SetLightDirection(Vec3(0.5f, -1, 0.3f));
+  shadows->SetLightColor(1, 1, 1, 1);
+  IDirect3DDevice8* device = scene->GetDevice();
+
+  double start = 0.0;
+  for (int frame = -40; frame < kFrames; ++frame) {
+    // The blur setting is read on the 32nd update.
+    if (frame == 0) {
+      Finish(device);
+      start = Seconds();
+    }
+    shadows->Update(scene.get());
+    for (Figure32* f : figures) shadows->SetCaster(f->shadow, qorShadowManager::kDecalShadow, f);
+    scene->RenderFrame();
+  }
+  Finish(device);
+  double ms = (Seconds() - start) / kFrames * 1000.0;
+  size_t placed = 0;
+  for (const auto& record : shadows->GetRecords()) placed += record.slot >= 0;
+  std::printf("%2d slots: %7.2f ms a frame, %zu records of %zu shadowed, blur %s\n", slots, ms, placed,
+              shadows->GetRecords().size(), shadows->IsBlurAvailable() && shadows->GetBlurDecaledShadows() ? "on" : "off");
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_bench_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir / "models");
+  std::filesystem::current_path(dir);
+  WriteModel("models/figure.pm", Figure());
+  PMModel board;
+  board.fixedMesh = true;
+  board.materials.push_back(MakePMMaterial("board", false));
+  const Vec3 corners[4] = {Vec3(-900, 0, -100), Vec3(900, 0, -100), Vec3(900, 0, 1000), Vec3(-900, 0, 1000)};
+  for (const Vec3& p : corners) board.positions.push_back(p);
+  float uv[3][2] = {{0, 0}, {1, 0}, {1, 1}};
+  board.triangles.push_back(MakePMTriangle(0, 1, 2, 0, PMCornerMapping(uv)));
+  board.triangles.push_back(MakePMTriangle(0, 2, 3, 0, PMCornerMapping(uv)));
+  WriteModel("models/board.pm", board);
+
+  std::printf("%d figures x %zu triangles on a board at %d x %d, %d frames\n", kFigures, Figure().triangles.size(),
+              kWidth, kHeight, kFrames);
+  double off = BoardFrame(0);
+  double on = BoardFrame(kFigures);
+  std::printf("shadows on / off: %.2f\n", on / off);
+  std::filesystem::current_path(dir.parent_path());
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "frontend/board/CChessSelector.h"
+
+#include <cmath>
+
+#include "core/qorScene.h"
+#include "frontend/CChessBoardWindow.h"
+#include "frontend/CTarvaneGame.h"
+#include "frontend/Localization.h"
+#include "frontend/board/CChessBoard.h"
+#include "frontend/board/CChessFigure.h"
+#include "gui/CGUIManager.h"
+
+namespace {
+
+struct TurnMessage {
+  const char* text;
+  float seconds;
+};
+
+constexpr int32_t kSortedBlend = 2;
+constexpr float kMarkerHeight = 2.0f;
+
+// Rows further down override rows above them.
+TurnMessage WhiteTurnMessage(int mode, bool check, bool hosting) {
+  TurnMessage m{mode == kModePlayerBlack ? "Computer turn" : "Your turn", 30.0f};
+  if (mode == kModeTwoPlayers) m = {"Player 1 (white) turn", 5.0f};
+  if (mode == kModeNetwork && !hosting) m = {"Opponent turn", 5.0f};
+  if (!check) return m;
+  m = {mode == kModePlayerBlack ? "Computer in check!" : "You are in check!", 30.0f};
+  if (mode == kModeTwoPlayers) m = {"Player 1 in check!", 5.0f};
+  if (mode == kModeNetwork && !hosting) m = {"Opponent in check!", 5.0f};
+  return m;
+}
+
+TurnMessage BlackTurnMessage(int mode, bool check, bool hosting) {
+  TurnMessage m{mode == kModePlayerBlack ? "Your turn" : "Computer turn", 5.0f};
+  if (mode == kModeNetwork) m = hosting ? TurnMessage{"Opponent turn", 5.0f} : TurnMessage{"Your turn", 30.0f};
+  if (mode == kModeTwoPlayers) m = {"Player 2 (dark) turn", 5.0f};
+  if (!check) return m;
+  m.text = mode == kModePlayerBlack ? "You are in check!" : "Computer in check!";
+  if (mode == kModeTwoPlayers) m.text = "Player 2 in check!";
+  if (mode == kModeNetwork) m = hosting ? TurnMessage{"Opponent in check!", m.seconds} : TurnMessage{"You are in check!", 30.0f};
+  return m;
+}
+
+bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+
+}  // namespace
+
+bool IsHostingNetworkGame(qorScene* scene) {
+  CTarvaneGame* game = GetTarvaneGame(scene);
+  return game && game->GetNetworkPeer().IsHosting();
+}
+
+CChessSelector::CChessSelector(qorScene* scene) {
+  scene->LoadTexture(".\\Textures\\Board\\", "Board", 1);
+  m_texture = scene->FindTexture("Board");
+}
+
+void CChessSelector::ClearTargets() {
+  m_targets.clear();
+  m_currentTarget = -1;
+}
+
+void CChessSelector::SetCurrentTargetSquare(int file, int rank) {
+  for (size_t i = 0; i < m_targets.size(); ++i)
+    if (m_targets[i] == std::make_pair(file, rank)) m_currentTarget = static_cast<int>(i);
+}
+
+bool CChessSelector::Refused(qorScene* scene, CChessBoard* board) const {
+  const int mode = board->GetGameMode();
+  const bool white = board->IsWhiteTurn();
+  if (white && mode == kModePlayerBlack) return true;
+  if (!white && mode != kModeTwoPlayers && mode != kModePlayerBlack && mode != kModeNetwork) return true;
+  if (!board->IsIdle(scene)) return true;
+  if (mode == kModeBattle) return true;
+  return mode == kModeNetwork && IsHostingNetworkGame(scene) != white;
+}
+
+bool CChessSelector::SelectFigure(qorScene* scene, CChessBoard* board, int file, int rank, int side) {
+  ClearTargets();
+  m_selectedFigure = nullptr;
+  if (Refused(scene, board) || !OnBoard(file, rank)) return false;
+  SetSelectedSquare(file, rank);
+  m_selectedFigure = board->GetFigureAt(file, rank);
+  if (m_selectedFigure && m_selectedFigure->GetSide() == side) board->CollectLegalTargets(m_selectedFigure, m_targets);
+  return true;
+}
+
+bool CChessSelector::TryMove(qorScene* scene, CChessBoard* board, CChessFigure* figure, int file, int rank) {
+  if (Refused(scene, board) || !OnBoard(file, rank) || !figure) return false;
+  if (!board->MoveFigureTo(figure, file, rank, true, nullptr)) return false;
+  SetSelectedSquare(file, rank);
+  ClearTargets();
+  SetComputerReplyBoard(board);
+  board->RequestComputerMove(1, OnComputerMoveDone);
+  board->SetWhiteTurn(!board->IsWhiteTurn());
+  if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard")) {
+    window->board = board;
+    window->UpdateFigurePositions(scene);
+  }
+  // Played all the same without the 2D board window.
+  return true;
+}
+
+bool CChessSelector::MoveSelectedTo(qorScene* scene, CChessBoard* board, int file, int rank, int side) {
+  CChessFigure* figure = board->GetFigureAt(m_file, m_rank);
+  if (!figure || figure->GetSide() != side) return false;
+  return TryMove(scene, board, figure, file, rank);
+}
+
+bool CChessSelector::Update(qorScene* scene) {
+  if (scene->IsPaused() || !m_board) return false;
+  if (m_board->GetGameMode() == kModeBattle) return true;
+  const bool idle = m_board->IsIdle(scene);
+  if (m_announced != 0 && idle && m_board->IsWhiteTurn()) AnnounceTurn(scene, true);
+  if (m_announced != 1 && idle && !m_board->IsWhiteTurn()) AnnounceTurn(scene, false);
+  return true;
+}
+
+void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
+  const int mode = m_board->GetGameMode();
+  const bool check = m_board->IsSideToMoveInCheck();
+  const bool hosting = IsHostingNetworkGame(scene);
+  const TurnMessage m = white ? WhiteTurnMessage(mode, check, hosting) : BlackTurnMessage(mode, check, hosting);
+  m_board->ShowGameMessage(scene, Translate(m.text), m.seconds, false);
+  m_board->CheckGameOver(scene);
+  m_announced = white ? 0 : 1;
+}
+
+int32_t CChessSelector::Render(IDirect3DDevice8*, qorScene* scene) {
+  static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const bool blinkOff = static_cast<int64_t>(std::floor(2.0f * scene->GetElapsedTime())) % 2 == 1;
+  for (size_t i = 0; i < m_targets.size(); ++i) {
+    const float x = static_cast<float>(m_targets[i].first) * 100.0f - 800.0f;
+    const float z = static_cast<float>(m_targets[i].second) * 100.0f;
+    const Vec3 corners[4] = {{x, kMarkerHeight, z}, {x + 100.0f, kMarkerHeight, z}, {x + 100.0f, kMarkerHeight, z + 100.0f},
+                             {x, kMarkerHeight, z + 100.0f}};
+    const DWORD colour = static_cast<int>(i) == m_currentTarget && blinkOff ? 0x80FFFFFF : 0xFFFFFFFF;
+    scene->AddQuad(corners, uv, Vec3(0, 1, 0), m_texture, -1, kSortedBlend, colour, 0, 0);
+  }
+  return 1;
+}

@@ -1,0 +1,109 @@
+// The figures' animations as the engine's template skins them: each clip does what its name
+// says, on the board and not through it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "../platform/ScratchDirectory.h"
+#include "ContentTestUtil.h"
+#include "core/CTemplateObject.h"
+#include "core/qorScene.h"
+#include "render/CPMTemplate.h"
+
+namespace {
+
+struct Shape {
+  std::vector<Vec3> points;
+  float lowY = 1e9f, highY = -1e9f, farZ = -1e9f;
+};
+
+class GeneratedAnimations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
+      if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), scratch.Root() / entry.path().filename());
+  }
+  bool Open(const std::string& name) {
+    model = std::make_unique<CPMTemplate>(name);
+    if (!model->Load(nullptr, "models\\" + name + ".pm", nullptr, 0, false)) return false;
+    object = std::make_unique<CTemplateObject>();
+    object->SetTemplate(model.get());
+    return object->CreateDeviceObjects(nullptr, nullptr) && object->GetObjectVertexCount() == model->GetNumVertices();
+  }
+  // The object's vertices at a frame of the animation.
+  Shape At(int32_t animation, int32_t frame) {
+    model->ApplyAnimationFrame(*model->GetAnimation(animation), frame, object.get());
+    Shape shape;
+    const Vec4* v = object->GetObjectVertices();
+    for (uint32_t i = 0; i < object->GetObjectVertexCount(); ++i) {
+      shape.points.emplace_back(v[i].x, v[i].y, v[i].z);
+      shape.lowY = std::min(shape.lowY, v[i].y), shape.highY = std::max(shape.highY, v[i].y);
+      shape.farZ = std::max(shape.farZ, v[i].z);
+    }
+    return shape;
+  }
+  static float Apart(const Shape& a, const Shape& b) {
+    float most = 0;
+    for (size_t i = 0; i < a.points.size(); ++i) most = std::max(most, (a.points[i] - b.points[i]).Length());
+    return most;
+  }
+
+  ScratchDirectory scratch;
+  std::unique_ptr<CPMTemplate> model;
+  std::unique_ptr<CTemplateObject> object;
+};
+
+TEST_F(GeneratedAnimations, EveryClipDoesWhatItsNameSaysAboveTheBoard) {
+  const struct {
+    const char* name;
+    const char* jump;  // the knights' way over the board
+  } figures[] = {{"pawn", nullptr},  {"skeleton", nullptr}, {"dwarf", nullptr},   {"golem", nullptr},
+                 {"pegasus", "fly"}, {"werewolf", "leap"},  {"elf", nullptr},     {"vampire", nullptr},
+                 {"queen", nullptr}, {"witch", nullptr},    {"king", nullptr},    {"necromancer", nullptr}};
+  for (const auto& figure : figures) {
+    SCOPED_TRACE(figure.name);
+    ASSERT_TRUE(Open(figure.name));
+    float height = model->GetBoxMax().y;
+    std::vector<std::string> clips = {"idle", "walk", "attack", "hit", "die", "rise"};
+    if (figure.jump) clips.push_back(figure.jump);
+    std::map<std::string, std::vector<Shape>> frames;
+    for (const std::string& clip : clips) {
+      SCOPED_TRACE(clip);
+      int32_t animation = model->FindAnimation(clip);
+      ASSERT_GE(animation, 0);
+      int32_t count = model->GetNumFrames(animation);
+      EXPECT_GE(count, 15);  // half a second at least, long enough to read
+      for (int32_t f = 0; f < count; ++f) {
+        frames[clip].push_back(At(animation, f));
+        EXPECT_GE(frames[clip].back().lowY, -3.0f) << "frame " << f;  // nothing sinks into the board
+      }
+    }
+    const Shape& rest = frames["idle"].front();
+    // Loops close: the last frame leads on to the first as any frame leads to the next.
+    for (const char* loop : {"idle", "walk"}) {
+      const std::vector<Shape>& f = frames[loop];
+      float step = 0;
+      for (size_t i = 1; i < f.size(); ++i) step = std::max(step, Apart(f[i - 1], f[i]));
+      EXPECT_LE(Apart(f.back(), f.front()), step * 1.5f + 0.1f) << loop;
+      EXPECT_GT(step, 0.05f) << loop << " does not move";
+    }
+    EXPECT_GE(std::max_element(frames["attack"].begin(), frames["attack"].end(),
+                               [](const Shape& a, const Shape& b) { return a.farZ < b.farZ; })->farZ,
+              rest.farZ + 8)
+        << "the attack reaches forward";
+    EXPECT_LT(Apart(frames["hit"].back(), frames["hit"].front()), 1.0f) << "the hit recovers";
+    EXPECT_LT(frames["die"].back().highY, height * 0.5f) << "the dead lie down";
+    EXPECT_LT(Apart(frames["rise"].front(), frames["die"].back()), 0.5f) << "rising starts where dying ends";
+    EXPECT_GT(frames["rise"].back().highY, height * 0.9f) << "and ends standing";
+    if (figure.jump) {
+      const std::vector<Shape>& jump = frames[figure.jump];
+      EXPECT_GT(jump[jump.size() / 2].lowY, 30.0f) << "in the air at its middle";
+      EXPECT_LT(jump.back().lowY, 3.0f) << "and back on the ground";
+    }
+  }
+}
+
+}  // namespace

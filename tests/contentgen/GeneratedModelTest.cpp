@@ -1,0 +1,148 @@
+// The generated figures and board through the engine's model loader and off-screen device:
+// each figure stands in its square within its triangle budget, the two sides read apart by
+// their colours and every figure by its outline; the board lies where the board object and the
+// clicks expect it, a1 dark.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "../core/SceneTestUtil.h"
+#include "ContentTestUtil.h"
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+#include "core/HitInfo.h"
+#include "render/CPMTemplate.h"
+#include "render/CTexture.h"
+
+namespace {
+
+const char* const kWhite[6] = {"pawn", "dwarf", "pegasus", "elf", "queen", "king"};
+const char* const kBlack[6] = {"skeleton", "golem", "werewolf", "vampire", "witch", "necromancer"};
+
+// A scene with an off-screen device in a working directory that shows the generated files.
+class GeneratedModels : public SceneTest {
+ protected:
+  static constexpr UINT kWidth = 96, kHeight = 128;
+
+  void SetUp() override {
+    SceneTest::SetUp();
+    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
+      if (entry.is_directory())
+        std::filesystem::create_directory_symlink(entry.path(), std::filesystem::current_path() / entry.path().filename());
+    MakeScene();
+    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
+    ASSERT_TRUE(scene->SwitchLevel("arena"));
+    MakeDevice(kWidth, kHeight);
+  }
+  void TearDown() override {
+    objects.clear();
+    SceneTest::TearDown();
+  }
+
+  CPMTemplate* Model(const std::string& name) {
+    CPMTemplate* model = scene->LoadTemplate("models\\" + name, scene->GetLevel(), 0, true, false);
+    if (!model) return nullptr;
+    scene->GetLevel()->ProcessPendingObjects(scene.get());
+    // Its materials find their textures when the level's device objects are made.
+    EXPECT_TRUE(scene->CreateDeviceObjectsAll());
+    return model;
+  }
+  CTemplateObject* Object(CPMTemplate* model) {
+    objects.push_back(std::make_unique<CTemplateObject>());
+    objects.back()->SetTemplate(model);
+    EXPECT_TRUE(objects.back()->CreateDeviceObjects(scene->GetDevice(), scene.get()));
+    return objects.back().get();
+  }
+  // The object drawn alone on black from the eye.
+  std::vector<D3DCOLOR> Shoot(CTemplateObject* object, const Vec3& eye, const Vec3& target, float fov) {
+    IDirect3DDevice8* device = scene->GetDevice();
+    scene->SetFOVAndClipPlanes(fov, 1, 5000);
+    scene->LookAt(eye, target, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    object->Render(device, scene.get());
+    return BackBuffer();
+  }
+  static float Luminance(D3DCOLOR c) {
+    return (0.3f * float((c >> 16) & 255) + 0.59f * float((c >> 8) & 255) + 0.11f * float(c & 255)) / 255;
+  }
+
+  std::vector<std::unique_ptr<CTemplateObject>> objects;
+};
+
+TEST_F(GeneratedModels, EveryFigureStandsInItsSquareWithinItsBudget) {
+  for (int side = 0; side < 2; ++side)
+    for (const char* name : side == 0 ? kWhite : kBlack) {
+      SCOPED_TRACE(name);
+      CPMTemplate* model = Model(name);
+      ASSERT_NE(model, nullptr);
+      // Fixed meshes: a level of detail would drop the vertices the animations move.
+      EXPECT_TRUE(model->IsFixedMesh());
+      EXPECT_GE(model->GetNumTriangles(), 1000u);
+      EXPECT_LE(model->GetNumTriangles(), 3000u);
+      const Vec3 &low = model->GetBoxMin(), &high = model->GetBoxMax();
+      EXPECT_NEAR(low.y, 0.0f, 0.5f);
+      EXPECT_GE(high.y, 60.0f);
+      EXPECT_LE(high.y, 135.0f);
+      for (float extent : {low.x, high.x, low.z, high.z}) EXPECT_LE(std::fabs(extent), 50.0f);
+      ASSERT_EQ(model->GetNumMaterials(), 1u);
+      EXPECT_EQ(std::string(model->GetMaterials()[0].texture), std::string("figure_") + name);
+      EXPECT_FALSE(CTexture(".\\Textures\\", model->GetMaterials()[0].texture, 1).IsEmpty());
+    }
+}
+
+TEST_F(GeneratedModels, TheSidesReadApartAndEveryFigureByItsOutline) {
+  struct Look {
+    std::string name;
+    std::vector<bool> front, side;
+    float brightness = 0;
+  };
+  std::vector<Look> looks;
+  for (int side = 0; side < 2; ++side)
+    for (const char* name : side == 0 ? kWhite : kBlack) {
+      CTemplateObject* figure = Object(Model(name));
+      Look look{name, {}, {}, 0};
+      int covered = 0;
+      for (D3DCOLOR c : Shoot(figure, Vec3(0, 65, 330), Vec3(0, 65, 0), 30)) {
+        look.front.push_back((c & 0xFFFFFF) != 0);
+        if ((c & 0xFFFFFF) != 0) look.brightness += Luminance(c), ++covered;
+      }
+      for (D3DCOLOR c : Shoot(figure, Vec3(330, 65, 0), Vec3(0, 65, 0), 30)) look.side.push_back((c & 0xFFFFFF) != 0);
+      ASSERT_GT(covered, 200) << name;
+      look.brightness /= float(covered);
+      looks.push_back(look);
+    }
+  // White's figure of each kind is clearly the lighter of the two.
+  for (int kind = 0; kind < 6; ++kind)
+    EXPECT_GT(looks[size_t(kind)].brightness, looks[size_t(kind) + 6].brightness + 0.15f) << looks[size_t(kind)].name;
+  // No two outlines, from the front and from the side together, mostly overlap.
+  auto overlap = [](const Look& a, const Look& b) {
+    int both = 0, either = 0;
+    for (size_t i = 0; i < a.front.size(); ++i) both += a.front[i] && b.front[i], either += a.front[i] || b.front[i];
+    for (size_t i = 0; i < a.side.size(); ++i) both += a.side[i] && b.side[i], either += a.side[i] || b.side[i];
+    return float(both) / float(std::max(either, 1));
+  };
+  for (size_t i = 0; i < looks.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_LT(overlap(looks[i], looks[j]), 0.8f) << looks[i].name << " and " << looks[j].name;
+}
+
+TEST_F(GeneratedModels, TheBoardLiesWhereClicksFindItsSquaresWithA1Dark) {
+  CPMTemplate* model = Model("board");
+  ASSERT_NE(model, nullptr);
+  CTemplateObject* board = Object(model);
+  for (int file = 0; file < 8; ++file)
+    for (int rank = 0; rank < 8; ++rank) {
+      Vec3 centre(-800 + (float(file) + 0.5f) * 100, 0, (float(rank) + 0.5f) * 100);
+      HitInfo hit;
+      ASSERT_TRUE(board->IntersectLine(hit, centre + Vec3(0, 300, -40), centre - Vec3(0, 300, -40))) << file << rank;
+      EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
+      // The square's colour, seen from just above it.
+      float brightness = Luminance(Shoot(board, centre + Vec3(0, 60, -20), centre, 20)[kHeight / 2 * kWidth + kWidth / 2]);
+      if ((file + rank) % 2 == 0) EXPECT_LT(brightness, 0.35f) << file << rank;
+      else EXPECT_GT(brightness, 0.5f) << file << rank;
+    }
+  HitInfo hit;
+  EXPECT_FALSE(board->IntersectLine(hit, Vec3(300, 100, 400), Vec3(300, -100, 400)));
+}
+
+}  // namespace

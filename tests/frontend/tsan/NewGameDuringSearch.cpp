@@ -1,0 +1,70 @@
+// Built with ThreadSanitizer: the board's worker searching while the main thread cancels the job
+// and starts a new game, before and during the search; the cancelled moves are never handed over
+// and never made in the new game, and the worker serves the next job.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "chess/CChessRecord.h"
+#include "chess/ChessEngine.h"
+#include "frontend/board/CChessAIWorker.h"
+
+namespace {
+
+bool Check(bool condition, const char* what) {
+  if (!condition) std::fprintf(stderr, "FAILED: %s\n", what);
+  return condition;
+}
+
+bool WaitForResult(CChessAIWorker& worker, ChessAIResult& result) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!worker.TakeResult(result)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool CancelAndStartAfresh(CChessAIWorker& worker, int waitMs) {
+  CChessRecord::NewGame();
+  chess::MoveEntry first;
+  CChessRecord::ParseLegalMove("e2e4", first);
+  CChessRecord::ApplyMove(first);
+  CChessRecord::SetDifficulty(0);
+  ChessAIJob job;
+  job.mode = 0;
+  job.side = 1;
+  worker.Start(job);
+  std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+  const auto asked = std::chrono::steady_clock::now();
+  worker.Cancel();
+  CChessRecord::NewGame();
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  ChessAIResult result;
+  bool ok = Check(!worker.IsBusy(), "the cancelled job is over");
+  ok = Check(!worker.TakeResult(result), "no result of the cancelled job") && ok;
+  ok = Check(waited < std::chrono::seconds(1), "the cancel returns promptly") && ok;
+  ok = Check(chess::gamePosition.GetFen() == chess::CChessPosition::kStartFen, "the new game starts") && ok;
+  ok = Check(CChessRecord::GetMoves().empty(), "the move list is empty") && ok;
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  CChessRecord::InitEngine();
+  CChessAIWorker worker;
+  bool ok = CancelAndStartAfresh(worker, 0);
+  ok = CancelAndStartAfresh(worker, 200) && ok;
+
+  CChessRecord::SetDifficulty(9);
+  ChessAIJob job;
+  job.mode = 1;
+  job.whiteLevel = 9;
+  worker.Start(job);
+  ChessAIResult result;
+  ok = Check(WaitForResult(worker, result), "the next job finishes") && ok;
+  ok = Check(result.move.move != chess::kNoMove, "with a move") && ok;
+  ok = Check(CChessRecord::GetMoves().size() == 1, "recorded and made") && ok;
+  return ok ? 0 : 1;
+}

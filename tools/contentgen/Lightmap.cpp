@@ -1,0 +1,184 @@
+#include "Lightmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Noise.h"
+
+namespace contentgen {
+
+namespace {
+
+Vec3 cross(const Vec3& a, const Vec3& b) { return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
+
+// The ray's distance to the triangle, or a negative number for a miss.
+float rayTriangle(const Vec3& from, const Vec3& direction, const Vec3& a, const Vec3& b, const Vec3& c) {
+  Vec3 e1 = b - a, e2 = c - a;
+  Vec3 p = cross(direction, e2);
+  float det = Vec3Dot(e1, p);
+  if (std::fabs(det) < 1e-9f) return -1;
+  float inv = 1.0f / det;
+  Vec3 s = from - a;
+  float u = Vec3Dot(s, p) * inv;
+  if (u < 0 || u > 1) return -1;
+  Vec3 q = cross(s, e1);
+  float v = Vec3Dot(direction, q) * inv;
+  if (v < 0 || u + v > 1) return -1;
+  return Vec3Dot(e2, q) * inv;
+}
+
+bool rayMeetsBox(const Vec3& from, const Vec3& direction, float distance, const Vec3& low, const Vec3& high) {
+  float enter = 0, leave = distance;
+  const float origin[3] = {from.x, from.y, from.z}, dir[3] = {direction.x, direction.y, direction.z};
+  const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::fabs(dir[axis]) < 1e-9f) {
+      if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) return false;
+      continue;
+    }
+    float t0 = (lo[axis] - origin[axis]) / dir[axis], t1 = (hi[axis] - origin[axis]) / dir[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+Rgba add(Rgba a, const Rgba& b, float weight) {
+  a.r += b.r * weight, a.g += b.g * weight, a.b += b.b * weight;
+  return a;
+}
+
+// Directions spread over the hemisphere about +y, for the sky's occlusion.
+const Vec3 kSkyRays[] = {Vec3(0, 1, 0),          Vec3(0.7f, 0.7f, 0),     Vec3(-0.7f, 0.7f, 0),
+                         Vec3(0, 0.7f, 0.7f),     Vec3(0, 0.7f, -0.7f),    Vec3(0.6f, 0.45f, 0.6f),
+                         Vec3(-0.6f, 0.45f, 0.6f), Vec3(0.6f, 0.45f, -0.6f), Vec3(-0.6f, 0.45f, -0.6f)};
+
+// The ray turned by `twist` about +y, then into the frame that turns +y onto the normal.
+Vec3 aboutNormal(const Vec3& ray, const Vec3& normal, float twist) {
+  Vec3 side = std::fabs(normal.y) < 0.9f ? cross(Vec3(0, 1, 0), normal) : cross(Vec3(1, 0, 0), normal);
+  side.Normalize();
+  Vec3 forward = cross(side, normal);
+  float c = std::cos(twist), s = std::sin(twist);
+  return side * (c * ray.x - s * ray.z) + normal * ray.y + forward * (s * ray.x + c * ray.z);
+}
+
+// `twist` turns the sky's rays differently at each texel, so that they leave grain rather than
+// a star around every prop.
+Rgba lighting(const Vec3& point, Vec3 normal, bool occluded, float twist, const Occluders& occluders,
+              const SkyLight& light) {
+  normal.Normalize();
+  Vec3 start = point + normal * 1.5f;
+  Rgba colour{0, 0, 0, 1};
+  float facing = Vec3Dot(normal, light.towardsSun);
+  if (facing > 0 && !occluders.Blocked(start, light.towardsSun, 20000)) colour = add(colour, light.sun, facing);
+  float open = 1;
+  if (occluded) {
+    int reached = 0, count = 0;
+    for (const Vec3& ray : kSkyRays) {
+      ++count;
+      if (!occluders.Blocked(start, aboutNormal(ray, normal, twist), light.occlusionReach)) ++reached;
+    }
+    open = float(reached) / float(count);
+  }
+  float up = 0.5f + 0.5f * normal.y;
+  colour = add(colour, light.sky, open * (0.55f + 0.45f * up));
+  colour = add(colour, light.bounce, (1 - up) * (0.5f + 0.5f * open));
+  colour.r = std::min(colour.r, 1.0f), colour.g = std::min(colour.g, 1.0f), colour.b = std::min(colour.b, 1.0f);
+  return colour;
+}
+
+// Texels beside covered ones take their average, so filtering never reaches an unbaked texel.
+void dilate(Image& image, std::vector<uint8_t>& covered, int width, int height, int passes) {
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<uint8_t> next = covered;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (covered[size_t(y) * width + x]) continue;
+        Rgba sum{0, 0, 0, 1};
+        int count = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height || !covered[size_t(ny) * width + nx]) continue;
+            sum = add(sum, image.At(nx, ny), 1), ++count;
+          }
+        if (count == 0) continue;
+        image.At(x, y) = Rgba{sum.r / count, sum.g / count, sum.b / count, 1};
+        next[size_t(y) * width + x] = 1;
+      }
+    covered.swap(next);
+  }
+}
+
+}  // namespace
+
+void Occluders::AddGroup(const std::vector<Vec3>& triangleCorners) {
+  if (triangleCorners.empty()) return;
+  Group group{triangleCorners[0], triangleCorners[0], triangleCorners};
+  for (const Vec3& p : triangleCorners) {
+    group.low = Vec3(std::min(group.low.x, p.x), std::min(group.low.y, p.y), std::min(group.low.z, p.z));
+    group.high = Vec3(std::max(group.high.x, p.x), std::max(group.high.y, p.y), std::max(group.high.z, p.z));
+  }
+  m_groups.push_back(std::move(group));
+}
+
+bool Occluders::groundBlocks(const Vec3& from, const Vec3& direction, float distance) const {
+  if (!ground) return false;
+  // Steps that grow with the distance: shadows close by are sharp, far ones only need to exist.
+  for (float t = 4; t < distance; t += 4 + t * 0.04f) {
+    Vec3 p = from + direction * t;
+    if (p.y > 2500) return false;  // above every dune
+    if (ground(p.x, p.z) > p.y) return true;
+  }
+  return false;
+}
+
+bool Occluders::Blocked(const Vec3& from, const Vec3& direction, float distance) const {
+  for (const Group& group : m_groups) {
+    if (!rayMeetsBox(from, direction, distance, group.low, group.high)) continue;
+    for (size_t i = 0; i + 2 < group.corners.size(); i += 3) {
+      float t = rayTriangle(from, direction, group.corners[i], group.corners[i + 1], group.corners[i + 2]);
+      if (t > 0.01f && t < distance) return true;
+    }
+  }
+  return groundBlocks(from, direction, distance);
+}
+
+Image BakeLightmap(int width, int height, const std::vector<LitTriangle>& triangles, const Occluders& occluders,
+                   const SkyLight& light) {
+  Image image(width, height, Rgba{0, 0, 0, 1});
+  std::vector<uint8_t> covered(size_t(width) * height, 0);
+  for (const LitTriangle& t : triangles) {
+    const float(*q)[2] = t.texel;
+    float area = (q[1][0] - q[0][0]) * (q[2][1] - q[0][1]) - (q[2][0] - q[0][0]) * (q[1][1] - q[0][1]);
+    if (std::fabs(area) < 1e-6f) continue;
+    int x0 = std::max(0, int(std::floor(std::min({q[0][0], q[1][0], q[2][0]})))),
+        x1 = std::min(width - 1, int(std::ceil(std::max({q[0][0], q[1][0], q[2][0]})))),
+        y0 = std::max(0, int(std::floor(std::min({q[0][1], q[1][1], q[2][1]})))),
+        y1 = std::min(height - 1, int(std::ceil(std::max({q[0][1], q[1][1], q[2][1]}))));
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        float px = x + 0.5f, py = y + 0.5f;
+        float w1 = ((px - q[0][0]) * (q[2][1] - q[0][1]) - (q[2][0] - q[0][0]) * (py - q[0][1])) / area;
+        float w2 = ((q[1][0] - q[0][0]) * (py - q[0][1]) - (px - q[0][0]) * (q[1][1] - q[0][1])) / area;
+        float w0 = 1 - w1 - w2;
+        // Half a texel beyond the edges too, so that the edge texels are the triangle's own.
+        const float slack = -0.5f / std::sqrt(std::fabs(area));
+        if (w0 < slack || w1 < slack || w2 < slack) continue;
+        w0 = std::clamp(w0, 0.0f, 1.0f), w1 = std::clamp(w1, 0.0f, 1.0f), w2 = std::clamp(w2, 0.0f, 1.0f);
+        float sum = w0 + w1 + w2;
+        w0 /= sum, w1 /= sum, w2 /= sum;
+        Vec3 point = t.corner[0] * w0 + t.corner[1] * w1 + t.corner[2] * w2;
+        Vec3 normal = t.normal[0] * w0 + t.normal[1] * w1 + t.normal[2] * w2;
+        float twist = HashUnit(uint32_t(x), uint32_t(y), 7) * 6.2831853f;
+        image.At(x, y) = lighting(point, normal, t.occluded, twist, occluders, light);
+        covered[size_t(y) * width + x] = 1;
+      }
+  }
+  dilate(image, covered, width, height, 3);
+  return image;
+}
+
+}  // namespace contentgen

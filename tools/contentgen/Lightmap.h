@@ -1,0 +1,51 @@
+#pragma once
+// Arena lighting baked into a lightmap: a sun with the shadows of the ground and of the props,
+// and a sky that the props nearby darken. The engine multiplies it into the textures with its
+// lighting off, so 1 is a texture at full brightness.
+#include <functional>
+#include <vector>
+
+#include "Image.h"
+#include "core/Vec3.h"
+
+namespace contentgen {
+
+struct LitTriangle {
+  Vec3 corner[3];
+  Vec3 normal[3];
+  float texel[3][2];    // where the corners lie in the lightmap, in texels
+  bool occluded = true;  // darkened by props nearby (open sand far out is not)
+};
+
+// What throws shadows: the ground as a height function, and groups of triangles, each tested
+// only when a ray meets its box.
+class Occluders {
+ public:
+  std::function<float(float x, float z)> ground;
+
+  void AddGroup(const std::vector<Vec3>& triangleCorners);
+  // Whether anything lies along the ray within the distance.
+  bool Blocked(const Vec3& from, const Vec3& direction, float distance) const;
+
+ private:
+  struct Group {
+    Vec3 low, high;
+    std::vector<Vec3> corners;
+  };
+  bool groundBlocks(const Vec3& from, const Vec3& direction, float distance) const;
+
+  std::vector<Group> m_groups;
+};
+
+struct SkyLight {
+  Vec3 towardsSun;  // unit
+  Rgba sun;         // added where the sun reaches, times the cosine
+  Rgba sky;         // added everywhere, less where props close in
+  Rgba bounce;      // light from the ground onto faces turned down
+  float occlusionReach = 300;
+};
+
+Image BakeLightmap(int width, int height, const std::vector<LitTriangle>& triangles, const Occluders& occluders,
+                   const SkyLight& light);
+
+}  // namespace contentgen
