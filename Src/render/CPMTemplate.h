@@ -227,6 +227,8 @@ class CPMTemplate : public CSceneObject {
   // static flag; false.
   bool FailStaticBuild(const char* format);
   void RewriteStaticPositions(CTemplateObject* object);
+  // Without animations, deformers or particles moving it, an object shows the rest positions.
+  bool HoldsRestPose(CTemplateObject* object) const;
   void BindStaticBuffers(IDirect3DDevice8* device);
   bool IsOpaqueBatch(const PMBatch& batch) const;
   static int32_t DrawStaticBatch(IDirect3DDevice8* device, const PMBatch& batch);
@@ -262,8 +264,10 @@ class CPMTemplate : public CSceneObject {
   std::vector<uint32_t> m_variantCounts;  // per template vertex
   std::vector<uint8_t> m_staticCopy;      // of a dynamic buffer
   uint32_t m_staticSize = 0;
-  // Whose positions the buffer holds; any other object rewrites them before it draws.
+  // Whose positions the buffer holds; another object rewrites them before it draws, unless both
+  // hold the rest pose.
   const CTemplateObject* m_staticPose = nullptr;
+  bool m_staticPoseAtRest = false;
   bool m_bump = false;
 
   PMHeader m_header{};

@@ -61,7 +61,8 @@ int32_t CPMTemplate::RenderStaticBuffers(IDirect3DDevice8* device, qorScene* sce
   if ((!m_staticVB || !m_staticIB) && !BuildStaticBuffers(device, scene, object)) return 0;
   bool changed = !pass.mirrored && !scene->IsRefractionPass() && UpdateVertices(scene, object);
   // The buffer is the template's: it must hold the pose of the object drawn now.
-  if (changed || m_staticPose != object) RewriteStaticPositions(object);
+  bool samePose = m_staticPose == object || (m_staticPoseAtRest && HoldsRestPose(object));
+  if (changed || !samePose) RewriteStaticPositions(object);
   pass.bump = m_staticStride == sizeof(BumpVertex) && !pass.mirrored;
 
   object->SetVisible(true);

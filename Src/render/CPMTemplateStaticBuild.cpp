@@ -95,7 +95,12 @@ bool CPMTemplate::BuildStaticBuffers(IDirect3DDevice8* device, qorScene* scene, 
     m_staticVB->Unlock();
   }
   m_staticPose = object;
+  m_staticPoseAtRest = HoldsRestPose(object);
   return true;
+}
+
+bool CPMTemplate::HoldsRestPose(CTemplateObject* object) const {
+  return m_animations.empty() && m_deformers.empty() && !object->GetConstraintParticles().IsEnabled();
 }
 
 bool CPMTemplate::FailStaticBuild(const char* format) {
@@ -194,6 +199,7 @@ void CPMTemplate::RewriteStaticPositions(CTemplateObject* object) {
   if (m_staticDynamic) std::memcpy(locked, m_staticCopy.data(), m_staticSize);
   m_staticVB->Unlock();
   m_staticPose = object;
+  m_staticPoseAtRest = HoldsRestPose(object);
 }
 
 HRESULT CPMTemplate::ComputeTangentSpace(IDirect3DVertexBuffer8* vertexBuffer, IDirect3DIndexBuffer8* indexBuffer,

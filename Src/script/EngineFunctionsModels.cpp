@@ -11,6 +11,7 @@
 #include "platform/crt/CrtString.h"
 #include "render/AlfFormat.h"
 #include "render/CLightManager.h"
+#include "render/CMeshDeformer.h"
 #include "render/CPMTemplate.h"
 #include "render/CParticleSource.h"
 #include "script/EngineCall.h"
@@ -144,6 +145,13 @@ void DispRefl(EngineCall& call) {
 
 void DispBump(EngineCall& call) {
   if (CTemplateObject* object = Model(call)) object->GetTemplate()->SetBumpMapping(call.Flag(2));
+}
+
+// A deformer of the template, or its update interval; a second deformer of a kind is dropped.
+void VertexShader(EngineCall& call) {
+  CTemplateObject* object = Model(call);
+  if (!object) return;
+  AttachVertexShader(*object->GetTemplate(), call.Text(2), call.Text(3), call.Text(4), call.Text(5), call.Text(6));
 }
 
 // --- Helper points and bones.
@@ -312,7 +320,7 @@ constexpr EngineFunction kFunctions[] = {
     {"DispCaust", DispCaust, {kObj, Opt(0)}},
     {"DispRefl", DispRefl, {kObj, Opt(0)}},
     {"DispBump", DispBump, {kObj, Opt(0)}},
-    {"VertexShader", nullptr, {kObj, kNoWord, kNoWord, kNoWord, kNoWord, kNoWord}},
+    {"VertexShader", VertexShader, {kObj, kNoWord, kNoWord, kNoWord, kNoWord, kNoWord}},
     {"RemoveAllParticles", RemoveAllParticles, {kObj}},
     {"SetChargeParams", SetChargeParams, {kObj, Opt(0), Opt(10), Opt(10)}},
     {"SetTraceParams", SetTraceParams, {kObj, Opt(0), kNoWord, Opt(2), Opt(0)}},

@@ -14,6 +14,7 @@
 #include "physics/CCharacter.h"
 #include "platform/crt/CrtString.h"
 #include "render/CParticleSource.h"
+#include "render/CShadowCoverage.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 
@@ -70,6 +71,18 @@ void InsertObject(EngineCall& call) {
   object->SetTransform(call.Vector(2), call.Vector(8), rotation);
   EnterLevel(scene, level, object);
   call.PushObject(object);
+}
+
+void InsertShadowCoverage(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  if (!scene->GetLevel()) {
+    call.PushNumber(0);
+    return;
+  }
+  auto* coverage = new CShadowCoverage;
+  EnterLevel(scene, scene->GetLevel(), coverage);
+  call.PushObject(coverage);
 }
 
 // Queued for the level's next update, unlike models, which join at once.
@@ -282,7 +295,7 @@ constexpr EngineFunction kFunctions[] = {
     {"GetString", GetString, {kObj, OptText("arg")}},
     {"SetVector", SetVector, {kObj, OptText("arg"), Opt(0), Opt(0), Opt(0)}},
     {"GetVector", GetVector, {kObj, OptText("arg")}},
-    {"InsertShadowCoverage", nullptr, {}},
+    {"InsertShadowCoverage", InsertShadowCoverage, {}},
     {"InsertParticleSource",
      InsertParticleSource,
      {kText, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1), Opt(0), Opt(kLargestFloat),

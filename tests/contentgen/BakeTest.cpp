@@ -16,14 +16,17 @@ TEST(Bake, OcclusionDarkensWhereTheModelShutsTheSkyOut) {
   scene.Append(Box(Vec3(-5, 0, -5), Vec3(5, 30, 5)));
   // Probe points on the floor's top: by the box, and at a corner.
   Mesh probes;
-  probes.vertices = {{Vec3(6, 0, 0), Vec3(0, 1, 0)}, {Vec3(90, 0, 90), Vec3(0, 1, 0)}};
+  probes.vertices = {{Vec3(6, 0, 0), Vec3(0, 1, 0)}, {Vec3(90, 0, 90), Vec3(0, 1, 0)}, {Vec3(0, 20, 0), Vec3(0, 1, 0)}};
   Mesh all = scene;
   all.Append(probes);
   std::vector<float> open = VertexOcclusion(all, 64, 40);
-  float byTheBox = open[all.vertices.size() - 2], farOff = open[all.vertices.size() - 1];
+  float byTheBox = open[all.vertices.size() - 3], farOff = open[all.vertices.size() - 2];
   EXPECT_FLOAT_EQ(farOff, 1.0f);
   EXPECT_LT(byTheBox, 0.8f);
   EXPECT_GT(byTheBox, 0.2f);  // half the sky is still open
+  // A point buried inside the box (a limb's end inside a hoof) is not shut in by the box's
+  // back faces, or it would darken the visible length of the triangles that reach it.
+  EXPECT_FLOAT_EQ(open.back(), 1.0f);
   // The box's top sees all of it.
   for (uint32_t i = floorVertices; i < scene.vertices.size(); ++i) {
     if (scene.vertices[i].normal.y < 0.5f) continue;

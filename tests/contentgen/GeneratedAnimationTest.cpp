@@ -22,10 +22,7 @@ struct Shape {
 
 class GeneratedAnimations : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
-      if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), scratch.Root() / entry.path().filename());
-  }
+  void SetUp() override { content_test::LinkRunFolders(scratch.Root()); }
   bool Open(const std::string& name) {
     model = std::make_unique<CPMTemplate>(name);
     if (!model->Load(nullptr, "models\\" + name + ".pm", nullptr, 0, false)) return false;

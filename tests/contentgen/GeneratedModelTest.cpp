@@ -27,9 +27,7 @@ class GeneratedModels : public SceneTest {
 
   void SetUp() override {
     SceneTest::SetUp();
-    for (const auto& entry : std::filesystem::directory_iterator(content_test::RunDirectory()))
-      if (entry.is_directory())
-        std::filesystem::create_directory_symlink(entry.path(), std::filesystem::current_path() / entry.path().filename());
+    content_test::LinkRunFolders();
     MakeScene();
     ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
     ASSERT_TRUE(scene->SwitchLevel("arena"));

@@ -118,8 +118,9 @@ TEST(MeshToolkit, TheAtlasKeepsChartsApartInsideAndInProportion) {
     EXPECT_LE(r.x + r.width + padding, size);
     EXPECT_LE(r.y + r.height + padding, size);
     used += (r.width + 2 * padding) * (r.height + 2 * padding);
-    if (sizes[i].first >= 10 && sizes[i].second >= 10)
+    if (sizes[i].first >= 10 && sizes[i].second >= 10) {
       EXPECT_NEAR(float(r.width) / float(r.height), sizes[i].first / sizes[i].second, 0.1f) << i;
+    }
     for (size_t j = 0; j < i; ++j) {
       const AtlasRect& o = rects[j];
       bool apart = r.x + r.width + padding <= o.x || o.x + o.width + padding <= r.x ||

@@ -4,6 +4,7 @@
 
 #include "BoardTestUtil.h"
 #include "chess/ChessEngine.h"
+#include "core/ConsoleCommand.h"
 
 namespace {
 
@@ -67,6 +68,18 @@ TEST_F(BoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) {
   EXPECT_EQ(Events(), std::vector<std::string>{"tornado_Start 0"});
   EXPECT_GT(game->GetFadeOutCountdown(), 20.0f);
   ExpectFiguresMatchEngine("the mate");
+}
+
+TEST_F(BoardTest, TheConsoleWordBattleStartsAnAutomaticBattle) {
+  Prelude({"e4"});
+  scene->Pause();
+  ConsoleCommand command{{"battle"}, false};
+  board->OnCommand(scene.get(), kCommandConsole, &command);
+  EXPECT_EQ(board->GetGameMode(), kModeBattle);
+  EXPECT_FALSE(scene->IsPaused());
+  EXPECT_TRUE(CChessRecord::GetMoves().empty());
+  ASSERT_TRUE(RunUntil([] { return CChessRecord::GetMoves().size() >= 2; }, 30.0));
+  EXPECT_TRUE(board->IsWhiteTurn());
 }
 
 TEST_F(BoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) {

@@ -293,4 +293,19 @@ TEST_F(AlfTemplate, BoneTransformsBendTheirBonesAndRecalcPairsFollow) {
   EXPECT_EQ(Vertex(2), Vec3(11, 4, 0));
 }
 
+TEST_F(AlfTemplate, ChildrenLinkedToABoneFollowItsFrames) {
+  WriteAnimation("walk", TwoBones("walk", true));
+  object.SetAnimation(pawn->FindAnimation("walk"));
+  CTemplateObject sword;
+  ASSERT_TRUE(sword.SetParent(&object));
+  sword.LinkWithBone("ARM");
+  for (int frame : {3, 1}) {
+    object.SetFrame(static_cast<float>(frame));
+    EXPECT_EQ(sword.GetWorldMatrix().GetTranslation(), Vec3(0, static_cast<float>(frame), 0)) << frame;
+  }
+  // The bone's axes are relabelled: its y axis becomes the child's x.
+  EXPECT_EQ(sword.GetWorldMatrix().m[0][1], 1.0f);
+  sword.SetParent(nullptr);
+}
+
 }  // namespace

@@ -120,4 +120,24 @@ TEST_F(AnimationDraw, EachDeformerBendsTheModelOnTheScreen) {
   }
 }
 
+TEST_F(AnimationDraw, ADeformedTemplateRewritesItsBufferEveryFrame) {
+  PMModel box;
+  box.fixedMesh = true;
+  AddSquare(box, -10, -10, 10, 10, 0);
+  AddSquare(box, -10, -10, 10, 10, 10);
+  box.materials.push_back(MakePMMaterial("white", false));
+  CPMTemplate* model = Template("models\\flag", box);
+  CTemplateObject* object = Object(model);
+  object->SetAnimation(-1);
+  Run("phase = 0 function sway(handle, amplitude, length, p, mode) return amplitude, length, phase, mode end");
+  // Attached before the first draw: the buffer is made dynamic, rewritten through its copy.
+  ASSERT_TRUE(AttachVertexShader(*model, "SineWave", "15", "1e6", "1", "sway"));
+  for (float phase : {0.0f, 1.5707964f, 0.0f}) {
+    scene->GetScriptSystem()->SetGlobalNumber("phase", phase);
+    Clear();
+    EXPECT_EQ(object->Render(device, scene.get()), 4);
+    EXPECT_EQ(Drawn(AtWorld(BackBuffer(), 22, 8)), phase > 0) << phase;
+  }
+}
+
 }  // namespace

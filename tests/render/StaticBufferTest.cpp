@@ -2,6 +2,8 @@
 // mapping lit from two directions, and the underwater caustics with and without shaders.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ModelDrawFixture.h"
 #include "effects/qorWater.h"
 #include "render/MaterialParams.h"
@@ -221,6 +223,32 @@ TEST_F(StaticBuffers, CausticsAreAddedUnderWaterOnly) {
   EXPECT_TRUE(RgbNear(draw(50), dry));
   CPMTemplate::SetCausticsEnabled(true);
   scene->EnableSkyDome(false);
+}
+
+TEST_F(StaticBuffers, TangentsOfAnUnstretchedTextureStayFinite) {
+  WriteShader("dot3_directional.vsh", "dot3_directional.vso");
+  PMModel flat;
+  flat.fixedMesh = true;
+  flat.positions = {Vec3(-10, -10, 0), Vec3(10, -10, 0), Vec3(10, 10, 0), Vec3(-10, 10, 0)};
+  const float same[3][2] = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+  AddTriangle(flat, 0, 1, 2, same);
+  AddTriangle(flat, 0, 2, 3, same);
+  flat.normals.assign(4, Vec3(0, 0, -2));
+  flat.materials.push_back(MakePMMaterial("white", false));
+  CTemplateObject* object = Object(Template("models\\flat", flat));
+  object->GetTemplate()->SetBumpMapping(true);
+  object->Render(device, scene.get());
+  CPMTemplate* model = object->GetTemplate();
+  ASSERT_EQ(model->GetStaticVertexStride(), sizeof(BumpVertex));
+  BYTE* data = nullptr;
+  ASSERT_EQ(model->GetStaticVertexBuffer()->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+  std::vector<BumpVertex> vertices(VertexCount(model));
+  std::memcpy(vertices.data(), data, vertices.size() * sizeof(BumpVertex));
+  model->GetStaticVertexBuffer()->Unlock();
+  for (const BumpVertex& v : vertices) {
+    for (const Vec3& axis : {v.s, v.t, v.sxt}) EXPECT_EQ(axis, Vec3());
+    EXPECT_EQ(v.normal, Vec3(0, 0, -1));  // normalised in place
+  }
 }
 
 }  // namespace

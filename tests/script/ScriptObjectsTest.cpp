@@ -111,6 +111,7 @@ TEST_F(ScriptObjectsTest, WithoutALevelCreatorsRefuseAndQueriesFindNothing) {
     gives("NumObjects", function() return NumObjects() end, 0)
     gives("ObjectAtIdx", function() return ObjectAtIdx(0) end, 0)
     gives("InsertParticleSource", function() return InsertParticleSource("ParticleSystems\\fire.psf") end, 0)
+    gives("InsertShadowCoverage", function() return InsertShadowCoverage() end, 0)
     gives("MoveBody", function() return MoveBody(10, 1, 2, 3, 4, 5, 6) end, 1, 2, 3, 0, 0, 0)
   )";
   lua_pushnumber(host->GetState(), ObjectToHandle(&prop));
@@ -155,6 +156,8 @@ TEST_F(ScriptObjectsTest, ALevelScriptsTourOfModelsParticlesAndLightsGetsTheDocu
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(cube->GetTemplate()->GetRecalcPairs(),
             (Pairs{{"Bip01 Spine", "Bip01 Head"}, {"Bip01 Head", "Bip01 Head"}}));
+  // One deformer of each kind: the second sine wave and the unknown kind attach nothing.
+  EXPECT_EQ(cube->GetTemplate()->GetDeformers().size(), 2u);
   EXPECT_EQ(cube->GetColor(), 0xFFFF0000u);
   EXPECT_EQ(cube->GetSkin(), 2);
   EXPECT_FALSE(cube->IsClipDistanceEnabled());

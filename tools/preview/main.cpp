@@ -147,12 +147,13 @@ bool figureSheet(const std::filesystem::path& out) {
   return save(sheet, out / "figures.png");
 }
 
-// The arena (or the board alone while there is none) with both sides set up, seen as the
-// game opens: from behind White, 1000 units from the board's centre, 30 degrees up.
+// The arena, its backdrop and the board (the board alone while there is no arena) with both
+// sides set up, seen as the game opens: from behind White, 1000 units from the board's centre,
+// 30 degrees up.
 bool arenaView(const std::filesystem::path& out) {
   Stage stage(1024, 768);
   if (!stage.Open()) return false;
-  for (const char* scenery : {"models\\sands", "models\\board"})
+  for (const char* scenery : {"models\\sands", "models\\sands_backdrop", "models\\board"})
     if (CPMTemplate* model = stage.Model(scenery)) stage.Place(model, Vec3(), 0);
   // The back rank from a to h, and each kind's White and Black model.
   const char* back[8] = {"rook", "knight", "bishop", "queen", "king", "bishop", "knight", "rook"};
@@ -184,9 +185,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: preview <run directory> <output directory>\n");
     return 2;
   }
+  std::error_code error;
   std::filesystem::path out = std::filesystem::absolute(argv[2]);
-  std::filesystem::create_directories(out);
-  std::filesystem::current_path(argv[1]);
+  std::filesystem::create_directories(out, error);
+  std::filesystem::current_path(argv[1], error);
+  if (error) {
+    std::fprintf(stderr, "preview: %s: %s\n", argv[1], error.message().c_str());
+    return 2;
+  }
   bool ok = figureSheet(out) && arenaView(out);
   if (ok) std::printf("preview: wrote %s and %s\n", (out / "figures.png").c_str(), (out / "arena.png").c_str());
   return ok ? 0 : 1;

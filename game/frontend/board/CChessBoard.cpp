@@ -8,6 +8,7 @@
 #include "chess/Notation.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/ConsoleCommand.h"
 #include "core/qorScene.h"
 #include "frontend/CChessBoardWindow.h"
 #include "frontend/CGameStatusWindow.h"
@@ -15,6 +16,7 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
+#include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
 #include "gui/CMessageEngine.h"
 #include "script/CScriptSystem.h"
@@ -27,8 +29,6 @@ constexpr const char* kSideLetter[2] = {"w", "b"};
 // Engine piece codes (pawn, knight, bishop, rook, queen, king) as figure kinds.
 constexpr int kFigureOfPiece[7] = {0, kFigurePawn, kFigureKnight, kFigureBishop, kFigureRook, kFigureQueen, kFigureKing};
 constexpr const char* kPieceLetters = ".PNBRQK";
-
-bool IsLive(const CSceneObject* object) { return object && HandleToObject(ObjectToHandle(object)) == object; }
 
 const char* PromotionPiece(int figureKind) {
   switch (figureKind) {
@@ -112,6 +112,20 @@ void CChessBoard::DestroyFigures() {
 int32_t CChessBoard::Render(IDirect3DDevice8* device, qorScene* scene) {
   if (m_selector) m_selector->Render(device, scene);
   return 1;
+}
+
+bool CChessBoard::OnCommand(qorScene* scene, int32_t id, void* data) {
+  if (id != kCommandConsole || !data) return false;
+  const std::vector<std::string>& tokens = static_cast<ConsoleCommand*>(data)->tokens;
+  if (tokens.empty()) return false;
+  if (tokens[0] == "help") LogMessage(scene->GetConsole(), "battle - automatic battle");
+  if (tokens[0] != "battle") return false;
+  ResetFigures();
+  SetGameMode(kModeBattle);
+  // The menu pauses the scene; a battle needs it running.
+  scene->Resume();
+  LogMessage(scene->GetConsole(), "Automatic battle: white level %d, dark level %d", m_whiteLevel, m_darkLevel);
+  return true;
 }
 
 void CChessBoard::ShowGameMessage(qorScene* scene, const char* text, float seconds, bool result) {

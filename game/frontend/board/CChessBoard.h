@@ -53,6 +53,9 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   bool InitialUpdate(qorScene* scene, CLevel* level) override { return Init(scene, level); }
   bool Update(qorScene* scene) override;
   int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
+  // The console word "battle" starts an automatic battle afresh, for a level started without the
+  // menus.
+  bool OnCommand(qorScene* scene, int32_t id, void* data) override;
 
   bool Init(qorScene* scene, CLevel* level);
   // Every message of the board and its selector: the standard one at the bottom, or a game

@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "core/CLevel.h"
+#include "core/Matrix4.h"
 #include "core/qorScene.h"
 #include "frontend/CChessBoardWindow.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/Localization.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
+#include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
+#include "render/CParticleSource.h"
 
 namespace {
 
@@ -53,6 +57,21 @@ bool IsHostingNetworkGame(qorScene* scene) {
 }
 
 CChessSelector::CChessSelector(qorScene* scene) {
+  if (CLevel* level = scene->GetLevel()) {
+    for (int i = 0; i < 2; ++i) {
+      auto* source = new CParticleSource();
+      source->Start(scene, i == 0 ? "ParticleSystems\\selection.psf" : "ParticleSystems\\selection1.psf");
+      source->InitialUpdate(scene, level);
+      // The first is an optional effect that the options may hide; the second keeps emitting.
+      if (i == 0) {
+        source->SetEmissionTime(2.0f);
+        source->SetName("FX_OPTIONAL_0");
+      }
+      scene->AddObjectToLevel(source, level, true);
+      level->ProcessPendingObjects(scene);
+      m_particles[i] = source;
+    }
+  }
   scene->LoadTexture(".\\Textures\\Board\\", "Board", 1);
   m_texture = scene->FindTexture("Board");
 }
@@ -111,11 +130,20 @@ bool CChessSelector::MoveSelectedTo(qorScene* scene, CChessBoard* board, int fil
 
 bool CChessSelector::Update(qorScene* scene) {
   if (scene->IsPaused() || !m_board) return false;
+  PlaceParticles(scene);
   if (m_board->GetGameMode() == kModeBattle) return true;
   const bool idle = m_board->IsIdle(scene);
   if (m_announced != 0 && idle && m_board->IsWhiteTurn()) AnnounceTurn(scene, true);
   if (m_announced != 1 && idle && !m_board->IsWhiteTurn()) AnnounceTurn(scene, false);
   return true;
+}
+
+void CChessSelector::PlaceParticles(qorScene* scene) {
+  Matrix4 placement;
+  placement.RotationY(2.0f * scene->GetTime());
+  placement.SetTranslation(Vec3(static_cast<float>(m_file) * 100.0f - 750.0f, kMarkerHeight, static_cast<float>(m_rank) * 100.0f + 50.0f));
+  for (CParticleSource* source : m_particles)
+    if (IsLive(source)) source->SetPlacementMatrix(placement);
 }
 
 void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {

@@ -10,10 +10,12 @@ class qorScene;
 class CChessBoard;
 class CChessFigure;
 class CTexture;
+class CParticleSource;
 class IDirect3DDevice8;
 
 class CChessSelector {
  public:
+  // Adds the two particle sources that mark the selected square to the current level.
   explicit CChessSelector(qorScene* scene);
   virtual ~CChessSelector() = default;
   CChessSelector(const CChessSelector&) = delete;
@@ -46,10 +48,12 @@ class CChessSelector {
   // -1 nothing announced yet, 0 White's turn last, 1 Black's.
   void SetAnnouncement(int state) { m_announced = state; }
   int GetAnnouncement() const { return m_announced; }
+  CParticleSource* GetParticles(int index) const { return m_particles[index]; }
 
  private:
   bool Refused(qorScene* scene, CChessBoard* board) const;
   void AnnounceTurn(qorScene* scene, bool white);
+  void PlaceParticles(qorScene* scene);
 
   int m_file = 0;
   int m_rank = 0;
@@ -58,6 +62,8 @@ class CChessSelector {
   int m_announced = -1;
   CTexture* m_texture = nullptr;
   CChessBoard* m_board = nullptr;
+  // Owned by the level.
+  CParticleSource* m_particles[2] = {};
   CChessFigure* m_selectedFigure = nullptr;
 };
 

@@ -12,11 +12,13 @@ struct RayTriangle {
   float radius;
 };
 
-// Möller-Trumbore: whether the ray meets the triangle between 0 and `reach`.
+// Möller-Trumbore: whether the ray meets the triangle's front between 0 and `reach`. Backs do
+// not count: a vertex buried inside another part (a leg's end inside its hoof) would otherwise
+// be shut in completely and darken the whole visible length of its triangles.
 bool hits(const RayTriangle& t, const Vec3& origin, const Vec3& direction, float reach) {
   Vec3 p = Cross(direction, t.ac);
   float det = Vec3Dot(t.ab, p);
-  if (std::fabs(det) < 1e-9f) return false;
+  if (det < 1e-9f) return false;
   float inverse = 1 / det;
   Vec3 s = origin - t.a;
   float u = Vec3Dot(s, p) * inverse;

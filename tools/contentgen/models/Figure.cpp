@@ -59,7 +59,8 @@ Figure FigureBuilder::Build(int atlasSize, float scale) const {
     figure.mesh.Append(placed);
     materials.insert(materials.end(), placed.triangles.size(), &m_parts[i].material);
   }
-  std::vector<float> occlusion = VertexOcclusion(figure.mesh, 24, 30.0f);
+  // Occluders further off than about a forearm would shade whole limbs rather than crevices.
+  std::vector<float> occlusion = VertexOcclusion(figure.mesh, 24, 18.0f);
   figure.texture = PaintAtlas(figure.mesh, materials, occlusion, atlasSize);
   return figure;
 }

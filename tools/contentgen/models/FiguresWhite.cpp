@@ -136,7 +136,7 @@ Figure BuildElf() {
   }
   f.Add("pelvis", Skirt(40, 7, 1, 13, 0.85f), Cloth(kWhiteCloth, 45));
   f.Add("pelvis", Tube(Vec3(0, 36, 0), Vec3(0, 38.5f, 0), 7.8f, 7.8f, 12), GoldLeaf());
-  f.Add("torso", Cape(66, 8, 4, 15, -4.5f), Cloth(0x6FA88C, 46));
+  f.Add("torso", Cape(66, 8, 4, 15, -4.5f), Cloth(0x9CCDB0, 46));
   Vec3 face = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
   f.Add("head", Ellipsoid(face + Vec3(0, 1.2f, -1.5f), Vec3(5.6f, 6.2f, 5.6f), 12, 8), Fur(0xD0A94A, 0xF3DA8A, 47));
   f.Add("head", Tube(face + Vec3(0, 0, -4), Vec3(0, 50, -7), 3.5f, 1.5f, 8), Fur(0xD0A94A, 0xF3DA8A, 48));

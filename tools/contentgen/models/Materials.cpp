@@ -105,6 +105,8 @@ Rgba BakedLight(const Material& material, const Rgba& albedo, const Vec3& normal
   if (material.glows) return albedo;
   static const Vec3 key = Vec3(0.35f, 1.0f, 0.55f).Normalized();
   static const Vec3 halfway = (key + Vec3(0, 0.35f, 1).Normalized()).Normalized();
+  // Shut-in places darken but never to black: a figure is seen from every side.
+  occlusion = 0.3f + 0.7f * occlusion;
   float diffuse = std::max(0.0f, Vec3Dot(normal, key));
   float light = 0.42f * occlusion + 0.78f * diffuse * (0.45f + 0.55f * occlusion);
   float highlight = material.shine * std::pow(std::max(0.0f, Vec3Dot(normal, halfway)), 24.0f) * occlusion;
