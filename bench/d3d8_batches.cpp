@@ -16,6 +16,7 @@
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/GL.h"
 #include "platform/d3d8/GLContext.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace {
@@ -94,13 +95,7 @@ class LayerScene {
  public:
   LayerScene(const std::vector<Vertex>& vertices, const std::vector<WORD>& indices) : vertexCount_(UINT(vertices.size())) {
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = WindowedParameters(kWidth, kHeight);
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "../tests/core/WindowedParameters.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"

@@ -10,6 +10,7 @@
 #include "core/CLevel.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/D3D8Extensions.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "render/CParticleSource.h"
 #include "render/ParticleDefinition.h"
 
@@ -76,14 +77,7 @@ int main() {
   {
     qorScene scene;
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    bool created = scene.CreateDevice(d3d, params, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    bool created = scene.CreateDevice(d3d, WindowedParameters(kWidth, kHeight), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
     d3d->Release();
     if (!created || !scene.LoadEmptyLevel("bench") || !scene.SwitchLevel("bench")) {
       std::fprintf(stderr, "no device or level\n");

@@ -4,7 +4,7 @@
 #include "core/CAviWriter.h"
 #include "core/CConsole.h"
 #include "TempDirectory.h"
-#include "WindowedParameters.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/d3d8.h"
 #include "core/qorScene.h"

@@ -8,7 +8,7 @@
 
 #include "core/CConsole.h"
 #include "TempDirectory.h"
-#include "WindowedParameters.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/win32/Timers.h"
 #include "core/qorScene.h"

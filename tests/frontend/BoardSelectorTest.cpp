@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "../core/WindowedParameters.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "BoardTestUtil.h"
 #include "frontend/CChessBoardWindow.h"
 #include "gui/CGUIManager.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "../core/SoundTestUtil.h"
-#include "../core/WindowedParameters.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "core/CComboMap.h"
 #include "core/CLevel.h"
 #include "editor/CFloorGrid.h"

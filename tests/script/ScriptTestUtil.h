@@ -12,7 +12,7 @@
 
 #include "../core/ConsoleTestUtil.h"
 #include "../core/TempDirectory.h"
-#include "../core/WindowedParameters.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "script/ObjectHandle.h"
 #include "script/CScriptSystem.h"
 #include "script/EngineFunctions.h"

@@ -15,6 +15,7 @@
 #include "core/qorScene.h"
 #include "models/Figures.h"
 #include "platform/d3d8/D3D8Extensions.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -34,16 +35,8 @@ class Stage {
     if (!m_scene->LoadEmptyLevel("preview") || !m_scene->SwitchLevel("preview")) return false;
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d) return false;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = UINT(m_width);
-    params.BackBufferHeight = UINT(m_height);
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    bool created = m_scene->CreateDevice(d3d, params, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    bool created = m_scene->CreateDevice(d3d, WindowedParameters(UINT(m_width), UINT(m_height)), 0,
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING);
     d3d->Release();
     return created && m_scene->CreateDeviceObjectsAll();
   }

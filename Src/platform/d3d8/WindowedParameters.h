@@ -1,5 +1,6 @@
 #pragma once
-// Present parameters of a windowed A8R8G8B8 back buffer, as the headless tests' devices use.
+// Present parameters of a windowed A8R8G8B8 back buffer, for the off-screen devices of the tests,
+// benchmarks and the preview tool.
 #include "platform/d3d8/d3d8.h"
 
 inline D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height) {
