@@ -76,6 +76,10 @@ class CConsole : public CSceneObject {
   void Execute(const char* line, bool fromCode, qorScene* scene);
   // Runs each line of a loose text file through Execute.
   void ExecFile(const char* path, bool fromCode, qorScene* scene);
+  // Lines that follow a "set level" wait for its switch, so that they reach the level it enters.
+  // The scene ends the wait when the switch starts and runs the held lines once it is done.
+  void StopHoldingLines() { m_holdingLines = false; }
+  void RunHeldLines(qorScene* scene);
 
   // Typing, from the window's messages.
   void OnChar(int32_t character, int32_t repeatCount, qorScene* scene);
@@ -143,6 +147,12 @@ class CConsole : public CSceneObject {
   int m_consoleHeight = 20;
   std::deque<std::string> m_lines;
   std::deque<std::string> m_history;
+  struct HeldLine {
+    std::string text;
+    bool fromCode;
+  };
+  bool m_holdingLines = false;
+  std::deque<HeldLine> m_heldLines;
   int m_historyIndex = -1;
   bool m_blinkPhase = false;
   int m_blinkCounter = 0;

@@ -83,6 +83,10 @@ void CConsole::Execute(const char* text, bool fromCode, qorScene* scene) {
   // A copy: a receiver may log, which rewrites the lines the text may come from.
   std::string line = text ? text : "";
   if (line.empty()) return;
+  if (m_holdingLines) {
+    m_heldLines.push_back({line, fromCode});
+    return;
+  }
   RaiseTimeout();
   ConsoleCommand command{splitWords(line), fromCode};
   if (command.tokens.empty() || command.tokens.front()[0] == ';') return;
@@ -126,8 +130,10 @@ bool CConsole::RunBuiltIn(qorScene* scene, const ConsoleCommand& command) {
   } else if (verb == "kill") {
     killLevel(this, scene, words);
   } else if (verb == "set") {
-    if (!needParameter(this, words, 2) && words[1] == "level" && !needParameter(this, words, 3) && scene)
+    if (!needParameter(this, words, 2) && words[1] == "level" && !needParameter(this, words, 3) && scene) {
       scene->RequestSwitchLevel(words[2].c_str());
+      m_holdingLines = true;
+    }
   } else if (verb == "fly") {
     if (scene) scene->ToggleFreeFly();
   } else if (verb == "frustum") {
@@ -190,6 +196,14 @@ void CConsole::ShowOrSetSetting(qorScene* scene, const ConsoleCommand& command) 
   } else {
     scene->SetSetting(name, command.tokens[1]);
   }
+}
+
+void CConsole::RunHeldLines(qorScene* scene) {
+  std::deque<HeldLine> lines;
+  lines.swap(m_heldLines);
+  m_holdingLines = false;
+  // A held "set level" holds the lines after it again, for its own switch.
+  for (const HeldLine& held : lines) Execute(held.text.c_str(), held.fromCode, scene);
 }
 
 void CConsole::ExecFile(const char* path, bool fromCode, qorScene* scene) {

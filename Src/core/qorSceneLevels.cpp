@@ -180,10 +180,13 @@ void qorScene::RequestUnloadLevel(const char* name) {
 bool qorScene::ProcessLevelRequests() {
   bool result = true;
   if (m_requestedSwitch) {
+    // Lines the level's own start sends run at once; those that followed the request run after it.
+    m_console->StopHoldingLines();
     SwitchLevel(m_requestedSwitch->c_str());
     result = m_deviceObjectsValid;
     // A switch that leaves no device objects is tried again after the next frame.
     if (result) m_requestedSwitch.reset();
+    m_console->RunHeldLines(this);
   }
   if (m_requestedUnload) {
     UnloadLevel(m_requestedUnload->c_str());

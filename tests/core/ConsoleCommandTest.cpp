@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,15 +39,67 @@ TEST_F(ConsoleCommandTest, EveryReceiverGetsTheWordsInOrder) {
   scene->AddObjectToLevel(&second, level, false);
   level->ProcessPendingObjects(scene.get());
 
+  FromCode("anything else");
+  EXPECT_EQ(received.back(), "second (code): anything else");
+  received.clear();
+  scene->received.clear();
   Typed("  set \t level   foo  ");
   EXPECT_EQ(scene->received, std::vector<std::string>{"scene: set level foo"});
   EXPECT_EQ(received, (std::vector<std::string>{"water: set level foo", "first: set level foo",
                                                  "second: set level foo"}));
-  FromCode("anything else");
-  EXPECT_EQ(received.back(), "second (code): anything else");
   scene->RemoveObjectFromLevel(&first, level, 0);
   scene->RemoveObjectFromLevel(&second, level, 0);
   level->ProcessPendingObjects(scene.get());
+}
+
+// Sends a line of its own when its level is entered, as a level's start does.
+class ArrivalRecorder : public CommandRecorder {
+ public:
+  using CommandRecorder::CommandRecorder;
+  void OnSwitchLevel(qorScene* scene, bool entering) override {
+    if (entering) scene->GetConsole()->Execute("arrived", true, scene);
+  }
+};
+
+TEST_F(ConsoleCommandTest, LinesAfterASetLevelReachTheLevelItEnters) {
+  std::vector<std::string> received;
+  CommandRecorder inOne(&received, "one");
+  ArrivalRecorder inTwo(&received, "two");
+  ASSERT_TRUE(scene->LoadEmptyLevel("one"));
+  ASSERT_TRUE(scene->LoadEmptyLevel("two"));
+  for (auto [object, name] : {std::pair<CSceneObject*, const char*>{&inOne, "one"}, {&inTwo, "two"}}) {
+    scene->AddObjectToLevel(object, scene->FindLevel(name), false);
+    scene->FindLevel(name)->ProcessPendingObjects(scene.get());
+  }
+  ASSERT_TRUE(scene->SwitchLevel("one"));
+  {
+    std::ofstream file("autoexec.cfg");
+    file << "set level two\nfirst\n;a comment\nset level one\nsecond\n";
+  }
+  console->ExecFile("autoexec.cfg", false, scene.get());
+  EXPECT_EQ(received, std::vector<std::string>{"one: set level two"});
+  EXPECT_EQ(scene->GetLevel(), scene->FindLevel("one"));
+
+  // The level's own start line comes first, then the held lines in their order, up to the next
+  // "set level", whose followers wait for that switch.
+  received.clear();
+  scene->ProcessLevelRequests();
+  EXPECT_EQ(scene->GetLevel(), scene->FindLevel("two"));
+  EXPECT_EQ(received, (std::vector<std::string>{"two (code): arrived", "two: first", "two: set level one"}));
+  received.clear();
+  scene->ProcessLevelRequests();
+  EXPECT_EQ(scene->GetLevel(), scene->FindLevel("one"));
+  EXPECT_EQ(received, std::vector<std::string>{"one: second"});
+  EXPECT_EQ(console->GetHistory(), (std::deque<std::string>{"second", "set level one", "first", "set level two"}));
+
+  // Without a pending switch nothing waits.
+  received.clear();
+  Typed("third");
+  EXPECT_EQ(received, std::vector<std::string>{"one: third"});
+  for (auto [object, name] : {std::pair<CSceneObject*, const char*>{&inOne, "one"}, {&inTwo, "two"}}) {
+    scene->RemoveObjectFromLevel(object, scene->FindLevel(name), 0);
+    scene->FindLevel(name)->ProcessPendingObjects(scene.get());
+  }
 }
 
 TEST_F(ConsoleCommandTest, CommentsAndBlankLinesDoNothing) {

@@ -1,9 +1,13 @@
 // Whole games on the 3D board, with the figure scripts played by a stand-in: the figures must
 // stand where the engine's pieces stand after every ply.
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "BoardTestUtil.h"
 #include "chess/ChessEngine.h"
+#include "core/CConsole.h"
+#include "core/CLevel.h"
 #include "core/ConsoleCommand.h"
 
 namespace {
@@ -80,6 +84,28 @@ TEST_F(BoardTest, TheConsoleWordBattleStartsAnAutomaticBattle) {
   EXPECT_TRUE(CChessRecord::GetMoves().empty());
   ASSERT_TRUE(RunUntil([] { return CChessRecord::GetMoves().size() >= 2; }, 30.0));
   EXPECT_TRUE(board->IsWhiteTurn());
+}
+
+// The lines a level author puts in autoexec.cfg: the word "battle" must reach the board the new
+// level's script creates, not the level that was current when the file ran.
+TEST_F(BoardTest, AutoexecBattleAfterSetLevelStartsTheNewLevelsBoard) {
+  board->SetGameModeOnly(kModeTwoPlayers);
+  std::filesystem::create_directories("scripts");
+  std::ofstream("scripts/duel.lua") << "CreateChessBoard(0, 0, 0, 100)\n";
+  std::ofstream("autoexec.cfg") << "load empty level duel\nset level duel\n"
+                                   "LookAt(-400, 900, -500, -400, 0, 400, 0)\nbattle\n";
+  scene->GetConsole()->ExecFile("autoexec.cfg", false, scene.get());
+  EXPECT_EQ(scene->GetLevel(), scene->FindLevel("arena"));
+  scene->ProcessLevelRequests();
+  ASSERT_EQ(scene->GetLevel(), scene->FindLevel("duel"));
+  CChessBoard* started = nullptr;
+  for (const CLevel::ObjectEntry& entry : scene->GetLevel()->GetObjects())
+    if (auto* found = dynamic_cast<CChessBoard*>(entry.object)) started = found;
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(started->GetGameMode(), kModeBattle);
+  EXPECT_EQ(board->GetGameMode(), kModeTwoPlayers);
+  // The camera line ran after the switch as well.
+  EXPECT_NEAR(scene->GetMatrix(qorScene::kMatrixCamera).GetTranslation().y, 900.0f, 0.01f);
 }
 
 TEST_F(BoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) {
