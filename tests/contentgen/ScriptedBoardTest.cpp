@@ -3,6 +3,7 @@
 // load the generated models and animations, and their scripts drive them through the engine's
 // functions on the scene's fixed frame time. Nothing is forced: every walk and fight must end
 // by the scripts' doing, and no script may fail on the way.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "../frontend/BoardScenarios.h"
 #include "ContentTestUtil.h"
 #include "core/CSoundManager.h"
+#include "platform/d3d8/WindowedParameters.h"
 
 namespace {
 
 // Every frame takes the scene's own frame time; nothing feeds it the wall clock.
 constexpr float kFrameSeconds = 0.05f;
+constexpr int kFramesPerDraw = 40;
 constexpr const char* kScripts[] = {"scripts\\Materials.lua", "scripts\\common.lua", "scripts\\figures.lua",
                                     "scripts\\tornado.lua"};
 
@@ -27,7 +30,23 @@ class ScriptedBoardTest : public BoardFixture {
     for (const char* script : kScripts) EXPECT_EQ(LogCount(std::string(script) + ": executed ok"), 1) << script;
     ASSERT_FLOAT_EQ(scene->GetDT(), kFrameSeconds);
   }
-  void PlayScripts() override {}
+  void SetUp() override {
+    BoardFixture::SetUp();
+    if (HasFatalFailure()) return;
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    const bool created = scene->CreateDevice(d3d, WindowedParameters(80, 60), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    d3d->Release();
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+    scene->SetFOVAndClipPlanes(70, 10, 10000);
+    scene->LookAt(Vec3(-400, 700, -300), Vec3(-400, 10, 400), 0);
+  }
+  // Every two seconds of play the scene draws a frame, so that the figures' models are drawn in
+  // whatever animation and model their scripts left them.
+  void PlayScripts() override {
+    if (++frames % kFramesPerDraw == 0) scene->RenderFrame();
+  }
   // The longest action, a fight across the board, plays in well under 20 seconds.
   int RestFrames() const override { return static_cast<int>(20.0f / kFrameSeconds); }
 
@@ -45,6 +64,8 @@ class ScriptedBoardTest : public BoardFixture {
     for (const std::string& l : scene->GetConsole()->GetLines()) n += l == line;
     return n;
   }
+
+  int frames = 0;
 };
 
 TEST_F(ScriptedBoardTest, WholeGamesKeepEveryFigureOnItsPieceAfterEveryPly) {
@@ -52,6 +73,7 @@ TEST_F(ScriptedBoardTest, WholeGamesKeepEveryFigureOnItsPieceAfterEveryPly) {
     PlayGameOnFigures(*this, game);
     if (HasFatalFailure()) return;
   }
+  PlayAgainstTheComputer(*this, 6);
 }
 
 TEST_F(ScriptedBoardTest, SpecialMovesWriteTheirParametersAndMessages) { PlaySpecialMoves(*this); }
@@ -60,6 +82,15 @@ TEST_F(ScriptedBoardTest, EachPromotionIsPlayedAtOnceWhenReceived) { PlayEachPro
 
 TEST_F(ScriptedBoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) { SaveAndLoadWithPromotion(*this); }
 
-TEST_F(ScriptedBoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) { PlayAutomaticBattle(*this); }
+TEST_F(ScriptedBoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) {
+  PlayAutomaticBattle(*this);
+  // The tornado the scripts raised wanders beyond the loser's edge of the board.
+  CSceneObject* tornado = scene->FindObject("tornado");
+  ASSERT_NE(tornado, nullptr);
+  EXPECT_TRUE(tornado->IsRenderable());
+  float x = 0, y = 0, z = 1000;
+  ASSERT_EQ(std::sscanf(tornado->GetString("pos").c_str(), "%f %f %f", &x, &y, &z), 3);
+  EXPECT_LT(z, 0.0f);
+}
 
 }  // namespace
