@@ -163,36 +163,54 @@ inline void PlaySpecialMoves(BoardFixture& t) {
   }
 }
 
-constexpr const char* kPromotionPrelude[] = {"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"};
+struct Promotion {
+  std::vector<const char*> prelude;
+  const char* pawn;
+  const char* text;
+  const char* piece;
+};
 
-// Each piece, received with the prompt off, so played at once; a new game after it shows no
+inline const std::vector<Promotion>& Promotions() {
+  static const std::vector<const char*> white = {"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"};
+  static const std::vector<Promotion> promotions = {
+      {white, "pawn_w7", "g7g8q", "queen"},
+      {white, "pawn_w7", "g7g8n", "knight"},
+      {white, "pawn_w7", "g7g8b", "bishop"},
+      {white, "pawn_w7", "g7g8r", "rook"},
+      {{"a3", "h5", "a4", "h4", "a5", "h3", "b3", "hxg2", "c3"}, "pawn_b7", "g2h1q", "queen"},  // by capture
+  };
+  return promotions;
+}
+
+// Each piece, received with the prompt off, so played at once; a new game after them shows no
 // stale promotion.
 inline void PlayEachPromotion(BoardFixture& t) {
-  for (const char* piece : {"queen", "knight", "bishop", "rook"}) {
-    SCOPED_TRACE(piece);
+  for (const Promotion& c : Promotions()) {
+    SCOPED_TRACE(c.text);
     StartNewGame(t);
-    for (const char* ply : kPromotionPrelude) {
-      ASSERT_TRUE(t.PlayReceived(ply));
+    for (const char* ply : c.prelude) {
+      ASSERT_TRUE(t.PlayReceived(ply)) << ply;
       ASSERT_TRUE(t.Rest());
     }
     t.board->messages.clear();
-    const std::string text = std::string("g7g8") + (piece[0] == 'k' ? 'n' : piece[0]);
-    ASSERT_TRUE(t.PlayReceived(text));
-    CChessFigure* pawn = t.Figure("pawn_w7");
+    ASSERT_TRUE(t.PlayReceived(c.text));
+    CChessFigure* pawn = t.Figure(c.pawn);
     EXPECT_EQ(pawn->GetNumber("promote"), 1.0f);
-    EXPECT_EQ(pawn->GetString("promote_piece"), piece);
-    EXPECT_EQ(t.board->Texts(), (std::vector<std::string>{"Pawn g7g8", "Promotion"}));
+    EXPECT_EQ(pawn->GetString("promote_piece"), c.piece);
+    EXPECT_EQ(t.board->Texts(), (std::vector<std::string>{"Pawn " + std::string(c.text, 4), "Promotion"}));
     ASSERT_TRUE(t.Rest());
-    EXPECT_EQ(pawn->GetString("promoted"), piece);
+    EXPECT_EQ(pawn->GetString("promoted"), c.piece);
     EXPECT_EQ(pawn->GetNumber("promote"), 0.0f);
-    t.ExpectFiguresMatchEngine(text);
+    t.ExpectFiguresMatchEngine(c.text);
   }
   StartNewGame(t);
   ASSERT_TRUE(t.Rest());
-  CChessFigure* pawn = t.Figure("pawn_w7");
-  EXPECT_EQ(pawn->GetString("promoted"), "no");
-  EXPECT_EQ(pawn->GetString("promote_piece"), "");
-  EXPECT_EQ(pawn->GetNumber("promote"), 0.0f);
+  for (const char* name : {"pawn_w7", "pawn_b7"}) {
+    CChessFigure* pawn = t.Figure(name);
+    EXPECT_EQ(pawn->GetString("promoted"), "no") << name;
+    EXPECT_EQ(pawn->GetString("promote_piece"), "") << name;
+    EXPECT_EQ(pawn->GetNumber("promote"), 0.0f) << name;
+  }
   t.ExpectFiguresMatchEngine("the new game");
 }
 
