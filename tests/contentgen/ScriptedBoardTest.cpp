@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../core/OffscreenDevice.h"
 #include "../frontend/BoardScenarios.h"
 #include "ContentTestUtil.h"
 #include "core/CSoundManager.h"
-#include "platform/d3d8/WindowedParameters.h"
 
 namespace {
 
@@ -33,11 +33,7 @@ class ScriptedBoardTest : public BoardFixture {
   void SetUp() override {
     BoardFixture::SetUp();
     if (HasFatalFailure()) return;
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    const bool created = scene->CreateDevice(d3d, WindowedParameters(80, 60), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    d3d->Release();
-    ASSERT_TRUE(created);
+    ASSERT_TRUE(CreateOffscreenDevice(*scene, 80, 60));
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
     scene->SetFOVAndClipPlanes(70, 10, 10000);
     scene->LookAt(Vec3(-400, 700, -300), Vec3(-400, 10, 400), 0);
@@ -69,10 +65,8 @@ class ScriptedBoardTest : public BoardFixture {
 };
 
 TEST_F(ScriptedBoardTest, WholeGamesKeepEveryFigureOnItsPieceAfterEveryPly) {
-  for (const BoardGame& game : BoardGames()) {
-    PlayGameOnFigures(*this, game);
-    if (HasFatalFailure()) return;
-  }
+  PlayAllGames(*this);
+  if (HasFatalFailure()) return;
   PlayAgainstTheComputer(*this, 6);
 }
 

@@ -14,10 +14,8 @@
 namespace {
 
 TEST_F(BoardTest, WholeGamesKeepEveryFigureOnItsPieceAfterEveryPly) {
-  for (const BoardGame& game : BoardGames()) {
-    PlayGameOnFigures(*this, game);
-    if (HasFatalFailure()) return;
-  }
+  PlayAllGames(*this);
+  if (HasFatalFailure()) return;
   // On from the last game's position against the computer.
   PlayAgainstTheComputer(*this, 10);
 }

@@ -41,6 +41,14 @@ inline void StartNewGame(BoardFixture& t) {
   t.ClearEvents();
 }
 
+// A new game with these moves received and played to their end; messages and events from here.
+inline void StartNewGameFrom(BoardFixture& t, const std::vector<const char*>& prelude) {
+  StartNewGame(t);
+  t.Prelude(prelude);
+  t.board->messages.clear();
+  t.ClearEvents();
+}
+
 // Every ply through the selector, each played to its end; the figures match the engine after
 // every ply, and a mate shows its result once and raises the tornado once.
 inline void PlayGameOnFigures(BoardFixture& t, const BoardGame& game) {
@@ -61,6 +69,13 @@ inline void PlayGameOnFigures(BoardFixture& t, const BoardGame& game) {
     if (m.result) results.push_back(m.text);
   EXPECT_EQ(results, game.result ? std::vector<std::string>{game.result} : std::vector<std::string>{});
   EXPECT_EQ(t.CountEvents("tornado_Start"), game.result ? 1 : 0);
+}
+
+inline void PlayAllGames(BoardFixture& t) {
+  for (const BoardGame& game : BoardGames()) {
+    PlayGameOnFigures(t, game);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 // The player's moves are the first legal move found; the computer answers at a short think time.
@@ -145,12 +160,8 @@ inline void ExpectParams(BoardFixture& t, const std::vector<FigureParam>& params
 inline void PlaySpecialMoves(BoardFixture& t) {
   for (const SpecialMove& c : SpecialMoves()) {
     SCOPED_TRACE(c.name);
-    StartNewGame(t);
-    for (const char* ply : c.prelude) {
-      ASSERT_TRUE(t.PlayReceived(ply)) << ply;
-      ASSERT_TRUE(t.Rest());
-    }
-    t.board->messages.clear();
+    StartNewGameFrom(t, c.prelude);
+    if (::testing::Test::HasFatalFailure()) return;
     CChessFigure* mover = t.Figure(c.mover);
     ASSERT_TRUE(t.board->MoveFigure(mover, c.text, true, nullptr));
     t.board->SetWhiteTurn(!t.board->IsWhiteTurn());
@@ -187,12 +198,8 @@ inline const std::vector<Promotion>& Promotions() {
 inline void PlayEachPromotion(BoardFixture& t) {
   for (const Promotion& c : Promotions()) {
     SCOPED_TRACE(c.text);
-    StartNewGame(t);
-    for (const char* ply : c.prelude) {
-      ASSERT_TRUE(t.PlayReceived(ply)) << ply;
-      ASSERT_TRUE(t.Rest());
-    }
-    t.board->messages.clear();
+    StartNewGameFrom(t, c.prelude);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(t.PlayReceived(c.text));
     CChessFigure* pawn = t.Figure(c.pawn);
     EXPECT_EQ(pawn->GetNumber("promote"), 1.0f);
@@ -218,8 +225,7 @@ inline void PlayEachPromotion(BoardFixture& t) {
 // figures: hidden and placed again, not killed, and the pawn that stands for the second queen
 // promoted by pawn_Promote.
 inline void SaveAndLoadWithPromotion(BoardFixture& t) {
-  StartNewGame(t);
-  t.Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6", "gxh8=Q", "Ng8"});
+  StartNewGameFrom(t, {"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6", "gxh8=Q", "Ng8"});
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(CChessRecord::SavePgn("game.pgn", "arena", 2, 0.5f, 0.0f, 0.0f));
 
@@ -249,13 +255,10 @@ inline void SaveAndLoadWithPromotion(BoardFixture& t) {
 
 // Two plies from a mate in one: the automatic battle ends with one result and one tornado.
 inline void PlayAutomaticBattle(BoardFixture& t) {
-  StartNewGame(t);
-  t.Prelude({"f3", "e5", "g4"});
+  StartNewGameFrom(t, {"f3", "e5", "g4"});
   if (::testing::Test::HasFatalFailure()) return;
   t.board->SetGameMode(kModeBattle);
   t.board->SetBattleLevels(9, 0);
-  t.board->messages.clear();
-  t.ClearEvents();
   ASSERT_TRUE(t.RunUntil([] { return CChessRecord::GetResult() != 2; }, 3 * t.RestFrames()));
   ASSERT_TRUE(t.Rest());
   for (int i = 0; i < 100; ++i) t.Frame();  // well past the next battle second

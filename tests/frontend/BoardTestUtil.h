@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -264,7 +263,7 @@ class BoardFixture : public InTempDirectory {
     return played;
   }
   // Received moves, each played to its end.
-  void Prelude(std::initializer_list<const char*> moves) {
+  void Prelude(const std::vector<const char*>& moves) {
     for (const char* ply : moves) {
       ASSERT_TRUE(PlayReceived(ply)) << ply;
       ASSERT_TRUE(Rest()) << ply;
