@@ -76,6 +76,8 @@ TEST_F(ScriptedBoardTest, EachPromotionIsPlayedAtOnceWhenReceived) { PlayEachPro
 
 TEST_F(ScriptedBoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) { SaveAndLoadWithPromotion(*this); }
 
+TEST_F(ScriptedBoardTest, ANewGameOrALoadEndsAFightHalfPlayed) { InterruptAFight(*this); }
+
 TEST_F(ScriptedBoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) {
   PlayAutomaticBattle(*this);
   // The tornado the scripts raised wanders beyond the loser's edge of the board.

@@ -58,6 +58,8 @@ TEST_F(BoardTest, AutoexecBattleAfterSetLevelStartsTheNewLevelsBoard) {
 
 TEST_F(BoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) { SaveAndLoadWithPromotion(*this); }
 
+TEST_F(BoardTest, ANewGameOrALoadEndsAFightHalfPlayed) { InterruptAFight(*this); }
+
 TEST_F(BoardTest, NewGameDuringASearchPlaysNoStaleMove) {
   board->SetGameMode(kModePlayerWhite);
   CChessRecord::SetDifficulty(0);

@@ -253,6 +253,29 @@ inline void SaveAndLoadWithPromotion(BoardFixture& t) {
   t.ExpectFiguresMatchEngine("the load", false);
 }
 
+// A new game, or a load, in the middle of a fight: every figure is back at rest where the
+// engine's pieces stand, and nothing of the fight goes on.
+inline void InterruptAFight(BoardFixture& t) {
+  for (bool load : {false, true}) {
+    SCOPED_TRACE(load ? "a load" : "a new game");
+    StartNewGameFrom(t, {"e4", "d5"});
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(CChessRecord::SavePgn("game.pgn", "arena", 2, 0.5f, 0.0f, 0.0f));
+    ASSERT_TRUE(t.PlayReceived("exd5"));
+    for (int i = 0; i < 60; ++i) t.Frame();  // three seconds into the fight
+    if (load) {
+      bool blackToMove = true;
+      ASSERT_TRUE(CChessRecord::LoadPgnMoves("game.pgn", &blackToMove));
+      t.board->SyncFigures(t.scene.get());
+    } else {
+      StartNewGame(t);
+    }
+    ASSERT_TRUE(t.Rest());
+    for (int i = 0; i < 60; ++i) t.Frame();  // risen, after a load
+    t.ExpectFiguresMatchEngine(load ? "the load" : "the new game", !load);
+  }
+}
+
 // Two plies from a mate in one: the automatic battle ends with one result and one tornado.
 inline void PlayAutomaticBattle(BoardFixture& t) {
   StartNewGameFrom(t, {"f3", "e5", "g4"});
