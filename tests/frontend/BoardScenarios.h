@@ -24,10 +24,10 @@ inline const std::vector<BoardGame>& BoardGames() {
        {"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6", "gxh8=Q", "Ng8", "Qxg8#"},
        "White wins!"},
       {"captures, checks and castling on both wings",
-       {"e4",   "d5",   "exd5", "Qxd5", "Nc3", "Qa5", "d4",    "Nf6",  "Nf3",  "Bf5", "Bc4", "e6",  "Bd2",  "c6",  "Qe2",
-        "Bb4",  "O-O-O", "Nbd7", "a3",  "Bxc3", "Bxc3", "Qc7", "d5",   "O-O",  "dxe6", "Bxe6", "Bxe6", "fxe6", "Qxe6+",
-        "Kh8",  "g4",   "h5",   "g5",   "Ng4",  "Rd4",  "b5",  "Rf4",  "c5",   "Rf7",  "Rxf7", "Qxf7", "Rf8",  "Qxh5+",
-        "Kg8"},
+       {"e4",   "d5",   "exd5", "Qxd5", "Nc3",   "Qa5",  "d4",   "Nf6",  "Nf3",  "Bf5", "Bc4",   "e6",
+        "Bd2",  "c6",   "Qe2",  "Bb4",  "O-O-O", "Nbd7", "a3",   "Bxc3", "Bxc3", "Qc7", "d5",    "O-O",
+        "dxe6", "Bxe6", "Bxe6", "fxe6", "Qxe6+", "Kh8",  "g4",   "h5",   "g5",   "Ng4", "Rd4",   "b5",
+        "Rf4",  "c5",   "Rf7",  "Rxf7", "Qxf7",  "Rf8",  "Qxh5+", "Kg8"},
        nullptr},
   };
   return games;

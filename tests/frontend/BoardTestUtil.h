@@ -8,7 +8,6 @@
 #include <lua.hpp>
 
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,8 +201,8 @@ class BoardFixture : public InTempDirectory {
   }
 
   // Every square against the engine: the figure of the piece's kind and side, standing on the
-  // square's centre, with the model of the kind it shows, idling, when it has one. Figures off the board
-  // are hidden, and in play (not after a load) they were killed: mode 3.
+  // square's centre, with the model of the kind it shows, idling, when it has one. Figures off
+  // the board are hidden, and in play (not after a load) they were killed: mode 3.
   void ExpectFiguresMatchEngine(const std::string& when, bool offBoardKilled = true) {
     for (int rank = 0; rank < 8; ++rank)
       for (int file = 0; file < 8; ++file) {
@@ -220,7 +219,8 @@ class BoardFixture : public InTempDirectory {
         const Vec3 at = figure->GetWorldMatrix().GetTranslation(), centre = board->SquareToWorld(file, rank);
         EXPECT_LT((at - centre).Length(), 0.01f) << figure->GetName() << " on " << square << " after " << when;
         if (CPMTemplate* model = figure->GetTemplate()) {
-          EXPECT_EQ(GetFileTitle(model->GetName()), FigureModelName(kind, figure->GetSide())) << square << " after " << when;
+          EXPECT_EQ(GetFileTitle(model->GetName()), FigureModelName(kind, figure->GetSide()))
+              << square << " after " << when;
           EXPECT_EQ(figure->GetAnimation(), model->FindAnimation("idle")) << square << " after " << when;
         }
       }
