@@ -141,6 +141,22 @@ Image Image::AlphaMask() const {
   return mask;
 }
 
+Image Image::Reduced(int factor) const {
+  Image reduced(m_width / factor, m_height / factor);
+  float share = 1.0f / float(factor * factor);
+  for (int y = 0; y < reduced.m_height; ++y)
+    for (int x = 0; x < reduced.m_width; ++x) {
+      Rgba sum;
+      for (int dy = 0; dy < factor; ++dy)
+        for (int dx = 0; dx < factor; ++dx) {
+          const Rgba& p = At(x * factor + dx, y * factor + dy);
+          sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b, sum.a + p.a};
+        }
+      reduced.At(x, y) = {sum.r * share, sum.g * share, sum.b * share, sum.a * share};
+    }
+  return reduced;
+}
+
 std::vector<uint8_t> Image::Rgba8() const {
   std::vector<uint8_t> bytes;
   bytes.reserve(m_pixels.size() * 4);

@@ -48,6 +48,8 @@ class Image {
   void BleedColour();
   // The alpha channel as a mask image (white with that alpha).
   Image AlphaMask() const;
+  // The picture `factor` times smaller each way, each pixel the mean of the block it covers.
+  Image Reduced(int factor) const;
 
   // 8-bit straight RGBA, rows top first.
   std::vector<uint8_t> Rgba8() const;

@@ -51,12 +51,16 @@ CTemplateObject* EngineStage::Place(CPMTemplate* model, const Vec3& at, float ya
   CTemplateObject* object = m_objects.back().get();
   object->SetTemplate(model);
   object->EnableClipDistance(false);
+  Stand(object, at, yaw);
+  object->CreateDeviceObjects(m_scene->GetDevice(), m_scene.get());
+  return object;
+}
+
+void EngineStage::Stand(CTemplateObject* object, const Vec3& at, float yaw) {
   Matrix4 turn, move;
   turn.RotationY(yaw);
   move.Translation(at);
   object->SetLocalMatrix(turn * move);
-  object->CreateDeviceObjects(m_scene->GetDevice(), m_scene.get());
-  return object;
 }
 
 void EngineStage::Clear() { m_objects.clear(); }

@@ -32,6 +32,8 @@ class EngineStage {
   // The model placed at `at`, turned by `yaw` about the vertical, facing +z before the turn.
   CTemplateObject* Place(CPMTemplate* model, const Vec3& at, float yaw);
   void Clear();
+  // Moves a placed object to stand at `at`, turned by `yaw`.
+  static void Stand(CTemplateObject* object, const Vec3& at, float yaw);
 
   // The frame of the named animation `share` of the way through; the rest pose when the model
   // has no such animation.
