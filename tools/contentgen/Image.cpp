@@ -17,6 +17,11 @@ Rgba FromHex(uint32_t rgb, float alpha) {
   return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f, alpha};
 }
 
+float Smooth(float edge0, float edge1, float x) {
+  float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
 Image::Image(int width, int height, Rgba fill)
     : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, fill) {}
 

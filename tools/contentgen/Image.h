@@ -16,6 +16,8 @@ struct Rgba {
 Rgba Mix(const Rgba& a, const Rgba& b, float t);
 Rgba Scaled(const Rgba& colour, float factor);  // rgb times factor, alpha kept
 Rgba FromHex(uint32_t rgb, float alpha = 1.0f);
+// 0 below edge0, 1 above edge1, a smooth step between.
+float Smooth(float edge0, float edge1, float x);
 
 // Distance from the point to the shape, negative inside.
 using Distance = std::function<float(float x, float y)>;

@@ -7,11 +7,6 @@
 
 namespace contentgen {
 
-float Smooth(float edge0, float edge1, float x) {
-  float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
 void Vignette(Image& image, float strength) {
   float cx = float(image.Width()) / 2, cy = float(image.Height()) / 2;
   image.Shade([&](float x, float y, const Rgba& c) {

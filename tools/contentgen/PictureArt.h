@@ -11,9 +11,6 @@ namespace contentgen {
 constexpr int kPictureWidth = 1024, kPictureHeight = 768;
 constexpr int kPictureJpegQuality = 92;
 
-// 0 below edge0, 1 above edge1, a smooth step between.
-float Smooth(float edge0, float edge1, float x);
-
 // Darkens toward the corners, by `strength` at the very corner.
 void Vignette(Image& image, float strength);
 
