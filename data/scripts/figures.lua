@@ -12,21 +12,22 @@
 
 local WALK, ATTACK, DYING = 2, 1, 3
 
--- Per model: walking speed (units a second), how far from its victim it strikes, and the arc
--- of a knight's flight or leap (0: on foot).
+-- Per model: walking speed (units a second, the ground its walk animation covers in a second
+-- at 30 frames), how far from its victim it strikes, and the arc of a knight's flight or leap
+-- (0: on foot).
 local MODELS = {
-  pawn = { speed = 170, reach = 62, arc = 0 },
-  skeleton = { speed = 160, reach = 62, arc = 0 },
-  dwarf = { speed = 140, reach = 64, arc = 0 },
-  golem = { speed = 110, reach = 72, arc = 0 },
-  pegasus = { speed = 260, reach = 75, arc = 130, wings = true },
-  werewolf = { speed = 240, reach = 70, arc = 70 },
-  elf = { speed = 190, reach = 66, arc = 0 },
-  vampire = { speed = 180, reach = 64, arc = 0 },
-  queen = { speed = 180, reach = 66, arc = 0 },
-  witch = { speed = 170, reach = 66, arc = 0 },
-  king = { speed = 150, reach = 66, arc = 0 },
-  necromancer = { speed = 150, reach = 66, arc = 0 },
+  pawn = { speed = 95, reach = 62, arc = 0 },
+  skeleton = { speed = 95, reach = 62, arc = 0 },
+  dwarf = { speed = 75, reach = 64, arc = 0 },
+  golem = { speed = 70, reach = 72, arc = 0 },
+  pegasus = { speed = 110, reach = 75, arc = 130, wings = true },
+  werewolf = { speed = 110, reach = 70, arc = 70 },
+  elf = { speed = 105, reach = 66, arc = 0 },
+  vampire = { speed = 115, reach = 64, arc = 0 },
+  queen = { speed = 100, reach = 66, arc = 0 },
+  witch = { speed = 100, reach = 66, arc = 0 },
+  king = { speed = 95, reach = 66, arc = 0 },
+  necromancer = { speed = 95, reach = 66, arc = 0 },
 }
 
 -- The model a promoted pawn becomes, by piece and side (White first).
@@ -130,6 +131,7 @@ local function startPath(o, s, model, from, to)
   s.arc = MODELS[model].arc * math.min(span / 200, 1.5)
   s.bulge = 0
   s.nextStep = 0
+  s.at = from
   if span > 0.01 then face(o, s, yawTowards(to.x - from.x, to.z - from.z)) end
   play(o, s, "walk", true)
 end
@@ -143,7 +145,11 @@ local function followPath(o, s, model, dt)
   local x = s.from.x + (s.to.x - s.from.x) * eased
   local z = s.from.z + (s.to.z - s.from.z) * eased + s.bulge * lift
   SetPosition(o, x, s.from.y + (s.to.y - s.from.y) * t + s.arc * lift, z)
-  advance(o, s, dt, tempo())
+  -- The walk plays as far as the figure went, speeding up and slowing down with it, so that
+  -- its planted feet stay put.
+  local here = { x = x, z = z }
+  advance(o, s, distance(s.at, here) / MODELS[model].speed)
+  s.at = here
   if s.elapsed >= s.nextStep then
     if MODELS[model].wings and s.arc > 0 then PlayAction("wings", x, 0, z) else PlayAction("step", x, 0, z) end
     s.nextStep = s.nextStep + 0.45 / tempo()

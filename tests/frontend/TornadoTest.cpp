@@ -7,6 +7,8 @@
 #include "core/CWindField.h"
 #include "core/ConsoleCommand.h"
 #include "frontend/board/CTornado.h"
+#include "platform/d3d8/D3D8Extensions.h"
+#include "platform/d3d8/WindowedParameters.h"
 
 namespace {
 
@@ -55,17 +57,50 @@ TEST_F(TornadoTest, ParticlesAreSetUpFirstThenDrawnAsFourSpritesEach) {
   EXPECT_TRUE(tornado->NeedsSetUp());
   EXPECT_EQ(Render(), 1);
   EXPECT_EQ(scene->GetSortedTriangles().GetCount(), 0u);
-  // Well past a whole climb: every particle has wrapped to the ground and stays finite.
+  // Well past a whole climb: every particle has wrapped to the ground and stays in the funnel,
+  // whose axis leans at most about 1,300 units off its base and whose rim is under 800 wide.
   bool wrapped = false;
   for (int frame = 0; frame < 300; ++frame) {
     Render();
     for (int i = 0; i < CTornado::kParticles; ++i) {
       const CTornado::Particle& p = tornado->GetParticle(i);
-      ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z));
+      ASSERT_LT(std::hypot(p.position.x, p.position.z), 2500.0f) << "particle " << i << " frame " << frame;
+      ASSERT_TRUE(p.position.y > -1000.0f && p.position.y < 3000.0f) << "particle " << i << " frame " << frame;
       wrapped = wrapped || p.t == 0.0f;
     }
   }
   EXPECT_TRUE(wrapped);
+}
+
+// From 3,000 units away the funnel stands in the middle of the picture as grey smoke.
+TEST_F(TornadoTest, TheFunnelIsDrawnWhereTheScriptsPutIt) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  const bool created = scene->CreateDevice(d3d, WindowedParameters(64, 64), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+  d3d->Release();
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+  tornado->SetString("pos", "-400 0 400");
+  tornado->SetString("clr", "95");
+  scene->SetFOVAndClipPlanes(70.0f, 10.0f, 10000.0f);
+  scene->LookAt(Vec3(-400, 800, -2600), Vec3(-400, 800, 400), 0);
+  IDirect3DDevice8* device = scene->GetDevice();
+  std::vector<D3DCOLOR> pixels;
+  for (int frame = 0; frame < 30; ++frame) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    Render();
+    scene->DrawSortedTriangles(device);
+    device->EndScene();
+  }
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
+  back->Release();
+  int smoke = 0;
+  for (int y = 8; y < 56; ++y)
+    for (int x = 24; x < 40; ++x) smoke += (pixels[y * 64 + x] & 0xFF) > 0x20;
+  EXPECT_GT(smoke, 16 * 48 / 4) << "the middle of the picture is smoke";
 }
 
 TEST_F(TornadoTest, TheScriptsPlaceTheFunnel) {

@@ -19,6 +19,7 @@
 #include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
 #include "gui/CMessageEngine.h"
+#include "platform/crt/Rand.h"
 #include "script/CScriptSystem.h"
 #include "script/ObjectHandle.h"
 
@@ -138,8 +139,8 @@ void CChessBoard::ShowGameMessage(qorScene* scene, const char* text, float secon
 void CChessBoard::SetGameMode(int mode) {
   m_mode = mode;
   if (mode != kModeBattle) return;
-  m_whiteLevel = rand() % 10;
-  m_darkLevel = rand() % 10;
+  m_whiteLevel = crt::rand() % 10;
+  m_darkLevel = crt::rand() % 10;
 }
 
 bool CChessBoard::IsIdle(qorScene* scene) const {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "core/CConsole.h"
@@ -13,6 +12,7 @@
 #include "core/ConsoleCommand.h"
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
+#include "platform/crt/Rand.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "script/CScriptSystem.h"
 #include "script/ObjectHandle.h"
@@ -29,7 +29,8 @@ struct Wobble {
   Wobble() {
     for (int i = 0; i < 6; ++i) speed[i] = (Random() + 0.1f) * kPi * (i < 4 ? 0.01f : 0.05f);
   }
-  static float Random() { return static_cast<float>(rand()) / 32767.0f; }
+  // The 15-bit generator the funnel was shaped on: the C library's own reaches 2^31 here.
+  static float Random() { return static_cast<float>(crt::rand()) / crt::kRandMax; }
 };
 
 Wobble& SharedWobble() {

@@ -37,13 +37,16 @@ void AddBody(FigureBuilder& f, const Body& b) {
       f.Add(std::string("forearm") + l, Tube(elbow, wrist, b.forearm, b.forearm * 0.85f, 8), b.sleeves);
       f.Add(std::string("forearm") + l, Ellipsoid(wrist + Vec3(0, -1.5f, 0), Vec3(b.hand * 0.8f, b.hand, b.hand), 8, 5), b.skin);
     }
+    Vec3 knee = f.Joint(std::string("shin") + l), ankle = f.Joint(std::string("foot") + l);
     if (b.legs) {
-      Vec3 hip = f.Joint(std::string("thigh") + l), knee = f.Joint(std::string("shin") + l);
-      Vec3 ankle(knee.x, 2.5f, 0);
+      Vec3 hip = f.Joint(std::string("thigh") + l);
       f.Add(std::string("thigh") + l, Tube(hip + Vec3(0, 2, 0), knee, b.thigh, b.thigh * 0.85f, 8), b.trousers);
-      f.Add(std::string("shin") + l, Tube(knee, ankle, b.shin, b.shin * 0.8f, 8), b.boots);
-      f.Add(std::string("shin") + l, Box(Vec3(knee.x - b.shin, 0, -3), Vec3(knee.x + b.shin, 3.5f, b.foot - 3)), b.boots);
+      // Slim at the ankle, so that a shin tipped far back at lift-off stays off the ground.
+      f.Add(std::string("shin") + l, Tube(knee, ankle, b.shin, b.shin * 0.6f, 8), b.boots);
     }
+    // The feet step out from under a gown too.
+    f.Add(std::string("foot") + l, Box(Vec3(knee.x - b.shin, 0, -3), Vec3(knee.x + b.shin, ankle.y + 1, b.foot - 3)),
+          b.boots);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <span>
+#include <stdexcept>
 #include <utility>
 
 namespace contentgen {
@@ -36,6 +38,90 @@ struct Posing {
   void shift(const char* bone, float x, float y, float z) { pose.Turn(skeleton, bone, Vec3(), Vec3(x, y, z)); }
 };
 
+// A leg's bones from the hip down, when its round's stance begins, which way its middle joint
+// points (forward for a knee, back for a hock), and how far ahead of its hip, in leg lengths,
+// its planted stretch lies.
+struct Leg {
+  const char *upper, *lower, *foot;
+  float phase;
+  bool kneeForward;
+  float lead;
+};
+
+constexpr Leg kBipedLegs[] = {{"thigh_l", "shin_l", "foot_l", 0, true, 0}, {"thigh_r", "shin_r", "foot_r", 0.5f, true, 0}};
+// A trot: the diagonal pairs move together, forelegs reaching out ahead and hind legs pushing
+// back behind, so that a hind hoof coming forward keeps clear of the forehoof going back.
+constexpr Leg kQuadrupedLegs[] = {{"leg_fl", "shin_fl", "foot_fl", 0, true, 0.1f},
+                                  {"leg_br", "shin_br", "foot_br", 0, false, -0.1f},
+                                  {"leg_fr", "shin_fr", "foot_fr", 0.5f, true, 0.1f},
+                                  {"leg_bl", "shin_bl", "foot_bl", 0.5f, false, -0.1f}};
+
+std::span<const Leg> legsOf(const Motion& motion) {
+  if (motion.gait == Gait::Biped) return kBipedLegs;
+  return kQuadrupedLegs;
+}
+
+Vec3 jointOf(const Skeleton& skeleton, const char* bone) {
+  int index = skeleton.Find(bone);
+  if (index < 0) throw std::logic_error(std::string("no bone ") + bone);
+  return skeleton.bones[size_t(index)].joint;
+}
+
+float legLength(const Skeleton& skeleton, const Leg& leg) {
+  return jointOf(skeleton, leg.upper).y - jointOf(skeleton, leg.foot).y;
+}
+
+// A leg stretches at most this share of its length, so that the knee never snaps straight.
+constexpr float kStretch = 0.99f;
+
+// Bends a leg so that its foot joint reaches (y, z) of the model's space, the hip raised by
+// `rise`, and tips the foot to `pitch` (toes down when positive).
+void placeLeg(Posing& p, const Leg& leg, float rise, float y, float z, float pitch) {
+  Vec3 hip = jointOf(p.skeleton, leg.upper) + Vec3(0, rise, 0), knee = jointOf(p.skeleton, leg.lower);
+  float upper = hip.y - rise - knee.y, lower = knee.y - jointOf(p.skeleton, leg.foot).y;
+  float dy = y - hip.y, dz = z - hip.z;
+  float reach = std::clamp(std::hypot(dy, dz), std::fabs(upper - lower) + 1e-3f, (upper + lower) * 0.999f);
+  // Angles from straight down, growing backwards, as a turn about x swings a hanging limb.
+  float toward = std::atan2(-dz, -dy);
+  float bend = std::acos(std::clamp((upper * upper + reach * reach - lower * lower) / (2 * upper * reach), -1.0f, 1.0f));
+  float thigh = leg.kneeForward ? toward - bend : toward + bend;
+  float kneeY = hip.y - upper * std::cos(thigh), kneeZ = hip.z - upper * std::sin(thigh);
+  float shin = std::atan2(-(z - kneeZ), -(y - kneeY));
+  p.turn(leg.upper, thigh);
+  p.turn(leg.lower, shin - thigh);
+  p.turn(leg.foot, pitch - shin);
+}
+
+// Plants and swings every leg through the round at time t and sets the body over them: it rides
+// highest over a foot planted alone and lowest while two carry it, the planted feet then
+// furthest apart.
+void walkLegs(Posing& p, std::span<const Leg> legs, const char* body, const Stride& stride, float t, float toeUp) {
+  const float length = legLength(p.skeleton, legs.front()), most = kStretch * length, beta = stride.stance;
+  const float apart = stride.length / 2, lead = std::fabs(legs.front().lead) * length;
+  // How far ahead or behind its hip a planted foot gets, at most; and while it is alone.
+  const float furthest = apart + lead, alone = stride.length * (1 - beta) / (2 * beta) + lead;
+  float low = std::sqrt(most * most - furthest * furthest), high = std::sqrt(most * most - alone * alone);
+  float half = std::fmod(t, 0.5f), single = (half - (beta - 0.5f)) / (1 - beta);
+  float ride = single > 0 ? std::pow(std::sin(kPi * single), 2.0f) : 0.0f;
+  float rise = low + (high - low) * ride - length;
+  p.shift(body, 0, rise, 0);
+  for (const Leg& leg : legs) {
+    Vec3 rest = jointOf(p.skeleton, leg.foot) + Vec3(0, 0, leg.lead * length);
+    float u = std::fmod(t + 1 - leg.phase, 1.0f);
+    if (u < beta) {
+      placeLeg(p, leg, rise, rest.y, rest.z + apart - stride.length * u / beta, 0);
+    } else {
+      // The foot leaves and meets the ground moving as it moved while planted, so that it
+      // neither scuffs at lift-off nor skids on landing; it turns its toes up to land heel first.
+      float s = (u - beta) / (1 - beta), arc = std::sin(kPi * s);
+      float planted = -stride.length * (1 - beta) / beta;
+      float z = -apart * (2 * s * s * s - 3 * s * s + 1) + apart * (3 * s * s - 2 * s * s * s) +
+                planted * (s * s * s - 2 * s * s + s) + planted * (s * s * s - s * s);
+      placeLeg(p, leg, rise, rest.y + 0.14f * length * arc, rest.z + z, -toeUp * s * arc);
+    }
+  }
+}
+
 // Turns: x > 0 swings a hanging limb back and tips an upright one forward; z > 0 lifts a
 // left limb (+x) outward and a right one inward.
 void bipedIdle(Posing& p, float t) {
@@ -49,20 +135,16 @@ void bipedIdle(Posing& p, float t) {
   p.shift("pelvis", 0, 0.4f * breath, 0);
 }
 
-void bipedWalk(Posing& p, const Motion& m, float t) {
-  float phase = 2 * kPi * t, swing = 0.6f - 0.2f * m.weight;
-  float s = std::sin(phase), c = std::cos(phase);
-  p.turn("thigh_l", -swing * s);
-  p.turn("thigh_r", swing * s);
-  p.turn("shin_l", 0.8f * std::max(0.0f, c));
-  p.turn("shin_r", 0.8f * std::max(0.0f, -c));
-  p.turn("arm_l", 0.45f * swing * 2 * s, 0, 0.06f);
-  p.turn("arm_r", -0.45f * swing * 2 * s, 0, -0.06f);
+void bipedWalk(Posing& p, const Motion& m, const Stride& stride, float t) {
+  walkLegs(p, kBipedLegs, "pelvis", stride, t, 0.25f);
+  // The arms swing against the legs: the right one forward as the left foot reaches out.
+  float c = std::cos(2 * kPi * t), swing = 0.54f - 0.18f * m.weight;
+  p.turn("arm_l", swing * c, 0, 0.06f);
+  p.turn("arm_r", -swing * c, 0, -0.06f);
   p.turn("forearm_l", -0.3f);
   p.turn("forearm_r", -0.3f);
-  p.turn("torso", 0.06f + 0.08f * m.weight, 0.1f * s);
+  p.turn("torso", 0.06f + 0.08f * m.weight, 0.1f * c);
   p.turn("head", -0.04f);
-  p.shift("pelvis", 0, 1.6f * std::fabs(c) - 1.0f, 0);
 }
 
 void bipedAttack(Posing& p, const Motion& m, float t) {
@@ -137,22 +219,13 @@ void quadrupedIdle(Posing& p, float t) {
   p.shift("body", 0, 0.4f * breath, 0);
 }
 
-void quadrupedWalk(Posing& p, float t) {
-  float phase = 2 * kPi * t, s = std::sin(phase), c = std::cos(phase);
-  // Diagonal pairs move together.
-  const struct {
-    const char *leg, *shin;
-    float sign;
-  } legs[] = {{"leg_fl", "shin_fl", 1}, {"leg_br", "shin_br", 1}, {"leg_fr", "shin_fr", -1}, {"leg_bl", "shin_bl", -1}};
-  for (const auto& leg : legs) {
-    p.turn(leg.leg, -0.45f * leg.sign * s);
-    p.turn(leg.shin, (leg.leg[4] == 'f' ? -0.7f : 0.7f) * std::max(0.0f, leg.sign * c));
-  }
+void quadrupedWalk(Posing& p, const Stride& stride, float t) {
+  walkLegs(p, kQuadrupedLegs, "body", stride, t, 0);
+  float phase = 2 * kPi * t, s = std::sin(phase);
   p.turn("neck", 0.08f * std::sin(2 * phase));
   p.turn("tail", 0.15f, 0.2f * s);
   p.turn("wing_l", 0, 0, 0.1f * s);
   p.turn("wing_r", 0, 0, -0.1f * s);
-  p.shift("body", 0, 1.5f * std::fabs(c) - 0.8f, 0);
 }
 
 // Rears up, strikes with the forelegs and comes down again.
@@ -214,11 +287,19 @@ void quadrupedFly(Posing& p, float t) {
 
 }  // namespace
 
-std::vector<Clip> Clips(const Motion& motion) {
-  // A brisk march: a figure covers a square in about two thirds of a second.
+Stride WalkStride(const Skeleton& skeleton, const Motion& motion) {
+  // Heavier figures keep their feet down longer.
+  float stance = 0.6f + 0.08f * motion.weight;
+  float ground = motion.stride * legLength(skeleton, legsOf(motion).front());
+  int frames = std::max(1, int(std::lround(kFramesPerSecond * ground / (stance * motion.pace))));
+  return {frames, stance, stance * motion.pace * float(frames) / kFramesPerSecond};
+}
+
+std::vector<Clip> Clips(const Skeleton& skeleton, const Motion& motion) {
   int slow = int(std::lround(6 * motion.weight));
-  std::vector<Clip> clips = {{"idle", 60, true},       {"walk", 20 + slow, true},   {"attack", 36 + slow, false},
-                             {"hit", 18, false},        {"die", 45, false},          {"rise", 45, false}};
+  std::vector<Clip> clips = {{"idle", 60, true},   {"walk", WalkStride(skeleton, motion).frames, true},
+                             {"attack", 36 + slow, false}, {"hit", 18, false},
+                             {"die", 45, false},   {"rise", 45, false}};
   if (motion.flies) clips.push_back({"fly", 48, false});
   if (motion.leaps) clips.push_back({"leap", 40, false});
   return clips;
@@ -232,7 +313,8 @@ Pose PoseAt(const Skeleton& skeleton, const Motion& motion, const std::string& c
   Posing p{skeleton, Pose(skeleton)};
   bool biped = motion.gait == Gait::Biped;
   if (clip == "idle") biped ? bipedIdle(p, t) : quadrupedIdle(p, t);
-  else if (clip == "walk") biped ? bipedWalk(p, motion, t) : quadrupedWalk(p, t);
+  else if (clip == "walk") biped ? bipedWalk(p, motion, WalkStride(skeleton, motion), t)
+                                 : quadrupedWalk(p, WalkStride(skeleton, motion), t);
   else if (clip == "attack") biped ? bipedAttack(p, motion, t) : quadrupedAttack(p, t);
   else if (clip == "hit") biped ? bipedHit(p, t) : quadrupedHit(p, t);
   else if (clip == "die") biped ? bipedDie(p, motion, t) : quadrupedDie(p, t);

@@ -25,8 +25,8 @@ void addBone(FigureBuilder& f, const std::string& bone, const Vec3& a, const Vec
 }  // namespace
 
 Figure BuildSkeleton() {
-  BipedBuild k{28, 46, 50, 5, 9, 10, 14};
-  FigureBuilder f(Biped(k), Motion{});
+  BipedBuild k{28, 46, 50, 5, 9, 10, 14, 2};
+  FigureBuilder f(Biped(k), Motion{.pace = 95});
   Material bone = BoneMaterial(kAsh), iron = Metal(kIron);
   f.Add("pelvis", Transformed(Ellipsoid(Vec3(0, 28, 0), Vec3(6, 3.2f, 4), 10, 6), Affine()), bone);
   f.Add("pelvis", Skirt(30, 6.8f, 16, 9.5f, 0.85f), Cloth(kCrimson, 71));
@@ -59,8 +59,8 @@ Figure BuildSkeleton() {
     addBone(f, "forearm" + l, elbow, wrist, 1.0f, bone);
     Vec3 hip = f.Joint("thigh" + l), knee = f.Joint("shin" + l);
     addBone(f, "thigh" + l, hip, knee, 1.4f, bone);
-    addBone(f, "shin" + l, knee, Vec3(knee.x, 2, 0), 1.2f, bone);
-    f.Add("shin" + l, Box(Vec3(knee.x - 1.8f, 0, -2), Vec3(knee.x + 1.8f, 2.4f, 6)), bone);
+    addBone(f, "shin" + l, knee, Vec3(knee.x, 3, 0), 1.2f, bone);
+    f.Add("foot" + l, Box(Vec3(knee.x - 1.8f, 0, -2), Vec3(knee.x + 1.8f, 2.4f, 6)), bone);
     f.Add("arm" + l, Ellipsoid(shoulder + Vec3(0, 1.5f, 0), Vec3(3.2f, 2.2f, 3), 8, 5), iron);
   }
   // A notched sword and a battered dark shield.
@@ -75,8 +75,8 @@ Figure BuildSkeleton() {
 }
 
 Figure BuildGolem() {
-  BipedBuild k{34, 66, 70, 10, 20, 16, 17};
-  FigureBuilder f(Biped(k), Motion{Gait::Biped, 1});
+  BipedBuild k{34, 66, 70, 10, 20, 16, 17, 4};
+  FigureBuilder f(Biped(k), Motion{.weight = 1, .pace = 70});
   Material rock = Stone(0x1E1C22, 0x57525A, 81), lava = Glow(0xFF6A1A);
   f.Add("pelvis", Box(Vec3(-12, 28, -8), Vec3(12, 38, 8)), rock);
   f.Add("torso", Transformed(Box(Vec3(-15, 38, -10), Vec3(15, 67, 11)), Affine::RotationAbout(Vec3(0, 40, 0), Affine::RotationY(0.08f))),
@@ -103,8 +103,9 @@ Figure BuildGolem() {
     Vec3 hip = f.Joint("thigh" + l), knee = f.Joint("shin" + l);
     f.Add("thigh" + l, Tube(hip, knee, 6.5f, 6, 10), rock);
     f.Add("shin" + l, Ellipsoid(knee, Vec3(6.5f, 6, 6.5f), 10, 6), rock);
-    f.Add("shin" + l, Tube(knee, Vec3(knee.x, 3, 0), 6, 6.5f, 10), rock);
-    f.Add("shin" + l, Box(Vec3(knee.x - 6.5f, 0, -6), Vec3(knee.x + 6.5f, 5, 9)), rock);
+    // The shin ends above the foot, clear of the ground however far it tilts.
+    f.Add("shin" + l, Tube(knee, Vec3(knee.x, 6.5f, 0), 6, 6.5f, 10), rock);
+    f.Add("foot" + l, Box(Vec3(knee.x - 6.5f, 0, -6), Vec3(knee.x + 6.5f, 7, 9)), rock);
   }
   return f.Build(kFigureAtlasSize, kFigureScale);
 }
@@ -116,7 +117,7 @@ Figure BuildWerewolf() {
   b.thigh = 5, b.shin = 3.4f, b.upperArm = 3.8f, b.forearm = 3.2f, b.hand = 3.2f;
   Material fur = Fur(0x241C1C, 0x5A4A44, 91), hide = Fur(0x1A1414, 0x3C302E, 92);
   b.skin = fur, b.top = fur, b.sleeves = fur, b.trousers = Cloth(0x3A1A1A, 93), b.boots = hide;
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0.2f, false, true, false, 0.35f});
+  FigureBuilder f(Biped(b.build), Motion{.weight = 0.2f, .leaps = true, .stoop = 0.35f, .pace = 110});
   AddBody(f, b);
   Vec3 head = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
   f.Add("head", Tube(head + Vec3(0, -0.5f, 4), head + Vec3(0, -2, 15), 3.8f, 2, 8), fur);
@@ -146,9 +147,9 @@ Figure BuildVampire() {
   b.thigh = 3.2f, b.shin = 2.8f, b.upperArm = 2.5f, b.forearm = 2.2f, b.hand = 2.1f;
   b.skin = Skin(0xDAD6D2), b.top = Cloth(0x5A0E1A, 101), b.sleeves = Cloth(kBlackCloth, 102);
   b.trousers = Cloth(kBlackCloth, 103), b.boots = Metal(0x202024);
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0, false, false, true});
+  FigureBuilder f(Biped(b.build), Motion{.casts = true, .pace = 115, .stride = 0.9f});
   AddBody(f, b);
-  f.Add("torso", Cape(67, 11, 2, 24, -5), Cloth(0x141016, 104));
+  f.Add("torso", Cape(67, 11, 7, 24, -5), Cloth(0x141016, 104));
   // The high collar stands up behind the head.
   std::vector<SectionPoint> collar = {{-11, 0}, {11, 0}, {13, 11}, {7, 8}, {0, 12}, {-7, 8}, {-13, 11}};
   f.Add("torso", Transformed(FrontOutline(collar, 1.2f, Vec3()), Affine::Translation(Vec3(0, 63, -3.5f)) * Affine::RotationX(0.35f)),
@@ -166,9 +167,10 @@ Figure BuildWitch() {
   b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.4f, b.head = Vec3(5, 6, 5.5f), b.legs = false;
   b.upperArm = 2.3f, b.forearm = 2, b.hand = 2.2f;
   b.skin = Skin(0x7FA45C), b.top = Cloth(kPurple, 111), b.sleeves = Cloth(kBlackCloth, 112), b.trousers = Cloth(kPurple, 113);
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0, false, false, true, 0.15f});
+  b.boots = Cloth(kBlackCloth, 110);
+  FigureBuilder f(Biped(b.build), Motion{.casts = true, .stoop = 0.15f, .pace = 100, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(43, 7.5f, 0, 17, 0.9f), Cloth(0x2A1438, 114));
+  f.Add("pelvis", Skirt(43, 7.5f, 5, 17, 0.9f), Cloth(0x2A1438, 114));
   f.Add("pelvis", Tube(Vec3(0, 40, 0), Vec3(0, 42.5f, 0), 7.6f, 7.6f, 12), Metal(0x5A5A40));
   Vec3 face = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
   f.Add("head", Cone(face + Vec3(0, 0, 4.5f), face + Vec3(0, -3, 12), 1.4f, 5), Skin(0x7FA45C));
@@ -183,8 +185,8 @@ Figure BuildWitch() {
   f.Add("head", Tube(Vec3(0, brim + 0.8f, 0), Vec3(0, brim + 2.6f, -0.2f), 6.3f, 5.9f, 12), Cloth(kGreen & 0x3A9A2A, 118));
   // The broom, held slanting before her.
   Vec3 hand = RightHand(b);
-  f.Add("forearm_r", Tube(hand + Vec3(0, 28, 6), hand + Vec3(0, -30, -4), 0.9f, 0.9f, 6), Wood(0x5A3A22));
-  f.Add("forearm_r", Cone(hand + Vec3(0, -26, -3.5f), hand + Vec3(0, -39, -6), 5, 10), Fur(0x7A5A2A, 0xC8A050, 119));
+  f.Add("forearm_r", Tube(hand + Vec3(0, 33, 6), hand + Vec3(0, -25, -4), 0.9f, 0.9f, 6), Wood(0x5A3A22));
+  f.Add("forearm_r", Cone(hand + Vec3(0, -21, -3.5f), hand + Vec3(0, -34, -6), 5, 10), Fur(0x7A5A2A, 0xC8A050, 119));
   return f.Build(kFigureAtlasSize, kFigureScale);
 }
 
@@ -194,9 +196,10 @@ Figure BuildNecromancer() {
   b.hips = 8, b.waist = 8, b.chest = 10, b.depth = 0.8f, b.head = Vec3(5.5f, 6.4f, 5.8f), b.legs = false;
   b.upperArm = 3, b.forearm = 2.8f, b.hand = 2.2f;
   b.skin = BoneMaterial(0xB0A890), b.top = Cloth(kBlackCloth, 121), b.sleeves = Cloth(kBlackCloth, 122), b.trousers = Cloth(kBlackCloth, 123);
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0.2f, false, false, true, 0.1f});
+  b.boots = Metal(0x2A2630);
+  FigureBuilder f(Biped(b.build), Motion{.weight = 0.2f, .casts = true, .stoop = 0.1f, .pace = 95, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(45, 9.5f, 0, 14, 0.9f), Cloth(0x120F16, 124));
+  f.Add("pelvis", Skirt(45, 9.5f, 5, 14, 0.9f), Cloth(0x120F16, 124));
   f.Add("pelvis", Tube(Vec3(0, 42, 0), Vec3(0, 45, 0), 9.2f, 9.2f, 12), Cloth(kPurple, 125));
   f.Add("torso", Cape(76, 10, 8, 12, -6.5f), Cloth(0x2A1436, 126));
   Vec3 face = f.Joint("head") + Vec3(0, 5.4f, 0.4f);
@@ -216,7 +219,7 @@ Figure BuildNecromancer() {
   }
   // The staff with a skull and a green flame.
   Vec3 hand = LeftHand(b) + Vec3(1, 0, 3);
-  f.Add("forearm_l", Tube(hand + Vec3(0, -43, 0), hand + Vec3(0, 48, 0), 1.2f, 1.0f, 6), Wood(0x3A2A22));
+  f.Add("forearm_l", Tube(hand + Vec3(0, -38, 0), hand + Vec3(0, 48, 0), 1.2f, 1.0f, 6), Wood(0x3A2A22));
   f.Add("forearm_l", Ellipsoid(hand + Vec3(0, 52, 0.5f), Vec3(3.6f, 4, 4), 10, 6), BoneMaterial(0xCFC6AE));
   f.Add("forearm_l", Ellipsoid(hand + Vec3(0, 59, 0.5f), Vec3(2.8f, 4, 2.8f), 8, 5), Glow(kGreen));
   for (float side : {1.0f, -1.0f})

@@ -31,7 +31,7 @@ Figure BuildPawn() {
   b.hips = 6.5f, b.waist = 6, b.chest = 8, b.head = Vec3(5.5f, 6.2f, 5.8f);
   b.skin = Skin(kSkin), b.top = Cloth(kSky, 3), b.sleeves = Metal(kSilver), b.trousers = Cloth(kWhiteCloth, 4);
   b.boots = Cloth(kLeather, 5);
-  FigureBuilder f(Biped(b.build), Motion{});
+  FigureBuilder f(Biped(b.build), Motion{.pace = 95});
   AddBody(f, b);
   // Kettle helmet with a gold spike.
   f.Add("head", Lathe({{0, 56}, {9.5f, 56}, {9.5f, 56}, {9.3f, 57}, {6.8f, 57.5f}, {6.6f, 61.5f}, {4, 64.5f}, {0, 65.2f}}, 14),
@@ -54,7 +54,7 @@ Figure BuildDwarf() {
   b.thigh = 4.8f, b.shin = 4.4f, b.upperArm = 3.8f, b.forearm = 3.4f, b.hand = 3, b.foot = 10;
   b.skin = Skin(kSkin), b.top = Metal(0xA9B6C8), b.sleeves = Cloth(kRoyal, 11), b.trousers = Cloth(kRoyal, 12);
   b.boots = Cloth(kLeather, 13);
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0.6f});
+  FigureBuilder f(Biped(b.build), Motion{.weight = 0.6f, .pace = 75});
   AddBody(f, b);
   Vec3 face = f.Joint("head") + Vec3(0, 6, 0.4f);
   // The beard falls to the belt.
@@ -73,7 +73,7 @@ Figure BuildDwarf() {
   f.Add("torso", Tube(Vec3(0, 25, 0), Vec3(0, 28.5f, 0), 11.3f, 11.3f, 12), GoldLeaf());
   // The great axe, its blade before the right hand.
   Vec3 hand = RightHand(b);
-  f.Add("forearm_r", Tube(Vec3(hand.x, 2, hand.z), Vec3(hand.x, 62, hand.z), 1.3f, 1.2f, 6), Wood(kWood));
+  f.Add("forearm_r", Tube(Vec3(hand.x, 5, hand.z), Vec3(hand.x, 62, hand.z), 1.3f, 1.2f, 6), Wood(kWood));
   std::vector<SectionPoint> blade = {{1, -3}, {6, -9}, {13, -12}, {11, 0}, {13, 12}, {6, 9}, {1, 3}};
   f.Add("forearm_r", SideOutline(blade, 1.4f, Vec3(hand.x, 54, hand.z)), Metal(0xDDE3EA));
   std::vector<SectionPoint> back = {{-1, -2}, {-6, -5}, {-7, 0}, {-6, 5}, {-1, 2}};
@@ -85,7 +85,7 @@ Figure BuildPegasus() {
   QuadrupedBuild q;
   q.shoulderZ = 16, q.hipZ = -16, q.legTop = 42, q.knee = 21, q.halfWidth = 6, q.neckY = 52, q.neckZ = 20;
   q.headY = 72, q.headZ = 30, q.tailY = 48, q.tailZ = -24, q.winged = true, q.wingY = 55, q.wingZ = 8, q.wingX = 6;
-  FigureBuilder f(Quadruped(q), Motion{Gait::Quadruped, 0, true});
+  FigureBuilder f(Quadruped(q), Motion{.gait = Gait::Quadruped, .flies = true, .pace = 110, .stride = 0.77f});
   Material coat = Skin(0xF4F2EE), gold = GoldLeaf(), mane = Fur(0xD9B24C, 0xF7DE8A, 31);
   f.Add("body", Ellipsoid(Vec3(0, 47, -1), Vec3(10, 10.5f, 24), 14, 9), coat);
   f.Add("neck", Tube(Vec3(0, 48, 16), Vec3(0, 70, 28), 7, 4.5f, 10), coat);
@@ -101,9 +101,10 @@ Figure BuildPegasus() {
   f.Add("neck", Transformed(SideOutline(maneShape, 2.6f, Vec3(0, 50, 14)), Affine()), mane);
   for (const char* leg : {"fl", "fr", "bl", "br"}) {
     Vec3 top = f.Joint(std::string("leg_") + leg), knee = f.Joint(std::string("shin_") + leg);
+    Vec3 fetlock = f.Joint(std::string("foot_") + leg);
     f.Add(std::string("leg_") + leg, Tube(top + Vec3(0, 2, 0), knee, 3.6f, 2.6f, 8), coat);
-    f.Add(std::string("shin_") + leg, Tube(knee, Vec3(knee.x, 4, knee.z), 2.3f, 2.0f, 8), coat);
-    f.Add(std::string("shin_") + leg, Tube(Vec3(knee.x, 0, knee.z), Vec3(knee.x, 4.5f, knee.z), 2.9f, 2.4f, 8), gold);
+    f.Add(std::string("shin_") + leg, Tube(knee, fetlock - Vec3(0, 0.5f, 0), 2.3f, 2.0f, 8), coat);
+    f.Add(std::string("foot_") + leg, Tube(Vec3(knee.x, 0, knee.z), fetlock, 2.9f, 2.4f, 8), gold);
   }
   f.Add("tail", Sweep({Vec3(0, 48, -24), Vec3(0, 46, -31), Vec3(0, 38, -35), Vec3(0, 28, -34)}, {2.5f, 3.2f, 3, 1},
                       CircleSection(7), true),
@@ -127,16 +128,12 @@ Figure BuildElf() {
   b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.2f, b.head = Vec3(5, 6, 5.5f), b.legs = false;
   b.upperArm = 2.3f, b.forearm = 2, b.hand = 2;
   b.skin = Skin(0xF1D3B5), b.top = Cloth(kWhiteCloth, 41), b.sleeves = Cloth(kSky, 42), b.trousers = Cloth(kWhiteCloth, 43);
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0, false, false, true});
+  b.shin = 2.4f, b.foot = 10, b.boots = Cloth(0xC8A060, 44);
+  FigureBuilder f(Biped(b.build), Motion{.casts = true, .pace = 105, .stride = 0.78f});
   AddBody(f, b);
-  for (float side : {1.0f, -1.0f}) {
-    const char* shin = side > 0 ? "shin_l" : "shin_r";
-    Vec3 knee = f.Joint(shin);
-    f.Add(shin, Box(Vec3(knee.x - 2.4f, 0, -2.5f), Vec3(knee.x + 2.4f, 3, 7)), Cloth(0xC8A060, 44));
-  }
-  f.Add("pelvis", Skirt(40, 7, 1, 13, 0.85f), Cloth(kWhiteCloth, 45));
+  f.Add("pelvis", Skirt(40, 7, 5, 13, 0.85f), Cloth(kWhiteCloth, 45));
   f.Add("pelvis", Tube(Vec3(0, 36, 0), Vec3(0, 38.5f, 0), 7.8f, 7.8f, 12), GoldLeaf());
-  f.Add("torso", Cape(66, 8, 4, 15, -4.5f), Cloth(0x9CCDB0, 46));
+  f.Add("torso", Cape(66, 8, 6, 15, -4.5f), Cloth(0x9CCDB0, 46));
   Vec3 face = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
   f.Add("head", Ellipsoid(face + Vec3(0, 1.2f, -1.5f), Vec3(5.6f, 6.2f, 5.6f), 12, 8), Fur(0xD0A94A, 0xF3DA8A, 47));
   f.Add("head", Tube(face + Vec3(0, 0, -4), Vec3(0, 50, -7), 3.5f, 1.5f, 8), Fur(0xD0A94A, 0xF3DA8A, 48));
@@ -149,7 +146,7 @@ Figure BuildElf() {
   std::vector<float> thickness;
   for (int i = 0; i <= 8; ++i) {
     float s = float(i) / 8 * 2 - 1;
-    arc.push_back(grip + Vec3(0, s * 36, 7 * (1 - s * s)));
+    arc.push_back(grip + Vec3(0, s * 33, 7 * (1 - s * s)));
     thickness.push_back(1.3f - 0.5f * std::fabs(s));
   }
   f.Add("forearm_l", Sweep(arc, thickness, CircleSection(5), true), GoldLeaf());
@@ -163,12 +160,13 @@ Figure BuildQueen() {
   b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.6f, b.head = Vec3(5, 6, 5.5f), b.legs = false;
   b.upperArm = 2.3f, b.forearm = 2, b.hand = 2;
   b.skin = Skin(0xF2D4BA), b.top = Cloth(kSky, 51), b.sleeves = Cloth(kWhiteCloth, 52), b.trousers = Cloth(kWhiteCloth, 53);
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0, false, false, true});
+  b.boots = Cloth(kRoyal, 59);
+  FigureBuilder f(Biped(b.build), Motion{.casts = true, .pace = 100, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(43, 7.5f, 0, 21, 0.9f), Cloth(kWhiteCloth, 54));
+  f.Add("pelvis", Skirt(43, 7.5f, 5, 21, 0.9f), Cloth(kWhiteCloth, 54));
   f.Add("pelvis", Skirt(31, 12.5f, 14, 19, 0.92f), Cloth(kRoyal, 55));
   f.Add("pelvis", Tube(Vec3(0, 40, 0), Vec3(0, 43, 0), 7.6f, 7.6f, 12), GoldLeaf());
-  f.Add("torso", Cape(70, 9, 2, 19, -5), Cloth(kRoyal, 56));
+  f.Add("torso", Cape(70, 9, 6, 19, -5), Cloth(kRoyal, 56));
   Vec3 face = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
   f.Add("head", Ellipsoid(face + Vec3(0, 1, -1.6f), Vec3(5.5f, 6.2f, 5.6f), 12, 8), Fur(0xC89A3E, 0xF2D27E, 57));
   f.Add("head", Ellipsoid(face + Vec3(0, 3, -6.5f), Vec3(3.5f, 3.5f, 3.2f), 8, 5), Fur(0xC89A3E, 0xF2D27E, 58));
@@ -186,11 +184,12 @@ Figure BuildKing() {
   b.hips = 8, b.waist = 8.5f, b.chest = 10, b.depth = 0.8f, b.head = Vec3(5.8f, 6.6f, 6), b.legs = false;
   b.upperArm = 3, b.forearm = 2.7f;
   b.skin = Skin(kSkin), b.top = Cloth(kRoyal, 61), b.sleeves = Cloth(kRoyal, 62), b.trousers = Cloth(kRoyal, 63);
-  FigureBuilder f(Biped(b.build), Motion{Gait::Biped, 0.3f});
+  b.boots = Cloth(kLeather, 60);
+  FigureBuilder f(Biped(b.build), Motion{.weight = 0.3f, .pace = 95, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(45, 9, 0, 22, 0.9f), Cloth(kRoyal, 64));
+  f.Add("pelvis", Skirt(45, 9, 5, 22, 0.9f), Cloth(kRoyal, 64));
   f.Add("pelvis", Tube(Vec3(0, 42, 0), Vec3(0, 45.5f, 0), 9.2f, 9.2f, 12), GoldLeaf());
-  f.Add("torso", Cape(76, 12, 1, 25, -6.5f), Cloth(0x24479A, 65));
+  f.Add("torso", Cape(76, 12, 6, 25, -6.5f), Cloth(0x24479A, 65));
   // The ermine collar.
   f.Add("torso", Transformed(Tube(Vec3(0, 70, 0), Vec3(0, 76, 0), 12.5f, 8, 12), Affine::Scaling(Vec3(1, 1, 0.8f))),
         Fur(0xE8E4DC, 0xFFFFFF, 66));

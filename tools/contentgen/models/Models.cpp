@@ -22,7 +22,7 @@ void writeFigure(FileList& out, const std::string& model, const Figure& figure) 
   const std::string texture = "figure_" + model;
   out.push_back({"models\\" + model + ".pm", modelBytes(figure.mesh, texture)});
   out.push_back({"Textures\\" + texture + ".png", EncodePng(figure.texture)});
-  for (const Clip& clip : Clips(figure.motion)) {
+  for (const Clip& clip : Clips(figure.skeleton, figure.motion)) {
     std::vector<uint8_t> bytes = EncodeClip(BakeClip(figure.skeleton, figure.motion, figure.mesh, clip));
     if (bytes.empty()) throw std::runtime_error("the animation " + model + " " + clip.name + " does not fit its format");
     out.push_back({"animations\\" + model + "\\" + clip.name + ".alf", std::string(bytes.begin(), bytes.end())});

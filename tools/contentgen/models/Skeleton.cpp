@@ -44,7 +44,8 @@ Skeleton Biped(const BipedBuild& b) {
     int arm = s.Add(std::string("arm") + suffix, torso, Vec3(x * b.shoulderWidth, b.shoulder, 0));
     s.Add(std::string("forearm") + suffix, arm, Vec3(x * (b.shoulderWidth + 1), b.shoulder - b.elbowDrop, 0));
     int thigh = s.Add(std::string("thigh") + suffix, pelvis, Vec3(x * b.hipWidth, b.hip, 0));
-    s.Add(std::string("shin") + suffix, thigh, Vec3(x * b.hipWidth, b.knee, 0));
+    int shin = s.Add(std::string("shin") + suffix, thigh, Vec3(x * b.hipWidth, b.knee, 0));
+    s.Add(std::string("foot") + suffix, shin, Vec3(x * b.hipWidth, b.ankle, 0));
   }
   return s;
 }
@@ -62,7 +63,8 @@ Skeleton Quadruped(const QuadrupedBuild& b) {
   } legs[] = {{"fl", 1, b.shoulderZ}, {"fr", -1, b.shoulderZ}, {"bl", 1, b.hipZ}, {"br", -1, b.hipZ}};
   for (const auto& leg : legs) {
     int upper = s.Add(std::string("leg_") + leg.name, body, Vec3(leg.x * b.halfWidth, b.legTop, leg.z));
-    s.Add(std::string("shin_") + leg.name, upper, Vec3(leg.x * b.halfWidth, b.knee, leg.z));
+    int shin = s.Add(std::string("shin_") + leg.name, upper, Vec3(leg.x * b.halfWidth, b.knee, leg.z));
+    s.Add(std::string("foot_") + leg.name, shin, Vec3(leg.x * b.halfWidth, b.hoof, leg.z));
   }
   if (b.winged)
     for (int side : {1, -1})

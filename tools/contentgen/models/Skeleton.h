@@ -41,17 +41,18 @@ struct Pose {
 std::vector<Affine> PosePlacements(const Skeleton& skeleton, const Pose& pose);
 
 // The skeletons of the figures, their joints from the proportions given. Biped: root (on the
-// ground), pelvis, torso, head, arm_l/r, forearm_l/r, thigh_l/r, shin_l/r (l is +x, the figure's
-// left as it faces +z). Quadruped: root, body, neck, head, tail and the legs leg_fl/fr/bl/br
-// with their lower halves shin_fl/...; winged adds wing_l/r.
+// ground), pelvis, torso, head, arm_l/r, forearm_l/r, thigh_l/r, shin_l/r, foot_l/r (l is +x,
+// the figure's left as it faces +z). Quadruped: root, body, neck, head, tail and the legs
+// leg_fl/fr/bl/br with their lower halves shin_fl/... and hooves foot_fl/...; winged adds
+// wing_l/r. A foot's joint stands straight above the sole, which rests on the ground.
 struct BipedBuild {
-  float hip = 36, shoulder = 58, neck = 62, hipWidth = 7, shoulderWidth = 12, elbowDrop = 12, knee = 18;
+  float hip = 36, shoulder = 58, neck = 62, hipWidth = 7, shoulderWidth = 12, elbowDrop = 12, knee = 18, ankle = 2.5f;
 };
 Skeleton Biped(const BipedBuild& build);
 
 struct QuadrupedBuild {
   float shoulderZ = 22, hipZ = -20, legTop = 46, knee = 22, halfWidth = 9, neckY = 58, neckZ = 28, headY = 78,
-        headZ = 40, tailY = 50, tailZ = -30;
+        headZ = 40, tailY = 50, tailZ = -30, hoof = 4.5f;
   bool winged = false;
   float wingY = 56, wingZ = 12, wingX = 8;
 };
