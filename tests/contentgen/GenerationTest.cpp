@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "../platform/ScratchDirectory.h"
 #include "ContentTestUtil.h"
@@ -55,6 +56,59 @@ TEST(Generation, RemakesOnlyWhatIsMissingChangedOrFromAnotherBuild) {
   GenerationReport rebuilt = Generate(root, counting.List(), "build 2", 2);
   EXPECT_EQ(rebuilt.made.size(), 2u);
   EXPECT_EQ(counting.madeA, 3);
+}
+
+// A plain product and a drawn one that reads the plain one's file by its relative name, as the
+// engine finds the generated files.
+struct DrawnFromSource {
+  std::string source = "one";
+  int drawn = 0;
+  std::vector<Product> List() {
+    return {{"drawing",
+             [this](FileList& out) {
+               ++drawn;
+               out.push_back({"Textures\\pics\\drawing.txt", "drawn from " + content_test::ReadBytes("Textures/source.txt")});
+             },
+             true},
+            {"source", [this](FileList& out) { out.push_back({"Textures\\source.txt", source}); }}};
+  }
+};
+
+TEST(Generation, ADrawnProductReadsTheFreshFilesAndIsRedrawnWhenTheyChange) {
+  ScratchDirectory scratch;
+  // A run directory named relative to the working directory, which is not the run directory.
+  std::filesystem::path drawing = scratch.Root() / "run" / "Textures" / "pics" / "drawing.txt";
+  DrawnFromSource products;
+  GenerationReport first = Generate("run", products.List(), "id", 3);
+  ASSERT_TRUE(first.ok) << first.errors[0];
+  EXPECT_EQ(first.made, (std::vector<std::string>{"source", "drawing"}));
+  EXPECT_EQ(content_test::ReadBytes(drawing), "drawn from one");
+  EXPECT_EQ(std::filesystem::current_path(), scratch.Root());
+
+  GenerationReport unchanged = Generate("run", products.List(), "id", 3);
+  EXPECT_TRUE(unchanged.made.empty());
+  EXPECT_EQ(unchanged.skipped.size(), 2u);
+
+  products.source = "two";
+  std::filesystem::remove(scratch.Root() / "run" / "Textures" / "source.txt");
+  GenerationReport changed = Generate("run", products.List(), "id", 3);
+  EXPECT_EQ(changed.made, (std::vector<std::string>{"source", "drawing"}));
+  EXPECT_EQ(content_test::ReadBytes(drawing), "drawn from two");
+  EXPECT_EQ(products.drawn, 2);
+}
+
+TEST(Generation, AMakerThatThrowsFailsItsProductAlone) {
+  for (bool drawn : {false, true}) {
+    ScratchDirectory scratch;
+    std::vector<Product> products = {
+        {"broken", [](FileList&) { throw std::runtime_error("no device"); }, drawn},
+        {"fine", [](FileList& out) { out.push_back({"sounds\\fine.wav", "fine"}); }}};
+    GenerationReport report = Generate(scratch.Root().string(), products, "id", 2);
+    EXPECT_FALSE(report.ok) << drawn;
+    EXPECT_EQ(report.errors, std::vector<std::string>{"broken: no device"}) << drawn;
+    EXPECT_EQ(report.made, std::vector<std::string>{"fine"}) << drawn;
+    EXPECT_EQ(content_test::ReadBytes(scratch.Root() / "sounds" / "fine.wav"), "fine") << drawn;
+  }
 }
 
 TEST(Generation, WritesIntoTheFoldersThatExistWhateverTheirCase) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/CConsole.h"
+#include "OffscreenDevice.h"
 #include "TempDirectory.h"
-#include "platform/d3d8/WindowedParameters.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/win32/Timers.h"
 #include "core/qorScene.h"
@@ -28,11 +28,7 @@ class SceneTest : public InTempDirectory {
   void MakeScene() { scene = std::make_unique<qorScene>(); }
   // A windowless device of the given size with every device object made.
   void MakeDevice(UINT width = 640, UINT height = 480) {
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    bool created = scene->CreateDevice(d3d, WindowedParameters(width, height), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    d3d->Release();
-    ASSERT_TRUE(created);
+    ASSERT_TRUE(CreateOffscreenDevice(*scene, width, height));
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
   }
 

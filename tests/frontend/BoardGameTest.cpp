@@ -1,10 +1,11 @@
 // Whole games on the 3D board, with the figure scripts played by a stand-in: the figures must
-// stand where the engine's pieces stand after every ply.
+// stand where the engine's pieces stand after every ply; the console and autoexec battle; a
+// search that a new game or the board's end overtakes.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "BoardTestUtil.h"
+#include "BoardScenarios.h"
 #include "chess/ChessEngine.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
@@ -12,67 +13,14 @@
 
 namespace {
 
-// Captures, castling on both wings, checks.
-const char* const kGame[] = {"e4", "d5", "exd5", "Qxd5", "Nc3", "Qa5", "d4", "Nf6", "Nf3", "Bf5",
-                             "Bc4", "e6", "Bd2", "c6", "Qe2", "Bb4", "O-O-O", "Nbd7", "a3", "Bxc3",
-                             "Bxc3", "Qc7", "d5", "O-O", "dxe6", "Bxe6", "Bxe6", "fxe6", "Qxe6+", "Kh8",
-                             "g4", "h5", "g5", "Ng4", "Rd4", "b5", "Rf4", "c5", "Rf7", "Rxf7",
-                             "Qxf7", "Rf8", "Qxh5+", "Kg8"};
-
-TEST_F(BoardTest, WholeGameKeepsEveryFigureOnItsPieceAfterEveryPly) {
-  ExpectFiguresMatchEngine("the start");
-  for (const char* san : kGame) {
-    const std::string ply = san;
-    ASSERT_TRUE(PlayThroughSelector(ply)) << ply;
-    ASSERT_TRUE(Rest()) << ply;
-    ExpectFiguresMatchEngine(ply);
-    if (HasFatalFailure()) return;
-  }
-  // On to the computer: the player's moves are the first legal move found.
-  board->SetGameMode(kModePlayerWhite);
-  CChessRecord::SetDifficulty(9);
-  for (int ply = 0; ply < 10 && CChessRecord::GetResult() == 2; ++ply) {
-    ASSERT_TRUE(board->IsWhiteTurn());
-    bool moved = false;
-    for (int square = 0; square < 64 && !moved; ++square) {
-      CChessFigure* figure = board->GetFigureAt(square % 8, square / 8);
-      if (!figure || figure->GetSide() != 0) continue;
-      std::vector<std::pair<int, int>> targets;
-      board->CollectLegalTargets(figure, targets);
-      if (!targets.empty())
-        moved = board->GetSelector()->TryMove(scene.get(), board, figure, targets[0].first, targets[0].second);
-    }
-    ASSERT_TRUE(moved);
-    ASSERT_TRUE(RunUntil([this] { return board->IsWhiteTurn() && board->IsIdle(scene.get()); }) ||
-                CChessRecord::GetResult() != 2);
-    ExpectFiguresMatchEngine("computer ply " + std::to_string(ply));
-    if (HasFatalFailure()) return;
-  }
+TEST_F(BoardTest, WholeGamesKeepEveryFigureOnItsPieceAfterEveryPly) {
+  PlayAllGames(*this);
+  if (HasFatalFailure()) return;
+  // On from the last game's position against the computer.
+  PlayAgainstTheComputer(*this, 10);
 }
 
-TEST_F(BoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) {
-  Prelude({"f3", "e5", "g4"});
-  board->SetGameMode(kModeBattle);
-  board->SetBattleLevels(9, 0);
-  board->messages.clear();
-  ClearEvents();
-  ASSERT_TRUE(RunUntil([this] { return CChessRecord::GetResult() != 2; }, 30.0));
-  for (int i = 0; i < 100; ++i) Frame();  // well past the next battle second
-  EXPECT_EQ(CChessRecord::GetResult(), 0);
-  EXPECT_EQ(CChessRecord::GetMoves().back().substr(0, 3), "Qh4");
-  int results = 0;
-  for (const BoardMessage& m : board->messages)
-    if (m.result) {
-      ++results;
-      EXPECT_EQ(m.text, "Black wins!");
-      EXPECT_EQ(m.seconds, 10.0f);
-    }
-  EXPECT_EQ(results, 1);
-  EXPECT_EQ(board->Texts().front(), "Black to move");
-  EXPECT_EQ(Events(), std::vector<std::string>{"tornado_Start 0"});
-  EXPECT_GT(game->GetFadeOutCountdown(), 20.0f);
-  ExpectFiguresMatchEngine("the mate");
-}
+TEST_F(BoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) { PlayAutomaticBattle(*this); }
 
 TEST_F(BoardTest, TheConsoleWordBattleStartsAnAutomaticBattle) {
   Prelude({"e4"});
@@ -82,7 +30,7 @@ TEST_F(BoardTest, TheConsoleWordBattleStartsAnAutomaticBattle) {
   EXPECT_EQ(board->GetGameMode(), kModeBattle);
   EXPECT_FALSE(scene->IsPaused());
   EXPECT_TRUE(CChessRecord::GetMoves().empty());
-  ASSERT_TRUE(RunUntil([] { return CChessRecord::GetMoves().size() >= 2; }, 30.0));
+  ASSERT_TRUE(RunUntil([] { return CChessRecord::GetMoves().size() >= 2; }, 200));
   EXPECT_TRUE(board->IsWhiteTurn());
 }
 
@@ -108,33 +56,9 @@ TEST_F(BoardTest, AutoexecBattleAfterSetLevelStartsTheNewLevelsBoard) {
   EXPECT_NEAR(scene->GetMatrix(qorScene::kMatrixCamera).GetTranslation().y, 900.0f, 0.01f);
 }
 
-TEST_F(BoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) {
-  Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6", "gxh8=Q", "Ng8"});
-  ASSERT_TRUE(CChessRecord::SavePgn("game.pgn", "arena", 2, 0.5f, 0.0f, 0.0f));
+TEST_F(BoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) { SaveAndLoadWithPromotion(*this); }
 
-  board->ResetFigures();
-  ASSERT_TRUE(Rest());
-  ExpectFiguresMatchEngine("the new game");
-  ClearEvents();
-  bool blackToMove = true;
-  ASSERT_TRUE(CChessRecord::LoadPgnMoves("game.pgn", &blackToMove));
-  EXPECT_FALSE(blackToMove);
-  board->SyncFigures(scene.get());
-  // The stand-in would have applied the promotion look by now.
-  CChessFigure* promoted = dynamic_cast<CChessFigure*>(PromotedObject());
-  ASSERT_NE(promoted, nullptr);
-  EXPECT_EQ(promoted->GetKind(), kFigurePawn);
-  EXPECT_EQ(promoted->GetString("promote_piece"), "queen");
-  EXPECT_EQ(promoted->GetSquareName(), "h8");
-  promoted->SetString("promoted", "queen");
-  ExpectFiguresMatchEngine("the load", false);
-  EXPECT_EQ(CountEvents("pawn_Promote"), 1);
-  EXPECT_EQ(CountEvents("tornado_Off"), 1);
-  EXPECT_EQ(CountEvents("_Kill"), 0) << "a load hides the figures, it kills none";
-  EXPECT_EQ(CountEvents("_Reanimate"), 28);
-  EXPECT_TRUE(board->IsWhiteTurn());
-  EXPECT_EQ(board->GetSelector()->GetAnnouncement(), -1);
-}
+TEST_F(BoardTest, ANewGameOrALoadEndsAFightHalfPlayed) { InterruptAFight(*this); }
 
 TEST_F(BoardTest, NewGameDuringASearchPlaysNoStaleMove) {
   board->SetGameMode(kModePlayerWhite);

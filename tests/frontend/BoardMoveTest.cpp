@@ -1,66 +1,14 @@
 // Single moves on the figures: the special moves' parameters and messages, and the texts that
 // must be refused.
-#include <initializer_list>
-
-#include "BoardTestUtil.h"
+#include "BoardScenarios.h"
 #include "chess/ChessEngine.h"
 #include "frontend/CTarvanePromote.h"
 #include "gui/CGUIManager.h"
 
 namespace {
 
-struct Param {
-  const char* figure;
-  const char* key;
-  const char* text;  // null: the number below
-  float number = 0.0f;
-};
-
-struct SpecialMove {
-  const char* name;
-  std::vector<const char*> prelude;
-  const char* mover;
-  const char* text;
-  int mode;  // of the mover once the move is handed to it
-  std::vector<Param> params;
-  std::vector<std::string> messages;
-  std::vector<Param> afterScripts;
-};
-
-const SpecialMove kSpecialMoves[] = {
-    {"white king side", {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5"}, "king_w", "e1g1", kFigureWalking,
-     {{"rook_w1", "castling", nullptr, 1}, {"rook_w1", "castling_figure", "king_w"}, {"rook_w1", "mode", nullptr, 2}},
-     {"King e1g1", "Castling"}, {}},
-    {"white queen side", {"d4", "d5", "Nc3", "Nc6", "Bf4", "Bf5", "Qd2", "Qd7"}, "king_w", "e1c1", kFigureWalking,
-     {{"rook_w0", "castling", nullptr, 1}, {"rook_w0", "castling_figure", "king_w"}}, {"King e1c1", "Castling"}, {}},
-    {"black king side", {"e4", "e5", "Nf3", "Nf6", "Bc4", "Bc5", "d3"}, "king_b", "e8g8", kFigureWalking,
-     {{"rook_b1", "castling", nullptr, 1}, {"rook_b1", "castling_figure", "king_b"}}, {"King e8g8", "Castling"}, {}},
-    {"black queen side", {"d4", "d5", "c4", "Nc6", "Nc3", "Bf5", "Nf3", "Qd7", "e3"}, "king_b", "e8c8", kFigureWalking,
-     {{"rook_b0", "castling", nullptr, 1}, {"rook_b0", "castling_figure", "king_b"}}, {"King e8c8", "Castling"}, {}},
-    {"white en passant", {"e4", "a6", "e5", "d5"}, "pawn_w4", "e5d6", kFigureAttacking,
-     {{"pawn_w4", "enpassant", nullptr, 1}, {"pawn_w4", "target_figure", "pawn_b3"}}, {"Pawn e5d6", "En Passant"},
-     {{"pawn_b3", "mode", nullptr, 3}}},
-    {"black en passant", {"a3", "e5", "a4", "e4", "d4"}, "pawn_b4", "e4d3", kFigureAttacking,
-     {{"pawn_b4", "enpassant", nullptr, 1}, {"pawn_b4", "target_figure", "pawn_w3"}}, {"Pawn e4d3", "En Passant"},
-     {{"pawn_w3", "mode", nullptr, 3}}},
-    {"capture", {"e4", "d5"}, "pawn_w4", "e4d5", kFigureAttacking, {{"pawn_w4", "target_figure", "pawn_b3"}},
-     {"Pawn e4d5"}, {{"pawn_b3", "mode", nullptr, 3}}},
-};
-
-const char* const kPromotionPrelude[] = {"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"};
-
 class BoardMoveTest : public BoardTest {
  protected:
-  void ExpectParams(const std::vector<Param>& params, const std::string& name) {
-    for (const Param& p : params) {
-      CChessFigure* figure = Figure(p.figure);
-      ASSERT_NE(figure, nullptr) << p.figure;
-      if (p.text)
-        EXPECT_EQ(figure->GetString(p.key), p.text) << name << ": " << p.figure << " " << p.key;
-      else
-        EXPECT_EQ(figure->GetNumber(p.key), p.number) << name << ": " << p.figure << " " << p.key;
-    }
-  }
   long LogCount(const std::string& line) {
     long n = 0;
     for (const std::string& l : scene->GetConsole()->GetLines()) n += l == line;
@@ -68,51 +16,9 @@ class BoardMoveTest : public BoardTest {
   }
 };
 
-TEST_F(BoardMoveTest, SpecialMovesWriteTheirParametersAndMessages) {
-  for (const SpecialMove& c : kSpecialMoves) {
-    board->ResetFigures();
-    for (const char* ply : c.prelude) {
-      ASSERT_TRUE(PlayReceived(ply)) << c.name << " " << ply;
-      ASSERT_TRUE(Rest()) << c.name;
-    }
-    board->messages.clear();
-    CChessFigure* mover = Figure(c.mover);
-    ASSERT_TRUE(board->MoveFigure(mover, c.text, true, nullptr)) << c.name;
-    board->SetWhiteTurn(!board->IsWhiteTurn());
-    EXPECT_EQ(mover->GetMode(), c.mode) << c.name;
-    ExpectParams(c.params, c.name);
-    EXPECT_EQ(board->Texts(), c.messages) << c.name;
-    ASSERT_TRUE(Rest()) << c.name;
-    ExpectParams(c.afterScripts, c.name);
-    ExpectFiguresMatchEngine(c.name);
-  }
-}
+TEST_F(BoardMoveTest, SpecialMovesWriteTheirParametersAndMessages) { PlaySpecialMoves(*this); }
 
-TEST_F(BoardMoveTest, EachPromotionIsPlayedAtOnceWhenReceived) {
-  for (const char* piece : {"queen", "knight", "bishop", "rook"}) {
-    board->ResetFigures();
-    for (const char* ply : kPromotionPrelude) {
-      ASSERT_TRUE(PlayReceived(ply));
-      ASSERT_TRUE(Rest());
-    }
-    board->messages.clear();
-    const std::string text = std::string("g7g8") + (piece[0] == 'k' ? 'n' : piece[0]);
-    ASSERT_TRUE(PlayReceived(text)) << piece;
-    CChessFigure* pawn = Figure("pawn_w7");
-    EXPECT_EQ(pawn->GetNumber("promote"), 1.0f) << piece;
-    EXPECT_EQ(pawn->GetString("promote_piece"), piece);
-    EXPECT_EQ(board->Texts(), (std::vector<std::string>{"Pawn g7g8", "Promotion"})) << piece;
-    ASSERT_TRUE(Rest());
-    EXPECT_EQ(pawn->GetString("promoted"), piece);
-    ExpectFiguresMatchEngine(text);
-  }
-  // A new game shows no stale promotion.
-  board->ResetFigures();
-  CChessFigure* pawn = Figure("pawn_w7");
-  EXPECT_EQ(pawn->GetString("promoted"), "no");
-  EXPECT_EQ(pawn->GetString("promote_piece"), "");
-  EXPECT_EQ(pawn->GetNumber("promote"), 0.0f);
-}
+TEST_F(BoardMoveTest, EachPromotionIsPlayedAtOnceWhenReceived) { PlayEachPromotion(*this); }
 
 TEST_F(BoardMoveTest, APlayersPromotionWaitsForThePromotionWindow) {
   auto* window = new CTarvanePromote();

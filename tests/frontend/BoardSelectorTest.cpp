@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "platform/d3d8/WindowedParameters.h"
+#include "../core/OffscreenDevice.h"
 #include "BoardTestUtil.h"
 #include "frontend/CChessBoardWindow.h"
 #include "gui/CGUIManager.h"
@@ -182,11 +182,7 @@ class BoardRenderTest : public BoardSelectorTest {
  protected:
   void SetUp() override {
     BoardSelectorTest::SetUp();
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    const bool created = scene->CreateDevice(d3d, WindowedParameters(64, 64), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    d3d->Release();
-    ASSERT_TRUE(created);
+    ASSERT_TRUE(CreateOffscreenDevice(*scene, 64, 64));
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
     Matrix4 view;
     view.m[0][0] = 1.0f / 400.0f;

@@ -1,13 +1,14 @@
 #pragma once
-// A scene with a level, the game object and a board whose messages are recorded, a stand-in that
-// plays the figure scripts' side of the protocol, and Lua functions that record the events the
-// board and the figures raise.
+// A scene with a level, the game object and a board whose messages are recorded, Lua wrappers
+// that record the events the board and the figures raise (and the errors the scripts' own
+// handlers raise), and a figure stand-in that plays the figure scripts' side of the protocol.
+// BoardFixture leaves the figures' side open: BoardTest plays it with the stand-in; a fixture
+// that runs the real figure scripts plays it with them.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,12 +16,15 @@
 
 #include "../core/TempDirectory.h"
 #include "chess/CChessRecord.h"
+#include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/StringUtil.h"
 #include "core/qorScene.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
+#include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
 #include "script/ObjectHandle.h"
 
@@ -65,6 +69,8 @@ inline void PlayFigureScripts(CChessBoard& board) {
           victim->SetRenderable(false);
         }
       figure->SetPosition(figure->GetTargetPosition());
+      figure->SetNumber("castling", 0.0f);
+      figure->SetNumber("enpassant", 0.0f);
       if (figure->GetNumber("promote") == 1.0f) {
         figure->SetString("promoted", figure->GetString("promote_piece"));
         figure->SetNumber("promote", 0.0f);
@@ -72,6 +78,11 @@ inline void PlayFigureScripts(CChessBoard& board) {
       figure->SetMode(kFigureIdle);
     }
 }
+
+// The stand-in's answer to a loaded game's promoted pawn, through the engine's functions.
+constexpr const char* kStandInPromotion = R"(
+function pawn_Promote(h) SetString(h, "promoted", GetString(h, "promote_piece")) end
+)";
 
 // The figure kind that stands for the engine's piece on a square: 0 for none.
 inline int ExpectedFigureKind(int file, int rank) {
@@ -88,13 +99,18 @@ inline int ShownKind(CChessFigure* figure) {
   return figure->GetKind();
 }
 
-class BoardTest : public InTempDirectory {
- protected:
+inline std::string SquareText(int file, int rank) {
+  return std::string(1, static_cast<char>('a' + file)) + std::to_string(rank + 1);
+}
+
+class BoardFixture : public InTempDirectory {
+ public:
   void SetUp() override {
     InTempDirectory::SetUp();
     scene = std::make_unique<qorScene>();
-    scene->SetGame(std::unique_ptr<CGameplay>(CreateGame(scene.get())));
+    StartScripts();
     game = GetTarvaneGame(scene.get());
+    ASSERT_NE(game, nullptr);
     scene->Resume();
     ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
     ASSERT_TRUE(scene->SwitchLevel("arena"));
@@ -110,26 +126,36 @@ class BoardTest : public InTempDirectory {
     InTempDirectory::TearDown();
   }
 
+  // The game object and whatever scripts play the figures.
+  virtual void StartScripts() = 0;
+  // The figures' side of a frame, after the scene's update.
+  virtual void PlayScripts() = 0;
+  // Frames the figures may take to come to rest after a move.
+  virtual int RestFrames() const = 0;
+
   void RunLua(const std::string& text) {
     ASSERT_EQ(scene->GetScriptSystem()->RunBuffer(scene.get(), text.data(), text.size(), nullptr), kScriptOk);
   }
-  // "name" or "name handle" for each event since the last clear, in order.
-  std::vector<std::string> Events() {
+  std::vector<std::string> LuaList(const char* name) {
     lua_State* state = scene->GetScriptSystem()->GetState();
-    std::vector<std::string> events;
-    lua_getglobal(state, "events");
+    std::vector<std::string> items;
+    lua_getglobal(state, name);
     for (int i = 1;; ++i) {
       lua_rawgeti(state, -1, i);
       if (lua_isnil(state, -1)) {
         lua_pop(state, 1);
         break;
       }
-      events.push_back(lua_tostring(state, -1));
+      items.push_back(lua_tostring(state, -1));
       lua_pop(state, 1);
     }
     lua_pop(state, 1);
-    return events;
+    return items;
   }
+  // "name" or "name handle" for each event since the last clear, in order.
+  std::vector<std::string> Events() { return LuaList("events"); }
+  // "event: message" for each error raised inside a script's event handler.
+  std::vector<std::string> ScriptErrors() { return LuaList("script_errors"); }
   long CountEvents(const std::string& name) {
     long n = 0;
     for (const std::string& e : Events()) n += e.find(name) != std::string::npos;
@@ -145,33 +171,44 @@ class BoardTest : public InTempDirectory {
     return HandleToObject(handle);
   }
 
-  // One frame: the scene's update, then the scripts' side.
+  // One frame: the scene's update, then the figures' side.
   void Frame() {
     scene->Update(scene.get());
-    PlayFigureScripts(*board);
+    PlayScripts();
   }
-  // Frames until the condition holds; false after a bounded wait.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 20.0) {
+  // Frames until the condition holds; false when the figures take more than `frames` frames
+  // of their own (frames spent waiting for the computer's search do not count) or, as a
+  // safety, after `seconds` of wall time.
+  bool RunUntil(const std::function<bool()>& done, int frames = 0, double seconds = 60.0) {
+    if (frames == 0) frames = RestFrames();
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
+      if (frames < 0 || std::chrono::steady_clock::now() > until) return false;
+      const bool searching = board->IsBusy();
       Frame();
-      if (board->IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (searching) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        --frames;
+      }
     }
     return true;
   }
+  // At least one frame, so that the figures' side has taken in what the board did to them.
   bool Rest() {
+    Frame();
     return RunUntil([this] { return board->IsIdle(scene.get()); });
   }
 
-  // Every square against the engine. Figures off the board are hidden, and in play (not after a
-  // load) they were killed: mode 3.
+  // Every square against the engine: the figure of the piece's kind and side, standing on the
+  // square's centre, with the model of the kind it shows, idling, when it has one. Figures off
+  // the board are hidden, and in play (not after a load) they were killed: mode 3.
   void ExpectFiguresMatchEngine(const std::string& when, bool offBoardKilled = true) {
     for (int rank = 0; rank < 8; ++rank)
       for (int file = 0; file < 8; ++file) {
         CChessFigure* figure = board->GetFigureAt(file, rank);
         const int kind = ExpectedFigureKind(file, rank);
-        const std::string square = std::string(1, static_cast<char>('a' + file)) + std::to_string(rank + 1);
+        const std::string square = SquareText(file, rank);
         if (kind == 0) {
           EXPECT_EQ(figure, nullptr) << square << " after " << when;
           continue;
@@ -179,6 +216,13 @@ class BoardTest : public InTempDirectory {
         ASSERT_NE(figure, nullptr) << square << " after " << when;
         EXPECT_EQ(ShownKind(figure), kind) << square << " after " << when;
         EXPECT_EQ(figure->GetSide(), CChessRecord::GetPieceColour(file, rank)) << square << " after " << when;
+        const Vec3 at = figure->GetWorldMatrix().GetTranslation(), centre = board->SquareToWorld(file, rank);
+        EXPECT_LT((at - centre).Length(), 0.01f) << figure->GetName() << " on " << square << " after " << when;
+        if (CPMTemplate* model = figure->GetTemplate()) {
+          EXPECT_EQ(GetFileTitle(model->GetName()), FigureModelName(kind, figure->GetSide()))
+              << square << " after " << when;
+          EXPECT_EQ(figure->GetAnimation(), model->FindAnimation("idle")) << square << " after " << when;
+        }
       }
     int shown = 0;
     for (int side = 0; side < 2; ++side)
@@ -219,7 +263,7 @@ class BoardTest : public InTempDirectory {
     return played;
   }
   // Received moves, each played to its end.
-  void Prelude(std::initializer_list<const char*> moves) {
+  void Prelude(const std::vector<const char*>& moves) {
     for (const char* ply : moves) {
       ASSERT_TRUE(PlayReceived(ply)) << ply;
       ASSERT_TRUE(Rest()) << ply;
@@ -232,25 +276,57 @@ class BoardTest : public InTempDirectory {
     return nullptr;
   }
 
+  // Each event is recorded, then passed on to the handler the scripts define, if any; an error
+  // inside a handler, which the engine drops without a word, is recorded once and raised again.
   static constexpr const char* kEventRecorders = R"(
 events = {}
-local function record(name)
-  return function(h, n) table.insert(events, name) end
+script_errors = {}
+local reported = {}
+local function watch(name, record)
+  local handler = _G[name]
+  if type(handler) ~= "function" then handler = nil end
+  if not handler and not record then return end
+  _G[name] = function(...)
+    if record then table.insert(events, record(...)) end
+    if not handler then return end
+    local results = { pcall(handler, ...) }
+    if not results[1] then
+      local message = name .. ": " .. tostring(results[2])
+      if not reported[message] then table.insert(script_errors, message) end
+      reported[message] = true
+      error(results[2], 0)
+    end
+    return unpack(results, 2)
+  end
 end
+local function named(name) return function() return name end end
 for _, model in ipairs({"pawn", "skeleton", "dwarf", "golem", "pegasus", "werewolf", "elf", "vampire",
                         "queen", "witch", "king", "necromancer"}) do
-  _G[model .. "_Kill"] = record(model .. "_Kill")
-  _G[model .. "_Reanimate"] = record(model .. "_Reanimate")
+  watch(model .. "_Kill", named(model .. "_Kill"))
+  watch(model .. "_Reanimate", named(model .. "_Reanimate"))
+  for _, event in ipairs({"_InitialUpdate", "_Update", "_Render", "_SwitchLevel"}) do watch(model .. event) end
 end
-pawn_Promote = function(h)
-  table.insert(events, "pawn_Promote")
+watch("pawn_Promote", function(h)
   promoted_handle = h
-end
-tornado_Start = function(w) table.insert(events, "tornado_Start " .. w) end
-tornado_Off = record("tornado_Off")
+  return "pawn_Promote"
+end)
+watch("tornado_Start", function(w) return "tornado_Start " .. w end)
+watch("tornado_Off", named("tornado_Off"))
+watch("tornado_Update")
 )";
 
   std::unique_ptr<qorScene> scene;
   CTarvaneGame* game = nullptr;
   RecordingBoard* board = nullptr;
+};
+
+// The figures played by the stand-in, at once.
+class BoardTest : public BoardFixture {
+ public:
+  void StartScripts() override {
+    scene->SetGame(std::unique_ptr<CGameplay>(CreateGame(scene.get())));
+    RunLua(kStandInPromotion);
+  }
+  void PlayScripts() override { PlayFigureScripts(*board); }
+  int RestFrames() const override { return 100; }
 };

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../core/ConsoleTestUtil.h"
+#include "../core/OffscreenDevice.h"
 #include "../core/TempDirectory.h"
-#include "platform/d3d8/WindowedParameters.h"
 #include "script/ObjectHandle.h"
 #include "script/CScriptSystem.h"
 #include "script/EngineFunctions.h"
@@ -112,11 +112,7 @@ class ScriptArenaTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    bool created = scene->CreateDevice(d3d, WindowedParameters(640, 480), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    d3d->Release();
-    ASSERT_TRUE(created);
+    ASSERT_TRUE(CreateOffscreenDevice(*scene, 640, 480));
     ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
     ASSERT_TRUE(scene->SwitchLevel("arena"));
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());

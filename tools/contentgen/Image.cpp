@@ -17,6 +17,11 @@ Rgba FromHex(uint32_t rgb, float alpha) {
   return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f, alpha};
 }
 
+float Smooth(float edge0, float edge1, float x) {
+  float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
 Image::Image(int width, int height, Rgba fill)
     : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, fill) {}
 
@@ -139,6 +144,22 @@ Image Image::AlphaMask() const {
   Image mask(m_width, m_height);
   for (size_t i = 0; i < m_pixels.size(); ++i) mask.m_pixels[i] = {1, 1, 1, m_pixels[i].a};
   return mask;
+}
+
+Image Image::Reduced(int factor) const {
+  Image reduced(m_width / factor, m_height / factor);
+  float share = 1.0f / float(factor * factor);
+  for (int y = 0; y < reduced.m_height; ++y)
+    for (int x = 0; x < reduced.m_width; ++x) {
+      Rgba sum;
+      for (int dy = 0; dy < factor; ++dy)
+        for (int dx = 0; dx < factor; ++dx) {
+          const Rgba& p = At(x * factor + dx, y * factor + dy);
+          sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b, sum.a + p.a};
+        }
+      reduced.At(x, y) = {sum.r * share, sum.g * share, sum.b * share, sum.a * share};
+    }
+  return reduced;
 }
 
 std::vector<uint8_t> Image::Rgba8() const {

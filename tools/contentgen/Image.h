@@ -16,6 +16,8 @@ struct Rgba {
 Rgba Mix(const Rgba& a, const Rgba& b, float t);
 Rgba Scaled(const Rgba& colour, float factor);  // rgb times factor, alpha kept
 Rgba FromHex(uint32_t rgb, float alpha = 1.0f);
+// 0 below edge0, 1 above edge1, a smooth step between.
+float Smooth(float edge0, float edge1, float x);
 
 // Distance from the point to the shape, negative inside.
 using Distance = std::function<float(float x, float y)>;
@@ -48,6 +50,8 @@ class Image {
   void BleedColour();
   // The alpha channel as a mask image (white with that alpha).
   Image AlphaMask() const;
+  // The picture `factor` times smaller each way, each pixel the mean of the block it covers.
+  Image Reduced(int factor) const;
 
   // 8-bit straight RGBA, rows top first.
   std::vector<uint8_t> Rgba8() const;

@@ -1,7 +1,8 @@
 #pragma once
 // One unit of generated content: a named recipe that makes a set of files. Products are
 // independent of each other, so they can be made in any order and in parallel, and one that is
-// up to date is skipped as a whole.
+// up to date is skipped as a whole. A product drawn by the engine is the exception: it reads the
+// others' files, so it is made after them, alone, from inside the run directory.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,7 +19,8 @@ using FileList = std::vector<GeneratedFile>;
 
 struct Product {
   std::string name;
-  std::function<void(FileList& out)> make;
+  std::function<void(FileList& out)> make;  // may throw: its product fails
+  bool drawnByEngine = false;
 };
 
 // The figures' twelve creature kinds (each has its cry) and the ten arenas (each its ambience).
@@ -33,6 +35,7 @@ void AddFontSheet(std::vector<Product>& products);
 void AddGuiSkin(std::vector<Product>& products);
 void AddSprites(std::vector<Product>& products);
 void AddPictures(std::vector<Product>& products);
+void AddMenuPicture(std::vector<Product>& products);
 void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);

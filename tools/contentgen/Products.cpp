@@ -8,6 +8,7 @@ std::vector<Product> AllProducts() {
   AddGuiSkin(products);
   AddSprites(products);
   AddPictures(products);
+  AddMenuPicture(products);
   AddSounds(products);
   AddMusic(products);
   AddParticles(products);

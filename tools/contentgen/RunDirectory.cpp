@@ -1,6 +1,7 @@
 #include "RunDirectory.h"
 
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -78,6 +79,90 @@ bool writeFile(const std::string& runDirectory, const GeneratedFile& file, std::
   return true;
 }
 
+// One call of Generate: the stamp it started from, the one it writes, and its report.
+class GenerationRun {
+ public:
+  GenerationRun(std::string runDirectory, const std::string& identity)
+      : m_runDirectory(std::move(runDirectory)), m_next{identity, {}} {
+    std::error_code code;
+    std::filesystem::create_directories(m_runDirectory, code);
+    m_old = readStamp(stampPath());
+    if (m_old.identity != identity) m_old.products.clear();
+  }
+
+  // Skips the product when its files are as stamped, unless `remake`; otherwise makes and writes it.
+  void Make(const Product& product, bool remake) {
+    auto known = m_old.products.find(product.name);
+    if (!remake && known != m_old.products.end() && upToDate(m_runDirectory, known->second)) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_next.products[product.name] = known->second;
+      m_report.skipped.push_back(product.name);
+      return;
+    }
+    std::vector<StampEntry> entries;
+    std::string error;
+    bool written = makeAndWrite(product, entries, error);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (written) {
+      m_next.products[product.name] = std::move(entries);
+      m_report.made.push_back(product.name);
+    } else {
+      m_report.ok = false;
+      m_report.errors.push_back(product.name + ": " + error);
+    }
+  }
+
+  // The drawn products read the others' files by the engine's relative names: they are made one
+  // at a time from inside the run directory, and drawn again whenever any of those was remade.
+  void MakeDrawn(const std::vector<const Product*>& drawn) {
+    if (drawn.empty()) return;
+    bool othersMade = !m_report.made.empty();
+    std::error_code code;
+    std::filesystem::path before = std::filesystem::current_path(code);
+    std::filesystem::current_path(m_runDirectory, code);
+    for (const Product* product : drawn) {
+      if (code) {
+        m_report.ok = false;
+        m_report.errors.push_back(product->name + ": cannot enter " + m_runDirectory);
+      } else {
+        Make(*product, othersMade);
+      }
+    }
+    std::filesystem::current_path(before, code);
+  }
+
+  GenerationReport Finish() {
+    if (!ReplaceFile(stampPath(), stampText(m_next))) {
+      m_report.ok = false;
+      m_report.errors.push_back("cannot write " + stampPath());
+    }
+    return std::move(m_report);
+  }
+
+ private:
+  std::string stampPath() const { return m_runDirectory + "/" + kStampName; }
+
+  bool makeAndWrite(const Product& product, std::vector<StampEntry>& entries, std::string& error) const {
+    FileList files;
+    try {
+      product.make(files);
+    } catch (const std::exception& failure) {
+      error = failure.what();
+      return false;
+    }
+    for (const GeneratedFile& file : files) {
+      if (!writeFile(m_runDirectory, file, error)) return false;
+      entries.push_back({file.path, file.bytes.size(), ContentHash(file.bytes)});
+    }
+    return true;
+  }
+
+  std::string m_runDirectory;
+  Stamp m_old, m_next;
+  std::mutex m_lock;
+  GenerationReport m_report;
+};
+
 }  // namespace
 
 uint64_t ContentHash(const std::string& bytes) {
@@ -94,56 +179,19 @@ std::string DiskPath(const std::string& runDirectory, const std::string& windows
 
 GenerationReport Generate(const std::string& runDirectory, const std::vector<Product>& products,
                           const std::string& identity, int threads) {
-  GenerationReport report;
-  std::error_code code;
-  std::filesystem::create_directories(runDirectory, code);
-  std::string stampPath = runDirectory + "/" + kStampName;
-  Stamp old = readStamp(stampPath);
-  if (old.identity != identity) old.products.clear();
-  Stamp next{identity, {}};
-  std::mutex lock;
+  GenerationRun run(std::filesystem::absolute(runDirectory).string(), identity);
+  std::vector<const Product*> plain, drawn;
+  for (const Product& product : products) (product.drawnByEngine ? drawn : plain).push_back(&product);
   std::atomic<size_t> nextProduct{0};
   auto work = [&] {
-    for (size_t i = nextProduct++; i < products.size(); i = nextProduct++) {
-      const Product& product = products[i];
-      auto known = old.products.find(product.name);
-      if (known != old.products.end() && upToDate(runDirectory, known->second)) {
-        std::lock_guard<std::mutex> guard(lock);
-        next.products[product.name] = known->second;
-        report.skipped.push_back(product.name);
-        continue;
-      }
-      FileList files;
-      product.make(files);
-      std::vector<StampEntry> entries;
-      std::string error;
-      bool written = true;
-      for (const GeneratedFile& file : files) {
-        if (!writeFile(runDirectory, file, error)) {
-          written = false;
-          break;
-        }
-        entries.push_back({file.path, file.bytes.size(), ContentHash(file.bytes)});
-      }
-      std::lock_guard<std::mutex> guard(lock);
-      if (written) {
-        next.products[product.name] = std::move(entries);
-        report.made.push_back(product.name);
-      } else {
-        report.ok = false;
-        report.errors.push_back(product.name + ": " + error);
-      }
-    }
+    for (size_t i = nextProduct++; i < plain.size(); i = nextProduct++) run.Make(*plain[i], false);
   };
   std::vector<std::thread> pool;
   for (int t = 1; t < std::max(1, threads); ++t) pool.emplace_back(work);
   work();
   for (std::thread& thread : pool) thread.join();
-  if (!ReplaceFile(stampPath, stampText(next))) {
-    report.ok = false;
-    report.errors.push_back("cannot write " + stampPath);
-  }
-  return report;
+  run.MakeDrawn(drawn);
+  return run.Finish();
 }
 
 }  // namespace contentgen

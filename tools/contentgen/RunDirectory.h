@@ -15,7 +15,10 @@ struct GenerationReport {
 };
 
 // `identity` names the generator build (a different one remakes everything); `threads` products
-// are made at once.
+// are made at once. The products drawn by the engine come last, one at a time, with the run
+// directory as the current directory, and are drawn again whenever another product was made.
+// A product whose maker throws fails the run with the exception's message; the others are
+// still written.
 GenerationReport Generate(const std::string& runDirectory, const std::vector<Product>& products,
                           const std::string& identity, int threads);
 

@@ -7,6 +7,7 @@
 
 #include "ArenaModel.h"
 #include "Encoders.h"
+#include "Image.h"
 #include "Lightmap.h"
 #include "Noise.h"
 #include "Product.h"
@@ -26,11 +27,6 @@ constexpr float kSkyRadius = 8800;  // the far plane is 10,000 from an eye up to
 
 const Vec3 kTowardsSun = Vec3(0.42f, 0.58f, -0.70f).Normalized();
 
-float smooth(float edge0, float edge1, float x) {
-  float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
 // Long crescent ridges across the wind, broken up by noise.
 float dunes(float x, float z) {
   float warp = Fractal(x / 2600.0f, z / 2600.0f, 17, 3) * 6.0f;
@@ -42,7 +38,7 @@ float dunes(float x, float z) {
 
 float groundHeight(float x, float z) {
   float away = std::hypot(x - kCentreX, z - kCentreZ);
-  float rise = smooth(1000, 3000, away);
+  float rise = Smooth(1000, 3000, away);
   float ripples = 6 * Fractal(x / 90.0f, z / 90.0f, 31, 2);
   return kSand + rise * dunes(x, z) + ripples;
 }
@@ -154,7 +150,7 @@ Image stoneTexture() {
   Image image(256, 256);
   image.Shade([](float x, float y, const Rgba&) {
     float jointX = std::fabs(std::fmod(x, 128.0f) - 64.0f), jointY = std::fabs(std::fmod(y, 128.0f) - 64.0f);
-    float joint = smooth(59.0f, 63.0f, std::max(jointX, jointY));
+    float joint = Smooth(59.0f, 63.0f, std::max(jointX, jointY));
     float mottle = Fractal(x / 24.0f, y / 24.0f, 9, 4, 0.55f, 256 / 24);
     float grain = HashUnit(uint32_t(x), uint32_t(y), 11);
     float shade = (0.84f + 0.2f * mottle + 0.05f * (grain - 0.5f)) * (1 - 0.45f * joint);
@@ -178,8 +174,8 @@ Image rockTexture() {
 float horizonHeight(float angle, float radius) {
   float t = (radius - 5000) / 3400;
   float crest = 0.5f + 0.5f * std::sin(angle * 9 + 2 * Fractal(angle * 3, 0, 51, 2));
-  float mesa = smooth(0.62f, 0.7f, Fractal(angle * 2.2f, 1, 53, 3)) * 500;
-  return kSand + 200 + (380 + 520 * crest) * std::sin(std::min(t, 1.0f) * kPi * 0.6f) + mesa * smooth(0.2f, 0.5f, t);
+  float mesa = Smooth(0.62f, 0.7f, Fractal(angle * 2.2f, 1, 53, 3)) * 500;
+  return kSand + 200 + (380 + 520 * crest) * std::sin(std::min(t, 1.0f) * kPi * 0.6f) + mesa * Smooth(0.2f, 0.5f, t);
 }
 
 Vec3 horizonPoint(float angle, float radius) {
@@ -240,7 +236,7 @@ Image skyTexture() {
     Rgba sky = Mix(kHaze, FromHex(0x4F86C6), up);
     float toSun = std::max(0.0f, Vec3Dot(d, kTowardsSun));
     sky = Mix(sky, FromHex(0xFFF1D2), 0.55f * std::pow(toSun, 12.0f) + 0.45f * std::pow(toSun, 400.0f));
-    float cloud = smooth(0.55f, 0.8f, Fractal(x / 60.0f, y / 24.0f, 61, 4, 0.5f, 512 / 60)) * 0.35f * (1 - up * 0.5f);
+    float cloud = Smooth(0.55f, 0.8f, Fractal(x / 60.0f, y / 24.0f, 61, 4, 0.5f, 512 / 60)) * 0.35f * (1 - up * 0.5f);
     return Mix(sky, FromHex(0xFFF8EE), cloud);
   });
   return image;

@@ -12,11 +12,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-float smooth(float edge0, float edge1, float x) {
-  float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
 // A legal target square on the 3D board: a glowing gold rim that fades toward the centre.
 Image targetMarker() {
   Image image(64, 64);
@@ -61,7 +56,7 @@ Image smokePuff(uint32_t seed, float brightness) {
   Image image(64, 64);
   image.Shade([&](float x, float y, const Rgba&) {
     float r = std::hypot(x - 32.0f, y - 32.0f) / 30.0f;
-    float body = 1.0f - smooth(0.35f, 1.0f, r);
+    float body = 1.0f - Smooth(0.35f, 1.0f, r);
     float cloud = Fractal(x / 14.0f, y / 14.0f, seed, 4, 0.55f);
     float alpha = std::clamp(body * (cloud * 1.6f - 0.2f), 0.0f, 1.0f);
     float shade = brightness * (0.8f + 0.2f * cloud);

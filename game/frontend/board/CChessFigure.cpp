@@ -52,6 +52,7 @@ CChessFigure::CChessFigure(qorScene* scene, int kind, const char* modelFolder, c
     model->SetUseStaticBuffers(false);
     EnableClipDistance(false);
     SetTemplate(model);
+    m_ownModel = model;
   }
   Reset();
   if (const FigureModel* table = ModelOf(kind)) m_shadowSize = table->shadowSize;
@@ -65,6 +66,11 @@ bool CChessFigure::InitialUpdate(qorScene* scene, CLevel* level) {
 }
 
 void CChessFigure::Reset() {
+  if (m_ownModel && GetTemplate() != m_ownModel) {
+    SetTemplate(m_ownModel);
+    qorScene* scene = qorScene::GetInstance();
+    CreateDeviceObjects(scene ? scene->GetDevice() : nullptr, scene);
+  }
   SetMode(kFigureIdle);
   SetRenderable(true);
   SetUpdatable(true);

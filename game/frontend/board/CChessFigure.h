@@ -8,6 +8,7 @@
 #include "core/Vec3.h"
 
 class CChessBoard;
+class CPMTemplate;
 class CTexture;
 
 enum FigureKind : int { kFigurePawn = 1, kFigureRook = 2, kFigureKnight = 3, kFigureBishop = 4, kFigureQueen = 5, kFigureKing = 6 };
@@ -29,7 +30,8 @@ class CChessFigure : public CTemplateObject {
   virtual void WalkTo(CChessBoard* board);
   virtual void AttackTo(CChessBoard* board, CChessFigure* victim);
 
-  // Idle, rendered and updated, with no one-shot parameter of an earlier move left over.
+  // Idle, rendered and updated, in its own model (a promotion may have changed it), with no
+  // one-shot parameter of an earlier move left over.
   void Reset();
   // Back on the board after a load: stands up on the square.
   void Reanimate(CChessBoard* board, int file, int rank);
@@ -62,6 +64,7 @@ class CChessFigure : public CTemplateObject {
   void WriteMoveTarget(CChessBoard* board);
   void RenderShadow(qorScene* scene);
 
+  CPMTemplate* m_ownModel = nullptr;  // the kind's model, shared through the scene
   CTexture* m_shadowTexture = nullptr;
   float m_shadowSize = 100.0f;
   int m_side = 0;

@@ -1,0 +1,92 @@
+// The board's games once more with the figures played by the game's own scripts: the scene
+// starts as the game does (scripts\Materials.lua and the shared scripts it runs), the figures
+// load the generated models and animations, and their scripts drive them through the engine's
+// functions on the scene's fixed frame time. Nothing is forced: every walk and fight must end
+// by the scripts' doing, and no script may fail on the way.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../core/OffscreenDevice.h"
+#include "../frontend/BoardScenarios.h"
+#include "ContentTestUtil.h"
+#include "core/CSoundManager.h"
+
+namespace {
+
+// Every frame takes the scene's own frame time; nothing feeds it the wall clock.
+constexpr float kFrameSeconds = 0.05f;
+constexpr int kFramesPerDraw = 40;
+constexpr const char* kScripts[] = {"scripts\\Materials.lua", "scripts\\common.lua", "scripts\\figures.lua",
+                                    "scripts\\tornado.lua"};
+
+class ScriptedBoardTest : public BoardFixture {
+ public:
+  void StartScripts() override {
+    content_test::LinkRunFolders();
+    std::filesystem::create_directory_symlink(QOR_DATA_DIR "/scripts", "scripts");
+    scene->Start();
+    for (const char* script : kScripts) EXPECT_EQ(LogCount(std::string(script) + ": executed ok"), 1) << script;
+    ASSERT_FLOAT_EQ(scene->GetDT(), kFrameSeconds);
+  }
+  void SetUp() override {
+    BoardFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(CreateOffscreenDevice(*scene, 80, 60));
+    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+    scene->SetFOVAndClipPlanes(70, 10, 10000);
+    scene->LookAt(Vec3(-400, 700, -300), Vec3(-400, 10, 400), 0);
+  }
+  // Every two seconds of play the scene draws a frame, so that the figures' models are drawn in
+  // whatever animation and model their scripts left them.
+  void PlayScripts() override {
+    if (++frames % kFramesPerDraw == 0) scene->RenderFrame();
+  }
+  // The longest action, a fight across the board, plays in well under 20 seconds.
+  int RestFrames() const override { return static_cast<int>(20.0f / kFrameSeconds); }
+
+  void TearDown() override {
+    EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
+    for (const std::string& line : scene->GetConsole()->GetLines())
+      for (const char* failure : {"unable to run", "syntax error", "Can't load"})
+        EXPECT_EQ(line.find(failure), std::string::npos) << line;
+    BoardFixture::TearDown();
+    delete CSoundManager::GetInstance();
+  }
+
+  long LogCount(const std::string& line) {
+    long n = 0;
+    for (const std::string& l : scene->GetConsole()->GetLines()) n += l == line;
+    return n;
+  }
+
+  int frames = 0;
+};
+
+TEST_F(ScriptedBoardTest, WholeGamesKeepEveryFigureOnItsPieceAfterEveryPly) {
+  PlayAllGames(*this);
+  if (HasFatalFailure()) return;
+  PlayAgainstTheComputer(*this, 6);
+}
+
+TEST_F(ScriptedBoardTest, SpecialMovesWriteTheirParametersAndMessages) { PlaySpecialMoves(*this); }
+
+TEST_F(ScriptedBoardTest, EachPromotionIsPlayedAtOnceWhenReceived) { PlayEachPromotion(*this); }
+
+TEST_F(ScriptedBoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) { SaveAndLoadWithPromotion(*this); }
+
+TEST_F(ScriptedBoardTest, ANewGameOrALoadEndsAFightHalfPlayed) { InterruptAFight(*this); }
+
+TEST_F(ScriptedBoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) {
+  PlayAutomaticBattle(*this);
+  // The tornado the scripts raised wanders beyond the loser's edge of the board.
+  CSceneObject* tornado = scene->FindObject("tornado");
+  ASSERT_NE(tornado, nullptr);
+  EXPECT_TRUE(tornado->IsRenderable());
+  float x = 0, y = 0, z = 1000;
+  ASSERT_EQ(std::sscanf(tornado->GetString("pos").c_str(), "%f %f %f", &x, &y, &z), 3);
+  EXPECT_LT(z, 0.0f);
+}
+
+}  // namespace

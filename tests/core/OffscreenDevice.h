@@ -1,0 +1,12 @@
+#pragma once
+// The windowless device the tests draw with, of a given size.
+#include "core/qorScene.h"
+#include "platform/d3d8/WindowedParameters.h"
+
+inline bool CreateOffscreenDevice(qorScene& scene, UINT width, UINT height) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  if (!d3d) return false;
+  const bool created = scene.CreateDevice(d3d, WindowedParameters(width, height), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+  d3d->Release();
+  return created;
+}
