@@ -136,6 +136,12 @@ local function startPath(o, s, model, from, to)
   play(o, s, "walk", true)
 end
 
+-- A foot meets the board at the start of each half of the walk's round.
+local function landed(s, before)
+  local half = s.frames / 2
+  return math.floor(s.frame / half) ~= math.floor(before / half)
+end
+
 -- Moves along the path; true once the end is reached.
 local function followPath(o, s, model, dt)
   s.elapsed = s.elapsed + dt
@@ -148,11 +154,17 @@ local function followPath(o, s, model, dt)
   -- The walk plays as far as the figure went, speeding up and slowing down with it, so that
   -- its planted feet stay put.
   local here = { x = x, z = z }
+  local before = s.frame
   advance(o, s, distance(s.at, here) / MODELS[model].speed)
   s.at = here
-  if s.elapsed >= s.nextStep then
-    if MODELS[model].wings and s.arc > 0 then PlayAction("wings", x, 0, z) else PlayAction("step", x, 0, z) end
-    s.nextStep = s.nextStep + 0.45 / tempo()
+  if s.arc > 0 or s.frames <= 0 then
+    -- In the air, or without a walk to follow: a beat of its own.
+    if s.elapsed >= s.nextStep then
+      if MODELS[model].wings and s.arc > 0 then PlayAction("wings", x, 0, z) else PlayAction("step", x, 0, z) end
+      s.nextStep = s.nextStep + 0.45 / tempo()
+    end
+  elseif landed(s, before) then
+    PlayAction("step", x, 0, z)
   end
   return t >= 1
 end

@@ -95,6 +95,31 @@ TEST_F(FigureScripts, EveryModelWalksToItsSquareAndRestsFacingTheEnemy) {
     }
 }
 
+// A walker's steps sound as its feet meet the board, at the start of each half of the walk's
+// round (12 of the stand-in's 24 frames), whatever its pace; a leaping knight keeps a beat.
+TEST_F(FigureScripts, StepsSoundAsTheFeetLand) {
+  Run("steps = {} PlayAction = function(action) table.insert(steps, action .. ' ' .. Stage.objects[walker].frame) end");
+  for (const char* model : {"pawn", "golem", "queen"}) {
+    SCOPED_TRACE(model);
+    Figure("walker", model, 0, 3, 1);
+    Run("steps = {} Stage.WalkTo(walker, 3, 3)");
+    ASSERT_GT(PlayUntilIdle(), 0);
+    const int count = int(Number("#steps"));
+    // 200 units at 70 to 100 a second play 60 to 86 frames of the walk.
+    EXPECT_GE(count, 4);
+    EXPECT_LE(count, 7);
+    for (int i = 1; i <= count; ++i) {
+      const std::string step = Text("steps[" + std::to_string(i) + "]");
+      ASSERT_EQ(step.rfind("step ", 0), 0u) << step;
+      EXPECT_LT(std::fmod(std::stod(step.substr(5)), 12.0), 2.0) << step;
+    }
+  }
+  Figure("walker", "werewolf", 0, 1, 0);
+  Run("steps = {} Stage.WalkTo(walker, 2, 2)");
+  ASSERT_GT(PlayUntilIdle(), 0);
+  EXPECT_GE(Number("#steps"), 2);
+}
+
 TEST_F(FigureScripts, OnlyTheKnightsLeaveTheGround) {
   for (const char* model : {"pegasus", "werewolf", "queen"}) {
     Figure("walker", model, 0, 1, 0);
