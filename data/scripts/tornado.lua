@@ -1,5 +1,6 @@
--- The whirlwind that rises when a game is won: it wanders over the loser's half of the board
--- and beyond, roaring, until the game returns to the menu or a game is loaded.
+-- The whirlwind that rises when a game is won: it wanders over the loser's half of the board,
+-- roaring, until the game returns to the menu or a game is loaded. It keeps to the board so that
+-- a camera behind White's edge looks at it rather than from inside it when White loses.
 --
 -- The tornado is found by name rather than kept by handle: every game unloads its level, and
 -- with it the tornado of the game before.
@@ -11,7 +12,7 @@ TORNADO_BRIGHTNESS = TORNADO_BRIGHTNESS or 40
 TORNADO_CENTRE = TORNADO_CENTRE or { x = -400, z = 400 }
 
 local WANDER_RADIUS = 260
-local LOSER_OFFSET = 650  -- from the board's middle towards the loser's back rank
+local LOSER_OFFSET = 250  -- from the board's middle towards the loser's back rank
 
 local tornado = { time = 0, side = 1 }
 

@@ -305,7 +305,9 @@ TEST_F(FigureScripts, TheTornadoRisesOverTheLosersHalfAndIsFoundAgainByName) {
   EXPECT_TRUE(Truth(Field("first", "renderable")));
   Run("Stage.RunFrames(1); tornado_Update(first)");
   Run("x, y, z = GetVector(first, 'pos')");
-  EXPECT_GT(Number("z"), 800);  // beyond Black's back rank
+  // Over Black's half, and on the board.
+  EXPECT_GT(Number("z"), 400);
+  EXPECT_LT(Number("z"), 900);
   EXPECT_EQ(Text("GetString(first, 'clr')"), std::to_string(int(Number("TORNADO_BRIGHTNESS"))));
 
   Run("tornado_Off()");
@@ -313,7 +315,8 @@ TEST_F(FigureScripts, TheTornadoRisesOverTheLosersHalfAndIsFoundAgainByName) {
   Run("tornado_Start(0); tornado_Update(first); x, y, z = GetVector(first, 'pos')");
   EXPECT_EQ(Number("FindObject('tornado')"), Number("first"));
   EXPECT_TRUE(Truth(Field("first", "renderable")));
-  EXPECT_LT(Number("z"), 0);  // beyond White's
+  EXPECT_LT(Number("z"), 400);  // over White's
+  EXPECT_GT(Number("z"), -100);
 }
 
 }  // namespace

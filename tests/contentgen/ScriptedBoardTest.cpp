@@ -80,13 +80,13 @@ TEST_F(ScriptedBoardTest, ANewGameOrALoadEndsAFightHalfPlayed) { InterruptAFight
 
 TEST_F(ScriptedBoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) {
   PlayAutomaticBattle(*this);
-  // The tornado the scripts raised wanders beyond the loser's edge of the board.
+  // The tornado the scripts raised wanders over the loser's half of the board.
   CSceneObject* tornado = scene->FindObject("tornado");
   ASSERT_NE(tornado, nullptr);
   EXPECT_TRUE(tornado->IsRenderable());
   float x = 0, y = 0, z = 1000;
   ASSERT_EQ(std::sscanf(tornado->GetString("pos").c_str(), "%f %f %f", &x, &y, &z), 3);
-  EXPECT_LT(z, 0.0f);
+  EXPECT_LT(z, 400.0f);
 }
 
 }  // namespace
