@@ -34,8 +34,10 @@ int main() {
     chess::GetEngineMutex().unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // The two slowest levels: each write leaves the search over a second and a half to run before
+  // the think time is raised again, so only the new game can end it.
   for (int i = 0; i < 20; ++i) {
-    CChessRecord::SetDifficulty(i % 10);
+    CChessRecord::SetDifficulty(i % 2);
     chess::thinkTimeMs = 60000;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
