@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CLevel.h"
+#include "core/WriteTGA24.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/WindowedParameters.h"
@@ -42,17 +43,6 @@ std::string Definition() {
   return EncodeParticleDefinition(d);
 }
 
-// A 16 x 16 white sprite, opaque.
-std::string Sprite() {
-  std::string tga(18, '\0');
-  tga[2] = 2;
-  tga[12] = 16;
-  tga[14] = 16;
-  tga[16] = 32;
-  tga[17] = 0x28;
-  return tga + std::string(16 * 16 * 4, '\xFF');
-}
-
 bool Drawn(IDirect3DDevice8* device) {
   IDirect3DSurface8* back = nullptr;
   device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
@@ -70,7 +60,10 @@ int main() {
   std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_particles";
   std::filesystem::remove_all(work);
   Write(work / "smoke.psf", Definition());
-  Write(work / "Textures" / "Sprite" / "fire.tga", Sprite());
+  // A 16 x 16 white sprite, opaque.
+  const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+  std::filesystem::create_directories(work / "Textures" / "Sprite");
+  WriteTGA32((work / "Textures" / "Sprite" / "fire.tga").c_str(), 16, 16, white.data());
   std::filesystem::current_path(work);
 
   int status = 1;

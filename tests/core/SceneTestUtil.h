@@ -59,14 +59,7 @@ class SceneTest : public InTempDirectory {
     scene->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
     return BackBuffer();
   }
-  std::vector<D3DCOLOR> BackBuffer() {
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(scene->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    std::vector<D3DCOLOR> pixels;
-    EXPECT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
-    back->Release();
-    return pixels;
-  }
+  std::vector<D3DCOLOR> BackBuffer() { return BackBufferPixels(scene->GetDevice()); }
 
   std::unique_ptr<qorScene> scene;
 };

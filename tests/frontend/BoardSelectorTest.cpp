@@ -207,12 +207,7 @@ class BoardRenderTest : public BoardSelectorTest {
     scene->DrawSortedTriangles(device);
     scene->ClearSortedTriangles();
     device->EndScene();
-    IDirect3DSurface8* back = nullptr;
-    std::vector<D3DCOLOR> pixels;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    EXPECT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
-    back->Release();
-    return pixels;
+    return BackBufferPixels(device);
   }
 };
 
@@ -249,11 +244,8 @@ TEST_F(BoardRenderTest, EveryFigureButTheSelectedOneCastsItsShadowSquare) {
     for (CChessFigure* figure : board->GetSide(side).figures) figure->Render(device, scene.get());
   scene->DrawSortedTriangles(device);
   device->EndScene();
-  IDirect3DSurface8* back = nullptr;
-  std::vector<D3DCOLOR> shown;
-  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-  ASSERT_EQ(d3d8::ReadSurface(back, &shown), D3D_OK);
-  back->Release();
+  const std::vector<D3DCOLOR> shown = BackBufferPixels(device);
+  ASSERT_EQ(shown.size(), 64u * 64u);
   // 0x32 at alpha 0xC8 over black: blue under White, red under Black.
   EXPECT_NEAR(static_cast<int>(SquareColour(shown, 3, 1) & 0xFF), 0x27, 3);
   EXPECT_EQ(SquareColour(shown, 3, 1) & 0xFFFF00, 0u);

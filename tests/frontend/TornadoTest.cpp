@@ -7,8 +7,7 @@
 #include "core/CWindField.h"
 #include "core/ConsoleCommand.h"
 #include "frontend/board/CTornado.h"
-#include "platform/d3d8/D3D8Extensions.h"
-#include "platform/d3d8/WindowedParameters.h"
+#include "../core/OffscreenDevice.h"
 
 namespace {
 
@@ -74,18 +73,13 @@ TEST_F(TornadoTest, ParticlesAreSetUpFirstThenDrawnAsFourSpritesEach) {
 
 // From 3,000 units away the funnel stands in the middle of the picture as grey smoke.
 TEST_F(TornadoTest, TheFunnelIsDrawnWhereTheScriptsPutIt) {
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  ASSERT_NE(d3d, nullptr);
-  const bool created = scene->CreateDevice(d3d, WindowedParameters(64, 64), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-  d3d->Release();
-  ASSERT_TRUE(created);
+  ASSERT_TRUE(CreateOffscreenDevice(*scene, 64, 64));
   ASSERT_TRUE(scene->CreateDeviceObjectsAll());
   tornado->SetString("pos", "-400 0 400");
   tornado->SetString("clr", "95");
   scene->SetFOVAndClipPlanes(70.0f, 10.0f, 10000.0f);
   scene->LookAt(Vec3(-400, 800, -2600), Vec3(-400, 800, 400), 0);
   IDirect3DDevice8* device = scene->GetDevice();
-  std::vector<D3DCOLOR> pixels;
   for (int frame = 0; frame < 30; ++frame) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();
@@ -93,10 +87,8 @@ TEST_F(TornadoTest, TheFunnelIsDrawnWhereTheScriptsPutIt) {
     scene->DrawSortedTriangles(device);
     device->EndScene();
   }
-  IDirect3DSurface8* back = nullptr;
-  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-  ASSERT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
-  back->Release();
+  const std::vector<D3DCOLOR> pixels = BackBufferPixels(device);
+  ASSERT_EQ(pixels.size(), 64u * 64u);
   int smoke = 0;
   for (int y = 8; y < 56; ++y)
     for (int x = 24; x < 40; ++x) smoke += (pixels[y * 64 + x] & 0xFF) > 0x20;

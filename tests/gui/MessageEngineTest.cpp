@@ -224,7 +224,9 @@ TEST_F(MessageEngineTest, FlyingLettersDrawOnTheirWayAndAFadingOneDimsWithItsTim
     };
     if (c.flying) {
       while (engine->IsRunning() && !(onScreen() && awayFromPlace())) engine->Update(scene.get());
-      if (c.out) ASSERT_GT(engine->elapsed, 3.0f) << "leaves only after three quarters";
+      if (c.out) {
+        ASSERT_GT(engine->elapsed, 3.0f) << "leaves only after three quarters";
+      }
     }
     ASSERT_TRUE(engine->IsRunning()) << c.in << "/" << c.out;
     std::vector<D3DCOLOR> pixels = RenderGUI(0xFF0000FF);

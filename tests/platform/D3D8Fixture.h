@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d8/D3D8Extensions.h"
+#include "platform/d3d8/WindowedParameters.h"
 #include "platform/d3d8/d3d8.h"
 
 struct ScreenVertex {  // XYZRHW | DIFFUSE | TEX1
@@ -32,13 +33,8 @@ class D3D8Fixture : public ::testing::Test {
   void CreateDevice(D3DFORMAT format, UINT width = kSize, UINT height = kSize) {
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    params = {};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
+    params = WindowedParameters(width, height);
     params.BackBufferFormat = format;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
     params.EnableAutoDepthStencil = TRUE;
     params.AutoDepthStencilFormat = D3DFMT_D24S8;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,

@@ -3,13 +3,16 @@
 // sprite pictures, and a reader of the queued transparent triangles.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "../core/SceneTestUtil.h"
 #include "core/CLevel.h"
 #include "core/StreamFile.h"
+#include "core/WriteTGA24.h"
 #include "render/CParticleSource.h"
 #include "render/ParticleDefinition.h"
 #include "script/CScriptSystem.h"
@@ -56,14 +59,10 @@ class ParticleTest : public SceneTest {
 
   // A white 4 x 4 32-bit picture, opaque, or with its left two columns clear.
   static void WriteSprite(const std::string& path, bool leftHalfClear = false) {
-    std::string tga(18, '\0');
-    tga[2] = 2;
-    tga[12] = 4;
-    tga[14] = 4;
-    tga[16] = 32;
-    tga[17] = 0x28;
-    for (int texel = 0; texel < 16; ++texel) tga += leftHalfClear && texel % 4 < 2 ? std::string("\xFF\xFF\xFF\0", 4) : std::string(4, '\xFF');
-    WriteFile(path, tga);
+    uint32_t texels[16];
+    for (int texel = 0; texel < 16; ++texel) texels[texel] = leftHalfClear && texel % 4 < 2 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(WriteTGA32(path.c_str(), 4, 4, texels), 1) << path;
   }
 
   // A source started from the definition, owned by the level.

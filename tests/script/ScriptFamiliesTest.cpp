@@ -63,20 +63,15 @@ class ScriptFamiliesTest : public ScriptArenaTest {
     ScriptArenaTest::TearDown();
   }
 
-  // The centre of the back buffer as it stands.
-  D3DCOLOR BackBufferCentre() {
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(scene->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    std::vector<D3DCOLOR> pixels;
-    EXPECT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
-    back->Release();
-    return pixels[240 * 640 + 320] & 0xFFFFFF;
-  }
-  // The centre of the frame last presented: presenting again brings it back into the back buffer.
-  D3DCOLOR CentrePixel() {
+  // A pixel of the back buffer as it stands.
+  D3DCOLOR BackBufferPixel(int x, int y) { return BackBufferPixels(scene->GetDevice()).at(y * 640 + x) & 0xFFFFFF; }
+  D3DCOLOR BackBufferCentre() { return BackBufferPixel(320, 240); }
+  // A pixel of the frame last presented: presenting again brings it back into the back buffer.
+  D3DCOLOR PresentedPixel(int x, int y) {
     scene->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
-    return BackBufferCentre();
+    return BackBufferPixel(x, y);
   }
+  D3DCOLOR CentrePixel() { return PresentedPixel(320, 240); }
 };
 
 TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
@@ -262,26 +257,17 @@ TEST_F(ScriptFamiliesTest, ClearingEveryMaterialBlockLeavesAFreshDefault) {
 }
 
 TEST_F(ScriptFamiliesTest, AScreenRectangleShowsForOneFrameInsideTheClipRectangle) {
-  auto pixel = [&](int x, int y) {
-    scene->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(scene->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    std::vector<D3DCOLOR> pixels;
-    EXPECT_EQ(d3d8::ReadSurface(back, &pixels), D3D_OK);
-    back->Release();
-    return pixels[y * 640 + x] & 0xFFFFFF;
-  };
   Lua("SetBGColor(0, 0, 0, 1)");
   // An empty clip rectangle, as before the first ScrClip, shows nothing.
   Lua("ScrClip(0, 0, 0, 0) ScrRect('', 100, 100, 50, 50, 1, 0, 255, 0)");
   scene->RenderFrame();
-  EXPECT_EQ(pixel(120, 120), 0x000000u);
+  EXPECT_EQ(PresentedPixel(120, 120), 0x000000u);
   Lua("ScrClip(0, 0, 130, 480) ScrRect('', 100, 100, 50, 50, 1, 0, 255, 0)");
   scene->RenderFrame();
-  EXPECT_EQ(pixel(120, 120), 0x00FF00u);
-  EXPECT_EQ(pixel(140, 120), 0x000000u);
+  EXPECT_EQ(PresentedPixel(120, 120), 0x00FF00u);
+  EXPECT_EQ(PresentedPixel(140, 120), 0x000000u);
   scene->RenderFrame();
-  EXPECT_EQ(pixel(120, 120), 0x000000u);
+  EXPECT_EQ(PresentedPixel(120, 120), 0x000000u);
 }
 
 TEST_F(ScriptFamiliesTest, ShowGUIShowsAGUIOnlyFrameButNeverInsideTheFramesOwnScene) {
