@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/d3d8/WindowedParameters.h"
 #include "core/CLevel.h"
+#include "core/OffscreenDevice.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/D3D8Extensions.h"
@@ -74,13 +74,10 @@ int main() {
   auto scene = std::make_unique<qorScene>();
   scene->LoadEmptyLevel("board");
   scene->SwitchLevel("board");
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  if (!scene->CreateDevice(d3d, WindowedParameters(kWidth, kHeight), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING) ||
-      !scene->CreateDeviceObjectsAll()) {
+  if (!CreateOffscreenDevice(*scene, kWidth, kHeight) || !scene->CreateDeviceObjectsAll()) {
     std::fprintf(stderr, "no device\n");
     return 1;
   }
-  d3d->Release();
   IDirect3DDevice8* device = scene->GetDevice();
   CLevel* level = scene->GetLevel();
   CPMTemplate* model = scene->LoadTemplate("models\\figure", level, 0, true, false);

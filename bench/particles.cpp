@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/CLevel.h"
+#include "core/OffscreenDevice.h"
 #include "core/WriteTGA24.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/D3D8Extensions.h"
-#include "platform/d3d8/WindowedParameters.h"
 #include "render/CParticleSource.h"
 #include "render/ParticleDefinition.h"
 
@@ -69,10 +69,7 @@ int main() {
   int status = 1;
   {
     qorScene scene;
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    bool created = scene.CreateDevice(d3d, WindowedParameters(kWidth, kHeight), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    d3d->Release();
-    if (!created || !scene.LoadEmptyLevel("bench") || !scene.SwitchLevel("bench")) {
+    if (!CreateOffscreenDevice(scene, kWidth, kHeight) || !scene.LoadEmptyLevel("bench") || !scene.SwitchLevel("bench")) {
       std::fprintf(stderr, "no device or level\n");
       return 1;
     }

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/d3d8/WindowedParameters.h"
 #include "BenchFigure.h"
 #include "core/CLevel.h"
+#include "core/OffscreenDevice.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/D3D8Extensions.h"
@@ -57,12 +57,10 @@ double BoardFrame(int slots, bool blur) {
   scene->SetSetting("BlurDecaledShadows", blur ? "1" : "0");
   scene->LoadEmptyLevel("board");
   scene->SwitchLevel("board");
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  if (!scene->CreateDevice(d3d, WindowedParameters(kWidth, kHeight), 0, D3DCREATE_HARDWARE_VERTEXPROCESSING)) {
+  if (!CreateOffscreenDevice(*scene, kWidth, kHeight)) {
     std::fprintf(stderr, "no device\n");
     std::exit(1);
   }
-  d3d->Release();
   CLevel* level = scene->GetLevel();
   CPMTemplate* board = scene->LoadTemplate("models\\board", level, 0, true, false);
   CPMTemplate* figure = scene->LoadTemplate("models\\figure", level, 0, true, false);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/OffscreenDevice.h"
+#include "../core/BackBufferPixels.h"
 #include "../frontend/BoardScenarios.h"
 #include "ContentTestUtil.h"
 #include "core/CSoundManager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/CConsole.h"
-#include "OffscreenDevice.h"
+#include "BackBufferPixels.h"
 #include "TempDirectory.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/win32/Timers.h"

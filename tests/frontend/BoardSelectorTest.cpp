@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "../core/OffscreenDevice.h"
+#include "../core/BackBufferPixels.h"
 #include "BoardTestUtil.h"
 #include "frontend/CChessBoardWindow.h"
 #include "gui/CGUIManager.h"

@@ -7,7 +7,7 @@
 #include "core/CWindField.h"
 #include "core/ConsoleCommand.h"
 #include "frontend/board/CTornado.h"
-#include "../core/OffscreenDevice.h"
+#include "../core/BackBufferPixels.h"
 
 namespace {
 

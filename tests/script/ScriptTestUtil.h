@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../core/ConsoleTestUtil.h"
-#include "../core/OffscreenDevice.h"
+#include "../core/BackBufferPixels.h"
 #include "../core/TempDirectory.h"
 #include "script/ObjectHandle.h"
 #include "script/CScriptSystem.h"

@@ -4,9 +4,9 @@
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/OffscreenDevice.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/D3D8Extensions.h"
-#include "platform/d3d8/WindowedParameters.h"
 #include "render/CPMTemplate.h"
 
 namespace contentgen {
@@ -29,12 +29,7 @@ EngineStage::~EngineStage() {
 bool EngineStage::Open() {
   m_scene = std::make_unique<qorScene>();
   if (!m_scene->LoadEmptyLevel(kLevelName) || !m_scene->SwitchLevel(kLevelName)) return false;
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  if (!d3d) return false;
-  bool created = m_scene->CreateDevice(d3d, WindowedParameters(UINT(m_width), UINT(m_height)), 0,
-                                       D3DCREATE_HARDWARE_VERTEXPROCESSING);
-  d3d->Release();
-  return created && m_scene->CreateDeviceObjectsAll();
+  return CreateOffscreenDevice(*m_scene, UINT(m_width), UINT(m_height)) && m_scene->CreateDeviceObjectsAll();
 }
 
 CPMTemplate* EngineStage::Model(const std::string& name) {
