@@ -51,6 +51,11 @@ TEST_F(Manifest, TheTexturesTheCodeNamesAreFound) {
       {".\\Textures\\Board\\", {"Board", "Board1"}},
       {".\\Textures\\Sprite\\", {"Shadow", "fire"}},  // fire: a particle definition's default sprite
       {"Textures\\sprite\\", {"smoke5"}},
+      {".\\Textures\\", {"Sun"}},
+      {".\\textures\\planets\\", {"term"}},
+      {"Textures\\Planets\\", {"moon", "giant"}},
+      {".\\Textures\\Weather\\", {"sky1", "sky2", "sky3"}},
+      {".\\Textures\\sprite\\", {"rain", "rainspark"}},
   };
   for (const auto& [directory, names] : named)
     for (const char* name : names) EXPECT_TRUE(TextureFound(directory, name)) << directory << name;

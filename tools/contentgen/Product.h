@@ -39,6 +39,7 @@ void AddMenuPicture(std::vector<Product>& products);
 void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);
+void AddSky(std::vector<Product>& products);
 void AddArenas(std::vector<Product>& products);
 void AddModels(std::vector<Product>& products);
 

@@ -12,6 +12,7 @@ std::vector<Product> AllProducts() {
   AddSounds(products);
   AddMusic(products);
   AddParticles(products);
+  AddSky(products);
   AddModels(products);
   AddArenas(products);
   return products;
