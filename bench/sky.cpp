@@ -1,0 +1,121 @@
+// The sky dome's colour work. Prints the milliseconds of one unpaced worker pass over the dome's
+// 2,176 vertices (thread start and end included) against the same number of plain colour calls
+// of the daylight model (goal: at most 1.3 times), the two passes that each device creation
+// runs, and the main thread's part per frame: an ordinary sky update, and the update that takes
+// a finished pass over (goal: under 0.2 ms).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "core/OffscreenDevice.h"
+#include "core/qorScene.h"
+#include "effects/CSkyModel.h"
+#include "effects/CSkyWorker.h"
+#include "effects/tlSkyDome.h"
+
+namespace {
+
+constexpr int kRuns = 40;
+constexpr float kPi = 3.1415927f;
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+template <typename Work>
+double Median(int runs, Work work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The dome's directions: 34 rings of 64 from the zenith down to a little below the horizon.
+std::vector<Vec3> Dome() {
+  std::vector<Vec3> directions;
+  for (int ring = 0; ring < 34; ++ring)
+    for (int segment = 0; segment < 64; ++segment) {
+      float theta = float(ring) * kPi / 64, phi = float(segment) * 2 * kPi / 64;
+      directions.push_back(
+          Vec3(std::sin(phi) * std::sin(theta), std::cos(theta), -std::cos(phi) * std::sin(theta)) * 500.0f);
+    }
+  return directions;
+}
+
+void MeasurePasses() {
+  CSkyModel model;
+  model.SetTurbidity(2.25f);
+  model.Set(30, 45, 0, 175, 12);
+  const std::vector<Vec3> dome = Dome();
+  volatile uint32_t sink = 0;
+  double raw = Median(kRuns, [&] {
+    float highest = 1.0f;
+    for (const Vec3& direction : dome) sink = sink + model.GetColor(direction, 1.2f, &highest);
+  });
+  CSkyWorker worker;
+  worker.SetModel(model);
+  worker.SetDirections(dome);
+  worker.SetBudget(0);
+  double pass = Median(kRuns, [&] {
+    worker.Start();
+    while (!worker.TakeDone()) std::this_thread::yield();
+    worker.Stop();
+  });
+  double creation = Median(kRuns, [&] {
+    worker.ComputeColors();
+    worker.ComputeColors();
+  });
+  std::printf("colour calls for %zu vertices  %8.3f ms\n", dome.size(), raw);
+  std::printf("worker pass, unpaced          %8.3f ms  (%.2f x the calls)\n", pass, pass / raw);
+  std::printf("two passes at device creation %8.3f ms\n", creation);
+}
+
+void MeasureHandOver() {
+  std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_sky";
+  std::filesystem::create_directories(work);
+  std::filesystem::current_path(work);
+  qorScene scene;
+  scene.SetSetting("TimeSpeed", "0.1");
+  scene.EnableSkyDome(true);
+  if (!scene.LoadEmptyLevel("arena") || !scene.SwitchLevel("arena") || !CreateOffscreenDevice(scene, 640, 480) ||
+      !scene.CreateDeviceObjectsAll()) {
+    std::printf("no device\n");
+    return;
+  }
+  tlSkyDome* sky = scene.GetSkyDome();
+  sky->SetPassBudget(0);
+  std::vector<double> ordinary, handOver;
+  for (int run = 0; run < kRuns; ++run) {
+    sky->SetTime(float(run % 24));
+    uint32_t passes = sky->GetPassCount();
+    while (sky->GetPassCount() == passes) {
+      auto start = std::chrono::steady_clock::now();
+      sky->Update(&scene);
+      double took = Milliseconds(std::chrono::steady_clock::now() - start);
+      (sky->GetPassCount() == passes ? ordinary : handOver).push_back(took);
+    }
+  }
+  std::sort(ordinary.begin(), ordinary.end());
+  std::sort(handOver.begin(), handOver.end());
+  std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", ordinary[ordinary.size() / 2],
+              ordinary.size());
+  std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", handOver[handOver.size() / 2],
+              handOver.size());
+  std::filesystem::current_path(work.parent_path());
+}
+
+}  // namespace
+
+int main() {
+  MeasurePasses();
+  MeasureHandOver();
+  return 0;
+}
