@@ -67,6 +67,10 @@ void CSkyWorker::ReturnDone() {
 
 void CSkyWorker::Stop() {
   if (m_thread) TerminateThread(m_thread, 0);
+  Finish();
+}
+
+void CSkyWorker::Finish() {
   closeHandle(m_thread);
   closeHandle(m_start);
   closeHandle(m_done);
@@ -87,16 +91,15 @@ size_t CSkyWorker::GetDirectionCount() const {
   return m_directions.size();
 }
 
-// One pass per start signal; the main thread ends the thread while it waits for the next.
+// One pass, then the thread ends by itself: after its done signal it touches the worker no more.
 DWORD WINAPI CSkyWorker::SkyWorkerThread(LPVOID parameter) {
   auto* worker = static_cast<CSkyWorker*>(parameter);
-  for (;;) {
-    WaitForSingleObject(worker->m_start, INFINITE);
-    PassInput input = worker->Snapshot();
-    input.model.Set(kLatitude, kLongitude, kTimeZone, kDay, input.baseTime);
-    worker->RunPass(std::move(input), true);
-    ReleaseSemaphore(worker->m_done, 1, nullptr);
-  }
+  WaitForSingleObject(worker->m_start, INFINITE);
+  PassInput input = worker->Snapshot();
+  input.model.Set(kLatitude, kLongitude, kTimeZone, kDay, input.baseTime);
+  worker->RunPass(std::move(input), true);
+  ReleaseSemaphore(worker->m_done, 1, nullptr);
+  return 0;
 }
 
 CSkyWorker::PassInput CSkyWorker::Snapshot() const {
@@ -117,8 +120,10 @@ void CSkyWorker::RunPass(PassInput input, bool paced) {
   Publish(std::move(colours), highest);
 }
 
-// Sleeps off what the pass is ahead of its budget, a share for each vertex still to do.
+// Sleeps off what the pass is ahead of its budget, a share for each vertex still to do. Without
+// a budget there is nothing to sleep off, and no need to read the clock.
 void CSkyWorker::Pace(uint32_t startTime, size_t done, size_t count, int32_t budget) const {
+  if (budget <= 0) return;
   float elapsed = float(TimeDiff(startTime, GetTimer()->GetTime()));
   float projected = elapsed * float(count) / float(done + 1);
   if (projected >= float(budget)) return;

@@ -44,8 +44,11 @@ class CSkyWorker {
   bool TakeDone();
   // The signal back, for a hand-over that failed and is tried again.
   void ReturnDone();
-  // Ends the worker and closes its signals.
+  // Ends the worker, waiting for it, and closes its signals.
   void Stop();
+  // Closes the signals of a worker whose pass is over (its done signal taken), which is ending
+  // by itself: nothing to wait for.
+  void Finish();
   // How much of the running pass is done, 0 to 1.
   float GetProgress() const { return m_progress.load(std::memory_order_relaxed); }
   void ResetProgress() { m_progress.store(0.0f, std::memory_order_relaxed); }
