@@ -5,7 +5,6 @@
 // that takes a finished pass over (goal: under 0.2 ms).
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -16,14 +15,13 @@
 #include "core/qorScene.h"
 #include "effects/CSkyModel.h"
 #include "effects/CSkyWorker.h"
+#include "effects/SkyDomeMesh.h"
 #include "effects/tlSkyDome.h"
 #include "platform/win32/Threads.h"
 
 namespace {
 
 constexpr int kRuns = 40;
-constexpr float kPi = 3.1415927f;
-
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -40,17 +38,7 @@ double Median(int runs, Work work) {
   return times[times.size() / 2];
 }
 
-// The dome's directions: 34 rings of 64 from the zenith down to a little below the horizon.
-std::vector<Vec3> Dome() {
-  std::vector<Vec3> directions;
-  for (int ring = 0; ring < 34; ++ring)
-    for (int segment = 0; segment < 64; ++segment) {
-      float theta = float(ring) * kPi / 64, phi = float(segment) * 2 * kPi / 64;
-      directions.push_back(
-          Vec3(std::sin(phi) * std::sin(theta), std::cos(theta), -std::cos(phi) * std::sin(theta)) * 500.0f);
-    }
-  return directions;
-}
+std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
 
 // Processor time, which a worker's start and end on a busy machine do not inflate as they do
 // the wall clock.

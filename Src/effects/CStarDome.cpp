@@ -67,12 +67,8 @@ int32_t CStarDome::Render(IDirect3DDevice8* device, qorScene*) {
   turned._41 = turned._42 = turned._43 = 0.0f;
   SetDeviceTransform(device, D3DTS_WORLD, Matrix4());
   device->SetTransform(D3DTS_VIEW, &turned);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  SetStage(device, 0, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
+  DisableStage(device, 1);
   device->SetTexture(0, nullptr);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVDESTALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);

@@ -57,17 +57,11 @@ void CSun::SetStates(IDirect3DDevice8* device) const {
     m_texture->Bind(device, 0);
   else
     device->SetTexture(0, nullptr);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+  SetStage(device, 0, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE);
   device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
   device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
   device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  DisableStage(device, 1);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -215,16 +215,11 @@ void CWeather::DrawRain(qorScene* scene) const {
 }
 
 void CWeather::SetCloudStates(IDirect3DDevice8* device) const {
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+  SetStage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
   device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
   device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
   device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  DisableStage(device, 1);
   device->SetStreamSource(0, m_vertexBuffer, sizeof(CloudVertex));
   device->SetIndices(m_indexBuffer, 0);
   device->SetVertexShader(kCloudFvf);

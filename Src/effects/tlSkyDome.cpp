@@ -13,8 +13,8 @@
 #include "effects/CSun.h"
 #include "effects/CWeather.h"
 #include "effects/EffectDevice.h"
+#include "effects/SkyDomeMesh.h"
 #include "platform/crt/Rand.h"
-#include "render/CSphereMesh.h"
 #include "render/CTexture.h"
 #include "script/CScriptSystem.h"
 
@@ -124,12 +124,9 @@ bool tlSkyDome::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   return true;
 }
 
-// The upper half of a sphere and a ring below the horizon, its positions the sky directions;
-// black until the first hand-over.
+// Black until the first hand-over.
 bool tlSkyDome::CreateDome(IDirect3DDevice8* device, qorScene* scene) {
-  CSphereMesh sphere;
-  sphere.SetRadius(500.0f);
-  sphere.SetTessellation(64, 64, 0, 33);
+  CSphereMesh sphere = SkyDomeMesh();
   std::vector<Vec3> positions = sphere.BuildPositions();
   std::vector<DomeVertex> vertices(positions.size());
   for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = {positions[i], 0u};
@@ -288,6 +285,7 @@ int32_t tlSkyDome::Render(IDirect3DDevice8* device, qorScene* scene) {
   if (!IsSkyPass(scene, underWater)) return 0;
   const bool mirrored = scene->IsMirroredPass();
   const Matrix4 savedView = scene->GetMatrix(qorScene::kMatrixView);
+  const Matrix4 savedWorld = scene->GetMatrix(qorScene::kMatrixWorld);
   const Vec3 camera = scene->GetCameraPosition();
   DWORD fog = FALSE, clipPlanes = 0;
   device->GetRenderState(D3DRS_FOGENABLE, &fog);
@@ -316,6 +314,7 @@ int32_t tlSkyDome::Render(IDirect3DDevice8* device, qorScene* scene) {
     scene->SetMatrix(qorScene::kMatrixView, savedView);
     SetDeviceTransform(device, D3DTS_VIEW, savedView);
   }
+  scene->SetMatrix(qorScene::kMatrixWorld, savedWorld);
   device->SetRenderState(D3DRS_FOGENABLE, fog);
   return count;
 }
@@ -326,12 +325,8 @@ int32_t tlSkyDome::DrawDome(IDirect3DDevice8* device) {
   device->GetRenderState(D3DRS_CULLMODE, &cull);
   device->SetTexture(0, nullptr);
   device->SetTexture(1, nullptr);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  SetStage(device, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT);
+  DisableStage(device, 1);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   // Seen from inside, and in the mirrored passes from the other side.
@@ -355,24 +350,14 @@ void tlSkyDome::SetPlanetStates(IDirect3DDevice8* device) {
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_WRAP0, D3DWRAP_U | D3DWRAP_V | D3DWRAP_W);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  SetStage(device, 0, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
   device->SetTexture(1, m_terminator ? m_terminator->GetD3DTexture() : nullptr);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+  SetStage(device, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE);
   device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
   device->SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
   device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-  device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  DisableStage(device, 2);
 }
 
 int32_t tlSkyDome::DrawPlanets(IDirect3DDevice8* device, qorScene* scene, const Vec3& camera) {
@@ -403,8 +388,7 @@ void tlSkyDome::RestorePlanetStates(IDirect3DDevice8* device) {
   device->SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
   device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  DisableStage(device, 1);
   device->SetRenderState(D3DRS_WRAP0, 0);
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);

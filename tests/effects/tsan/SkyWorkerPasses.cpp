@@ -3,33 +3,22 @@
 // again, the model set again, the two passes of device creation, a new base time), polls the
 // progress, takes the colours over, and ends a worker in the middle of a pass.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "effects/CSkyModel.h"
 #include "effects/CSkyWorker.h"
+#include "effects/SkyDomeMesh.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
 
 bool Check(bool condition, const char* what) {
   if (!condition) std::fprintf(stderr, "FAILED: %s\n", what);
   return condition;
 }
 
-std::vector<Vec3> Dome() {
-  std::vector<Vec3> directions;
-  for (int ring = 0; ring < 34; ++ring)
-    for (int segment = 0; segment < 64; ++segment) {
-      float theta = float(ring) * kPi / 64, phi = float(segment) * 2 * kPi / 64;
-      directions.push_back(
-          Vec3(std::sin(phi) * std::sin(theta), std::cos(theta), -std::cos(phi) * std::sin(theta)) * 500.0f);
-    }
-  return directions;
-}
+std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
 
 CSkyModel Model(float hours) {
   CSkyModel model;
