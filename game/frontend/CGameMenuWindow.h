@@ -27,4 +27,6 @@ class CGameMenuWindow : public CGUIFrameWindow, public BoardLinked {
   // A check box that does not exist counts as ticked.
   bool IsTicked(const char* box);
   void Continue(qorScene* scene);
+  // A check box with its label beside it, on a row of its own.
+  void AddCheckboxRow(qorScene* scene, const char* box, const char* label, bool checked);
 };
