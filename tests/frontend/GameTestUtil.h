@@ -35,10 +35,15 @@ class GameTest : public SceneTest {
     gui = scene->GetGUIManager();
   }
 
-  // One frame as the application runs it.
+  // One frame as the application runs it; the GUI is drawn, which lays the windows out.
   void Frame(uint32_t buttons = 0) {
     scene->SetMouseButtons(buttons);
     scene->Update(scene.get());
+    IDirect3DDevice8* device = scene->GetDevice();
+    device->BeginScene();
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    gui->Render(device, scene.get());
+    device->EndScene();
     scene->ProcessLevelRequests();
     scene->SetMouseDelta({0, 0});
   }
@@ -65,9 +70,15 @@ class GameTest : public SceneTest {
     Frame(right ? kMouseRightPressed | kMouseRightHeld : kMouseLeftPressed | kMouseLeftHeld);
     Frame(right ? kMouseRightReleased : kMouseLeftReleased);
   }
+  // A control of the window, found by name: windows share names ("Options", "Back").
+  CGUIObject* Control(const char* window, const char* name) {
+    CGUIObject* found = gui->FindWindow(window);
+    return found ? found->FindByName(name) : nullptr;
+  }
   // A click on the centre of a control found by name, then a frame for its window's events.
-  void ClickOn(const char* name) {
-    CGUIObject* control = gui->FindWindow(name);
+  void ClickOn(const char* window, const char* name) {
+    Frame();  // laid out where the player sees it
+    CGUIObject* control = Control(window, name);
     ASSERT_NE(control, nullptr) << name;
     ASSERT_TRUE(control->visible) << name;
     Click(control->x + control->width / 2, control->y + control->height / 2);
