@@ -253,7 +253,7 @@ TEST_F(MainMenuTest, ASecondOKWhileTheStartLoadsIsIgnored) {
 TEST_F(MainMenuTest, WithBlackTheComputerMakesWhitesFirstMove) {
   WriteBoardScript("sands");
   ASSERT_TRUE(StartFromMenu(0, kModePlayerBlack, 0.0f));
-  ASSERT_TRUE(FramesUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 30.0));
   EXPECT_FALSE(LevelBoard()->IsWhiteTurn());
 }
 

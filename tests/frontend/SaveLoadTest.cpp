@@ -156,8 +156,9 @@ TEST_F(SaveLoadTest, ASavedGameLoadsBackWithItsPositionModeDifficultyAndClocks) 
     auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
     EXPECT_EQ(status->whiteTime, 75.0f) << "saved in whole seconds";
     EXPECT_EQ(status->blackTime, 80.0f);
-    if (g.mode == kModePlayerWhite)
+    if (g.mode == kModePlayerWhite) {
       EXPECT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 2; }, 30.0)) << "the computer answers";
+    }
     game->ReturnToMainMenu(scene.get());
     Frame();
   }
@@ -290,7 +291,9 @@ TEST_F(SaveLoadTest, TheMenuOffersOnlyWhatTheGameAllowsAndFitsItsHeight) {
     EXPECT_EQ(Control("GameMenu", "Hint!")->visible, c.hint);
     EXPECT_EQ(Control("GameMenu", "DIFFICULTYWINDOW")->visible, c.hint);
     if (c.mode == kModePlayerWhite) fullHeight = Menu()->height;
-    if (c.mode == kModeNetwork) EXPECT_LT(Menu()->height, fullHeight - 3 * 20);
+    if (c.mode == kModeNetwork) {
+      EXPECT_LT(Menu()->height, fullHeight - 3 * 20);
+    }
     ClickOn("GameMenu", "Continue");
     EXPECT_FALSE(scene->IsPaused());
   }
