@@ -65,7 +65,8 @@ TEST_F(SceneRender, TheFrameClearsToTheBackgroundColourAndDrawsTheLevelsObjects)
   EXPECT_EQ(Centre(), 0xFFFF0000u);  // no level: only the clear
   auto* green = new ColourObject(0xFF00FF00);
   EnterLevelWith(green);
-  EXPECT_EQ(scene->RenderFrame(), 2);
+  // The quad's two triangles and the 1 of the level's wind while it blows.
+  EXPECT_EQ(scene->RenderFrame(), 3);
   EXPECT_EQ(Centre(), 0xFF00FF00u);
   green->SetRenderable(false);
   scene->RenderFrame();
