@@ -139,28 +139,34 @@ void CConstraintParticles::Integrate(float dt) {
   }
 }
 
+bool CConstraintParticles::Measure(const Constraint& constraint, Vec3& d, float& length, float& h) const {
+  const Particle& a = m_particles[constraint.a];
+  const Particle& b = m_particles[constraint.b];
+  float weights = a.weight + b.weight;
+  if (weights == 0.0f) return false;
+  d = b.position - a.position;
+  length = std::max(d.Length(), kShortest);
+  h = (length - constraint.rest) / (length * weights);
+  return true;
+}
+
 void CConstraintParticles::RelaxSoft(const Constraint& constraint) {
+  Vec3 d;
+  float length, h;
+  // Soft constraints only keep their particles apart.
+  if (!Measure(constraint, d, length, h) || length >= constraint.rest) return;
   Particle& a = m_particles[constraint.a];
   Particle& b = m_particles[constraint.b];
-  float weights = a.weight + b.weight;
-  if (weights == 0.0f) return;
-  Vec3 d = b.position - a.position;
-  float length = std::max(d.Length(), kShortest);
-  // Soft constraints only keep their particles apart.
-  if (length >= constraint.rest) return;
-  float h = (length - constraint.rest) / (length * weights);
   a.position += d * (a.weight * kSoftStiffness * h);
   b.position -= d * (b.weight * kSoftStiffness * h);
 }
 
 void CConstraintParticles::RelaxHard(qorScene* scene, const Constraint& constraint) {
+  Vec3 d;
+  float length, h;
+  if (!Measure(constraint, d, length, h)) return;
   Particle& a = m_particles[constraint.a];
   Particle& b = m_particles[constraint.b];
-  float weights = a.weight + b.weight;
-  if (weights == 0.0f) return;
-  Vec3 d = b.position - a.position;
-  float length = std::max(d.Length(), kShortest);
-  float h = (length - constraint.rest) / (length * weights);
   Vec3 fromA = a.position, fromB = b.position;
   a.position += d * (a.weight * h);
   b.position -= d * (b.weight * h);

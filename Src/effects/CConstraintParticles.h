@@ -96,6 +96,9 @@ class CConstraintParticles {
  private:
   Particle* Find(const std::string& name);
   void Integrate(float dt);
+  // The pair's offset d from a to b, its length (at least 0.01) and the share h of the error
+  // each unit of weight corrects; false when both particles are pinned.
+  bool Measure(const Constraint& constraint, Vec3& d, float& length, float& h) const;
   void RelaxSoft(const Constraint& constraint);
   void RelaxHard(qorScene* scene, const Constraint& constraint);
   // Pushes the particle out of the static objects it meets on its way from `from`.

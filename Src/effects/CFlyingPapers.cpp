@@ -1,9 +1,8 @@
 #include "effects/CFlyingPapers.h"
 
-#include "core/CConsole.h"
-#include "core/ConsoleCommand.h"
 #include "core/qorScene.h"
 #include "effects/DirectionAhead.h"
+#include "effects/ToggleWord.h"
 #include "render/CMaterial.h"
 
 namespace {
@@ -85,14 +84,6 @@ int32_t CFlyingPapers::Render(IDirect3DDevice8* device, qorScene* scene) {
 }
 
 bool CFlyingPapers::OnCommand(qorScene* scene, int32_t id, void* data) {
-  if (id != kCommandConsole || !data) return false;
-  const std::vector<std::string>& tokens = static_cast<ConsoleCommand*>(data)->tokens;
-  if (tokens.empty()) return false;
-  if (tokens[0] == "tpu") {
-    LogMessage(scene->GetConsole(), m_updating ? "Papers update OFF" : "Papers update ON");
-    m_updating = !m_updating;
-  } else if (tokens[0] == "help") {
-    LogMessage(scene->GetConsole(), "tpu - toggle paper update");
-  }
+  RunToggleWord(scene, id, data, {"tpu", "Papers update OFF", "Papers update ON", "tpu - toggle paper update"}, m_updating);
   return false;
 }

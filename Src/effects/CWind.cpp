@@ -1,12 +1,11 @@
 #include "effects/CWind.h"
 
-#include "core/CConsole.h"
 #include "core/CWindGust.h"
 #include "core/CWindVortex.h"
-#include "core/ConsoleCommand.h"
 #include "core/HitInfo.h"
 #include "core/qorScene.h"
 #include "effects/DirectionAhead.h"
+#include "effects/ToggleWord.h"
 #include "platform/crt/Rand.h"
 
 namespace {
@@ -73,14 +72,6 @@ void CWind::SpawnGust(qorScene* scene, const Vec3& origin, const Vec3& direction
 }
 
 bool CWind::OnCommand(qorScene* scene, int32_t id, void* data) {
-  if (id != kCommandConsole || !data) return false;
-  const std::vector<std::string>& tokens = static_cast<ConsoleCommand*>(data)->tokens;
-  if (tokens.empty()) return false;
-  if (tokens[0] == "twu") {
-    LogMessage(scene->GetConsole(), m_on ? "Wind OFF" : "Wind ON");
-    m_on = !m_on;
-  } else if (tokens[0] == "help") {
-    LogMessage(scene->GetConsole(), "twu - togle wind");
-  }
+  RunToggleWord(scene, id, data, {"twu", "Wind OFF", "Wind ON", "twu - togle wind"}, m_on);
   return false;
 }

@@ -3,6 +3,7 @@
 // spheres, the triangles under a decal), which no object of the game answers yet, and the
 // random sequence of the C runtime, predicted apart from the engine's own.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "core/HitInfo.h"
 #include "core/SphereContact.h"
 #include "platform/crt/Rand.h"
+#include "script/CScriptSystem.h"
+#include "script/ObjectHandle.h"
 
 // The plane y = height over the square |x|, |z| <= half, facing up.
 class GroundPlane : public CSceneObject {
@@ -79,15 +82,18 @@ class PredictedRand {
   uint32_t m_seed;
 };
 
+// Scripts hold objects by handles, which the script host's float globals cannot carry.
+inline void SetScriptHandle(CScriptSystem* host, const char* name, const CSceneObject* object) {
+  lua_pushnumber(host->GetState(), ObjectToHandle(object));
+  lua_setglobal(host->GetState(), name);
+}
+
 // A scene with a 64 x 64 device and a current level "arena".
 class EffectsScene : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    MakeScene();
-    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
-    ASSERT_TRUE(scene->SwitchLevel("arena"));
-    MakeDevice(64, 64);
+    MakeArena(64, 64);
     level = scene->GetLevel();
     scene->SetFOVAndClipPlanes(60, 1, 20000);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../script/ScriptTestUtil.h"
+#include "EffectsFixture.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
@@ -13,10 +14,6 @@ namespace {
 
 class EffectsScript : public ScriptArenaTest {
  protected:
-  void SetHandle(const char* name, const CSceneObject* object) {
-    lua_pushnumber(host->GetState(), ObjectToHandle(object));
-    lua_setglobal(host->GetState(), name);
-  }
   long Emitters() {
     long count = 0;
     for (size_t i = 0; i < scene->GetLevel()->GetObjectCount(); ++i)
@@ -39,7 +36,7 @@ TEST_F(EffectsScript, ALevelScriptsTourOfPapersAndConstrainedParticles) {
   auto* cloth = new CTemplateObject;
   scene->AddObjectToLevel(cloth, scene->GetLevel(), true);
   scene->GetLevel()->ProcessPendingObjects(scene.get());
-  SetHandle("cloth", cloth);
+  SetScriptHandle(host, "cloth", cloth);
   ASSERT_EQ(Lua("flock = InsertFlock()"), kScriptOk);
   Tour({"expect.lua", "effects.lua"});
 

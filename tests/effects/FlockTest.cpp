@@ -2,8 +2,6 @@
 // the camera, the scenery, and members that a script destroys.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -35,12 +33,7 @@ class Flock : public EffectsScene {
     level->ProcessPendingObjects(scene.get());
     return bird;
   }
-  // A handle does not fit the script host's float globals.
-  void SetHandle(const char* name, const CSceneObject* object) {
-    lua_State* state = scene->GetScriptSystem()->GetState();
-    lua_pushnumber(state, ObjectToHandle(object));
-    lua_setglobal(state, name);
-  }
+  void SetHandle(const char* name, const CSceneObject* object) { SetScriptHandle(scene->GetScriptSystem(), name, object); }
   void Lua(const std::string& text) {
     ASSERT_EQ(scene->GetScriptSystem()->RunBuffer(scene.get(), text.data(), text.size(), nullptr), kScriptOk);
   }
