@@ -4,20 +4,13 @@
 #include <cmath>
 
 #include "core/Matrix4.h"
+#include "core/WrapAround.h"
 #include "core/qorScene.h"
 #include "platform/crt/Rand.h"
 
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-
-// The shift, in whole steps of twice the reach, that brings an offset back within the reach.
-float WrapShift(float offset) {
-  const float span = 2.0f * CRainEmitter::kReach;
-  if (offset > CRainEmitter::kReach) return -span * std::ceil((offset - CRainEmitter::kReach) / span);
-  if (offset < -CRainEmitter::kReach) return span * std::ceil((-CRainEmitter::kReach - offset) / span);
-  return 0.0f;
-}
 
 }  // namespace
 
@@ -55,7 +48,8 @@ void CRainEmitter::Sway() {
 // A jump of the camera, however far, moves the curtain across in one step.
 void CRainEmitter::StayNear(const Vec3& camera) {
   const Vec3& topLeft = m_corners[kTopLeft].position;
-  Vec3 shift(WrapShift(topLeft.x - camera.x), 0.0f, WrapShift(topLeft.z - camera.z));
+  Vec3 shift(WrapAround(topLeft.x, camera.x, kReach) - topLeft.x, 0.0f,
+             WrapAround(topLeft.z, camera.z, kReach) - topLeft.z);
   for (TransparentVertex& corner : m_corners) corner.position += shift;
 }
 

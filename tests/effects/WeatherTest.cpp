@@ -6,32 +6,11 @@
 #include <limits>
 #include <set>
 
+#include "EffectsFixture.h"
 #include "SkyTestUtil.h"
-#include "core/CLevel.h"
-#include "core/HitInfo.h"
 #include "effects/CWeather.h"
-#include "platform/crt/Rand.h"
 
 namespace {
-
-// Level ground: a horizontal plane that answers the level's line test.
-class GroundPlane : public CSceneObject {
- public:
-  explicit GroundPlane(float height) : m_height(height) {}
-  bool ReleaseDeviceObjects() override { return true; }
-  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool Update(qorScene*) override { return true; }
-  int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
-  bool IntersectLine(HitInfo& hit, const Vec3& from, const Vec3& to) override {
-    if ((from.y - m_height) * (to.y - m_height) > 0 || from.y == to.y) return false;
-    float t = (from.y - m_height) / (from.y - to.y);
-    hit.point = from + (to - from) * t;
-    return true;
-  }
-
- private:
-  float m_height;
-};
 
 class WeatherTest : public SkyTest {
  protected:
@@ -120,34 +99,22 @@ TEST_F(WeatherTest, WithoutDeviceObjectsTheWeatherNeitherFadesNorRains) {
   EXPECT_LT(weather->GetLight(), 1.0f);
 }
 
-// The runtime's generator: each value from the seed's next step.
-class Lcg {
- public:
-  explicit Lcg(unsigned seed) : m_seed(seed) {}
-  int Byte() {
-    m_seed = m_seed * 214013u + 2531011u;
-    return int((m_seed >> 16) & 0x7FFF) & 0xFF;
-  }
-
- private:
-  unsigned m_seed;
-};
-
 TEST_F(WeatherTest, ACurtainTakesItsPlaceAndLooksFromTheGeneratorsNextBytes) {
   MakeWeather();
   Create();
   scene->LookAt(Vec3(100, 50, -200), Vec3(100, 50, 0), 0);
   for (unsigned seed : {1u, 77u, 4242u}) {
     crt::srand(seed);
-    Lcg lcg(seed);
+    PredictedRand predicted(seed);
+    auto byte = [&] { return predicted.Next() & 0xFF; };
     weather->SetRainLevel(int32_t(weather->GetCurtains().size()) + 1);
     Frames(1);
     const CRainEmitter& curtain = *weather->GetCurtains().back();
-    float z = float(lcg.Byte()) / 256.0f - 0.5f, x = float(lcg.Byte()) / 256.0f - 0.5f;
-    float distance = float(lcg.Byte()) / 256.0f * 1500.0f;
-    float life = 3.0f + float(lcg.Byte()) * 3.0f / 256.0f;
-    float scroll = 1.0f + float(lcg.Byte()) / 256.0f;
-    float width = 400.0f + float(lcg.Byte()) * 300.0f / 256.0f;
+    float z = float(byte()) / 256.0f - 0.5f, x = float(byte()) / 256.0f - 0.5f;
+    float distance = float(byte()) / 256.0f * 1500.0f;
+    float life = 3.0f + float(byte()) * 3.0f / 256.0f;
+    float scroll = 1.0f + float(byte()) / 256.0f;
+    float width = 400.0f + float(byte()) * 300.0f / 256.0f;
     Vec3 heading = Vec3(x, 0, z).Normalized();
     EXPECT_NEAR(curtain.GetLife(), life - 0.05f, 1e-5f) << seed;  // the update that made it aged it once
     EXPECT_FLOAT_EQ(curtain.GetScrollSpeed(), scroll) << seed;
