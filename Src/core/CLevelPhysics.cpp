@@ -47,6 +47,7 @@ bool CLevel::Step(qorScene* scene) {
 }
 
 void CLevel::CollideWithStaticObjects(qorScene* scene, CRigidBody* body) {
+  if (m_terrain) m_terrain->CollideBody(scene, body);
   for (size_t i = 0; i < m_staticObjects.size(); ++i) m_staticObjects[i]->CollideBody(scene, body);
 }
 
