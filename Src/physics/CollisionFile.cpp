@@ -19,9 +19,13 @@ bool ReadWholeFile(FILE* file, std::vector<uint8_t>& bytes) {
   return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool AllFinite(const float* values, int count) {
+// Engine units: 10 km. Numbers beyond it are no model's, and carried into the dynamics they
+// overflow its arithmetic, which then stops the process.
+constexpr float kFarthest = 1e6f;
+
+bool AllInWorld(const float* values, int count) {
   for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) return false;
+    if (!(std::fabs(values[i]) <= kFarthest)) return false;
   }
   return true;
 }
@@ -53,13 +57,13 @@ class Parser {
     if (!Take(header)) return "truncated primitive";
     if (header.planeCount < 0) return "negative plane count";
     if (static_cast<size_t>(header.planeCount) > Left() / kColBytesPerPlane) return "more planes than the file holds";
-    if (!AllFinite(header.min, 3) || !AllFinite(header.max, 3)) return "a box corner is no number";
+    if (!AllInWorld(header.min, 3) || !AllInWorld(header.max, 3)) return "a box corner outside the world";
     primitive.box.Set(Vec3(header.min[0], header.min[1], header.min[2]), Vec3(header.max[0], header.max[1], header.max[2]));
     primitive.planes.resize(static_cast<size_t>(header.planeCount));
     for (CollisionPlane& plane : primitive.planes) {
       ColPlane record;
       Take(record);
-      if (!AllFinite(record.normal, 3) || !std::isfinite(record.distance)) return "a plane is no number";
+      if (!AllInWorld(record.normal, 3) || !AllInWorld(&record.distance, 1)) return "a plane outside the world";
       plane.n = Vec3(record.normal[0], record.normal[1], record.normal[2]);
       plane.d = record.distance;
     }

@@ -8,5 +8,5 @@
 enum class CollisionFileRead { kRead, kMissing, kDamaged };
 
 // Appends the file's primitives, in its model frame. A damaged file (a count or a size that the
-// file cannot hold, a number that is no number) appends nothing and is logged once.
+// file cannot hold, a number that is none or lies beyond 10 km) appends nothing and is logged once.
 CollisionFileRead ReadCollisionFile(const std::string& path, std::vector<ConvexPrimitive>& primitives);

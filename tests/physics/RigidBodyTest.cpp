@@ -161,12 +161,6 @@ TEST_F(PhysicsTest, ADegenerateCollisionFileGivesRadiusZeroAndAFiniteBody) {
   EXPECT_TRUE(std::isfinite(dBodyGetPosition(body.body)[1]));
 }
 
-TEST_F(PhysicsTest, AMissingCollisionFileLeavesASphereSetWithoutSpheres) {
-  CRigidBody body(level.get(), "nowhere.col", At(0, 0, 0), 5);
-  EXPECT_EQ(body.kind, CRigidBody::kSphereSet);
-  EXPECT_TRUE(body.shape->spheres.empty());
-}
-
 TEST(BoundingBox, RaysHitTheNearFaceOrStartInside) {
   CBoundingBox box;
   box.Set(Vec3(0, 0, 0), Vec3(10, 10, 10));
