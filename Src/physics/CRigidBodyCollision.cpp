@@ -93,24 +93,23 @@ int32_t CRigidBody::CollidePlanes(const CollisionPlane* planes, int32_t count, C
 
 void CRigidBody::CollidePlanesSphere(const CollisionPlane* planes, int32_t count, CContactList& list,
                                      const uint8_t* flags) {
-  std::vector<CollisionPlane> scaled(planes, planes + count);
-  for (CollisionPlane& plane : scaled) plane = ToPhysics(plane);
-  float r = shape->radius;
-  Vec3 p0 = shape->previousPosition, p1 = shape->position;
+  // Measured in engine units, as the planes are.
+  float r = shape->radius * kToEngine;
+  Vec3 p0 = shape->previousPosition * kToEngine, p1 = shape->position * kToEngine;
   for (int32_t i = 0; i < count; ++i) {
     if (flags && !flags[i]) continue;
-    const CollisionPlane& plane = scaled[i];
+    const CollisionPlane& plane = planes[i];
     // A centre that was a radius or more inside at the previous pose has passed the plane.
     if (plane.Side(p0) >= r) continue;
     float depth = r + plane.Side(p1);
     if (!(depth > 0.0f)) continue;
-    if (!InsideOthers(scaled.data(), count, i, FootPoint(plane, p1), 0.1f)) continue;
-    dContact contact = MakeContact(p1 + r * plane.n, -plane.n, std::min(depth, 2 * r));
+    if (!InsideOthers(planes, count, i, FootPoint(plane, p1), 0.1f * kToEngine)) continue;
+    dContact contact = MakeContact((p1 + r * plane.n) * kToPhysics, -plane.n, kToPhysics * std::min(depth, 2 * r));
     SetBounce(contact, std::fabs(plane.n.y) * friction, 0.3, 0.05);
     if (uprightGround && contact.geom.normal[1] > 0.5) {
-      contact.geom.pos[0] = p1.x;
-      contact.geom.pos[1] = p1.y;
-      contact.geom.pos[2] = p1.z;
+      contact.geom.pos[0] = shape->position.x;
+      contact.geom.pos[1] = shape->position.y;
+      contact.geom.pos[2] = shape->position.z;
     }
     AddContact(list, contact, nullptr);
   }

@@ -8,6 +8,7 @@
 #include "PhysicsTestUtil.h"
 #include "core/CommandRecord.h"
 #include "physics/CBox.h"
+#include "physics/CContactList.h"
 
 namespace {
 

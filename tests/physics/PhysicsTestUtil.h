@@ -17,7 +17,7 @@
 #include "mesh/ModelFile.h"
 #include "mesh/Primitives.h"
 #include "physics/CBoundingBox.h"
-#include "physics/CContactList.h"
+#include "physics/CGroundPlane.h"
 #include "physics/CPhysicsObject.h"
 #include "physics/CRigidBody.h"
 #include "render/CPMTemplate.h"
@@ -60,23 +60,11 @@ inline std::unique_ptr<CPMTemplate> BoxModel(const std::string& name, const CBou
   return model;
 }
 
-// Flat ground at y = 0, the level's terrain while it lives: it hands every body its plane, as a
-// terrain collider would, and joins the contacts to the static world.
-class TestGround : public CSceneObject {
+// Flat ground at y = 0, the level's terrain while it lives.
+class TestGround : public CGroundPlane {
  public:
-  explicit TestGround(CLevel& level) : m_level(level) { level.SetTerrain(this); }
+  explicit TestGround(CLevel& level) : CGroundPlane(&level), m_level(level) { level.SetTerrain(this); }
   ~TestGround() override { m_level.SetTerrain(nullptr); }
-  bool ReleaseDeviceObjects() override { return true; }
-  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool Update(qorScene*) override { return true; }
-  int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
-  int32_t CollideBody(qorScene*, CRigidBody* body) override {
-    const CollisionPlane ground = {Vec3(0, -1, 0), 0};
-    CContactList list(m_level.GetWorld(), m_level.GetContactGroup());
-    body->CollidePlanes(&ground, 1, list, nullptr);
-    list.CreateJoints(body->body, nullptr);
-    return static_cast<int32_t>(list.GetCount());
-  }
 
  private:
   CLevel& m_level;
