@@ -101,6 +101,8 @@ TEST_F(PhysicsObjectTest, ABoxIsAScriptedModelUnlessTheLevelHasATerrain) {
     EXPECT_EQ(body.shape->localBox.max, Vec3(40, 40, 40));
     EXPECT_EQ(WorldPairs(*box), 1u);
     Remove(box);
+    // A box without a model has no box to give its body.
+    EXPECT_TRUE(Enter(new CBox)->GetBodies().empty());
   }
 }
 
