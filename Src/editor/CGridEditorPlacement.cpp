@@ -83,7 +83,7 @@ bool CGridEditor::PickOnPlane(Vec3& nearPoint, Vec3& farPoint, Vec3& hit) const 
 
 void CGridEditor::UpdateCursorTile() {
   m_placeAllowed = true;
-  if (!SelectedTile() || !m_cursorTile) return;
+  if (!SelectedTile() || !m_cursorTile || !m_grid) return;
   m_cursorTile->blocked = false;
   PlaceCursorAtMouse();
   CheckBlocked();
@@ -144,6 +144,9 @@ void CGridEditor::OnLeftDown(int32_t px, int32_t py) {
   if (!placed) return;
   m_placedTiles.push_back(placed);
   SetCellFlags(m_cursorBoxMin, m_cursorBoxMax, kTaken);
+  // The cursor now stands on taken cells: a second click without moving must not drop a second
+  // tile onto them.
+  UpdateCursorTile();
 }
 
 void CGridEditor::OnRightDown(int32_t, int32_t) {
