@@ -11,8 +11,7 @@
 CEditorLoadDialog::CEditorLoadDialog(qorScene* scene, int32_t left, int32_t top, int32_t w, int32_t h,
                                      const char* caption)
     : CGUIWindow(left, top, w, h, caption) {
-  SetTitleBar(false);
-  SetBackColor(0xC8000000);
+  StyleEditorDialog(*this);
   const EditorScreen screen(w, h);
   CTexture* font = LoadEditorFont(scene);
   titleLabel =

@@ -13,8 +13,7 @@
 CEditorSaveDialog::CEditorSaveDialog(qorScene* scene, int32_t left, int32_t top, int32_t w, int32_t h,
                                      const char* caption)
     : CGUIWindow(left, top, w, h, caption), m_scene(scene) {
-  SetTitleBar(false);
-  SetBackColor(0xC8000000);
+  StyleEditorDialog(*this);
   const EditorScreen screen(w, h);
   CTexture* font = LoadEditorFont(scene);
   titleLabel = MakeDialogLabel(screen, 70, 120, 400, 35, "ENTER MAP NAME:", CGUILabel::kAlignRight, 0x32FFB000,

@@ -18,6 +18,7 @@
 #include "gui/CGUIMenuItem.h"
 #include "gui/CGUIModelView.h"
 #include "platform/win32/MessageBox.h"
+#include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
 #include "script/ObjectHandle.h"
 
@@ -28,6 +29,21 @@ constexpr D3DCOLOR kRingOther = 0x6400FFA6;
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 bool isLive(const CSceneObject* object) { return object && HandleToObject(ObjectToHandle(object)) == object; }
+
+// A template loaded while its level runs: its materials are in the level now, but find their
+// textures only when their device objects are made, which the level's start has done already.
+CPMTemplate* prepareTemplate(qorScene* scene, CPMTemplate* model) {
+  CLevel* level = scene->GetLevel();
+  if (!model || !level) return model;
+  model->CreateDeviceObjects(scene->GetDevice(), scene);
+  level->ProcessPendingObjects(scene);
+  for (uint32_t i = 0; i < model->GetNumMaterials(); ++i) {
+    const uint16_t index = model->GetLevelMaterialIndex(i);
+    if (index < level->GetNamedObjectCount())
+      level->GetNamedObjectAt(index)->CreateDeviceObjects(scene->GetDevice(), scene);
+  }
+  return model;
+}
 
 }  // namespace
 
@@ -99,7 +115,7 @@ void CGridEditor::MakeCursorTile(qorScene* scene) {
   CLevel* level = scene->GetLevel();
   if (!level) return;
   m_cursorTile = new CEditorTile;
-  m_cursorTile->SetTemplate(scene->LoadTemplate("models\\pizza", level, 0, true, false));
+  m_cursorTile->SetTemplate(prepareTemplate(scene, scene->LoadTemplate("models\\pizza", level, 0, true, false)));
   // Tiles are seen from far above the grid.
   m_cursorTile->EnableClipDistance(false);
   m_cursorTile->SetUpdatable(false);
@@ -205,7 +221,7 @@ void CGridEditor::AddObjectInCategory(qorScene* scene, const char* categoryName,
                  category->name.c_str(), kRingPlaces, templateName);
       return;
     }
-    CPMTemplate* model = scene->LoadTemplate(templateName, level, 0, true, true);
+    CPMTemplate* model = prepareTemplate(scene, scene->LoadTemplate(templateName, level, 0, true, true));
     if (!model) return;
     model->SetSeparateTransparentBatches(true);
     auto* tile = new CEditorTile;

@@ -4,6 +4,7 @@
 #include "core/qorScene.h"
 #include "gui/CGUILabel.h"
 #include "gui/CGUIMenuItem.h"
+#include "gui/CGUIWindow.h"
 
 namespace {
 constexpr D3DCOLOR kEditorYellow = 0xFFE1FF00;
@@ -44,4 +45,10 @@ CGUILabel* MakeDialogLabel(const EditorScreen& screen, float x, float y, int32_t
 bool IsMenuKeyHeld(qorScene* scene) {
   CComboMap* combos = scene ? scene->GetCombos() : nullptr;
   return combos && combos->ComboDown('~' | CComboMap::kQueryHeld);
+}
+
+void StyleEditorDialog(CGUIWindow& dialog) {
+  dialog.SetTitleBar(false);
+  dialog.SetOpaque(false);
+  dialog.SetBackColor(0xC8000000);
 }

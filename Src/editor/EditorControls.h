@@ -6,6 +6,7 @@
 #include "platform/d3d8/d3d8.h"
 
 class CGUILabel;
+class CGUIWindow;
 class CGUIMenuItem;
 class CTexture;
 class qorScene;
@@ -35,3 +36,7 @@ CGUILabel* MakeDialogLabel(const EditorScreen& screen, float x, float y, int32_t
 
 // Whether the menu key (the combo action "~") is held.
 bool IsMenuKeyHeld(qorScene* scene);
+
+// A dialog's look: a dark full-screen shade without a title bar, and no bevel along the
+// screen's edges.
+void StyleEditorDialog(CGUIWindow& dialog);

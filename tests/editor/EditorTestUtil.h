@@ -44,18 +44,15 @@ inline void WriteBoxModel(const std::string& model, const Vec3& a, const Vec3& b
   WriteTexel(texture, colour);
 }
 
-class EditorTest : public SceneTest {
+// A level "editor" with a 640 x 480 device, and the mouse and keys as the GUI manager and the
+// console hand them over. The files the scene reads are put in place first.
+class EditorSceneTest : public SceneTest {
  protected:
   static constexpr int kWidth = 640, kHeight = 480;
 
   void SetUp() override {
     SceneTest::SetUp();
-    // Tiles of one cell, 50 high, of two cells along x, 100 high, and of three, 30 high; the
-    // cursor's model.
-    WriteBoxModel("models\\one", Vec3(-50, 0, -50), Vec3(50, 50, 50), "red", 0xFFFF0000);
-    WriteBoxModel("models\\two", Vec3(-100, 0, -50), Vec3(100, 100, 50), "blue", 0xFF0000FF);
-    WriteBoxModel("models\\three", Vec3(-150, 0, -50), Vec3(150, 30, 50), "green", 0xFF00FF00);
-    WriteBoxModel("models\\pizza", Vec3(-40, 0, -40), Vec3(40, 8, 40), "yellow", 0xFFFFFF00);
+    PrepareFiles();
     MakeScene();
     AddDefaultCombos(*scene->GetCombos());
     ASSERT_TRUE(scene->LoadEmptyLevel("editor"));
@@ -63,6 +60,7 @@ class EditorTest : public SceneTest {
     MakeDevice(kWidth, kHeight);
     scene->SetFOVAndClipPlanes(60, 5, 20000);
   }
+  virtual void PrepareFiles() {}
   void TearDown() override {
     for (int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT}) RecordKey(key, key, false);
     SceneTest::TearDown();
@@ -73,17 +71,6 @@ class EditorTest : public SceneTest {
     return scene->GetScriptSystem()->RunBuffer(scene.get(), lua.data(), lua.size(), "test") == kScriptOk;
   }
   CGridEditor* Editor() { return scene->GetGUIManager()->FindWindow<CGridEditor>("EDITOR WINDOW"); }
-  // A grid of cells of 100 at the origin and the editor over it, with the category "A" of the
-  // tiles "one" and "two", and "B" of "two" and "three".
-  CGridEditor* Open(int columns = 10, int rows = 10) {
-    EXPECT_TRUE(Run("AddGrid(0, 0, 0, " + std::to_string(columns) + ", " + std::to_string(rows) +
-                    ", 100, 'top', 'side') CreateGridEditor()"
-                    " AddEditorCategory('A') AddObjectInEditorCategory('A', 'models\\\\one')"
-                    " AddObjectInEditorCategory('A', 'models\\\\two')"
-                    " AddEditorCategory('B') AddObjectInEditorCategory('B', 'models\\\\two')"
-                    " AddObjectInEditorCategory('B', 'models\\\\three')"));
-    return Editor();
-  }
   CFloorGrid* Grid() { return Editor()->GetGrid(); }
 
   // --- The GUI manager's frame with the mouse moved to a pixel and the buttons given.
@@ -140,5 +127,29 @@ class EditorTest : public SceneTest {
     for (uint32_t c = 0; c < Grid()->GetColumns(); ++c)
       for (uint32_t r = 0; r < Grid()->GetRows(); ++r) taken += Grid()->GetFlag(c, r) & CGridEditor::kTaken;
     return taken;
+  }
+};
+
+// Box models of known sizes to make tiles of, and the editor over a grid of 10 x 10 cells.
+class EditorTest : public EditorSceneTest {
+ protected:
+  // Tiles of one cell, 50 high, of two cells along x, 100 high, and of three, 30 high; the
+  // cursor's model.
+  void PrepareFiles() override {
+    WriteBoxModel("models\\one", Vec3(-50, 0, -50), Vec3(50, 50, 50), "red", 0xFFFF0000);
+    WriteBoxModel("models\\two", Vec3(-100, 0, -50), Vec3(100, 100, 50), "blue", 0xFF0000FF);
+    WriteBoxModel("models\\three", Vec3(-150, 0, -50), Vec3(150, 30, 50), "green", 0xFF00FF00);
+    WriteBoxModel("models\\pizza", Vec3(-40, 0, -40), Vec3(40, 8, 40), "yellow", 0xFFFFFF00);
+  }
+  // A grid of cells of 100 at the origin and the editor over it, with the category "A" of the
+  // tiles "one" and "two", and "B" of "two" and "three".
+  CGridEditor* Open(int columns = 10, int rows = 10) {
+    EXPECT_TRUE(Run("AddGrid(0, 0, 0, " + std::to_string(columns) + ", " + std::to_string(rows) +
+                    ", 100, 'top', 'side') CreateGridEditor()"
+                    " AddEditorCategory('A') AddObjectInEditorCategory('A', 'models\\\\one')"
+                    " AddObjectInEditorCategory('A', 'models\\\\two')"
+                    " AddEditorCategory('B') AddObjectInEditorCategory('B', 'models\\\\two')"
+                    " AddObjectInEditorCategory('B', 'models\\\\three')"));
+    return Editor();
   }
 };
