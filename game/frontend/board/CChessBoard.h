@@ -110,6 +110,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   void CollectComputerMove(qorScene* scene);
   void ShowHint(qorScene* scene, const chess::MoveEntry& move);
   void RefreshLinks(qorScene* scene);
+  // A figure a script destroyed is never read again.
+  void ForgetDestroyedFigures();
   void MoveCastlingRook(qorScene* scene, CChessFigure* king, chess::MoveWord move);
   bool PausedForPromotion(qorScene* scene, CChessFigure* figure, const std::string& text,
                           const chess::MoveEntry& move);
