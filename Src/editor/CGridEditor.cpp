@@ -148,13 +148,15 @@ void CGridEditor::ForgetDeadObjects() {
   ShowCategory();
 }
 
+// Only a grid that checks its cells: the editor's boxes reach a cell past the edges.
 bool CGridEditor::FindGrid(qorScene* scene) {
   if (m_grid) return true;
   CLevel* level = scene->GetLevel();
   for (size_t i = 0; level && i < level->GetObjectCount(); ++i) {
     CSceneObject* object = level->GetObjectAt(i);
-    if (object->GetKind() == kKindFloorGrid && object->AsFloorGrid()) {
-      m_grid = object->AsFloorGrid();
+    CFloorGrid* grid = object->GetKind() == kKindFloorGrid ? object->AsFloorGrid() : nullptr;
+    if (grid && grid->IsCheckedGrid()) {
+      m_grid = grid;
       return true;
     }
   }

@@ -43,6 +43,9 @@ TEST_F(EditorTest, EnteringLevelsTheGridAimsTheCameraAndSelectsTheFirstCategory)
 }
 
 TEST_F(EditorTest, WithoutAFloorGridTheEditorStaysHidden) {
+  // A grid that trusts its callers with the cells is no grid the editor may write beyond.
+  scene->GetLevel()->QueueObject(new CFloorGrid(Vec3(), 4, 4, 100, "top", "side"), true);
+  scene->GetLevel()->ProcessPendingObjects(scene.get());
   ASSERT_TRUE(Run("CreateGridEditor()"));
   ASSERT_NE(Editor(), nullptr);
   EXPECT_FALSE(Editor()->visible);
