@@ -137,15 +137,17 @@ void CGridEditor::ForgetDeadObjects() {
     if (category.selectedTile >= static_cast<int32_t>(category.tiles.size())) category.selectedTile = -1;
   }
   if (m_cursorTile && !isLive(m_cursorTile)) m_cursorTile = nullptr;
-  if (!m_cursorTile && m_scene->GetLevel()) MakeCursorTile(m_scene);
-  if (!paletteChanged) return;
-  // The views must not show what is gone.
-  m_preview->SetObject(nullptr);
-  for (CGUIModelViewEx* place : m_ring) {
-    place->SetObject(nullptr);
-    place->visible = false;
+  const bool cursorRemade = !m_cursorTile && m_scene->GetLevel();
+  if (cursorRemade) MakeCursorTile(m_scene);
+  if (paletteChanged) {
+    // The views must not show what is gone.
+    m_preview->SetObject(nullptr);
+    for (CGUIModelViewEx* place : m_ring) {
+      place->SetObject(nullptr);
+      place->visible = false;
+    }
   }
-  ShowCategory();
+  if (paletteChanged || cursorRemade) ShowCategory();
 }
 
 // Only a grid that checks its cells: the editor's boxes reach a cell past the edges.
