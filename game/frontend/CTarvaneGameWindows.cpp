@@ -11,6 +11,7 @@
 #include "frontend/CChessBoardWindow.h"
 #include "frontend/CCreditsWindow.h"
 #include "frontend/CDragTool.h"
+#include "frontend/CEndGameWindow.h"
 #include "frontend/CFader.h"
 #include "frontend/CGUIFrameWindow.h"
 #include "frontend/CGameMenuWindow.h"
@@ -18,8 +19,10 @@
 #include "frontend/CLoadGameWindow.h"
 #include "frontend/CMainMenuWindow.h"
 #include "frontend/CMenuPageWindow.h"
+#include "frontend/CNetworkWindows.h"
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CQuitWindow.h"
+#include "frontend/CSaveGameWindow.h"
 #include "frontend/CTarvaneErrorMessage.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/CTarvanePromote.h"
@@ -92,9 +95,9 @@ void CTarvaneGame::BuildWindows(qorScene* scene) {
   Ensure(scene, "NewGame", [scene] { return new CNewGameWindow(scene); });
   Ensure(scene, "Quit", [scene] { return new CQuitWindow(scene); });
   m_gameMenu = dynamic_cast<CGUIWindow*>(Ensure(scene, "GameMenu", [scene] { return new CGameMenuWindow(scene); }));
-  Ensure(scene, "SaveGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "SaveGame"); });
+  Ensure(scene, "SaveGame", [scene] { return new CSaveGameWindow(scene); });
   Ensure(scene, "LoadGame", [scene] { return new CLoadGameWindow(scene); });
-  Ensure(scene, "EndGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "EndGame"); });
+  Ensure(scene, "EndGame", [scene] { return new CEndGameWindow(scene); });
   auto* board = dynamic_cast<CChessBoardWindow*>(Ensure(scene, "ChessBoard", [scene] { return new CChessBoardWindow(scene); }));
   auto* captured = dynamic_cast<CCapturedWindow*>(Ensure(scene, "Captured", [scene] { return new CCapturedWindow(scene); }));
   Ensure(scene, "Game Status", [scene] { return new CGameStatusWindow(scene); });
@@ -105,9 +108,9 @@ void CTarvaneGame::BuildWindows(qorScene* scene) {
 void CTarvaneGame::BuildNetworkWindows(qorScene* scene) {
   m_network.Init(kQuenmarApplication);
   LogMessage(scene->GetConsole(), "Network initialized, here is last error: %s", m_network.GetLastErrorText().c_str());
-  Ensure(scene, "NetworkGame", [scene] { return new CMenuPageWindow(scene, "NetworkGame", "Network Game"); });
-  Ensure(scene, "HostGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "HostGame"); });
-  Ensure(scene, "JoinGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "JoinGame"); });
+  Ensure(scene, "NetworkGame", [scene] { return new CNetworkGameWindow(scene); });
+  Ensure(scene, "HostGame", [scene] { return new CHostGameWindow(scene); });
+  Ensure(scene, "JoinGame", [scene] { return new CJoinGameWindow(scene); });
   Ensure(scene, "CTarvaneErrorMessage", [scene] { return new CTarvaneErrorMessage(scene); });
   Add(scene, new CChatWindow(scene), false);
 }

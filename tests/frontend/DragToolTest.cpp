@@ -123,7 +123,7 @@ TEST_F(DragToolTest, AClickOnTheBoardPicksItsSquareThroughTheProjection) {
   struct Case {
     Vec3 point;
     bool onBoard;
-    int file, rank;
+    int file = -1, rank = -1;
   };
   for (const Case& c : {Case{{-350, 0, 150}, true, 4, 1}, Case{{-750, 0, 750}, true, 0, 7},
                         Case{{50, 0, -50}, true, 7, 0}, Case{{-850, 0, 400}, false}, Case{{-400, 0, 850}, false},
