@@ -9,6 +9,8 @@
 #include "BoardTestUtil.h"
 #include "GameTestUtil.h"
 #include "frontend/CChatWindow.h"
+#include "frontend/CGUIBorder.h"
+#include "frontend/CNewGameWindow.h"
 #include "frontend/CGUITextItem.h"
 #include "frontend/CGameStatusWindow.h"
 #include "frontend/CNetworkPeer.h"
@@ -40,6 +42,14 @@ class NetworkGameTest : public GameTest {
     std::string line;
     WaitUntil([&] { return remote.TakeLine(&line); }, seconds);
     return line;
+  }
+  // The remote leaves its session and forgets what the last one left in its queue.
+  void ResetRemote() {
+    remote.Reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string line;
+    while (remote.TakeLine(&line)) {
+    }
   }
   void Send(const std::string& line) { ASSERT_EQ(remote.SendText("%s", line.c_str()), S_OK); }
   bool BoxShows(const char* text) {
@@ -194,7 +204,7 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
     game->ReturnToMainMenu(scene.get());
     HideMessageBox(scene.get());
     Frame();
-    remote.Reset();
+    ResetRemote();
   }
 }
 
@@ -236,7 +246,7 @@ TEST_F(NetworkGameTest, AJoinerWhoseHostGoesOrNamesNoArenaGetsBackToTheMenu) {
     Click(ok->x + 5, ok->y + 5);
     Frame();
     EXPECT_TRUE(Shown("MainMenu"));
-    remote.Reset();
+    ResetRemote();
     Frame();
   }
 }
@@ -255,7 +265,9 @@ TEST(HostText, AHostTextSplitsAtItsLastColon) {
     int port = -2;
     EXPECT_EQ(SplitHostText(c.text, host, port), c.valid) << c.text;
     EXPECT_EQ(host, c.host) << c.text;
-    if (c.valid) EXPECT_EQ(port, c.port) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(port, c.port) << c.text;
+    }
   }
   EXPECT_EQ(ChatLine("##hi #there"), "hi #there");
   EXPECT_EQ(ChatLine("###"), "");
