@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Matrix4.h"
-#include "core/WrapAround.h"
 #include "core/qorScene.h"
 #include "platform/crt/Rand.h"
 
@@ -45,11 +44,16 @@ void CRainEmitter::Sway() {
   m_corners[kBottomRight].position += sway;
 }
 
-// A jump of the camera, however far, moves the curtain across in one step.
+// The shift by whole squares that brings an offset from the camera within reach; a jump of the
+// camera, however far and in whichever direction, is made up in one step.
+float CRainEmitter::ShiftIntoReach(float offset) {
+  if (std::fabs(offset) <= kReach) return 0.0f;
+  return -std::round(offset / (2.0f * kReach)) * (2.0f * kReach);
+}
+
 void CRainEmitter::StayNear(const Vec3& camera) {
-  const Vec3& topLeft = m_corners[kTopLeft].position;
-  Vec3 shift(WrapAround(topLeft.x, camera.x, kReach) - topLeft.x, 0.0f,
-             WrapAround(topLeft.z, camera.z, kReach) - topLeft.z);
+  const Vec3 offset = m_corners[kTopLeft].position - camera;
+  const Vec3 shift(ShiftIntoReach(offset.x), 0.0f, ShiftIntoReach(offset.z));
   for (TransparentVertex& corner : m_corners) corner.position += shift;
 }
 

@@ -31,6 +31,7 @@ class CRainEmitter {
 
  private:
   void Sway();
+  static float ShiftIntoReach(float offset);
   void StayNear(const Vec3& camera);
   void FaceCamera(const Vec3& forward);
   void Fall(float dt);

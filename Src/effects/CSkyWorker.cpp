@@ -112,17 +112,20 @@ void CSkyWorker::RunPass(PassInput input, bool paced) {
   std::vector<uint32_t> colours(count);
   float highest = 1.0f;
   const uint32_t startTime = paced ? GetTimer()->GetTime() : 0;
+  float owed = 0.0f;
   for (size_t i = 0; i < count; ++i) {
     if (paced && count > 1) m_progress.store(float(i) / float(count - 1), std::memory_order_relaxed);
     colours[i] = input.model.GetColor(input.directions[i], input.exposure, &highest);
-    if (paced) Pace(startTime, i, count, input.budget);
+    if (paced) Pace(startTime, i, count, input.budget, &owed);
   }
   Publish(std::move(colours), highest);
 }
 
-// Sleeps off what the pass is ahead of its budget, a share for each vertex still to do. Without
-// a budget there is nothing to sleep off, and no need to read the clock.
-void CSkyWorker::Pace(uint32_t startTime, size_t done, size_t count, int32_t budget) const {
+// Sleeps off what the pass is ahead of its budget, a share for each vertex still to do. Sleeps
+// come in whole milliseconds: the fractions are owed to the next vertices, so that a share below
+// a millisecond still counts and the pass glides evenly rather than racing to its last vertices.
+// Without a budget there is nothing to sleep off, and no need to read the clock.
+void CSkyWorker::Pace(uint32_t startTime, size_t done, size_t count, int32_t budget, float* owed) const {
   if (budget <= 0) return;
   float elapsed = float(TimeDiff(startTime, GetTimer()->GetTime()));
   float projected = elapsed * float(count) / float(done + 1);
@@ -130,7 +133,11 @@ void CSkyWorker::Pace(uint32_t startTime, size_t done, size_t count, int32_t bud
   float wait = float(budget) - projected;
   size_t remaining = count - done - 1;
   if (remaining > 0) wait /= float(remaining);
-  Sleep(DWORD(wait));
+  *owed += wait;
+  DWORD whole = DWORD(*owed);
+  if (whole == 0) return;
+  *owed -= float(whole);
+  Sleep(whole);
 }
 
 void CSkyWorker::Publish(std::vector<uint32_t> colours, float exposure) {

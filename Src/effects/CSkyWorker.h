@@ -72,7 +72,8 @@ class CSkyWorker {
   PassInput Snapshot() const;
   // The colours of every direction; `paced` spreads them over the budget and reports progress.
   void RunPass(PassInput input, bool paced);
-  void Pace(uint32_t startTime, size_t done, size_t count, int32_t budget) const;
+  // `owed`: milliseconds of sleep not yet taken.
+  void Pace(uint32_t startTime, size_t done, size_t count, int32_t budget, float* owed) const;
   // A dome rebuilt with another vertex count meanwhile keeps its own colours.
   void Publish(std::vector<uint32_t> colours, float exposure);
 

@@ -304,10 +304,10 @@ int32_t tlSkyDome::Render(IDirect3DDevice8* device, qorScene* scene) {
   scene->SetMatrix(qorScene::kMatrixWorld, world);
   scene->ApplyTransforms(device);
   int32_t count = 0;
-  // The dome first, so that the planets stand in front of it and hide the stars behind them.
-  if (!scene->IsReflectionPass() && IsRenderable()) count += DrawDome(device);
-  if (IsRenderable()) count += DrawPlanets(device, scene, camera);
-  if (!scene->IsReflectionPass() && IsRenderable()) count += m_starDome->Render(device, scene);
+  const bool withDome = !scene->IsReflectionPass() && IsRenderable();
+  if (withDome) count += DrawDome(device);
+  if (IsRenderable()) count += DrawPlanets(device, scene, camera, withDome);
+  if (withDome) count += m_starDome->Render(device, scene);
   if (IsRenderable()) count += m_sun->Render(device, scene);
   if (mirrored) {
     device->SetRenderState(D3DRS_CLIPPLANEENABLE, clipPlanes);
@@ -341,13 +341,17 @@ int32_t tlSkyDome::DrawDome(IDirect3DDevice8* device) {
   return int32_t(m_primitiveCount);
 }
 
-void tlSkyDome::SetPlanetStates(IDirect3DDevice8* device) {
+// Over the dome a planet adds its light to the sky's: its night side shows the sky behind it,
+// as a moon by day does, and its alpha hides the stars drawn after it.
+void tlSkyDome::SetPlanetStates(IDirect3DDevice8* device, bool overDome) {
   device->SetMaterial(&m_material);
   device->SetLight(1, &m_planetLight);
   device->LightEnable(1, TRUE);
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, overDome);
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_WRAP0, D3DWRAP_U | D3DWRAP_V | D3DWRAP_W);
   SetStage(device, 0, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
@@ -360,9 +364,9 @@ void tlSkyDome::SetPlanetStates(IDirect3DDevice8* device) {
   DisableStage(device, 2);
 }
 
-int32_t tlSkyDome::DrawPlanets(IDirect3DDevice8* device, qorScene* scene, const Vec3& camera) {
+int32_t tlSkyDome::DrawPlanets(IDirect3DDevice8* device, qorScene* scene, const Vec3& camera, bool overDome) {
   if (m_planets.empty() || !m_planetMesh->HasBuffers()) return 0;
-  SetPlanetStates(device);
+  SetPlanetStates(device, overDome);
   int32_t count = 0;
   for (const SkyPlanet& planet : m_planets) {
     if (planet.texture)
@@ -390,6 +394,7 @@ void tlSkyDome::RestorePlanetStates(IDirect3DDevice8* device) {
   device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   DisableStage(device, 1);
   device->SetRenderState(D3DRS_WRAP0, 0);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->LightEnable(1, FALSE);

@@ -85,8 +85,8 @@ class tlSkyDome : public CSceneObject {
   void AdvanceClock();
   void AdvancePlanets(float dt);
   void UpdateSunLight(qorScene* scene);
-  void SetPlanetStates(IDirect3DDevice8* device);
-  int32_t DrawPlanets(IDirect3DDevice8* device, qorScene* scene, const Vec3& camera);
+  void SetPlanetStates(IDirect3DDevice8* device, bool overDome);
+  int32_t DrawPlanets(IDirect3DDevice8* device, qorScene* scene, const Vec3& camera, bool overDome);
   void RestorePlanetStates(IDirect3DDevice8* device);
   int32_t DrawDome(IDirect3DDevice8* device);
 

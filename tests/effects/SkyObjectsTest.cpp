@@ -195,9 +195,10 @@ TEST_F(SkyObjects, TheTerminatorMapsAPlanetOntoTheTexturesCentreEvenAtTheZenith)
   }
 }
 
-// With the sun overhead the planet light falls straight down: in front of the day's dome a
-// planet shows a lit upper half and a dark lower one.
-TEST_F(SkyObjects, APlanetStandsInFrontOfTheDomeLitFromTheSunsSide) {
+// With the sun overhead the planet light falls straight down. A planet adds its light to the
+// day's dome, as a moon by day does: its lit upper half shows brighter than the sky about it, its
+// night side shows the sky behind it.
+TEST_F(SkyObjects, APlanetAddsItsLitSideToTheDomeAndShowsTheSkyThroughItsNightSide) {
   MakeSky(15.0f, 0.0f);
   ASSERT_TRUE(WaitForPasses(1));
   RegisterSolidTexture("Planets\\white", 0xFFFFFFFF);
@@ -206,11 +207,31 @@ TEST_F(SkyObjects, APlanetStandsInFrontOfTheDomeLitFromTheSunsSide) {
   scene->SetFOVAndClipPlanes(30, 1, 20000);
   Look(sky->GetPlanets()[0].GetDirection());
   std::vector<D3DCOLOR> pixels = RenderSky();
-  // Radius 2400 at 15000 is 19 pixels here; sample halfway out, above and below the centre.
+  // Radius 2400 at 15000 is 19 pixels here; sample halfway out, above and below the centre, and
+  // the sky just outside the disc on either side.
   D3DCOLOR upper = pixels[size_t(32 - 10) * 64 + 32], lower = pixels[size_t(32 + 10) * 64 + 32];
-  D3DCOLOR dome = pixels[2 * 64 + 2];
-  EXPECT_LT(Brightness(lower) + 200, Brightness(dome));
-  EXPECT_GT(Brightness(upper), Brightness(lower) + 60);
+  D3DCOLOR skyAbove = pixels[size_t(32 - 10) * 64 + 8], skyBelow = pixels[size_t(32 + 10) * 64 + 8];
+  EXPECT_GT(Brightness(upper), Brightness(skyAbove) + 60);
+  EXPECT_TRUE(ColourNear(lower, skyBelow, 12));
+}
+
+// A planet writes its alpha, so the night's stars stay hidden behind it: here one overhead fills
+// the whole view.
+TEST_F(SkyObjects, StarsStayHiddenBehindAPlanet) {
+  long points[2];
+  for (int withPlanet : {0, 1}) {
+    MakeSky(0.0f, 0.0f);
+    ASSERT_TRUE(WaitForPasses(1));
+    RegisterSolidTexture("Planets\\white", 0xFFFFFFFF);
+    if (withPlanet) sky->AddPlanet(scene.get(), "white", 300, 0, 270, 0, Vec3(1, 0, 0));
+    ASSERT_TRUE(sky->Update(scene.get()));
+    scene->SetFOVAndClipPlanes(30, 1, 20000);
+    Look(Vec3(0, 1, 0));
+    points[withPlanet] = CountPoints(RenderSky());
+    scene.reset();
+  }
+  EXPECT_GT(points[0], 3);
+  EXPECT_EQ(points[1], 0);
 }
 
 }  // namespace

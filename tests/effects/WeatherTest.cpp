@@ -167,18 +167,24 @@ TEST_F(WeatherTest, StoppingTheRainLetsTheFallingCurtainsFinish) {
   EXPECT_TRUE(weather->GetCurtains().empty());
 }
 
+// Jumps either way, by amounts that leave the curtain at every side of the square it is kept in.
 TEST_F(WeatherTest, ACurtainStaysWithinReachOfACameraThatJumpsFarAway) {
   MakeWeather();
   Create();
+  crt::srand(3);
   weather->SetRainLevel(1);
   Frames(1);
-  const Vec3 far(4e6f, 0.0f, -3e6f);
-  scene->LookAt(far, far + Vec3(0, 0, 1), 0);
-  ASSERT_NEAR(scene->GetCameraPosition().x, far.x, 1.0f);
-  Frames(1);
-  const Vec3& corner = weather->GetCurtains()[0]->GetCorner(CRainEmitter::kTopLeft).position;
-  EXPECT_LE(std::fabs(corner.x - far.x), 1500.0f + 700.0f);
-  EXPECT_LE(std::fabs(corner.z - far.z), 1500.0f + 700.0f);
+  for (const Vec3& jump : {Vec3(4e6f, 0, -3e6f), Vec3(-4e6f, 0, 3e6f), Vec3(3900, 0, -4100), Vec3(-4900, 0, 5100),
+                           Vec3(1e9f, 0, -1e9f)}) {
+    const Vec3 far = scene->GetCameraPosition() + jump;
+    scene->LookAt(far, far + Vec3(0, 0, 1000), 0);  // a target that a float can tell from 1e9
+    Frames(1);
+    const Vec3& corner = weather->GetCurtains()[0]->GetCorner(CRainEmitter::kTopLeft).position;
+    // Within reach of the camera, then turned to face it by at most the curtain's width.
+    const float reach = CRainEmitter::kReach + 700.0f + std::fabs(far.x) * 1e-6f;
+    EXPECT_LE(std::fabs(corner.x - far.x), reach) << jump.x;
+    EXPECT_LE(std::fabs(corner.z - far.z), reach) << jump.z;
+  }
 }
 
 // Layers over black: the fade's share of the current kind's layer, the rest of the previous.
