@@ -27,7 +27,7 @@ bool IsClock(float seconds) { return std::isfinite(seconds) && seconds >= 0.0f &
 }  // namespace
 
 CLoadGameWindow::CLoadGameWindow(qorScene* scene)
-    : CSlotListWindow(scene, "LoadGame", "Load Game", "LOADGAMESLOTS", "Load") {}
+    : CSlotListWindow(scene, "LoadGame", Translate("Load Game"), "LOADGAMESLOTS", Translate("Load")) {}
 
 void CLoadGameWindow::FillSlots(qorScene* scene) {
   for (CGUITextItem* item : FillList(scene, SavedGameNames(), kLoadSlotTag)) item->checkable = true;

@@ -18,7 +18,13 @@
 
 namespace {
 
-constexpr const char* kKindNames[7] = {"", "Pawn", "Rook", "Knight", "Bishop", "Queen", "King"};
+constexpr const char* kKindNames[7] = {"",
+                                       Translatable("Pawn"),
+                                       Translatable("Rook"),
+                                       Translatable("Knight"),
+                                       Translatable("Bishop"),
+                                       Translatable("Queen"),
+                                       Translatable("King")};
 
 CChessBoard* s_replyBoard = nullptr;
 
