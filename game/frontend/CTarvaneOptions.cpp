@@ -23,12 +23,6 @@
 #include "platform/crt/CrtString.h"
 #include "script/CScriptSystem.h"
 
-const LanguageChoice kShippedLanguages[5] = {
-    {"English", "Language\\English.txt"},     {"Deutsch", "Language\\Deutch.txt"},
-    {"Espa\xF1ol", "Language\\Spanish.txt"},  {"Fran\xE7" "ais", "Language\\French.txt"},
-    {"Italiano", "Language\\Italian.txt"},
-};
-
 namespace {
 // 24 more than the controls of the options need: the language row.
 constexpr int32_t kWidth = 400, kHeight = 432;
@@ -38,7 +32,7 @@ bool IsTrue(float global) { return std::trunc(global) != 0.0f; }
 
 // The shipped language whose file it is; English for a file that is none of ours.
 int32_t LanguageOf(const std::string& file) {
-  for (int32_t i = 0; i < 5; ++i)
+  for (int32_t i = 0; i < kShippedLanguageCount; ++i)
     if (crt::stricmp(file.c_str(), kShippedLanguages[i].file) == 0) return i;
   return 0;
 }

@@ -2,6 +2,9 @@
 // "CTarvaneOptions": the options of the main menu. Detail, effects and the volumes act at once;
 // a video mode, full screen and the language take effect through a restart of the display,
 // which Apply Changes requests. The gamma slider follows the in-game menu's, which applies it.
+#include <cstdint>
+#include <iterator>
+
 #include "frontend/CGUIFrameWindow.h"
 
 class CGUIBorder;
@@ -13,8 +16,13 @@ struct LanguageChoice {
   const char* name;  // in its own language, Windows-1252
   const char* file;
 };
-// The languages the game ships, English first.
-extern const LanguageChoice kShippedLanguages[5];
+// The languages the game ships a file for, English first. The font sheet is Windows-1252, so
+// only languages written in it can be offered.
+inline constexpr LanguageChoice kShippedLanguages[] = {
+    {"English", "Language\\English.txt"},
+    {"Fran\xE7" "ais", "Language\\French.txt"},
+};
+inline constexpr int32_t kShippedLanguageCount = static_cast<int32_t>(std::size(kShippedLanguages));
 
 class CTarvaneOptions : public CGUIFrameWindow {
  public:
