@@ -51,7 +51,7 @@ TEST_F(TutorialContentTest, EveryPageHasItsTitleTextAndEveryPicture) {
     EXPECT_FALSE(dynamic_cast<CGUILabel*>(tutorial.children[0])->text.empty());
     const std::string& text = dynamic_cast<CGUILabel*>(tutorial.children[2])->text;
     EXPECT_GT(text.size(), 200u);
-    EXPECT_LT(text.size(), 480u) << "ten lines of the page's text at most";
+    EXPECT_LT(text.size(), 400u) << "eight lines of the page's text or so, clear of the pictures";
     auto* pictures = dynamic_cast<CGUIWindow*>(tutorial.children[3]);
     EXPECT_EQ(pictures->children.size(), PictureLines(tutorial.pages[i]).size());
     for (CGUIObject* picture : pictures->children) EXPECT_LE(picture->height, 150);

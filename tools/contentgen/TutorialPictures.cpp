@@ -75,7 +75,10 @@ class DiagramPainter {
     }
     for (const std::string& w : words)
       if (std::isalpha(static_cast<unsigned char>(w[0]))) m_pieces.push_back({w[0], ParseSquare(w, 1)});
+    // Arrows under the pieces, so a move's piece stays in view; dots and rings over them.
     PaintSquares(words);
+    for (const std::string& w : words)
+      if (w[0] == '>') Arrow(ParseSquare(w, 1), ParseSquare(w, 3));
     for (const Piece& piece : m_pieces) PaintPiece(piece);
     for (const std::string& w : words) PaintMark(w);
     return m_image;
@@ -180,7 +183,6 @@ class DiagramPainter {
     switch (w[0]) {
       case '.': Dot(ParseSquare(w, 1)); break;
       case 'x': Ring(ParseSquare(w, 1)); break;
-      case '>': Arrow(ParseSquare(w, 1), ParseSquare(w, 3)); break;
       case '@': Reach(ParseSquare(w, 1)); break;
       default: break;
     }
@@ -208,8 +210,8 @@ const Diagram kDiagrams[] = {
     {"passant2", 4, 4, 32, {2, 4}, "Pe5 pd5 xd5 >e5d6"},
     {"promote1", 4, 4, 32, {0, 4}, "Pb7 >b7b8 kd6"},
     {"promote2", 4, 4, 32, {0, 4}, "Qb8 kd6"},
-    {"check", 8, 8, 16, {0, 0}, "!e1 Ke1 Pd2 Pf2 re5 kg8 >e5e2"},
-    {"mate", 8, 8, 16, {0, 0}, "!g1 Kg1 Pf2 Pg2 Ph2 ra1 kg8 >a8a1"},
+    {"check", 8, 4, 32, {0, 0}, "!e1 Ke1 Pd2 Pf2 re4 >e4e2"},
+    {"mate", 8, 4, 32, {0, 0}, "!g1 Kg1 Pf2 Pg2 Ph2 ra1 >a4a1"},
     {"stalemate", 4, 4, 32, {0, 4}, "!a8 ka8 Qb6 Kc6"},
     {"board2d", 4, 4, 32, {0, 0}, "+b1 Nb1 Pa2 Pb2 Pc2 Pd2 @b1", true},
 };
