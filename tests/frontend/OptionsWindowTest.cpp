@@ -20,7 +20,6 @@
 #include "frontend/VideoModes.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/win32/Timers.h"
-#include "platform/win32/VirtualKeys.h"
 #include "script/CScriptSystem.h"
 
 namespace {
@@ -158,9 +157,7 @@ TEST_F(OptionsWindowTest, BackAndTheMenuKeyReturnToTheMainMenu) {
   EXPECT_FALSE(Shown("CTarvaneOptions"));
   EXPECT_TRUE(Shown("MainMenu"));
   Open();
-  win32::AdvanceClock(1000000);
-  scene->GetCombos()->PressKey(VK_ESCAPE);
-  scene->GetCombos()->ReleaseKey(VK_ESCAPE);
+  ReleaseEscape();
   Frame();
   EXPECT_FALSE(Shown("CTarvaneOptions"));
   EXPECT_TRUE(Shown("MainMenu"));
