@@ -110,18 +110,7 @@ std::vector<StraightDraw> SameDraws(CFlowerManager& manager) {
     for (const auto& list : cluster.lists)
       for (int32_t index : list) {
         const FlowerRecord& flower = manager.GetFlowers()[index];
-        Matrix3 turn;
-        turn.RotationYSinCos(flower.sine, flower.cosine);
-        turn.ScaleRow1(flower.scale);
-        turn *= sway;
-        StraightDraw draw{};
-        for (int r = 0; r < 3; ++r)
-          for (int c = 0; c < 3; ++c) draw.world.m[r][c] = turn.m[r][c];
-        draw.world._41 = flower.position.x;
-        draw.world._42 = flower.position.y;
-        draw.world._43 = flower.position.z;
-        draw.world._44 = 1.0f;
-        draw.mesh = flower.mesh->GetDeviceMesh();
+        StraightDraw draw{FlowerWorldMatrix(flower, sway), flower.mesh->GetDeviceMesh(), {}};
         BYTE* locked = nullptr;
         draw.mesh->LockIndexBuffer(0, &locked);
         const WORD* wide = reinterpret_cast<const WORD*>(locked);

@@ -74,7 +74,14 @@ float FadeFactor(float distance2, const CFlowerManager::DetailLimit& limit) {
   return std::clamp(1.0f - (distance2 - fade2) / (far2 - fade2), 0.0f, 1.0f);
 }
 
-D3DMATRIX FlowerWorld(const FlowerRecord& flower, const Matrix3& sway) {
+CConsole* Console() {
+  qorScene* scene = qorScene::GetInstance();
+  return scene ? scene->GetConsole() : nullptr;
+}
+
+}  // namespace
+
+D3DMATRIX FlowerWorldMatrix(const FlowerRecord& flower, const Matrix3& sway) {
   Matrix3 turn;
   turn.RotationYSinCos(flower.sine, flower.cosine);
   turn.ScaleRow1(flower.scale);
@@ -88,13 +95,6 @@ D3DMATRIX FlowerWorld(const FlowerRecord& flower, const Matrix3& sway) {
   world._44 = 1.0f;
   return world;
 }
-
-CConsole* Console() {
-  qorScene* scene = qorScene::GetInstance();
-  return scene ? scene->GetConsole() : nullptr;
-}
-
-}  // namespace
 
 CFlowerManager::CFlowerManager() = default;
 
@@ -251,7 +251,7 @@ int32_t CFlowerManager::DrawList(const DrawView& view, const std::vector<int32_t
   int32_t total = 0;
   for (int32_t index : list) {
     const FlowerRecord& flower = m_flowers[index];
-    const D3DMATRIX world = FlowerWorld(flower, sway);
+    const D3DMATRIX world = FlowerWorldMatrix(flower, sway);
     view.device->SetTransform(D3DTS_WORLD, &world);
     const int32_t drawn = flower.mesh->Draw(view.device, view.scene);
     if (drawn > 0) total += drawn;

@@ -17,6 +17,7 @@
 #include "effects/FlowerCacheFile.h"
 
 class CTerrainMesh;
+struct Matrix3;
 struct TerrainFace;
 
 struct FlowerRecord {
@@ -105,5 +106,7 @@ class CFlowerManager : public CSceneObject {
 float FaceAreaNormal(const TerrainFace& face, const CTerrainMesh& mesh, Vec3& normal);
 // Even-odd test of the point against the closed outline.
 bool PointInPolygon2D(const FlowerPoint2D& point, const std::vector<FlowerPoint2D>& outline);
+// Where a flower is drawn: turned about the vertical, its height scaled, swayed with its cluster.
+D3DMATRIX FlowerWorldMatrix(const FlowerRecord& flower, const Matrix3& sway);
 // Greedy clusters of radius kClusterRadius in table order, each split into its detail lists.
 std::vector<FlowerCluster> ClusterFlowers(const std::vector<FlowerRecord>& flowers);

@@ -9,12 +9,6 @@ namespace {
 
 constexpr float kWeldTolerance = 0.1f;
 
-template <typename T>
-void release(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
 bool fill(ID3DXMesh* mesh, const FlowerPart& part) {
   BYTE* vertices = nullptr;
   if (FAILED(mesh->LockVertexBuffer(0, &vertices))) return false;
@@ -48,7 +42,8 @@ bool optimise(ID3DXMesh* mesh, bool weldByPosition) {
 CFlowerMesh::~CFlowerMesh() { Release(); }
 
 bool CFlowerMesh::Release() {
-  release(m_deviceMesh);
+  if (m_deviceMesh) m_deviceMesh->Release();
+  m_deviceMesh = nullptr;
   m_deviceVertices = m_deviceTriangles = 0;
   return true;
 }
@@ -67,7 +62,7 @@ bool CFlowerMesh::CreateFrom(IDirect3DDevice8* device, const FlowerPart& part, b
   ID3DXMesh* clone = nullptr;
   bool made = fill(built, part) && optimise(built, weldByPosition) &&
               SUCCEEDED(built->CloneMeshFVF(D3DXMESH_WRITEONLY, FlowerVertex::kFVF, device, &clone));
-  release(built);
+  built->Release();
   if (!made) return false;
   m_deviceMesh = clone;
   m_deviceVertices = clone->GetNumVertices();

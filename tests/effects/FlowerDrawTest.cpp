@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "FlowerFixture.h"
+#include "core/Matrix3.h"
+#include "core/Matrix4.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// One cluster at the origin with a flower in each list: list 0 at x = -20, list 1 at 0 and
-// list 2 at 20.
-CacheBytes ThreeListCluster() {
-  return CacheBytes().I32(1).I32(3).Position(-20, 0, 0).Position(0, 0, 0).Position(20, 0, 0).I32(1)
-      .Position(0, 0, 0).I32(3).I32(1).I32(0).I32(1).I32(1).I32(1).I32(2);
+constexpr int kSide = 96;      // pixels of the frame
+constexpr float kView = 48.0f;  // units of the view across the flower
+
+// One flower at the origin, in the given list of the cluster there.
+CacheBytes OneFlowerInList(int list) {
+  CacheBytes bytes;
+  bytes.I32(1).I32(1).Position(0, 0, 0).I32(1).Position(0, 0, 0).I32(3);
+  for (int i = 0; i < 3; ++i) i == list ? bytes.I32(1).I32(0) : bytes.I32(0);
+  return bytes;
 }
 
 // One flower of list 0 in each of clusters at these places.
@@ -39,27 +45,48 @@ float TurnDegrees(const Quaternion& q) {
 
 bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
 
+TEST(FlowerWorldMatrix, TurnsAboutTheVerticalScalesTheHeightAndSwaysWithTheCluster) {
+  const Vec3 tip(0, 36.2523f, 16.9047f);
+  FlowerRecord flower{Vec3(100, 5, -50), 0.5f, 1.0f, 0.0f};  // a quarter turn
+  Matrix3 sway;
+  D3DMATRIX world = FlowerWorldMatrix(flower, sway);
+  Vec3 moved;
+  Vec3TransformCoord(&moved, tip, Matrix4(&world._11));
+  EXPECT_NEAR((moved - Vec3(100 + 16.9047f, 5 + 18.12615f, -50)).Length(), 0.0f, 1e-3f);
+
+  // Swayed by 90 degrees about z, the half-height blade lies along -x.
+  flower.sine = 0.0f;
+  flower.cosine = 1.0f;
+  sway.RotationAxis(Vec3(0, 0, 1), kPi / 2);
+  world = FlowerWorldMatrix(flower, sway);
+  Vec3TransformCoord(&moved, Vec3(0, 40, 0), Matrix4(&world._11));
+  EXPECT_NEAR((moved - Vec3(100 - 20, 5, -50)).Length(), 0.0f, 1e-3f);
+}
+
 class FlowerDraw : public FlowerScene {
  protected:
   void SetUp() override {
     FlowerScene::SetUp();
     terrain.AddSquare(0, 0, 100, 100, 0, terrain.AddMaterial("grass"));
     scene->SetBGColor(true, 0xFF000000);
+    MakeDevice(kSide, kSide);
   }
 
+  // The flowers' looks are drawn at loading: a fixed seed draws the same ones every run.
   CFlowerManager* Load(const CacheBytes& cache) {
     WriteFile("arena.gcf", cache.Bytes());
+    crt::srand(3);
     CFlowerManager* manager = Remake();
     EXPECT_FALSE(manager->GetFlowers().empty());
     return manager;
   }
 
-  // The frame seen from `distance` above and in front of the origin, with a view 64 units wide
-  // there.
+  // The frame seen from `distance` above the origin, the flower filling it. From above, its
+  // parts seldom cover each other.
   std::vector<D3DCOLOR> Seen(float distance) {
-    const Vec3 eye = Vec3(0, 0.3f, -1).Normalized() * distance;
-    scene->SetFOVAndClipPlanes(2 * std::atan(32 / distance) * 180 / kPi, 1, 20000);
-    scene->LookAt(eye, Vec3(0, 12, 0), 0);
+    const Vec3 eye = Vec3(0, 1, -0.1f).Normalized() * distance;
+    scene->SetFOVAndClipPlanes(2 * std::atan(kView / 2 / distance) * 180 / kPi, 1, 20000);
+    scene->LookAt(eye, Vec3(0, 0, 8), 0);
     scene->RenderFrame();
     return ShownFrame();
   }
@@ -67,53 +94,41 @@ class FlowerDraw : public FlowerScene {
 
 int Brightness(D3DCOLOR p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); }
 
-// The pixels of one third of the frame, left to right, that are lit in both frames.
-template <typename Visit>
-void ForLitPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b, int third, Visit visit) {
-  for (int y = 0; y < 64; ++y)
-    for (int x = third * 64 / 3; x < (third + 1) * 64 / 3; ++x) {
-      const int i = y * 64 + x;
-      if (Brightness(a[i]) > 20 && Brightness(b[i]) > 20) visit(Brightness(a[i]), Brightness(b[i]));
-    }
-}
-
-// How bright one third of a frame is against the same third of an opaque one: the median of the
-// pixels' ratios, so that the few where a flower's parts overlap, and blend twice, do not count.
-float Fade(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& opaque, int third) {
+// How bright a frame is against an opaque one of the same flower from a little nearer: the median
+// of the ratios of the pixels lit in both, so that the few where the flower's parts overlap, and
+// blend twice, and those along its edges do not count; -1 for a frame with nothing drawn.
+float Fade(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& opaque) {
   std::vector<float> ratios;
-  ForLitPixels(frame, opaque, third, [&](int a, int b) { ratios.push_back(a / float(b)); });
-  if (ratios.size() < 5) return -1;
+  for (size_t i = 0; i < frame.size(); ++i)
+    if (Brightness(frame[i]) > 0 && Brightness(opaque[i]) > 30)
+      ratios.push_back(Brightness(frame[i]) / float(Brightness(opaque[i])));
+  if (ratios.size() < 20) return -1;
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
   return ratios[ratios.size() / 2];
 }
 
-bool Dark(const std::vector<D3DCOLOR>& frame, int third) {
-  int lit = 0;
-  ForLitPixels(frame, frame, third, [&](int, int) { ++lit; });
-  return lit == 0;
+bool Dark(const std::vector<D3DCOLOR>& frame) {
+  return std::none_of(frame.begin(), frame.end(), [](D3DCOLOR p) { return (p & 0xFFFFFF) != 0; });
 }
 
-TEST_F(FlowerDraw, NearerDistancesAddTheDetailListsAndEachFadesOutBeforeItsFarLimit) {
-  Load(ThreeListCluster());
-  const std::vector<D3DCOLOR> near = Seen(400);  // every list opaque
-  for (int third = 0; third < 3; ++third) ASSERT_NEAR(Fade(near, near, third), 1.0f, 1e-6f) << third;
-
-  const std::vector<D3DCOLOR> at2000 = Seen(2000);
-  EXPECT_NEAR(Fade(at2000, near, 0), 1.0f, 0.03f);
-  EXPECT_TRUE(Dark(at2000, 1));
-  EXPECT_TRUE(Dark(at2000, 2));
-
-  const std::vector<D3DCOLOR> at2750 = Seen(2750);
-  EXPECT_NEAR(Fade(at2750, near, 0), 0.523f, 0.03f);
-  EXPECT_TRUE(Dark(at2750, 1));
-
-  const std::vector<D3DCOLOR> at800 = Seen(800);
-  EXPECT_NEAR(Fade(at800, near, 0), 1.0f, 0.03f);
-  EXPECT_NEAR(Fade(at800, near, 1), 1.0f, 0.03f);
-  EXPECT_NEAR(Fade(at800, near, 2), 0.304f, 0.03f);
-
-  const std::vector<D3DCOLOR> beyond = Seen(3100);
-  for (int third = 0; third < 3; ++third) EXPECT_TRUE(Dark(beyond, third));
+TEST_F(FlowerDraw, EachDetailListIsDrawnOpaqueUpToItsFadeStartFadedToItsFarLimitAndNotBeyond) {
+  const struct {
+    int list;
+    float distance, opaqueFrom, fade;  // fade 0: nothing drawn
+  } cases[] = {
+      {0, 2000, 1600, 1.0f}, {0, 2750, 2000, 0.523f}, {0, 800, 640, 1.0f},   {0, 3100, 0, 0.0f},
+      {1, 800, 640, 1.0f},   {1, 1400, 800, 0.201f},  {1, 2000, 0, 0.0f},
+      {2, 800, 450, 0.304f}, {2, 400, 320, 1.0f},     {2, 1000, 0, 0.0f},
+  };
+  for (const auto& c : cases) {
+    Load(OneFlowerInList(c.list));
+    const std::vector<D3DCOLOR> frame = Seen(c.distance);
+    if (c.fade == 0.0f) {
+      EXPECT_TRUE(Dark(frame)) << c.list << " at " << c.distance;
+      continue;
+    }
+    EXPECT_NEAR(Fade(frame, Seen(c.opaqueFrom)), c.fade, 0.03f) << c.list << " at " << c.distance;
+  }
 }
 
 TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearerItIsBoth) {
