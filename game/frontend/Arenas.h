@@ -17,3 +17,7 @@ inline constexpr Arena kArenas[kArenaCount] = {
 // The game modes a new game offers, in mode order.
 inline constexpr const char* kGameModeNames[4] = {"Single player", "Automatic battle", "Turn-by-turn",
                                                   "Single player (black)"};
+
+// The arena whose level name this is, compared without case; -1 for none. A saved game names its
+// arena this way, and nothing else may reach the level loader from a file.
+int FindArenaByLevel(const char* level);

@@ -40,6 +40,7 @@ int32_t CGUIScrollList::Render(IDirect3DDevice8* device, qorScene* scene, const 
 }
 
 bool CGUIScrollList::OnLeftRelease(int32_t px, int32_t py) {
+  if (!visible) return true;
   const auto count = static_cast<uint32_t>(items.size());
   if (upArrow.IsShownAt(px, py)) {
     int32_t next = GetSelected() - 1;

@@ -198,13 +198,17 @@ void CNewGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
   ClearChat(scene);
 }
 
-void CNewGameWindow::GiveUp(qorScene* scene, const char* reason) {
-  LogMessage(scene->GetConsole(), "Arena [%s] could not be started: %s", m_startedLevel.c_str(), reason);
-  if (!scene->GetLevel()) scene->RequestUnloadLevel(m_startedLevel.c_str());
-  pendingLevel.clear();
-  boardPending = false;
-  m_waited = 0.0f;
+void AbandonStart(qorScene* scene, const std::string& level, const char* reason) {
+  LogMessage(scene->GetConsole(), "Arena [%s] could not be started: %s", level.c_str(), reason);
+  if (!scene->GetLevel()) scene->RequestUnloadLevel(level.c_str());
   ShowWindow(scene, "LoadingBanner", false);
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->ReturnToMainMenu(scene);
   ShowMessageBox(scene, Translate("This arena could not be started."), "Ok", false);
+}
+
+void CNewGameWindow::GiveUp(qorScene* scene, const char* reason) {
+  pendingLevel.clear();
+  boardPending = false;
+  m_waited = 0.0f;
+  AbandonStart(scene, m_startedLevel, reason);
 }

@@ -36,7 +36,6 @@ class CNewGameWindow : public CGUIFrameWindow {
   void FinishLoading(qorScene* scene);
   void UpdateConfiguring(qorScene* scene);
   void ConfigureBoard(qorScene* scene, CChessBoard* board);
-  // Back to the main menu with a message, for a level or a board that never came.
   void GiveUp(qorScene* scene, const char* reason);
 
   float m_waited = 0.0f;  // in the stage under way
@@ -47,3 +46,5 @@ class CNewGameWindow : public CGUIFrameWindow {
 CChessBoard* FindLevelBoard(qorScene* scene);
 // The board's windows shown as the in-game menu's check boxes say, its difficulty slider set.
 void ShowGameWindows(qorScene* scene, float difficulty);
+// Back to the main menu with a message, for a start whose level or board never came.
+void AbandonStart(qorScene* scene, const std::string& level, const char* reason);

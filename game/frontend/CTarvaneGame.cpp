@@ -5,7 +5,6 @@
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
-#include "core/CVolumeMixer.h"
 #include "core/ObjectSound.h"
 #include "core/qorScene.h"
 #include "frontend/BoardLinked.h"
@@ -13,6 +12,7 @@
 #include "frontend/CFader.h"
 #include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
+#include "frontend/Volumes.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/ChessScriptFunctions.h"
@@ -65,10 +65,7 @@ void CTarvaneGame::ApplySettings(qorScene* scene) {
   scripts->SetGlobalNumber("DETAIL", ReadOption(*scene, option::kDetail));
   scripts->SetGlobalNumber("SPECIALFX", ReadOption(*scene, option::kSpecialFX) ? 1.0f : 0.0f);
   scripts->SetGlobalNumber("FASTMOVEMENT", ReadOption(*scene, option::kFastMovement) ? 1.0f : 0.0f);
-  scripts->SetGlobalNumber("SOUNDVOLUME", ReadOption(*scene, option::kSoundVolume));
-  scripts->SetGlobalNumber("MUSICVOLUME", ReadOption(*scene, option::kMusicVolume));
-  CVolumeMixer::GetInstance().SetCDVolume(scripts->GetGlobalNumber("MUSICVOLUME"));
-  CVolumeMixer::GetInstance().SetMasterVolume(scripts->GetGlobalNumber("SOUNDVOLUME"));
+  ApplyVolumes(scene, ReadOption(*scene, option::kSoundVolume), ReadOption(*scene, option::kMusicVolume));
 }
 
 bool CTarvaneGame::Update(qorScene* scene) {

@@ -11,6 +11,7 @@
 #include "frontend/CChessBoardWindow.h"
 #include "frontend/CCreditsWindow.h"
 #include "frontend/CDragTool.h"
+#include "frontend/CEndGameWindow.h"
 #include "frontend/CFader.h"
 #include "frontend/CGUIFrameWindow.h"
 #include "frontend/CGameMenuWindow.h"
@@ -20,6 +21,7 @@
 #include "frontend/CMenuPageWindow.h"
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CQuitWindow.h"
+#include "frontend/CSaveGameWindow.h"
 #include "frontend/CTarvaneErrorMessage.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/CTarvanePromote.h"
@@ -92,9 +94,9 @@ void CTarvaneGame::BuildWindows(qorScene* scene) {
   Ensure(scene, "NewGame", [scene] { return new CNewGameWindow(scene); });
   Ensure(scene, "Quit", [scene] { return new CQuitWindow(scene); });
   m_gameMenu = dynamic_cast<CGUIWindow*>(Ensure(scene, "GameMenu", [scene] { return new CGameMenuWindow(scene); }));
-  Ensure(scene, "SaveGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "SaveGame"); });
+  Ensure(scene, "SaveGame", [scene] { return new CSaveGameWindow(scene); });
   Ensure(scene, "LoadGame", [scene] { return new CLoadGameWindow(scene); });
-  Ensure(scene, "EndGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "EndGame"); });
+  Ensure(scene, "EndGame", [scene] { return new CEndGameWindow(scene); });
   auto* board = dynamic_cast<CChessBoardWindow*>(Ensure(scene, "ChessBoard", [scene] { return new CChessBoardWindow(scene); }));
   auto* captured = dynamic_cast<CCapturedWindow*>(Ensure(scene, "Captured", [scene] { return new CCapturedWindow(scene); }));
   Ensure(scene, "Game Status", [scene] { return new CGameStatusWindow(scene); });

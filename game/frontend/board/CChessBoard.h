@@ -69,6 +69,9 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   bool IsWhiteTurn() const { return m_whiteToMove; }
   void SetWhiteTurn(bool white) { m_whiteToMove = white; }
   bool IsIdle(qorScene* scene) const;
+  // Whether the board was idle at its last update; unlike IsIdle it holds while the scene is
+  // paused, as it is under the in-game menu.
+  bool WasIdle() const { return m_idle; }
   bool IsBusy() const { return m_worker.IsBusy(); }
   bool IsSideToMoveInCheck() const;
   int GetBattleLevel(int side) const { return side == 1 ? m_darkLevel : m_whiteLevel; }
