@@ -24,8 +24,6 @@ constexpr TextLook kBlackMoveLook{10, 16, 9, 9};
 constexpr int32_t kRowWidth = 160, kRowHeight = 17, kMoveHeight = 16;
 // Beyond any content: the layout clamps it to the end of the list.
 constexpr int32_t kScrollToEnd = 4096;
-// Longer than any game, and short enough for the text of its hours.
-constexpr float kLongestClock = 1.0e7f;
 
 void ScrollToEnd(CGUIWindow* list) { list->scrollThumb.SetPos(list->scrollThumb.x, list->y + kScrollToEnd); }
 }  // namespace

@@ -3,6 +3,7 @@
 // numbered by move pair, in a panel that scrolls to the newest. The clock of the side to move
 // runs while the game waits for that side; in a network game each machine runs only its own
 // player's clock and sends it to the other once a second.
+#include <cmath>
 #include <cstddef>
 
 #include "frontend/BoardLinked.h"
@@ -37,6 +38,10 @@ class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
   // This machine's player's clock in a network game, sent on at every whole second.
   void RunNetworkClock(qorScene* scene, bool white);
 };
+
+// Seconds longer than any game: a clock beyond it, saved or sent, was never played.
+inline constexpr float kLongestClock = 1.0e7f;
+inline bool IsClock(float seconds) { return std::isfinite(seconds) && seconds >= 0.0f && seconds <= kLongestClock; }
 
 // "mm:ss", or " h:mm:ss" from an hour on; any value gives a text, negative and NaN as 0.
 void FormatClock(float seconds, char* buffer, size_t size);
