@@ -7,7 +7,7 @@ namespace {
 
 TEST_F(BoardTest, ANetworkGameSendsOnlyTheLocalMoves) {
   CNetworkPeer joiner;
-  OpenLoopbackSession(*scene, game->GetNetworkPeer(), joiner);
+  OpenLoopbackSession(*scene, game->GetNetworkPeer(), joiner, true);
   if (HasFatalFailure()) return;
 
   board->SetGameModeOnly(kModeNetwork);

@@ -114,10 +114,7 @@ TEST_F(GameStatusWindowTest, TheComputersClockRunsWhileItSearches) {
 void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
   CNetworkPeer& local = t.game->GetNetworkPeer();
   CNetworkPeer remote;
-  if (hosting)
-    OpenLoopbackSession(*t.scene, local, remote);
-  else
-    OpenLoopbackSession(*t.scene, remote, local);
+  OpenLoopbackSession(*t.scene, local, remote, hosting);
   if (::testing::Test::HasFatalFailure()) return;
   t.board->SetGameModeOnly(kModeNetwork);
   for (const bool whiteToMove : {true, false}) {

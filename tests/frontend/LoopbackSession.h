@@ -25,11 +25,14 @@ inline std::vector<std::string> LinesWithin(CNetworkPeer& peer, std::chrono::mil
   return lines;
 }
 
-// The host's session joined by the other peer; the lines of the joining are drained.
-inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& host, CNetworkPeer& joiner) {
+// The game's peer, which the game object has opened, hosts or joins a session with a bare peer;
+// the lines of the joining are drained.
+inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& game, CNetworkPeer& bare, bool gameHosts) {
   scene.SetSetting("NetBindAddress", "127.0.0.1");
   scene.SetSetting("NetSearchAddress", "127.0.0.1");
-  ASSERT_EQ(host.Init(kQuenmarApplication), S_OK) << host.GetLastErrorText();
+  ASSERT_EQ(bare.Init(kQuenmarApplication), S_OK) << bare.GetLastErrorText();
+  CNetworkPeer& host = gameHosts ? game : bare;
+  CNetworkPeer& joiner = gameHosts ? bare : game;
   const int first = 20000 + static_cast<int>(std::random_device{}() % 20000);
   int port = 0;
   for (int p = first; p < first + 50 && !port; ++p) {
@@ -37,7 +40,6 @@ inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& host, CNetworkPee
     if (SUCCEEDED(host.HostSession("board", 2))) port = p;
   }
   ASSERT_NE(port, 0);
-  ASSERT_EQ(joiner.Init(kQuenmarApplication), S_OK);
   ASSERT_EQ(joiner.EnumerateSessions("127.0.0.1", port), S_OK);
   ASSERT_EQ(joiner.ConnectToSession(0), S_OK) << joiner.GetLastErrorText();
   LinesWithin(joiner, std::chrono::milliseconds(200));

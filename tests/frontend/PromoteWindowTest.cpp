@@ -82,7 +82,7 @@ TEST_F(PromoteWindowTest, EachPieceIsPlayedForEitherSide) {
 
 TEST_F(PromoteWindowTest, ANetworkGameSendsThePromotionOnce) {
   CNetworkPeer joiner;
-  OpenLoopbackSession(*scene, game->GetNetworkPeer(), joiner);
+  OpenLoopbackSession(*scene, game->GetNetworkPeer(), joiner, true);
   if (HasFatalFailure()) return;
   Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"});
   board->SetGameModeOnly(kModeNetwork);
