@@ -13,6 +13,7 @@ std::vector<Product> AllProducts() {
   AddMusic(products);
   AddParticles(products);
   AddModels(products);
+  AddCars(products);
   AddArenas(products);
   return products;
 }
