@@ -26,13 +26,26 @@ std::string finished(Samples samples, bool loop) {
   return EncodeWav(samples, kRate, 1);
 }
 
+// The loop's first `frames`, its start faded in from what ran on past its end, so that the end
+// flows into the start.
+void Seamless(Samples& samples, size_t frames) {
+  const size_t overlap = samples.size() - frames;
+  for (size_t i = 0; i < overlap; ++i) {
+    float w = float(i) / float(overlap);
+    samples[i] = samples[i] * w + samples[frames + i] * (1.0f - w);
+  }
+  samples.resize(frames);
+}
+
 // A frequency near the wish that fits the loop a whole number of times.
 float Fitting(float frequency, float seconds) { return std::round(frequency * seconds) / seconds; }
 
 // The engine: a firing rumble on its harmonics, a little roughness; pitch moves it when played.
 std::string engine(float firing, float roughness, uint64_t seed) {
   const float seconds = 2.0f;
-  Samples out(Frames(seconds, kRate));
+  const size_t frames = Frames(seconds, kRate);
+  // The roughness runs on past the end and fades into the start.
+  Samples out(frames + Frames(0.1f, kRate));
   const float f = Fitting(firing, seconds);
   Random random(seed);
   OnePole rough;
@@ -43,6 +56,7 @@ std::string engine(float firing, float roughness, uint64_t seed) {
     float pulse = 0.6f + 0.4f * std::sin(kTwoPi * (f / 2) * t);
     out[i] = s * pulse + roughness * rough.LowPass(random.Signed());
   }
+  Seamless(out, frames);
   return finished(out, true);
 }
 
@@ -56,7 +70,8 @@ std::string horn(float low, float high) {
   return finished(out, false);
 }
 
-// The police siren: a tone swept up and down, twice a loop.
+// The police siren: a tone swept up and down, twice a loop; its mean pitch fits the loop a whole
+// number of times, so the phase comes round to where it began.
 std::string siren() {
   const float seconds = 2.0f;
   Samples out(Frames(seconds, kRate));
@@ -67,8 +82,6 @@ std::string siren() {
     if (phase > kTwoPi) phase -= kTwoPi;
     out[i] = std::tanh(2.0f * std::sin(phase));
   }
-  // The sweep ends where it began; only the phase may jump, so the seam is crossfaded.
-  FoldLoop(out, out.size(), 1);
   return finished(out, true);
 }
 
@@ -95,8 +108,7 @@ std::string skid(float squeal, uint64_t seed) {
     band.Set(Biquad::BandPass, kRate, 2 * f, 4.0f);
     out[i] = 0.6f * std::sin(kTwoPi * f * t + 0.3f * std::sin(kTwoPi * t / seconds * 3)) + 0.5f * band.Process(random.Signed());
   }
-  FoldLoop(out, Frames(seconds, kRate), 1);
-  out.resize(Frames(seconds, kRate));
+  Seamless(out, Frames(seconds, kRate));
   return finished(out, true);
 }
 
@@ -211,20 +223,20 @@ void AddCars(std::vector<Product>& products) {
                         out.push_back({"ParticleSystems\\exhaust.psf", EncodeParticleDefinition(exhaust())});
                       }});
   products.push_back({"car sounds", [](FileList& out) {
-                        out.push_back({"Sounds\\car\\med.wav", engine(42.0f, 0.25f, 1)});
-                        out.push_back({"Sounds\\car\\low.wav", engine(33.0f, 0.35f, 2)});
-                        out.push_back({"Sounds\\car\\StartEngine.wav", starter(true)});
-                        out.push_back({"Sounds\\car\\EngineWillNotStart.wav", starter(false)});
-                        out.push_back({"Sounds\\car\\cardooropen.wav", door(false, 3)});
-                        out.push_back({"Sounds\\car\\cardoorclose.wav", door(true, 4)});
-                        out.push_back({"Sounds\\car\\horn1.wav", horn(392.0f, 494.0f)});
-                        out.push_back({"Sounds\\car\\horn2.wav", horn(349.0f, 440.0f)});
-                        out.push_back({"Sounds\\car\\police.wav", siren()});
-                        out.push_back({"Sounds\\car\\chirp.wav", chirp()});
-                        out.push_back({"Sounds\\car\\carskid.wav", skid(900.0f, 5)});
-                        out.push_back({"Sounds\\car\\carskid1.wav", skid(1100.0f, 6)});
-                        out.push_back({"Sounds\\car\\carskid2.wav", skid(760.0f, 7)});
-                        out.push_back({"Sounds\\car\\carhit7.wav", shatter()});
+                        out.push_back({"sounds\\car\\med.wav", engine(42.0f, 0.25f, 1)});
+                        out.push_back({"sounds\\car\\low.wav", engine(33.0f, 0.35f, 2)});
+                        out.push_back({"sounds\\car\\StartEngine.wav", starter(true)});
+                        out.push_back({"sounds\\car\\EngineWillNotStart.wav", starter(false)});
+                        out.push_back({"sounds\\car\\cardooropen.wav", door(false, 3)});
+                        out.push_back({"sounds\\car\\cardoorclose.wav", door(true, 4)});
+                        out.push_back({"sounds\\car\\horn1.wav", horn(392.0f, 494.0f)});
+                        out.push_back({"sounds\\car\\horn2.wav", horn(349.0f, 440.0f)});
+                        out.push_back({"sounds\\car\\police.wav", siren()});
+                        out.push_back({"sounds\\car\\chirp.wav", chirp()});
+                        out.push_back({"sounds\\car\\carskid.wav", skid(900.0f, 5)});
+                        out.push_back({"sounds\\car\\carskid1.wav", skid(1100.0f, 6)});
+                        out.push_back({"sounds\\car\\carskid2.wav", skid(760.0f, 7)});
+                        out.push_back({"sounds\\car\\carhit7.wav", shatter()});
                       }});
 }
 
