@@ -1,0 +1,23 @@
+#pragma once
+// The ocean with its horizontal displacement: crests lean and gather into sharp peaks, the
+// troughs between them widen. The choppiness scales the displacement; its sign says which way.
+#include "effects/COceanFFT.h"
+
+class COceanFFTChoppy : public COceanFFT {
+ public:
+  COceanFFTChoppy(float choppiness, int log2X, int log2Z, float amplitude, float windX, float windZ, float patchX,
+                  float patchZ);
+
+  // Also the displacements' spectra: -i k/|k| times the value, 0 at k = 0.
+  void SetSpectrumValue(int index, float kx, float kz, float k, Complex value) override;
+  // Also the displacements, times the choppiness: their real parts are the x and z offsets.
+  void Transform() override;
+
+  const Complex* GetDisplacementX() const { return m_dx.data(); }
+  const Complex* GetDisplacementZ() const { return m_dz.data(); }
+
+ private:
+  float m_choppiness;
+  std::vector<Complex> m_dx;
+  std::vector<Complex> m_dz;
+};
