@@ -90,6 +90,8 @@ class qorWater : public CSceneObject {
   // Set by the render while the camera is below the surface.
   bool IsUnderWater() const { return m_underWater != 0; }
 
+  // A du/dv frame of the bump animation, 0 to 25; null when its file was missing.
+  IDirect3DTexture8* GetBumpFrame(int frame) const { return m_bumpFrames[frame]; }
   // Null without "init".
   const COceanFFTChoppy* GetOcean() const { return m_ocean.get(); }
   // Null unless "init" asked for them.
