@@ -41,5 +41,6 @@ void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);
 void AddArenas(std::vector<Product>& products);
 void AddModels(std::vector<Product>& products);
+void AddWater(std::vector<Product>& products);
 
 }  // namespace contentgen

@@ -14,6 +14,7 @@ std::vector<Product> AllProducts() {
   AddParticles(products);
   AddModels(products);
   AddArenas(products);
+  AddWater(products);
   return products;
 }
 
