@@ -25,6 +25,7 @@ COceanFFT::COceanFFT(int log2X, int log2Z, float amplitude, float windX, float w
       m_h0(static_cast<size_t>(m_nx) * m_nz),
       m_h(m_h0.size()) {
   m_plan.Create(m_log2X, m_log2Z, +1);
+  ComputeFrequencies();
   InitSpectrum();
 }
 
@@ -42,34 +43,32 @@ void COceanFFT::InitSpectrum() {
   }
 }
 
-float COceanFFT::Frequency(float k) const {
-  float omega = std::sqrt(kGravity * k);
-  if (m_loopPeriod <= 0.0f) return omega;
-  float turn = kTwoPi / m_loopPeriod;
-  return std::round(omega / turn) * turn;
+void COceanFFT::SetLoopPeriod(float seconds) {
+  m_loopPeriod = seconds;
+  ComputeFrequencies();
 }
 
-void COceanFFT::Update(float seconds) {
+void COceanFFT::ComputeFrequencies() {
+  m_frequency.resize(static_cast<size_t>(m_nz / 2 + 1) * m_nx);
+  m_waveNumber.resize(m_frequency.size());
+  float turn = m_loopPeriod > 0.0f ? kTwoPi / m_loopPeriod : 0.0f;
   for (int i = 0; i <= m_nz / 2; ++i) {
-    int mirrorRow = (m_nz - i) & (m_nz - 1);
     float kz = m_dkz * static_cast<float>(i - m_nz / 2);
     for (int j = 0; j < m_nx; ++j) {
       float kx = m_dkx * static_cast<float>(j - m_nx / 2);
-      float k = std::sqrt(kx * kx + kz * kz);
-      float phase = Frequency(k) * seconds;
-      Complex e(std::cos(phase), std::sin(phase));
-      int index = i * m_nx + j;
-      int mirror = mirrorRow * m_nx + ((m_nx - j) & (m_nx - 1));
-      Complex value = m_h0[index] * e + std::conj(m_h0[mirror]) * std::conj(e);
-      SetSpectrumValue(index, kx, kz, k, value);
-      // The mirror makes the grid Hermitian, so that the field comes out real.
-      if (i != m_nz / 2) SetSpectrumValue(mirror, -kx, -kz, k, std::conj(value));
+      float k = std::sqrt(kx * kx + kz * kz), omega = std::sqrt(kGravity * k);
+      m_waveNumber[static_cast<size_t>(i) * m_nx + j] = k;
+      m_frequency[static_cast<size_t>(i) * m_nx + j] = turn > 0.0f ? std::round(omega / turn) * turn : omega;
     }
   }
+}
+
+void COceanFFT::Update(float seconds) {
+  UpdateSpectrum(seconds);
   Transform();
 }
 
-void COceanFFT::SetSpectrumValue(int index, float, float, float, Complex value) { m_h[index] = value; }
+void COceanFFT::UpdateSpectrum(float seconds) { FillSpectrum(*this, seconds); }
 
 void COceanFFT::Transform() {
   Execute(m_h.data());
@@ -78,9 +77,15 @@ void COceanFFT::Transform() {
 
 void COceanFFT::CentreAndScale(Complex* grid, float factor) const {
   for (int i = 0; i < m_nz; ++i) {
-    Complex* row = grid + static_cast<size_t>(i) * m_nx;
-    float sign = (i & 1) ? -factor : factor;
-    for (int j = 0; j < m_nx; ++j, sign = -sign) row[j] *= sign;
+    auto* row = reinterpret_cast<float*>(grid + static_cast<size_t>(i) * m_nx);
+    float even = (i & 1) ? -factor : factor, odd = -even;
+    // Rows are a whole number of (even, odd) column pairs: four floats a pair.
+    for (int j = 0; j < 2 * m_nx; j += 4) {
+      row[j] *= even;
+      row[j + 1] *= even;
+      row[j + 2] *= odd;
+      row[j + 3] *= odd;
+    }
   }
 }
 

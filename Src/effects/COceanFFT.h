@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CFFT2D.h"
+#include "effects/OceanSpectrum.h"
 
 class COceanFFT {
  public:
@@ -19,7 +20,7 @@ class COceanFFT {
   COceanFFT& operator=(const COceanFFT&) = delete;
 
   // Stores the spectrum's value at the texel, whose wave vector is (kx, kz) of length k.
-  virtual void SetSpectrumValue(int index, float kx, float kz, float k, Complex value);
+  virtual void SetSpectrumValue(int index, float, float, float, const Complex& value) { m_h[index] = value; }
   // Turns the stored spectrum into the field: heights are then the real parts of GetHeights.
   virtual void Transform();
 
@@ -32,7 +33,7 @@ class COceanFFT {
   bool SaveBumpTga(const char* fileName, float scale, float minimum) const;
   // 0 lets each wave run at its own frequency. A period rounds every frequency to whole turns
   // in it, so that the field at t + period is the field at t.
-  void SetLoopPeriod(float seconds) { m_loopPeriod = seconds; }
+  void SetLoopPeriod(float seconds);
 
   int GetSizeX() const { return m_nx; }
   int GetSizeZ() const { return m_nz; }
@@ -42,6 +43,11 @@ class COceanFFT {
   float GetStepZ() const { return m_dkz; }
 
  protected:
+  // Every texel's value at the time, through SetSpectrumValue. Each ocean runs the loop made
+  // for its own SetSpectrumValue, which then joins the loop instead of being called per texel.
+  virtual void UpdateSpectrum(float seconds);
+  template <typename Ocean>
+  void FillSpectrum(Ocean& ocean, float seconds) const;
   // Multiplies entry (i, j) by (-1)^(i + j) x factor: the transform's origin is the grid's
   // centre texel, where k = 0 lies.
   void CentreAndScale(Complex* grid, float factor) const;
@@ -50,14 +56,41 @@ class COceanFFT {
   int m_nx, m_nz;
 
  private:
-  float Frequency(float k) const;
+  // Each wave's length of k and angular frequency, for the rows Update visits.
+  void ComputeFrequencies();
 
   float m_amplitude;
   float m_windX, m_windZ;
   int m_log2X, m_log2Z;
   float m_dkx, m_dkz;
   float m_loopPeriod = 0.0f;
+  std::vector<float> m_waveNumber;
+  std::vector<float> m_frequency;
   std::vector<Complex> m_h0;
   std::vector<Complex> m_h;
   CFFT2D m_plan;
 };
+
+template <typename Ocean>
+void COceanFFT::FillSpectrum(Ocean& ocean, float seconds) const {
+  for (int i = 0; i <= m_nz / 2; ++i) {
+    int mirrorRow = (m_nz - i) & (m_nz - 1);
+    float kz = m_dkz * static_cast<float>(i - m_nz / 2);
+    for (int j = 0; j < m_nx; ++j) {
+      float kx = m_dkx * static_cast<float>(j - m_nx / 2);
+      int index = i * m_nx + j;
+      int mirror = mirrorRow * m_nx + ((m_nx - j) & (m_nx - 1));
+      float c, s;
+      SinCos(m_frequency[index] * seconds, s, c);
+      // h0(k) e + conj(h0(-k)) conj(e), with e = (c, s), multiplied out.
+      const Complex& own = m_h0[index];
+      const Complex& opposite = m_h0[mirror];
+      Complex value((own.real() + opposite.real()) * c - (own.imag() + opposite.imag()) * s,
+                    (own.real() - opposite.real()) * s + (own.imag() - opposite.imag()) * c);
+      float k = m_waveNumber[index];
+      ocean.Ocean::SetSpectrumValue(index, kx, kz, k, value);
+      // The mirror makes the grid Hermitian, so that the field comes out real.
+      if (i != m_nz / 2) ocean.Ocean::SetSpectrumValue(mirror, -kx, -kz, k, Complex(value.real(), -value.imag()));
+    }
+  }
+}

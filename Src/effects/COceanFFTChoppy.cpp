@@ -1,23 +1,25 @@
 #include "effects/COceanFFTChoppy.h"
 
+#include <cmath>
+
 COceanFFTChoppy::COceanFFTChoppy(float choppiness, int log2X, int log2Z, float amplitude, float windX, float windZ,
                                  float patchX, float patchZ)
     : COceanFFT(log2X, log2Z, amplitude, windX, windZ, patchX, patchZ),
       m_choppiness(choppiness),
       m_dx(static_cast<size_t>(m_nx) * m_nz),
-      m_dz(m_dx.size()) {}
-
-void COceanFFTChoppy::SetSpectrumValue(int index, float kx, float kz, float k, Complex value) {
-  COceanFFT::SetSpectrumValue(index, kx, kz, k, value);
-  if (k == 0.0f) {
-    m_dx[index] = m_dz[index] = Complex(0.0f, 0.0f);
-    return;
+      m_dz(m_dx.size()),
+      m_inverseWaveNumber(m_dx.size()) {
+  for (int i = 0; i < m_nz; ++i) {
+    float kz = GetStepZ() * static_cast<float>(i - m_nz / 2);
+    for (int j = 0; j < m_nx; ++j) {
+      float kx = GetStepX() * static_cast<float>(j - m_nx / 2);
+      float k = std::sqrt(kx * kx + kz * kz);
+      m_inverseWaveNumber[static_cast<size_t>(i) * m_nx + j] = k > 0.0f ? 1.0f / k : 0.0f;
+    }
   }
-  // (0, -kx / k) x value, without the complex product's zero terms.
-  float sx = -kx / k, sz = -kz / k;
-  m_dx[index] = Complex(-sx * value.imag(), sx * value.real());
-  m_dz[index] = Complex(-sz * value.imag(), sz * value.real());
 }
+
+void COceanFFTChoppy::UpdateSpectrum(float seconds) { FillSpectrum(*this, seconds); }
 
 void COceanFFTChoppy::Transform() {
   COceanFFT::Transform();

@@ -9,7 +9,6 @@
 
 #include "core/CConsole.h"
 #include "core/ConsoleCommand.h"
-#include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/COceanFFTChoppy.h"
 #include "effects/CWaterRipples.h"
@@ -140,17 +139,6 @@ void qorWater::UpdateFoamTimers(qorScene* scene) {
       if (z > zNext + threshold) timer = std::fabs(z - zNext);
     }
   }
-}
-
-float qorWater::GetCellSize() const { return m_size ? m_worldScale * 64.0f / static_cast<float>(m_size) : 0.0f; }
-
-size_t qorWater::CellIndex(float x, float z) const {
-  float cell = GetCellSize();
-  // Truncation toward zero, as the surface records its cells; the AND wraps negative ones.
-  auto mask = static_cast<uint32_t>(m_size - 1);
-  uint32_t column = static_cast<uint32_t>(TruncateSaturated(x / cell)) & mask;
-  uint32_t row = static_cast<uint32_t>(TruncateSaturated(z / cell)) & mask;
-  return static_cast<size_t>(row) * m_size + column;
 }
 
 float qorWater::GetHeight(const Vec3& point) const {

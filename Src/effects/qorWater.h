@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CSceneObject.h"
+#include "core/TruncateSaturated.h"
 #include "core/Vec3.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -98,7 +99,7 @@ class qorWater : public CSceneObject {
   CWaterRipples* GetRipples() const { return m_ripples.get(); }
   int32_t GetSize() const { return m_size; }
   // The world length of one grid cell.
-  float GetCellSize() const;
+  float GetCellSize() const { return m_size ? m_worldScale * 64.0f / static_cast<float>(m_size) : 0.0f; }
 
   // The displaced grid around the camera, with its normals, foam and the height and cell maps;
   // the ripples only when asked for.
@@ -121,13 +122,20 @@ class qorWater : public CSceneObject {
   void SeedRipples();
   void UpdateFoamTimers(qorScene* scene);
   void BuildStripIndices(qorScene* scene);
-  size_t CellIndex(float x, float z) const;
+  // Truncation toward zero, as the surface records its cells; the AND wraps negative ones.
+  size_t CellIndex(float x, float z) const {
+    float cell = GetCellSize();
+    auto mask = static_cast<uint32_t>(m_size - 1);
+    uint32_t column = static_cast<uint32_t>(TruncateSaturated(x / cell)) & mask;
+    uint32_t row = static_cast<uint32_t>(TruncateSaturated(z / cell)) & mask;
+    return static_cast<size_t>(row) * m_size + column;
+  }
   void DisplaceVertices(qorScene* scene, float heightFactor, bool withRipples);
   void JoinTileEdges();
   void RecordCells();
   void ComputeNormals();
-  void RaiseFoamEvents(qorScene* scene);
-  void UpdateFoamAmounts(qorScene* scene);
+  // The foam events the scripts are told of, and the foam that gathers and fades.
+  void UpdateFoam(qorScene* scene);
 
   // Device objects.
   bool CreateTargets(IDirect3DDevice8* device, qorScene* scene);

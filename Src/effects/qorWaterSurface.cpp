@@ -37,8 +37,7 @@ void qorWater::BuildSurface(qorScene* scene, float heightFactor, bool withRipple
   JoinTileEdges();
   RecordCells();
   ComputeNormals();
-  RaiseFoamEvents(scene);
-  UpdateFoamAmounts(scene);
+  UpdateFoam(scene);
 }
 
 void qorWater::DisplaceVertices(qorScene* scene, float heightFactor, bool withRipples) {
@@ -102,31 +101,29 @@ void qorWater::ComputeNormals() {
       size_t v = static_cast<size_t>(row) * n + column;
       // The cross products of the four edges around the vertex, taken in turn, sum to this one.
       Vec3 normal = cross(m_positions[v + n] - m_positions[v - n], m_positions[v + 1] - m_positions[v - 1]);
-      m_normals[v] = normal.Normalized();
+      float length = normal.Length();
+      m_normals[v] = length < 1e-10f ? Vec3(0.0f, 1.0f, 0.0f) : normal * (1.0f / length);
     }
   }
 }
 
-void qorWater::RaiseFoamEvents(qorScene* scene) {
+void qorWater::UpdateFoam(qorScene* scene) {
   CScriptSystem* script = scene->GetScriptSystem();
-  if (!script || !script->GetState()) return;
-  for (size_t v = 0; v < m_positions.size(); ++v) {
-    float& timer = m_foamTimer[m_vertexTexel[v]];
-    if (timer <= 0.0f) continue;
-    const Vec3& p = m_positions[v];
-    float handled[1] = {0.0f};
-    // A script that does not take the event is asked again next frame.
-    if (script->CallEvent("SpawnFoamBubbles", {p.x, p.y, p.z, timer}, handled) && handled[0] > 0.0f) timer = 0.0f;
-  }
-}
-
-void qorWater::UpdateFoamAmounts(qorScene* scene) {
+  if (script && !script->GetState()) script = nullptr;
   float steepest = scene->GetScriptGlobal("FOAM_NORMALY");
   float whip = scene->GetScriptGlobal("FOAM_WHIP");
   float fadeOut = scene->GetScriptGlobal("FOAM_FADEOUT");
   float dt = scene->GetDT();
   for (size_t v = 0; v < m_positions.size(); ++v) {
-    float& amount = m_foamAmount[m_vertexTexel[v]];
+    uint32_t texel = m_vertexTexel[v];
+    float& timer = m_foamTimer[texel];
+    if (timer > 0.0f && script) {
+      const Vec3& p = m_positions[v];
+      float handled[1] = {0.0f};
+      // A script that does not take the event is asked again next frame.
+      if (script->CallEvent("SpawnFoamBubbles", {p.x, p.y, p.z, timer}, handled) && handled[0] > 0.0f) timer = 0.0f;
+    }
+    float& amount = m_foamAmount[texel];
     float up = m_normals[v].y;
     if (up < steepest) {
       amount = std::min(1.0f, amount + dt * (steepest - up) * whip);
@@ -140,18 +137,22 @@ float qorWater::FillVertices(WaterVertex* out, const Vec3& camera, float uvScale
   float cell = GetCellSize();
   int64_t columnOffset = TruncateSaturated(camera.x / cell);
   int64_t rowOffset = TruncateSaturated(camera.z / cell);
-  float lowest = m_positions.empty() ? 0.0f : m_positions[0].y;
   int n = m_size;
+  // The texture follows the world cells the mesh was laid over.
+  std::vector<float> u(n), v(n);
+  for (int i = 0; i < n; ++i) {
+    u[i] = static_cast<float>(static_cast<double>(i + columnOffset) * cell * uvScale);
+    v[i] = static_cast<float>(static_cast<double>(i + rowOffset) * cell * uvScale);
+  }
+  float lowest = m_positions.empty() ? 0.0f : m_positions[0].y;
   for (int row = 0; row < n; ++row) {
-    float v = static_cast<float>(static_cast<double>(row + rowOffset) * cell * uvScale);
     for (int column = 0; column < n; ++column) {
       size_t i = static_cast<size_t>(row) * n + column;
       const Vec3& p = m_positions[i];
       const Vec3& normal = m_normals[i];
       auto alpha = static_cast<D3DCOLOR>(std::clamp(m_vertexFoam[i], 0.0f, 1.0f) * 255.0f);
-      float u = static_cast<float>(static_cast<double>(column + columnOffset) * cell * uvScale);
       out[i] = WaterVertex{p.x, p.y, p.z, normal.x * kNormalSideScale, normal.y, normal.z * kNormalSideScale,
-                           alpha << 24 | 0x00FFFFFF, u, v};
+                           alpha << 24 | 0x00FFFFFF, u[column], v[row]};
       lowest = std::min(lowest, p.y);
     }
   }
