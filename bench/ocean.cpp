@@ -4,10 +4,8 @@
 // the board with its 32 figures at 800 x 600, the sea hidden against the sea shown in its
 // reflection mode and in its ground mode. Prints milliseconds and ratios.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,14 +19,11 @@
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
 #include "platform/crt/Rand.h"
-#include "platform/d3d8/D3D8Extensions.h"
 #include "render/CPMTemplate.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600, kFrames = 60, kFigures = 32;
-
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
@@ -75,45 +70,15 @@ void SimulationStep(qorScene& scene, int log2Size) {
               simulation / fft, events);
 }
 
-void WriteModel(const char* path, const PMModel& model) {
-  std::vector<uint8_t> bytes = EncodePMFile(model);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-// Reading the frame back waits for everything drawn before it.
-void Finish(IDirect3DDevice8* device) {
-  IDirect3DSurface8* back = nullptr;
-  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-  std::vector<D3DCOLOR> pixels;
-  d3d8::ReadSurface(back, &pixels);
-  back->Release();
-}
-
 // Milliseconds a frame of the board and its figures, which the mirrored images show too.
 double BoardFrame(bool sea, bool reflections) {
-  auto scene = std::make_unique<qorScene>();
-  scene->SetSetting("WaterRefl", reflections ? "true" : "false");
-  scene->SetSetting("WaterReflectCity", "true");
-  scene->LoadEmptyLevel("board");
-  scene->SwitchLevel("board");
-  if (!CreateOffscreenDevice(*scene, kWidth, kHeight)) {
-    std::fprintf(stderr, "no device\n");
-    std::exit(1);
-  }
+  auto scene = OpenBoardLevel(kWidth, kHeight, {{"WaterRefl", reflections ? "true" : "false"}, {"WaterReflectCity", "true"}});
   CLevel* level = scene->GetLevel();
-  CPMTemplate* board = scene->LoadTemplate("models\\board", level, 0, true, false);
-  CPMTemplate* figure = scene->LoadTemplate("models\\figure", level, 0, true, false);
-  level->ProcessPendingObjects(scene.get());
-  figure->SetUseStaticBuffers(false);
-  auto* ground = new CTemplateObject();
-  ground->SetTemplate(board);
-  ground->SetLocalMatrix(Matrix4().Translation(0, 40, 0));
-  level->QueueObject(ground, true);
-  level->AddStaticObject(ground);
+  CPMTemplate* figure = PlaceBoard(*scene);
   for (int i = 0; i < kFigures; ++i) {
     auto* piece = new CTemplateObject();
     piece->SetTemplate(figure);
-    piece->SetLocalMatrix(Matrix4().Translation(Square(i) + Vec3(0, 40, 0)));
+    piece->SetLocalMatrix(Matrix4().Translation(Square(i)));
     piece->EnableClipDistance(false);
     piece->SetReflected(true);
     level->QueueObject(piece, true);
@@ -125,7 +90,7 @@ double BoardFrame(bool sea, bool reflections) {
   qorWater* water = scene->GetLevelWater();
   if (sea) {
     WaterParams calmer;
-    calmer.heightScale = 30;  // the waves stay below the board
+    calmer.heightScale = 5;  // a calm sea level with the board
     crt::srand(1);
     water->Init(scene.get(), calmer);
     water->SetRenderable(true);
@@ -148,9 +113,7 @@ double BoardFrame(bool sea, bool reflections) {
 }  // namespace
 
 int main() {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_bench_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir / "models");
-  std::filesystem::current_path(dir);
+  std::filesystem::path dir = EnterScratchDirectory();
   {
     qorScene scene;
     scene.LoadEmptyLevel("sea");
@@ -162,15 +125,7 @@ int main() {
   }
 
   WriteModel("models/figure.pm", Figure());
-  PMModel plane;
-  plane.fixedMesh = true;
-  plane.materials.push_back(MakePMMaterial("board", false));
-  for (const Vec3& p : {Vec3(-900, 0, -100), Vec3(900, 0, -100), Vec3(900, 0, 1000), Vec3(-900, 0, 1000)})
-    plane.positions.push_back(p);
-  float uv[3][2] = {{0, 0}, {1, 0}, {1, 1}};
-  plane.triangles.push_back(MakePMTriangle(0, 1, 2, 0, PMCornerMapping(uv)));
-  plane.triangles.push_back(MakePMTriangle(0, 2, 3, 0, PMCornerMapping(uv)));
-  WriteModel("models/board.pm", plane);
+  WriteModel("models/board.pm", BoardModel());
   std::printf("\n%d figures on a board at %d x %d, %d frames:\n", kFigures, kWidth, kHeight, kFrames);
   double off = BoardFrame(false, true);
   double reflecting = BoardFrame(true, true);

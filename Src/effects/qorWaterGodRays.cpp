@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
+#include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "render/CTexture.h"
+#include "render/PMDrawStates.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ constexpr float kClosestSpacing = 100.0f;
 constexpr float kUvScale = 0.00066137564f;  // 1 / 1512
 constexpr int kMaxSlabs = 20;
 constexpr D3DCOLOR kBlack = 0xFF000000;
-
-DWORD floatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 struct RayVertex {
   float x, y, z;
@@ -70,22 +65,17 @@ int32_t qorWater::RenderGodRays(IDirect3DDevice8* device, qorScene* scene) {
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  SetStageColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
   device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
   device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   device->SetRenderState(D3DRS_FOGCOLOR, kBlack);
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
-  device->SetRenderState(D3DRS_FOGEND, floatBits(kReach));
-  for (DWORD stage : {1u, 2u}) {
-    device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  }
-  D3DMATRIX identity{};
-  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  device->SetRenderState(D3DRS_FOGEND, FloatBits(kReach));
+  DisableStage(device, 1);
+  DisableStage(device, 2);
+  D3DMATRIX identity = ToD3DMatrix();
   device->SetTransform(D3DTS_WORLD, &identity);
   if (!CausticFrame(device, scene)) device->SetTexture(0, nullptr);
 

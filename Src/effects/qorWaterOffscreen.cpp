@@ -2,13 +2,14 @@
 // below the plane and the mirrored sky on one frame and the whole mirrored scene on the next;
 // without them, the scene mirrored about the ground and its softened copy every other frame.
 #include <cmath>
-#include <cstring>
 
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
 #include "core/qorScene.h"
+#include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"
+#include "render/PMDrawStates.h"
 
 namespace {
 
@@ -16,22 +17,14 @@ constexpr D3DCOLOR kGroundReflectionClear = 0x00000005;
 constexpr int kBlurCopies = 7;
 constexpr float kBlurAngleStep = 0.7853981f;
 
-DWORD floatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 void setIdentityTransforms(IDirect3DDevice8* device) {
-  D3DMATRIX identity{};
-  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  D3DMATRIX identity = ToD3DMatrix();
   for (D3DTRANSFORMSTATETYPE state : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) device->SetTransform(state, &identity);
 }
 
 // Two-component coordinates are read as (u, v, 1, 0): the third row shifts them.
 void setTextureOffset(IDirect3DDevice8* device, float u, float v) {
-  D3DMATRIX shift{};
-  shift._11 = shift._22 = shift._33 = shift._44 = 1.0f;
+  D3DMATRIX shift = ToD3DMatrix();
   shift._31 = u;
   shift._32 = v;
   device->SetTransform(D3DTS_TEXTURE0, &shift);
@@ -142,17 +135,13 @@ void qorWater::RenderBlur(IDirect3DDevice8* device, qorScene* scene) {
   device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
   device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
   device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-  device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, floatBits(0.0f));
+  device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(0.0f));
   device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
   device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  SetStageColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
+  SetStageAlpha(device, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT);
+  DisableStage(device, 1);
   device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
   device->SetStreamSource(0, m_quadBuffer, 5 * sizeof(float));
   // Half of the new image over what the target held, then seven faint copies around it.

@@ -12,7 +12,9 @@
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
 #include "render/CTexture.h"
+#include "effects/WaterRenderStates.h"
 #include "render/MaterialParams.h"
+#include "render/PMDrawStates.h"
 
 namespace {
 
@@ -25,12 +27,6 @@ constexpr float kFarRingInner = 1.5f;  // tile widths
 constexpr float kBumpFramesPerSecond = 26.0f;
 constexpr int32_t kFarRingTriangles = 8;
 
-DWORD floatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 D3DCOLOR opaque(float red, float green, float blue) {
   auto byte = [](float channel) { return static_cast<D3DCOLOR>(std::clamp(channel, 0.0f, 1.0f) * 255.0f); };
   return 0xFF000000 | byte(red) << 16 | byte(green) << 8 | byte(blue);
@@ -38,30 +34,9 @@ D3DCOLOR opaque(float red, float green, float blue) {
 
 D3DCOLOR halved(D3DCOLOR colour) { return 0xFF000000 | ((colour >> 1) & 0x007F7F7F); }
 
-D3DMATRIX toD3D(const Matrix4& matrix) {
-  D3DMATRIX out;
-  std::memcpy(out.m, matrix.m, sizeof out.m);
-  return out;
-}
-
 void setWorld(IDirect3DDevice8* device, float x, float z) {
-  D3DMATRIX world = toD3D(Matrix4().Translation(x, 0.0f, z));
+  D3DMATRIX world = ToD3DMatrix(Matrix4().Translation(x, 0.0f, z));
   device->SetTransform(D3DTS_WORLD, &world);
-}
-
-void setStage(IDirect3DDevice8* device, DWORD stage, DWORD colourOp, DWORD colour1, DWORD colour2, DWORD alphaOp,
-              DWORD alpha1, DWORD alpha2) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG1, colour1);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG2, colour2);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, alpha1);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, alpha2);
-}
-
-void disableStage(IDirect3DDevice8* device, DWORD stage) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
 void setBlend(IDirect3DDevice8* device, bool on, DWORD source = D3DBLEND_ONE, DWORD destination = D3DBLEND_ZERO) {
@@ -142,7 +117,7 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   SavedStates saved = saveStates(device);
   device->SetRenderState(D3DRS_CULLMODE, m_underWater ? D3DCULL_CCW : D3DCULL_CW);
   device->SetVertexShader(kVertexFormat);
-  if (m_underWater) device->SetRenderState(D3DRS_FOGEND, floatBits(scene->GetFog().end + kUnderWaterFogPush));
+  if (m_underWater) device->SetRenderState(D3DRS_FOGEND, FloatBits(scene->GetFog().end + kUnderWaterFogPush));
   D3DLIGHT8 sun{};
   device->GetLight(0, &sun);
   float lowest = FillVertexBuffer(scene);
@@ -274,7 +249,7 @@ int32_t qorWater::RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, co
     SetBumpPass(device, scene, pass, false, fogColour);
     count += DrawTiles(device, tiles);
   }
-  D3DMATRIX identity = toD3D(Matrix4());
+  D3DMATRIX identity = ToD3DMatrix();
   device->SetTransform(D3DTS_TEXTURE0, &identity);
   device->SetTransform(D3DTS_TEXTURE1, &identity);
   device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
@@ -292,13 +267,14 @@ void qorWater::SetBumpPass(IDirect3DDevice8* device, qorScene* scene, const Pass
   device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
   device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-  setStage(device, 0, D3DTOP_BUMPENVMAP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, floatBits(scene->GetScriptGlobal(pass.bumpX)));
-  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, floatBits(0.0f));
-  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, floatBits(0.0f));
-  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, floatBits(scene->GetScriptGlobal(pass.bumpZ)));
-  device->SetTextureStageState(0, D3DTSS_BUMPENVLSCALE, floatBits(scene->GetScriptGlobal(pass.luminance)));
-  device->SetTextureStageState(0, D3DTSS_BUMPENVLOFFSET, floatBits(0.0f));
+  SetStageColour(device, 0, D3DTOP_BUMPENVMAP, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatBits(scene->GetScriptGlobal(pass.bumpX)));
+  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, FloatBits(0.0f));
+  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, FloatBits(0.0f));
+  device->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, FloatBits(scene->GetScriptGlobal(pass.bumpZ)));
+  device->SetTextureStageState(0, D3DTSS_BUMPENVLSCALE, FloatBits(scene->GetScriptGlobal(pass.luminance)));
+  device->SetTextureStageState(0, D3DTSS_BUMPENVLOFFSET, FloatBits(0.0f));
 
   device->SetTexture(1, pass.target);
   device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
@@ -307,8 +283,9 @@ void qorWater::SetBumpPass(IDirect3DDevice8* device, qorScene* scene, const Pass
   device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
   D3DMATRIX projection = ring ? projectionOntoTarget(pass.ringA, pass.ringB) : projectionOntoTarget(pass.tileA, pass.tileB);
   device->SetTransform(D3DTS_TEXTURE1, &projection);
-  setStage(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-  disableStage(device, 2);
+  SetStageColour(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  SetStageAlpha(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  DisableStage(device, 2);
 
   switch (pass.number) {
     case 1:
@@ -331,10 +308,11 @@ int32_t qorWater::RenderPlainPass(IDirect3DDevice8* device, qorScene* scene, con
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   setBlend(device, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   bindTexture(device, scene, "water\\ocean", 0);
-  setStage(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageAlpha(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
   device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-  disableStage(device, 1);
+  DisableStage(device, 1);
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   return DrawTiles(device, tiles);
 }
@@ -342,8 +320,9 @@ int32_t qorWater::RenderPlainPass(IDirect3DDevice8* device, qorScene* scene, con
 int32_t qorWater::RenderFoam(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles) {
   device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
   bindTexture(device, scene, "water\\foam", 0);
-  setStage(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-  disableStage(device, 1);
+  SetStageColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  DisableStage(device, 1);
   setBlend(device, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   return DrawTiles(device, tiles);
