@@ -165,17 +165,15 @@ bool qorWater::OnCommand(qorScene* scene, int32_t id, void* data) {
   return true;
 }
 
-int qorWater::SaveBumpFrames(float wind, float scale, float minimum, float timeStep) {
+void qorWater::SaveBumpFrames(float wind, float scale, float minimum, float timeStep) {
   COceanFFTChoppy ocean(0.0f, kSaveBumpLog2, kSaveBumpLog2, kSaveBumpAmplitude, wind, 0.0f, kSaveBumpPatch,
                         kSaveBumpPatch);
-  int written = 0;
   float t = 0.0f;
   for (int frame = 0; frame < kSaveBumpFrames; ++frame) {
     ocean.Update(t);
     char name[32];
     std::snprintf(name, sizeof name, "bumpmap\\bumpmap%02d.tga", frame);
-    if (ocean.SaveBumpTga(name, scale, minimum)) ++written;
+    ocean.SaveBumpTga(name, scale, minimum);
     t += timeStep;
   }
-  return written;
 }

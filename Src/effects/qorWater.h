@@ -113,8 +113,9 @@ class qorWater : public CSceneObject {
   const std::vector<uint16_t>& GetIndices() const { return m_indices; }
   const std::vector<WaterStrip>& GetStrips() const { return m_strips; }
 
-  // Writes frames of a 128 x 128 ocean for making bump maps; the number of files written.
-  static int SaveBumpFrames(float wind, float scale, float minimum, float timeStep);
+  // Writes 31 frames of a 128 x 128 ocean for making bump maps; a file that cannot be written
+  // is passed over.
+  static void SaveBumpFrames(float wind, float scale, float minimum, float timeStep);
 
  private:
   // Simulation.
