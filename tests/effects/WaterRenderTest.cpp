@@ -145,6 +145,10 @@ TEST_F(WaterRender, ThePlainPassLightsTheOceanTextureWithTheWatersMaterial) {
   water->Render(device, scene.get());
   EXPECT_TRUE(RgbNear(Centre(), 0x1A3366)) << std::hex << Centre();
   EXPECT_FALSE(water->IsUnderWater());
+  // The highlight is the water's own: what draws after it is lit as before.
+  DWORD specular = TRUE;
+  device->GetRenderState(D3DRS_SPECULARENABLE, &specular);
+  EXPECT_EQ(specular, static_cast<DWORD>(FALSE));
 }
 
 TEST_F(WaterRender, FoamIsLaidOverTheWaterWhereItGathered) {

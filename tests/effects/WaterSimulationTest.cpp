@@ -182,6 +182,11 @@ TEST_F(WaterSimulation, HeightsAndCellsAnswerForTheDrawnVerticesAndWrapOverTheGr
     }
   }
   EXPECT_EQ(water->GetHeight(Vec3(1e30f, 0, -1e30f)), water->GetHeight(Vec3(1e30f, 0, -1e30f))) << "far is finite";
+
+  // A new "init" answers for its own cells at once, before the first frame rebuilds them.
+  params.worldScale = 150;
+  Init(params);
+  for (const Vec3& p : water->GetPositions()) ASSERT_EQ(water->GetHeight(p), p.y);
 }
 
 TEST_F(WaterSimulation, FoamTimersCountDownAndFoldsStartEventsThatTheScriptTakes) {
