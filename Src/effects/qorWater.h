@@ -150,6 +150,9 @@ class qorWater : public CSceneObject {
     float x, z;
   };
   struct Pass;
+  struct SavedStates;
+  static SavedStates SaveStates(IDirect3DDevice8* device);
+  static void RestoreStates(IDirect3DDevice8* device, qorScene* scene, const SavedStates& saved);
   std::vector<TileOffset> VisibleTiles(qorScene* scene) const;
   float FillVertexBuffer(qorScene* scene);
   int32_t DrawTiles(IDirect3DDevice8* device, const std::vector<TileOffset>& tiles) const;

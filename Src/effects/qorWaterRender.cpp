@@ -3,16 +3,15 @@
 // foam on top.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/CFrustum.h"
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
+#include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "render/CTexture.h"
-#include "effects/WaterRenderStates.h"
 #include "render/MaterialParams.h"
 #include "render/PMDrawStates.h"
 
@@ -77,21 +76,38 @@ D3DMATRIX projectionOntoTarget(float a, float b) {
   return m;
 }
 
-// The render states Render changes, as they were.
-struct SavedStates {
+}  // namespace
+
+// The states Render changes, as they were, and the sun it tints.
+struct qorWater::SavedStates {
   DWORD cull, fogEnd, specular, localViewer;
+  D3DLIGHT8 sun;
 };
 
-SavedStates saveStates(IDirect3DDevice8* device) {
+qorWater::SavedStates qorWater::SaveStates(IDirect3DDevice8* device) {
   SavedStates saved{};
   device->GetRenderState(D3DRS_CULLMODE, &saved.cull);
   device->GetRenderState(D3DRS_FOGEND, &saved.fogEnd);
   device->GetRenderState(D3DRS_SPECULARENABLE, &saved.specular);
   device->GetRenderState(D3DRS_LOCALVIEWER, &saved.localViewer);
+  device->GetLight(0, &saved.sun);
   return saved;
 }
 
-}  // namespace
+void qorWater::RestoreStates(IDirect3DDevice8* device, qorScene* scene, const SavedStates& saved) {
+  const FogParams& fog = scene->GetFog();
+  setBlend(device, false);
+  if (scene->IsSkyDomeEnabled()) device->SetLight(0, &saved.sun);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_FOGCOLOR, opaque(fog.red, fog.green, fog.blue));
+  device->SetRenderState(D3DRS_CULLMODE, saved.cull);
+  device->SetRenderState(D3DRS_FOGEND, saved.fogEnd);
+  // The highlight and its viewer are the water's alone.
+  device->SetRenderState(D3DRS_SPECULARENABLE, saved.specular);
+  device->SetRenderState(D3DRS_LOCALVIEWER, saved.localViewer);
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  setWorld(device, 0.0f, 0.0f);
+}
 
 // One bump-mapped pass: the target stage 1 shows, how it is projected, and the script globals
 // that give the bump matrix and the luminance scale.
@@ -114,17 +130,15 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   setWorld(device, 0.0f, 0.0f);
   BuildSurface(scene, kSurfaceHeightFactor * m_heightScale, true);
 
-  SavedStates saved = saveStates(device);
+  SavedStates saved = SaveStates(device);
   device->SetRenderState(D3DRS_CULLMODE, m_underWater ? D3DCULL_CCW : D3DCULL_CW);
   device->SetVertexShader(kVertexFormat);
   if (m_underWater) device->SetRenderState(D3DRS_FOGEND, FloatBits(scene->GetFog().end + kUnderWaterFogPush));
-  D3DLIGHT8 sun{};
-  device->GetLight(0, &sun);
   float lowest = FillVertexBuffer(scene);
   device->SetIndices(m_surfaceIB, 0);
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   std::vector<TileOffset> tiles = VisibleTiles(scene);
-  if (scene->IsSkyDomeEnabled()) SetSunLight(device, scene, sun);
+  if (scene->IsSkyDomeEnabled()) SetSunLight(device, scene, saved.sun);
   const FogParams& fog = scene->GetFog();
   D3DCOLOR waterFog = opaque(scene->GetScriptGlobal("FFR") * fog.red, scene->GetScriptGlobal("FFG") * fog.green,
                              scene->GetScriptGlobal("FFB") * fog.blue);
@@ -132,17 +146,7 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
 
   int32_t count = embm ? RenderBumpPasses(device, scene, tiles, lowest, waterFog) : RenderPlainPass(device, scene, tiles);
   if (!m_underWater) count += RenderFoam(device, scene, tiles);
-
-  setBlend(device, false);
-  if (scene->IsSkyDomeEnabled()) device->SetLight(0, &sun);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_FOGCOLOR, opaque(fog.red, fog.green, fog.blue));
-  device->SetRenderState(D3DRS_CULLMODE, saved.cull);
-  device->SetRenderState(D3DRS_FOGEND, saved.fogEnd);
-  device->SetRenderState(D3DRS_SPECULARENABLE, saved.specular);
-  device->SetRenderState(D3DRS_LOCALVIEWER, saved.localViewer);
-  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-  setWorld(device, 0.0f, 0.0f);
+  RestoreStates(device, scene, saved);
   return count;
 }
 
