@@ -40,8 +40,8 @@ CChatWindow::CChatWindow(qorScene* scene)
   CGUIWindow* row = AddPanel(m_controls, this, 20, 115, 262, 20);
   input = AddTextItem(m_controls, row, scene, 0, 0, 192, 15, "", kSmall);
   scene->GetConsole()->AddKeyListener(input);
-  AddTextItem(m_controls, row, scene, 196, 0, 32, 15, Translate("Send"), kSmall);
-  AddTextItem(m_controls, row, scene, 230, 0, 38, 15, Translate("Close"), kSmall);
+  AddTextItem(m_controls, row, scene, 192, 0, 32, 15, Translate("Send"), kSmall);
+  AddTextItem(m_controls, row, scene, 224, 0, 38, 15, Translate("Close"), kSmall);
 }
 
 void CChatWindow::AddLine(qorScene* scene, const char* text, D3DCOLOR colour) {
