@@ -7,6 +7,7 @@ EnableOpenAL()
 console("@run scripts\\common.lua")
 console("@run scripts\\figures.lua")
 console("@run scripts\\tornado.lua")
+console("@run scripts\\arena.lua")
 
 -- Surfaces, by the lower-cased name of their base texture. Blocks not named here use
 -- "default", which the engine makes when this script has not.
@@ -24,3 +25,7 @@ Material("star", "mixmode", "add")
 Material("smoke", "mixmode", "blend")
 Material("smoke5", "mixmode", "blend")
 Material("shadow", "mixmode", "blend")
+
+-- Ice reflects the sky and the fire: an environment map added over its texture. A block must
+-- exist before a model using the texture loads, so the arena's script is too late for it.
+Material("icelava_ice", "envmapname", "icelava_env")

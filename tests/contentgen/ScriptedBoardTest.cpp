@@ -19,7 +19,7 @@ namespace {
 constexpr float kFrameSeconds = 0.05f;
 constexpr int kFramesPerDraw = 40;
 constexpr const char* kScripts[] = {"scripts\\Materials.lua", "scripts\\common.lua", "scripts\\figures.lua",
-                                    "scripts\\tornado.lua"};
+                                    "scripts\\tornado.lua", "scripts\\arena.lua"};
 
 class ScriptedBoardTest : public BoardFixture {
  public:
