@@ -79,7 +79,8 @@ function GlowAtPoints(points, range, size, colour, low)
     local f = Flicker(low, i * 1.7)
     local r, g, b = colour[1] * f, colour[2] * f, colour[3] * f
     AddLight(p.x, p.y, p.z, range, r, g, b, 1, 0)
-    AddFlare(p.x, p.y, p.z, size * (0.85 + 0.15 * f), "Sprite\\glow", 0, 0, r, g, b)
+    -- The flare's second texture coordinates pick the glow's bright middle.
+    AddFlare(p.x, p.y, p.z, size * (0.85 + 0.15 * f), "Sprite\\glow", 0.5, 0.5, r, g, b)
   end
 end
 

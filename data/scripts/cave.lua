@@ -19,7 +19,7 @@ ParticlesAtPoints(torches, "ParticleSystems\\torch.psf")
 ParticlesAtPoints(ModelPoints(ground, "gold"), "ParticleSystems\\glints.psf")
 
 function _cave_Update()
-  GlowAtPoints(torches, 1400, 110, { 255, 170, 90 }, 0.6)
+  GlowAtPoints(torches, 1400, 380, { 255, 200, 130 }, 0.6)
 end
 
 HideOptionalEffects()

@@ -19,7 +19,7 @@ ParticlesAtPoints(vents, "ParticleSystems\\embers.psf")
 
 -- The lava's light flickers over each vent.
 function _icelava_Update()
-  GlowAtPoints(vents, 900, 520, { 255, 110, 30 }, 0.55)
+  GlowAtPoints(vents, 900, 700, { 255, 120, 40 }, 0.55)
 end
 
 HideOptionalEffects()

@@ -18,7 +18,7 @@ ParticlesAtPoints(crystals, "ParticleSystems\\motes.psf")
 
 -- The crystals' light breathes slowly.
 function _moria_Update()
-  GlowAtPoints(crystals, 700, 150, { 90, 170, 255 }, 0.75)
+  GlowAtPoints(crystals, 700, 260, { 110, 190, 255 }, 0.75)
 end
 
 HideOptionalEffects()

@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Built, ArenaScripts, ::testing::ValuesIn(contentgen::Bu
 TEST_P(ArenaScripts, ItsScriptPlacesOneLevelModelAndOneBoardAtTheFixedPlace) {
   EXPECT_EQ(Logged(std::string("scripts\\") + GetParam() + ".lua: executed ok"), 1);
   ASSERT_EQ(levels.size(), 1u);
-  EXPECT_NE(levels.front()->AsTemplateObject(), nullptr);
+  CTemplateObject* level = levels.front()->AsTemplateObject();
+  ASSERT_NE(level, nullptr);
+  // Of the arenas only the ice shines, with the environment map Materials.lua gives its texture.
+  EXPECT_EQ(level->GetTemplate()->HasEnvironment(), std::string(GetParam()) == "icelava");
   ASSERT_EQ(boards.size(), 1u);
   const Vec3 a1 = board()->SquareToWorld(0, 0), h8 = board()->SquareToWorld(7, 7);
   EXPECT_LT((a1 - Vec3(-750, 0, 50)).Length(), 0.01f);
