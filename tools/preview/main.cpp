@@ -57,11 +57,12 @@ bool figureSheet(const std::filesystem::path& out) {
 // 30 degrees up.
 bool arenaViews(const std::filesystem::path& out) {
   contentgen::GameStage stage(1024, 768);
-  if (!stage.Open()) return false;
+  // The arena alone, without the game's 2D board and status windows over it.
+  if (!stage.Open(false)) return false;
   constexpr int kSettleFrames = 60;  // three seconds of the scene's frames: the effects are under way
   for (const char* level : contentgen::BuiltArenas()) {
     if (!stage.Enter(level)) {
-      std::fprintf(stderr, "preview: the script of %s made no board\n", level);
+      std::fprintf(stderr, "preview: a game in %s did not start with a board\n", level);
       return false;
     }
     stage.Orbit(0, contentgen::GameStage::kOpeningPitch);

@@ -5,9 +5,15 @@
 
 #include "core/CLevel.h"
 #include "core/CSoundManager.h"
+#include "gui/CGUIManager.h"
+#include "gui/CGUIObject.h"
 #include "core/HitInfo.h"
 #include "core/OffscreenDevice.h"
+#include "core/StripPathAndExtension.h"
 #include "core/qorScene.h"
+#include "frontend/Arenas.h"
+#include "frontend/CNewGameWindow.h"
+#include "frontend/CTarvaneGame.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/LiveObject.h"
 #include "stage/EngineStage.h"
@@ -29,24 +35,41 @@ GameStage::~GameStage() {
   std::remove("stderr.txt");
 }
 
-bool GameStage::Open() {
+bool GameStage::Open(bool windows) {
   m_scene = std::make_unique<qorScene>();
+  if (!windows)
+    for (const char* option : {"ShowBoard", "ShowCaptured", "ShowGameStatus"}) m_scene->SetSetting(option, "false");
+  // The device first: the game's windows take their places from its viewport.
+  if (!CreateOffscreenDevice(*m_scene, UINT(m_width), UINT(m_height))) return false;
   m_scene->Start();
-  m_scene->Resume();
-  return CreateOffscreenDevice(*m_scene, UINT(m_width), UINT(m_height)) && m_scene->CreateDeviceObjectsAll();
+  return m_scene->CreateDeviceObjectsAll();
 }
 
 bool GameStage::Enter(const std::string& level) {
   m_board = nullptr;
-  std::string previous = m_scene->GetLevel() ? m_scene->GetLevel()->GetName() : "";
-  if (!m_scene->LoadEmptyLevel(level.c_str()) || !m_scene->SwitchLevel(level.c_str())) return false;
-  if (!previous.empty() && previous != level) m_scene->UnloadLevel(previous.c_str());
+  CTarvaneGame* game = GetTarvaneGame(m_scene.get());
+  auto* newGame = m_scene->GetGUIManager()->FindWindow<CNewGameWindow>("NewGame");
+  if (!game || !newGame) return false;
+  if (m_scene->GetLevel()) {
+    game->ReturnToMainMenu(m_scene.get());
+    step();
+  }
+  // As the main menu's NEW GAME and the new-game window's OK leave it.
+  if (CGUIObject* menu = m_scene->GetGUIManager()->FindWindow("MainMenu")) menu->Hide(m_scene.get());
+  if (!newGame->StartLevel(m_scene.get(), FindArenaByLevel(level.c_str()), kModeTwoPlayers, 0)) return false;
+  const int limit = int((CNewGameWindow::kLevelWait + CNewGameWindow::kBoardWait) / m_scene->GetDT());
+  for (int i = 0; i < limit && newGame->IsStarting(); ++i) step();
+  // The fade-in takes two seconds.
+  for (float faded = 0; faded < 2.1f; faded += m_scene->GetDT()) step();
   CLevel* current = m_scene->GetLevel();
-  current->ProcessPendingObjects(m_scene.get());
-  m_scene->CreateDeviceObjectsAll();
-  for (const CLevel::ObjectEntry& entry : current->GetObjects())
-    if (entry.object->GetKind() == kKindChessBoard) m_board = static_cast<CChessBoard*>(entry.object);
+  if (!current || StripPathAndExtension(current->GetName()) != level) return false;
+  m_board = FindLevelBoard(m_scene.get());
   return m_board != nullptr;
+}
+
+void GameStage::step() {
+  m_scene->Update(m_scene.get());
+  m_scene->ProcessLevelRequests();
 }
 
 CChessBoard* GameStage::Board() const { return IsLive(m_board) ? m_board : nullptr; }
@@ -65,10 +88,11 @@ Vec3 GameStage::Orbit(float yaw, float pitch, float distance) {
 
 void GameStage::Frame() {
   m_scene->Update(m_scene.get());
-  // The scene's update may have moved the camera; the stage's orbit holds.
+  // The game's orbit camera moved in the update; the stage's holds.
   m_scene->LookAt(m_eye, m_target, 0);
   m_scene->RenderFrame();
   m_scene->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+  m_scene->ProcessLevelRequests();
 }
 
 Image GameStage::Picture() { return BackBufferPicture(m_scene->GetDevice(), m_width, m_height); }

@@ -1,9 +1,9 @@
 #pragma once
-// The game off the screen: a scene started as the game starts (scripts\Materials.lua with the
-// scripts it runs, the game object and its chess functions), a windowless device, and arenas
-// entered by their level name as a new game enters them, so that their scripts place the board,
-// the 32 figures and their effects. The current directory must be a run directory holding the
-// game's data and scripts.
+// The game off the screen: a windowless device and a scene started on it as the game starts
+// (scripts\Materials.lua with the scripts it runs, the game object with its windows and chess
+// functions), and arenas entered by their level name through the game's own new-game window,
+// so that their scripts place the board, the 32 figures and their effects. The current
+// directory must be a run directory holding the game's data and scripts.
 #include <memory>
 #include <string>
 
@@ -25,10 +25,12 @@ class GameStage {
   GameStage(const GameStage&) = delete;
   GameStage& operator=(const GameStage&) = delete;
 
-  // False when the engine's off-screen device cannot be made.
-  bool Open();
-  // Switches to a new level of that name, its scripts run, and unloads the level before; false
-  // when the scripts made no board.
+  // False when the engine's off-screen device cannot be made. With `windows` false the game's
+  // 2D board, captured pieces and status windows stay hidden, as the options can hide them.
+  bool Open(bool windows = true);
+  // Starts a game of two players in the arena of that level name, as the new-game window starts
+  // one, after taking any game before back to the main menu; true once the game runs, the screen
+  // faded in, with the board its script made.
   bool Enter(const std::string& level);
   qorScene& Scene() { return *m_scene; }
   // The board the last Enter found, while its level lives.
@@ -38,12 +40,16 @@ class GameStage {
   // and `pitch` above the board, and pulled in before the object "level" as the game pulls it:
   // 20 units short of where the line from the middle to the eye meets it. The eye it took.
   Vec3 Orbit(float yaw, float pitch, float distance = 1000);
-  // One frame of the game: the scene's update, its render, the present.
+  // One frame of the game as the application runs it: the scene's update, its render, the
+  // present, the level requests.
   void Frame();
   // The last frame shown.
   Image Picture();
 
  private:
+  // A frame without its render, for the start's waits.
+  void step();
+
   KeptErrorStream m_errors;  // first made, last restored: outlives the scene's levels
   int m_width, m_height;
   std::unique_ptr<qorScene> m_scene;
