@@ -2,11 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "Noise.h"
 #include "mesh/Primitives.h"
 
 namespace contentgen {
+
+HeightField CentredField(float half, int cells, float crowding, std::function<float(float x, float z)> height) {
+  HeightField field;
+  field.x0 = kBoardCentreX - half, field.x1 = kBoardCentreX + half;
+  field.z0 = kBoardCentreZ - half, field.z1 = kBoardCentreZ + half;
+  field.columns = field.rows = cells;
+  field.height = std::move(height);
+  field.spacing = [crowding](float s) {
+    float c = 2 * s - 1;
+    return 0.5f + 0.5f * std::copysign(std::pow(std::fabs(c), crowding), c);
+  };
+  return field;
+}
+
+Occluders GroundOccluders(const HeightField& field) {
+  Occluders occluders;
+  auto samples = std::make_shared<GroundSamples>(field);
+  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  return occluders;
+}
 
 GroundSamples::GroundSamples(const HeightField& field) {
   for (int i = 0; i <= field.columns; ++i) m_xs.push_back(GridLine(field, i, true));
@@ -77,6 +98,23 @@ Mesh RingMesh(const std::function<Vec3(float angle, float radius)>& point, float
       mesh.triangles.push_back({index(ring, s), index(ring, s + 1), index(ring + 1, s + 1)});
     }
   return mesh;
+}
+
+Vec3 RingNormal(const std::function<Vec3(float angle, float radius)>& point, float angle, float radius) {
+  Vec3 p = point(angle, radius);
+  Vec3 n = Cross(point(angle + 0.01f, radius) - p, point(angle, radius + 30) - p);
+  n.Normalize();
+  return n.y < 0 ? -n : n;
+}
+
+Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)>& shade) {
+  Image image(512, 256);
+  image.Shade([&](float x, float y, const Rgba&) {
+    float azimuth = 2 * kArenaPi * x / 512.0f, elevation = (1 - y / 256.0f) * kArenaPi / 2;
+    Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
+    return shade(d, x, y);
+  });
+  return image;
 }
 
 Mesh Rock(float x, float ground, float z, float size, uint32_t seed) {

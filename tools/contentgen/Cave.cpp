@@ -5,7 +5,6 @@
 // the level script's, at the model's named points. No sky: nothing but the cave is drawn.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "ArenaModel.h"
 #include "ArenaShapes.h"
@@ -61,18 +60,7 @@ bool underSlab(float x, float z) {
   return std::fabs(x - kCentreX) < kSlabHalfX - 20 && std::fabs(z - kCentreZ) < kSlabHalfZ - 20;
 }
 
-HeightField floorField() {
-  HeightField field;
-  field.x0 = kCentreX - kFloorHalf, field.x1 = kCentreX + kFloorHalf;
-  field.z0 = kCentreZ - kFloorHalf, field.z1 = kCentreZ + kFloorHalf;
-  field.columns = field.rows = 58;
-  field.height = floorHeight;
-  field.spacing = [](float s) {
-    float c = 2 * s - 1;
-    return 0.5f + 0.5f * std::copysign(std::pow(std::fabs(c), 1.4f), c);
-  };
-  return field;
-}
+HeightField floorField() { return CentredField(kFloorHalf, 58, 1.4f, floorHeight); }
 
 Mesh slab() {
   float x0 = kCentreX - kSlabHalfX, x1 = kCentreX + kSlabHalfX, z0 = kCentreZ - kSlabHalfZ, z1 = kCentreZ + kSlabHalfZ;
@@ -314,9 +302,7 @@ void MakeCave(FileList& out) {
   level.AddGrid(HeightFieldMesh(field, 280, [](float x, float z) { return !underSlab(x, z); }), "cave_floor",
                 field.columns, field.rows, 280);
   level.AddFlat(slab(), "cave_slab", 280);
-  Occluders occluders;
-  auto samples = std::make_shared<GroundSamples>(field);
-  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  Occluders occluders = GroundOccluders(field);
   AddOccluders(occluders, slab());
   Mesh walls = vault();
   level.AddPart(walls, "cave_rock", 360);

@@ -6,7 +6,6 @@
 // other.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "ArenaModel.h"
 #include "ArenaShapes.h"
@@ -65,18 +64,7 @@ bool underSlab(float x, float z) {
   return std::fabs(x - kCentreX) < kSlabHalfX - 20 && std::fabs(z - kCentreZ) < kSlabHalfZ - 20;
 }
 
-HeightField groundField() {
-  HeightField field;
-  field.x0 = kCentreX - kGroundHalf, field.x1 = kCentreX + kGroundHalf;
-  field.z0 = kCentreZ - kGroundHalf, field.z1 = kCentreZ + kGroundHalf;
-  field.columns = field.rows = 64;
-  field.height = groundHeight;
-  field.spacing = [](float s) {
-    float c = 2 * s - 1;
-    return 0.5f + 0.5f * std::copysign(std::pow(std::fabs(c), 1.8f), c);
-  };
-  return field;
-}
+HeightField groundField() { return CentredField(kGroundHalf, 64, 1.8f, groundHeight); }
 
 // The board's slab, ice on White's half and basalt on Black's.
 Mesh slab(bool ice) {
@@ -274,10 +262,7 @@ Image farTexture() {
   Image image(1024, 64);
   image.Shade([](float x, float y, const Rgba&) {
     float angle = 2 * kPi * x / 1024.0f, radius = 5100 + 3300 * y / 64.0f;
-    Vec3 p = farPoint(angle, radius);
-    Vec3 du = farPoint(angle + 0.01f, radius) - p, dv = farPoint(angle, radius + 30) - p;
-    Vec3 n = Cross(dv, du).Normalized();
-    if (n.y < 0) n = -n;
+    Vec3 n = RingNormal(farPoint, angle, radius);
     float light = 0.45f + 0.45f * std::max(0.0f, Vec3Dot(n, kTowardsSun));
     Rgba glacier = Scaled(Mix(FromHex(0x9AB4CC), FromHex(0xF0F6FA), Fractal(x / 10.0f, y / 8.0f, 593, 2)), light);
     Rgba ash = Scaled(FromHex(0x221C1E), light);
@@ -294,20 +279,16 @@ Image farTexture() {
 
 // Clear and cold over the ice; over the lava, smoke lit red from below.
 Image skyTexture() {
-  Image image(512, 256);
-  image.Shade([](float x, float y, const Rgba&) {
-    float azimuth = 2 * kPi * x / 512.0f, elevation = (1 - y / 256.0f) * kPi / 2;
-    Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
-    float up = std::pow(std::sin(elevation), 0.6f);
+  return PaintSky([](const Vec3& d, float x, float y) {
+    float up = std::pow(d.y, 0.6f);
     Rgba cold = Mix(FromHex(0xD4E4F0), FromHex(0x5A8CC8), up);
     float toSun = std::max(0.0f, Vec3Dot(d, kTowardsSun));
     cold = Mix(cold, FromHex(0xFFFFFF), 0.6f * std::pow(toSun, 40.0f));
     float smoke = Fractal(x / 40.0f, y / 24.0f, 597, 5, 0.55f, 512 / 64);
     Rgba fire = Mix(Mix(FromHex(0xC8501C), FromHex(0x3A2024), up), FromHex(0x1A1418), Smooth(0.4f, 0.7f, smoke) * 0.6f);
-    float side = Smooth(-0.25f, 0.35f, d.z / std::max(0.05f, std::cos(elevation)) * (1 - 0.3f * up));
+    float side = Smooth(-0.25f, 0.35f, d.z / std::max(0.05f, std::sqrt(1 - d.y * d.y)) * (1 - 0.3f * up));
     return Mix(cold, fire, side);
   });
-  return image;
 }
 
 const SkyLight kIceLight = {kTowardsSun, {0.52f, 0.56f, 0.62f, 1}, {0.34f, 0.37f, 0.44f, 1}, {0.1f, 0.1f, 0.12f, 1}, 260};
@@ -326,9 +307,7 @@ void MakeIceLava(FileList& out) {
   level.AddFlat(slab(true), "icelava_ice", 300);
   level.AddFlat(slab(false), "icelava_basalt", 300);
   level.AddGlowing(lavaSheet(), "icelava_lava", 400);
-  Occluders occluders;
-  auto samples = std::make_shared<GroundSamples>(field);
-  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  Occluders occluders = GroundOccluders(field);
   AddOccluders(occluders, slab(true));
   AddOccluders(occluders, slab(false));
   Scenery parts = scenery();
@@ -341,7 +320,7 @@ void MakeIceLava(FileList& out) {
     AddOccluders(occluders, part);
   }
   SkyLight light = kIceLight;
-  light.lamps = lavaLamps(*samples);
+  light.lamps = lavaLamps(GroundSamples(field));
   for (size_t i = 0; i < std::size(kVents); ++i) level.AddHelper("lava" + std::to_string(i + 1), kVents[i]);
   out.push_back({"models\\icelava.pm", level.Encode(occluders, light, out, "Textures\\icelava\\lightmap.png")});
   out.push_back({"Textures\\icelava_snow.png", EncodePng(snowTexture())});

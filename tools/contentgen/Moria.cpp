@@ -5,7 +5,6 @@
 // canyon's far reaches, and on a third the sky.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "ArenaModel.h"
 #include "ArenaShapes.h"
@@ -227,18 +226,14 @@ Image farCliffTexture() {
 }
 
 Image skyTexture() {
-  Image image(512, 256);
-  image.Shade([](float x, float y, const Rgba&) {
-    float azimuth = 2 * kPi * x / 512.0f, elevation = (1 - y / 256.0f) * kPi / 2;
-    Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
-    float up = std::pow(std::sin(elevation), 0.5f);
+  return PaintSky([](const Vec3& d, float x, float y) {
+    float up = std::pow(d.y, 0.5f);
     Rgba sky = Mix(FromHex(0xA6BCDA), FromHex(0x3C6EB8), up);
     float toSun = std::max(0.0f, Vec3Dot(d, kTowardsSun));
     sky = Mix(sky, FromHex(0xF2F6FF), 0.6f * std::pow(toSun, 30.0f));
     float wisp = Smooth(0.6f, 0.85f, Fractal(x / 40.0f, y / 12.0f, 481, 4, 0.5f, 512 / 64)) * 0.4f;
     return Mix(sky, FromHex(0xF0F4FA), wisp);
   });
-  return image;
 }
 
 const SkyLight kGorgeLight = {kTowardsSun, {0.85f, 0.8f, 0.7f, 1}, {0.26f, 0.32f, 0.46f, 1}, {0.08f, 0.1f, 0.16f, 1}, 420};
@@ -251,9 +246,7 @@ void MakeMoria(FileList& out) {
   level.AddGrid(HeightFieldMesh(field, 280, [](float x, float z) { return !underShelf(x, z); }), "moria_floor",
                 field.columns, field.rows, 280);
   level.AddFlat(shelf(), "moria_slate", 300);
-  Occluders occluders;
-  auto samples = std::make_shared<GroundSamples>(field);
-  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  Occluders occluders = GroundOccluders(field);
   AddOccluders(occluders, shelf());
   for (int side : {-1, 1}) {
     Mesh face = wall(side);

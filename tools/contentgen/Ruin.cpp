@@ -4,7 +4,6 @@
 // second object the far hills, and on a third the clouds.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "ArenaModel.h"
 #include "ArenaShapes.h"
@@ -43,18 +42,7 @@ bool underFloor(float x, float z) {
   return std::fabs(x - kCentreX) < kFloorHalfX - 20 && std::fabs(z - kCentreZ) < kFloorHalfZ - 20;
 }
 
-HeightField groundField() {
-  HeightField field;
-  field.x0 = kCentreX - kGroundHalf, field.x1 = kCentreX + kGroundHalf;
-  field.z0 = kCentreZ - kGroundHalf, field.z1 = kCentreZ + kGroundHalf;
-  field.columns = field.rows = 58;
-  field.height = groundHeight;
-  field.spacing = [](float s) {
-    float c = 2 * s - 1;
-    return 0.5f + 0.5f * std::copysign(std::pow(std::fabs(c), 1.7f), c);
-  };
-  return field;
-}
+HeightField groundField() { return CentredField(kGroundHalf, 58, 1.7f, groundHeight); }
 
 // The stylobate and its steps: rings around the top slab, each a step lower and wider.
 Mesh templeFloor() {
@@ -259,10 +247,7 @@ Image hillTexture() {
   Image image(1024, 64);
   image.Shade([](float x, float y, const Rgba&) {
     float angle = 2 * kPi * x / 1024.0f, radius = 5100 + 3300 * y / 64.0f;
-    Vec3 p = hillPoint(angle, radius);
-    Vec3 du = hillPoint(angle + 0.01f, radius) - p, dv = hillPoint(angle, radius + 30) - p;
-    Vec3 n = Cross(dv, du).Normalized();
-    if (n.y < 0) n = -n;
+    Vec3 n = RingNormal(hillPoint, angle, radius);
     float light = 0.6f + 0.45f * std::max(0.0f, Vec3Dot(n, kTowardsSun));
     float trees = Smooth(0.55f, 0.7f, Fractal(x / 6.0f, y / 3.0f, 353, 2));
     Rgba land = Mix(FromHex(0x6E7E4A), FromHex(0x3E5232), trees);
@@ -273,11 +258,8 @@ Image hillTexture() {
 
 // Heavy grey clouds, lighter where the hidden sun is, a paler band at the horizon.
 Image skyTexture() {
-  Image image(512, 256);
-  image.Shade([](float x, float y, const Rgba&) {
-    float azimuth = 2 * kPi * x / 512.0f, elevation = (1 - y / 256.0f) * kPi / 2;
-    Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
-    float up = std::pow(std::sin(elevation), 0.7f);
+  return PaintSky([](const Vec3& d, float x, float y) {
+    float up = std::pow(d.y, 0.7f);
     Rgba sky = Mix(kHaze, FromHex(0x7C8CA0), up);
     float billow = Fractal(x / 48.0f, y / 20.0f, 361, 5, 0.55f, 512 / 64);
     float cover = Smooth(0.35f, 0.62f, billow);
@@ -286,7 +268,6 @@ Image skyTexture() {
     sky = Mix(sky, cloud, cover * (0.55f + 0.45f * up));
     return Mix(sky, FromHex(0xF4F0E6), 0.35f * std::pow(toSun, 8.0f) * (1 - cover * 0.6f));
   });
-  return image;
 }
 
 // Overcast: a weak sun, a strong sky.
@@ -300,9 +281,7 @@ void MakeRuin(FileList& out) {
   level.AddGrid(HeightFieldMesh(field, 300, [](float x, float z) { return !underFloor(x, z); }), "ruin_grass",
                 field.columns, field.rows, 300);
   level.AddFlat(templeFloor(), "ruin_paving", 256);
-  Occluders occluders;
-  auto samples = std::make_shared<GroundSamples>(field);
-  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  Occluders occluders = GroundOccluders(field);
   AddOccluders(occluders, templeFloor());
   std::vector<Column> columns = colonnade();
   std::vector<Mesh> stone;

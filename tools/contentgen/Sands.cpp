@@ -3,7 +3,6 @@
 // second object the far dunes, and on a third the sky.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "ArenaModel.h"
 #include "Arenas.h"
@@ -48,19 +47,7 @@ bool underDais(float x, float z) {
   return std::fabs(x - kCentreX) < kDaisHalf - 30 && std::fabs(z - kCentreZ) < kDaisHalf - 30;
 }
 
-HeightField groundField() {
-  HeightField field;
-  field.x0 = kCentreX - kGroundHalf, field.x1 = kCentreX + kGroundHalf;
-  field.z0 = kCentreZ - kGroundHalf, field.z1 = kCentreZ + kGroundHalf;
-  field.columns = field.rows = 82;
-  field.height = groundHeight;
-  // Lines crowd towards the middle: fine sand near the dais, broad dunes far out.
-  field.spacing = [](float s) {
-    float c = 2 * s - 1;
-    return 0.5f + 0.5f * std::copysign(std::pow(std::fabs(c), 1.7f), c);
-  };
-  return field;
-}
+HeightField groundField() { return CentredField(kGroundHalf, 82, 1.7f, groundHeight); }
 
 // The dais: a slab under the board, and a step down to the sand around it (a ring, so that no
 // face lies hidden under another).
@@ -178,11 +165,7 @@ Image horizonTexture() {
   Image image(1024, 64);
   image.Shade([](float x, float y, const Rgba&) {
     float angle = 2 * kPi * x / 1024.0f, radius = 5000 + 3400 * y / 64.0f;
-    Vec3 p = horizonPoint(angle, radius);
-    Vec3 du = horizonPoint(angle + 0.01f, radius) - p, dv = horizonPoint(angle, radius + 30) - p;
-    Vec3 n(du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x);
-    n.Normalize();
-    if (n.y < 0) n = -n;
+    Vec3 n = RingNormal(horizonPoint, angle, radius);
     float light = 0.55f + 0.6f * std::max(0.0f, Vec3Dot(n, kTowardsSun));
     Rgba sand = Scaled(FromHex(0xDDAE70), std::min(light, 1.15f));
     return Mix(sand, kHaze, 0.25f + 0.45f * y / 64.0f);
@@ -192,18 +175,14 @@ Image horizonTexture() {
 
 // The sky: deep at the top, pale haze at the horizon, a glow about the sun.
 Image skyTexture() {
-  Image image(512, 256);
-  image.Shade([](float x, float y, const Rgba&) {
-    float azimuth = 2 * kPi * x / 512.0f, elevation = (1 - y / 256.0f) * kPi / 2;
-    Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
-    float up = std::pow(std::sin(elevation), 0.6f);
+  return PaintSky([](const Vec3& d, float x, float y) {
+    float up = std::pow(d.y, 0.6f);
     Rgba sky = Mix(kHaze, FromHex(0x4F86C6), up);
     float toSun = std::max(0.0f, Vec3Dot(d, kTowardsSun));
     sky = Mix(sky, FromHex(0xFFF1D2), 0.55f * std::pow(toSun, 12.0f) + 0.45f * std::pow(toSun, 400.0f));
     float cloud = Smooth(0.55f, 0.8f, Fractal(x / 60.0f, y / 24.0f, 61, 4, 0.5f, 512 / 60)) * 0.35f * (1 - up * 0.5f);
     return Mix(sky, FromHex(0xFFF8EE), cloud);
   });
-  return image;
 }
 
 const SkyLight kAfternoon = {kTowardsSun, {0.62f, 0.55f, 0.44f, 1}, {0.42f, 0.43f, 0.47f, 1}, {0.2f, 0.16f, 0.1f, 1},
@@ -217,9 +196,7 @@ void MakeSands(FileList& out) {
   level.AddGrid(HeightFieldMesh(field, 320, [](float x, float z) { return !underDais(x, z); }), "sands_sand",
                 field.columns, field.rows, 320);
   level.AddFlat(dais(), "sands_stone", 260);
-  Occluders occluders;
-  auto samples = std::make_shared<GroundSamples>(field);
-  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  Occluders occluders = GroundOccluders(field);
   for (const Mesh& part : ruins()) {
     level.AddPart(part, "sands_rock", 220);
     AddOccluders(occluders, part);
