@@ -18,12 +18,7 @@ CEndGameWindow::CEndGameWindow(qorScene* scene)
   const char* question = Translate("Quit to Main Menu ?");
   AddLabel(m_controls, this, 0, 0, width - 50, 20, question, kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  CGUIWindow* buttons = AddPanel(m_controls, this, 0, 0, 250, 38);
-  buttons->SetAutoLayout(true);
-  buttons->SetSpacingX(16);
-  buttons->SetSpacingY(16);
-  AddTextItem(m_controls, buttons, scene, 0, 0, 100, 20, Translate("Yes"));
-  AddTextItem(m_controls, buttons, scene, 0, 0, 100, 20, Translate("No"));
+  AddButtonRow(m_controls, this, scene, 250, 38, 16, 16, {{Translate("Yes"), 100}, {Translate("No"), 100}});
 }
 
 bool CEndGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {

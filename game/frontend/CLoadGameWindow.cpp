@@ -121,13 +121,7 @@ void CLoadGameWindow::StartLoadedLevel(qorScene* scene) {
   boardPending = true;
   pendingLevel.clear();
   m_waited = 0.0f;
-  ShowWindow(scene, "LOGO", false);
-  scene->Resume();
-  CTarvaneGame* game = GetTarvaneGame(scene);
-  if (game) game->ResetCamera(false);
-  ShowGameWindows(scene, loadedDifficulty);
-  if (game) game->FadeIn();
-  ShowWindow(scene, "LoadingBanner", false);
+  EnterStartedGame(scene, false, loadedDifficulty);
 }
 
 void CLoadGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
@@ -143,13 +137,8 @@ void CLoadGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
     SetComputerReplyBoard(board);
     board->RequestComputerMove(blackToMove ? 1 : 0, OnComputerMoveDone);
   }
-  if (auto* window = FindGameWindow<CChessBoardWindow>(scene, "ChessBoard")) {
-    window->board = board;
-    window->UpdateFigurePositions(scene);
-  }
+  LinkGameWindows(scene, board);
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) {
-    status->board = board;
-    status->UpdateMovesList(scene);
     status->whiteTime = loadedWhiteTime;
     status->blackTime = loadedDarkTime;
   }

@@ -81,11 +81,7 @@ CNewGameWindow::CNewGameWindow(qorScene* scene)
 
   const char* cancel = Translate("Cancel");
   const int32_t c = 14 * (TextLength(cancel) + 1);
-  CGUIWindow* buttons = AddPanel(m_controls, this, 0, 0, c + 150, 38);
-  buttons->SetAutoLayout(true);
-  buttons->SetSpacingX(16);
-  AddTextItem(m_controls, buttons, scene, 0, 0, 100, 20, Translate("OK"));
-  AddTextItem(m_controls, buttons, scene, 0, 0, c, 20, cancel);
+  AddButtonRow(m_controls, this, scene, c + 150, 38, 16, 0, {{Translate("OK"), 100}, {cancel, c}});
 }
 
 bool CNewGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
@@ -153,14 +149,10 @@ void CNewGameWindow::FinishLoading(qorScene* scene) {
   boardPending = true;
   pendingLevel.clear();
   m_waited = 0.0f;
-  ShowWindow(scene, "LOGO", false);
-  scene->Resume();
   CTarvaneGame* game = GetTarvaneGame(scene);
-  if (game) game->ResetCamera(startMode == kModeNetwork && !game->GetNetworkPeer().IsHosting());
   auto* difficulty = dynamic_cast<CGUISlider*>(FindByName("DIFFICULTY"));
-  ShowGameWindows(scene, difficulty ? difficulty->GetValue() : 0.5f);
-  if (game) game->FadeIn();
-  ShowWindow(scene, "LoadingBanner", false);
+  EnterStartedGame(scene, startMode == kModeNetwork && game && !game->GetNetworkPeer().IsHosting(),
+                   difficulty ? difficulty->GetValue() : 0.5f);
   ClearChat(scene);
 }
 
@@ -182,20 +174,34 @@ void CNewGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
   if (startMode == -1 && modes) startMode = modes->GetSelected();
   if (startMode >= kModePlayerWhite && startMode <= kModeNetwork) board->SetGameMode(startMode);
   board->SetWhiteTurn(blackToMove == 0);
+  LinkGameWindows(scene, board);
+  if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) status->whiteTime = status->blackTime = 0.0f;
+  if (startMode == kModePlayerBlack) {
+    SetComputerReplyBoard(board);
+    board->RequestComputerMove(0, OnComputerMoveDone);
+  }
+  ClearChat(scene);
+}
+
+void LinkGameWindows(qorScene* scene, CChessBoard* board) {
   if (auto* window = FindGameWindow<CChessBoardWindow>(scene, "ChessBoard")) {
     window->board = board;
     window->UpdateFigurePositions(scene);
   }
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) {
     status->board = board;
-    status->whiteTime = status->blackTime = 0.0f;
     status->UpdateMovesList(scene);
   }
-  if (startMode == kModePlayerBlack) {
-    SetComputerReplyBoard(board);
-    board->RequestComputerMove(0, OnComputerMoveDone);
-  }
-  ClearChat(scene);
+}
+
+void EnterStartedGame(qorScene* scene, bool darkSide, float difficulty) {
+  ShowWindow(scene, "LOGO", false);
+  scene->Resume();
+  CTarvaneGame* game = GetTarvaneGame(scene);
+  if (game) game->ResetCamera(darkSide);
+  ShowGameWindows(scene, difficulty);
+  if (game) game->FadeIn();
+  ShowWindow(scene, "LoadingBanner", false);
 }
 
 void AbandonStart(qorScene* scene, const std::string& level, const char* reason) {

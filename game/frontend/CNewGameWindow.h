@@ -46,5 +46,10 @@ class CNewGameWindow : public CGUIFrameWindow {
 CChessBoard* FindLevelBoard(qorScene* scene);
 // The board's windows shown as the in-game menu's check boxes say, its difficulty slider set.
 void ShowGameWindows(qorScene* scene, float difficulty);
+// The 2D board and the status window follow the board from now on.
+void LinkGameWindows(qorScene* scene, CChessBoard* board);
+// The started game shown: logo and banner gone, the scene running, the camera behind the player's
+// side, the game windows as the in-game menu says, the screen fading in.
+void EnterStartedGame(qorScene* scene, bool darkSide, float difficulty);
 // Back to the main menu with a message, for a start whose level or board never came.
 void AbandonStart(qorScene* scene, const std::string& level, const char* reason);

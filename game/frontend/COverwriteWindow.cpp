@@ -20,12 +20,7 @@ COverwriteWindow::COverwriteWindow(qorScene* scene)
   AddSeparator(m_controls, this, scene, 160);
   const char* cancel = Translate("Cancel");
   const auto c = static_cast<int32_t>(14 * (std::strlen(cancel) + 1));
-  CGUIWindow* buttons = AddPanel(m_controls, this, 0, 0, 250, 38);
-  buttons->SetAutoLayout(true);
-  buttons->SetSpacingX(16);
-  buttons->SetSpacingY(16);
-  AddTextItem(m_controls, buttons, scene, 0, 0, 100, 20, Translate("Yes"));
-  AddTextItem(m_controls, buttons, scene, 0, 0, c, 20, cancel);
+  AddButtonRow(m_controls, this, scene, 250, 38, 16, 16, {{Translate("Yes"), 100}, {cancel, c}});
 }
 
 void COverwriteWindow::Ask(qorScene* scene, const std::string& name) {

@@ -14,12 +14,7 @@ CQuitWindow::CQuitWindow(qorScene* scene)
   question.wrap = true;
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Are you sure ?"), question);
   AddSeparator(m_controls, this, scene, 160);
-  CGUIWindow* row = AddPanel(m_controls, this, 0, 0, 250, 38);
-  row->SetAutoLayout(true);
-  row->SetSpacingX(16);
-  row->SetSpacingY(16);
-  AddTextItem(m_controls, row, scene, 0, 0, 100, 20, Translate("Yes"));
-  AddTextItem(m_controls, row, scene, 0, 0, 100, 20, Translate("No"));
+  AddButtonRow(m_controls, this, scene, 250, 38, 16, 16, {{Translate("Yes"), 100}, {Translate("No"), 100}});
 }
 
 bool CQuitWindow::OnEvent(qorScene* scene, const GUIEvent& event) {

@@ -34,11 +34,8 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   slots->SetScrollVertical(true);
   AddSeparator(m_controls, this, scene, 160);
   const int32_t c = CancelWidth();
-  CGUIWindow* buttons = AddPanel(m_controls, this, 0, 0, c + 108, 20);
-  buttons->SetAutoLayout(true);
-  buttons->SetSpacingX(8);
-  AddTextItem(m_controls, buttons, scene, 0, 0, 100, 20, Translate(action));
-  AddTextItem(m_controls, buttons, scene, 0, 0, c, 20, Translate("Cancel"));
+  // Room for both buttons side by side.
+  AddButtonRow(m_controls, this, scene, c + 108, 20, 8, 0, {{Translate(action), 100}, {Translate("Cancel"), c}});
 }
 
 std::string CSlotListWindow::SavedGamePath(const std::string& name) { return "Saved Games\\" + name + ".pgn"; }

@@ -143,6 +143,7 @@ void CTarvaneGame::ReturnToMainMenu(qorScene* scene) {
   for (const char* name : kGameTimeWindows) ShowWindow(scene, name, false);
   ShowWindow(scene, "MainMenu", true);
   m_network.Reset();
+  m_networkWait = NetworkWait::kNone;
   scene->GetScriptSystem()->CallEvent("tornado_Off");
   m_fadeOutCountdown = 0.0f;
   ShowMessage(scene, false, " ", 5, 5, 5.0f, 0, 0xFFFFFFFF, 24, 40, 20);

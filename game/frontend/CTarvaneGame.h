@@ -15,6 +15,9 @@ class CDragTool;
 class CFader;
 class CGUIWindow;
 
+// What a network session waits for before its game starts.
+enum class NetworkWait { kNone, kForOpponent, kForHost };
+
 class CTarvaneGame : public CGameplay {
  public:
   // Where the camera circles and looks.
@@ -48,6 +51,10 @@ class CTarvaneGame : public CGameplay {
   void SetFadeOutCountdown(float seconds) { m_fadeOutCountdown = seconds; }
   float GetFadeOutCountdown() const { return m_fadeOutCountdown; }
   CNetworkPeer& GetNetworkPeer() { return m_network; }
+  void SetNetworkWait(NetworkWait wait) { m_networkWait = wait; }
+  NetworkWait GetNetworkWait() const { return m_networkWait; }
+  // The opponent's machine broke the game's rules: the session ends and the player is told.
+  void EndSession(qorScene* scene, const char* reason);
   CFader* GetFader() const { return m_fader; }
   CDragTool* GetDragTool() const { return m_dragTool; }
 
@@ -75,6 +82,11 @@ class CTarvaneGame : public CGameplay {
   void UpdateDistanceTarget(qorScene* scene);
   // False when the line was kept for a later frame.
   bool HandleNetworkLine(qorScene* scene, const std::string& line);
+  void OnJoined(qorScene* scene);
+  void OnMap(qorScene* scene, const std::string& argument);
+  void OnClock(qorScene* scene, bool white, const std::string& argument);
+  // False when the board is busy and the move must wait.
+  bool OnMove(qorScene* scene, const std::string& move);
 
   float m_musicTimer = 1.0f;
   CNetworkPeer m_network;
@@ -88,6 +100,7 @@ class CTarvaneGame : public CGameplay {
   CDragTool* m_dragTool = nullptr;
   CGUIWindow* m_gameMenu = nullptr;
   float m_idleTime = 0.0f;
+  NetworkWait m_networkWait = NetworkWait::kNone;
   Vec3 m_eye;
 };
 

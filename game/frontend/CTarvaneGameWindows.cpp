@@ -19,6 +19,7 @@
 #include "frontend/CLoadGameWindow.h"
 #include "frontend/CMainMenuWindow.h"
 #include "frontend/CMenuPageWindow.h"
+#include "frontend/CNetworkWindows.h"
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CQuitWindow.h"
 #include "frontend/CSaveGameWindow.h"
@@ -107,9 +108,9 @@ void CTarvaneGame::BuildWindows(qorScene* scene) {
 void CTarvaneGame::BuildNetworkWindows(qorScene* scene) {
   m_network.Init(kQuenmarApplication);
   LogMessage(scene->GetConsole(), "Network initialized, here is last error: %s", m_network.GetLastErrorText().c_str());
-  Ensure(scene, "NetworkGame", [scene] { return new CMenuPageWindow(scene, "NetworkGame", "Network Game"); });
-  Ensure(scene, "HostGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "HostGame"); });
-  Ensure(scene, "JoinGame", [scene] { return new CGUIFrameWindow(scene, 0, 0, 0, 0, "JoinGame"); });
+  Ensure(scene, "NetworkGame", [scene] { return new CNetworkGameWindow(scene); });
+  Ensure(scene, "HostGame", [scene] { return new CHostGameWindow(scene); });
+  Ensure(scene, "JoinGame", [scene] { return new CJoinGameWindow(scene); });
   Ensure(scene, "CTarvaneErrorMessage", [scene] { return new CTarvaneErrorMessage(scene); });
   Add(scene, new CChatWindow(scene), false);
 }

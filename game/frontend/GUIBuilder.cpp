@@ -52,6 +52,16 @@ CGUITextItem* AddCheckbox(OwnedControls& owner, CGUIWindow* parent, qorScene* sc
   return box;
 }
 
+CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,
+                         int32_t spacingX, int32_t spacingY, std::initializer_list<ButtonSpec> buttons) {
+  CGUIWindow* row = AddPanel(owner, parent, 0, 0, width, height);
+  row->SetAutoLayout(true);
+  row->SetSpacingX(spacingX);
+  row->SetSpacingY(spacingY);
+  for (const ButtonSpec& button : buttons) AddTextItem(owner, row, scene, 0, 0, button.width, 20, button.caption);
+  return row;
+}
+
 void SetCentredRows(CGUIWindow* window, int32_t spacingX, int32_t spacingY) {
   window->SetAutoLayout(true);  // resets the mode to flow
   window->SetLayoutMode(CGUIWindow::kLayoutCentre, 255);

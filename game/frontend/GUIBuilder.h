@@ -4,6 +4,7 @@
 // are relative to the parent, as CGUIWindow::AddChild takes them; a window with automatic
 // layout places its rows itself. What is built is owned by the given OwnedControls and shown.
 #include <cstdint>
+#include <initializer_list>
 
 #include "frontend/OwnedControls.h"
 #include "platform/d3d8/d3d8.h"
@@ -39,5 +40,12 @@ CGUITextItem* AddTextItem(OwnedControls& owner, CGUIWindow* parent, qorScene* sc
 // 16 x 16, ticked with the "GUICheckbox" picture.
 CGUITextItem* AddCheckbox(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t x, int32_t y,
                           const char* name, bool checked);
+struct ButtonSpec {
+  const char* caption;  // translated
+  int32_t width;
+};
+// A borderless row laid out from the left holding the buttons, each 20 high.
+CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,
+                         int32_t spacingX, int32_t spacingY, std::initializer_list<ButtonSpec> buttons);
 // Automatic layout with centred rows.
 void SetCentredRows(CGUIWindow* window, int32_t spacingX, int32_t spacingY);

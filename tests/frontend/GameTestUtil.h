@@ -4,7 +4,9 @@
 // mouse driven through the scene as the window's messages drive it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "../core/SceneTestUtil.h"
 #include "../render/ModelFixture.h"
@@ -58,6 +60,18 @@ class GameTest : public SceneTest {
       Frame();
     }
     return done();
+  }
+  // Frames until the condition holds, for things that take wall time (the computer's search);
+  // false after `seconds`.
+  template <typename Condition>
+  bool WaitUntil(Condition done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
   void MoveMouse(int x, int y) {
     const POINT from = scene->GetMousePos();

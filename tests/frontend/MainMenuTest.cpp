@@ -38,9 +38,9 @@ class MainMenuTest : public GameTest {
   bool StartFromMenu(int arena, int mode, float difficulty) {
     ClickOn("MainMenu", "NEW GAME");
     EXPECT_TRUE(Shown("NewGame"));
-    dynamic_cast<CGUIScrollList*>(gui->FindWindow("LEVELSELECT"))->SetSelected(arena);
-    dynamic_cast<CGUIScrollList*>(gui->FindWindow("GAMEMODE"))->SetSelected(mode);
-    dynamic_cast<CGUISlider*>(gui->FindWindow("DIFFICULTY"))->SetValue(difficulty);
+    dynamic_cast<CGUIScrollList*>(Control("NewGame", "LEVELSELECT"))->SetSelected(arena);
+    dynamic_cast<CGUIScrollList*>(Control("NewGame", "GAMEMODE"))->SetSelected(mode);
+    dynamic_cast<CGUISlider*>(Control("NewGame", "DIFFICULTY"))->SetValue(difficulty);
     ClickOn("NewGame", "OK");
     return FramesUntil([&] { return !NewGame()->IsStarting(); }, 200) && LevelBoard() != nullptr;
   }
@@ -228,7 +228,7 @@ TEST_F(MainMenuTest, TheStartLoadsBehindABlackScreenThenConfiguresTheBoardAFrame
   EXPECT_EQ(scene->GetLevel()->GetName(), "sands") << "the switch ran at the end of that frame";
   EXPECT_FALSE(Shown("LOGO"));
   // The mode is read from the list only now.
-  dynamic_cast<CGUIScrollList*>(gui->FindWindow("GAMEMODE"))->SetSelected(kModeTwoPlayers);
+  dynamic_cast<CGUIScrollList*>(Control("NewGame", "GAMEMODE"))->SetSelected(kModeTwoPlayers);
   Frame();
   EXPECT_FALSE(window->boardPending);
   EXPECT_EQ(LevelBoard()->GetGameMode(), kModeTwoPlayers);
@@ -253,14 +253,15 @@ TEST_F(MainMenuTest, ASecondOKWhileTheStartLoadsIsIgnored) {
 TEST_F(MainMenuTest, WithBlackTheComputerMakesWhitesFirstMove) {
   WriteBoardScript("sands");
   ASSERT_TRUE(StartFromMenu(0, kModePlayerBlack, 0.0f));
-  ASSERT_TRUE(FramesUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 2000));
-  EXPECT_FALSE(LevelBoard()->IsWhiteTurn());
+  // The turn passes once the move is played on the figures.
+  ASSERT_TRUE(WaitUntil([&] { return !LevelBoard()->IsWhiteTurn(); }, 30.0));
+  EXPECT_EQ(CChessRecord::GetMoves().size(), 1u);
 }
 
 TEST_F(MainMenuTest, AnArenaWithoutItsBoardReturnsToTheMenuWithAMessage) {
   // "forest" has no script here: an empty level, and no board ever.
   ClickOn("MainMenu", "NEW GAME");
-  dynamic_cast<CGUIScrollList*>(gui->FindWindow("LEVELSELECT"))->SetSelected(1);
+  dynamic_cast<CGUIScrollList*>(Control("NewGame", "LEVELSELECT"))->SetSelected(1);
   ClickOn("NewGame", "OK");
   ASSERT_TRUE(FramesUntil([&] { return Shown("MainMenu"); }, 400));
   EXPECT_TRUE(Shown("CTarvaneErrorMessage"));
@@ -292,17 +293,17 @@ TEST_F(MainMenuTest, ALevelThatIsNeverReadyGivesUpAfterItsWait) {
 }
 
 TEST_F(MainMenuTest, TheArenaListHoldsTheTenArenasInOrder) {
-  auto* list = dynamic_cast<CGUIScrollList*>(gui->FindWindow("LEVELSELECT"));
+  auto* list = dynamic_cast<CGUIScrollList*>(Control("NewGame", "LEVELSELECT"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), kArenaCount);
   const char* captions[] = {"Desert", "Forest",         "Cemetery",     "Ruins",         "Blue Gorge",
                             "Ice and Lava", "Flying Islands", "Ocean Island", "Treasure Cave", "Desert 2"};
   for (int i = 0; i < kArenaCount; ++i) EXPECT_EQ(list->items[static_cast<size_t>(i)]->text, captions[i]);
   EXPECT_EQ(list->GetSelected(), 0);
-  auto* modes = dynamic_cast<CGUIScrollList*>(gui->FindWindow("GAMEMODE"));
+  auto* modes = dynamic_cast<CGUIScrollList*>(Control("NewGame", "GAMEMODE"));
   ASSERT_EQ(modes->GetCount(), 4);
   EXPECT_EQ(modes->items[3]->text, "Single player (black)");
-  EXPECT_FLOAT_EQ(dynamic_cast<CGUISlider*>(gui->FindWindow("DIFFICULTY"))->GetValue(), 0.5f);
+  EXPECT_FLOAT_EQ(dynamic_cast<CGUISlider*>(Control("NewGame", "DIFFICULTY"))->GetValue(), 0.5f);
 }
 
 }  // namespace
