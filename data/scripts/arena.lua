@@ -63,8 +63,8 @@ function ModelPoints(o, prefix)
   return points
 end
 
--- A flame's strength this frame, between `low` and 1: two beats that drift against each other,
--- and a flutter, each point in its own phase.
+-- A flame's or a glow's strength this frame, between `low` and 1: two beats that drift against
+-- each other, and a flutter, each point in its own phase.
 function Flicker(low, phase)
   local t = GetTime() + phase
   local beat = 0.5 + 0.25 * math.sin(t * 7.3) + 0.15 * math.sin(t * 17.9) + 0.1 * math.random()
