@@ -141,11 +141,12 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
     if (CFloorGrid* grid = object->AsFloorGrid()) {
       EXPECT_EQ(grid->GetKind(), kKindFloorGrid);
       EXPECT_EQ(grid->GetOrigin(), Vec3(-800.0f, 0.0f, 0.0f));
-      EXPECT_EQ(grid->GetColumns(), 8);
-      EXPECT_EQ(grid->GetRows(), 4);
+      EXPECT_TRUE(grid->IsCheckedGrid());
+      EXPECT_EQ(grid->GetColumns(), 8u);
+      EXPECT_EQ(grid->GetRows(), 4u);
       EXPECT_EQ(grid->GetCellSize(), 100.0f);
-      EXPECT_EQ(grid->GetTopTexture(), "grass");
-      EXPECT_EQ(grid->GetSideTexture(), "rock");
+      EXPECT_EQ(grid->GetTopTextureName(), "grass");
+      EXPECT_EQ(grid->GetSideTextureName(), "rock");
     }
     if (auto* traffic = dynamic_cast<CTrafficManager*>(object)) {
       const auto& kinds = traffic->GetMemberKinds();
