@@ -14,9 +14,7 @@ TORNADO_CENTRE = { x = -400, z = 400 }
 StartAmbience("ruin")
 
 -- Mist drifting low over the grass, a graphics effect the options turn off.
-if SPECIALFX ~= 0 then
-  InsertParticleSource("ParticleSystems\\ruinmist.psf", -2000, -40, 1300)
-  InsertParticleSource("ParticleSystems\\ruinmist.psf", -2300, -40, -200)
-end
+ParticlesAtPoints({ { x = -2000, y = -40, z = 1300 }, { x = -2300, y = -40, z = -200 } },
+                  "ParticleSystems\\ruinmist.psf")
 
 HideOptionalEffects()

@@ -14,9 +14,7 @@ TORNADO_CENTRE = { x = -400, z = 400 }
 StartAmbience("sands")
 
 -- Sand blown off the dunes upwind, a graphics effect the options turn off.
-if SPECIALFX ~= 0 then
-  InsertParticleSource("ParticleSystems\\sandgust.psf", -2100, -30, 1000)
-  InsertParticleSource("ParticleSystems\\sandgust.psf", -2200, -30, -100)
-end
+ParticlesAtPoints({ { x = -2100, y = -30, z = 1000 }, { x = -2200, y = -30, z = -100 } },
+                  "ParticleSystems\\sandgust.psf")
 
 HideOptionalEffects()

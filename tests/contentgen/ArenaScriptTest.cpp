@@ -5,9 +5,9 @@
 // automatic battle played by the figures' scripts ends in a mate and the tornado.
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +16,12 @@
 #include "../frontend/BoardTestUtil.h"
 #include "Arenas.h"
 #include "ContentTestUtil.h"
+#include "SceneScriptChecks.h"
 #include "core/CSoundManager.h"
 #include "core/HitInfo.h"
 #include "core/OffscreenDevice.h"
+#include "render/CLightManager.h"
+#include "render/CParticleSource.h"
 
 namespace {
 
@@ -38,6 +41,8 @@ class ArenaScripts : public InTempDirectory, public ::testing::WithParamInterfac
     ASSERT_TRUE(CreateOffscreenDevice(*scene, 80, 60));
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
     scene->SetFOVAndClipPlanes(70, 10, 10000);
+    // As the game sets it from the options before any level is entered.
+    scene->GetScriptSystem()->SetGlobalNumber("SPECIALFX", specialEffects);
     ASSERT_TRUE(scene->LoadEmptyLevel(GetParam()));
     ASSERT_TRUE(scene->SwitchLevel(GetParam()));
     Lua(BoardFixture::kEventRecorders);
@@ -47,19 +52,12 @@ class ArenaScripts : public InTempDirectory, public ::testing::WithParamInterfac
     }
   }
   void TearDown() override {
-    for (const std::string& line : scene->GetConsole()->GetLines())
-      for (const char* failure : {"unable to run", "syntax error", "Can't load"})
-        EXPECT_EQ(line.find(failure), std::string::npos) << line;
+    content_test::ExpectNoScriptFailures(*scene);
     scene.reset();
     delete CSoundManager::GetInstance();
     InTempDirectory::TearDown();
   }
 
-  long Logged(const std::string& line) const {
-    long n = 0;
-    for (const std::string& l : scene->GetConsole()->GetLines()) n += l == line;
-    return n;
-  }
   bool Lua(const std::string& text) {
     return scene->GetScriptSystem()->RunBuffer(scene.get(), text.data(), text.size(), nullptr) == kScriptOk;
   }
@@ -105,7 +103,24 @@ class ArenaScripts : public InTempDirectory, public ::testing::WithParamInterfac
     return Rest();
   }
   CChessBoard* board() const { return boards.front(); }
+  // The particle sources of the arena's script, the board selector's two aside.
+  size_t ArenaParticleSources() const {
+    const CChessSelector* selector = board()->GetSelector();
+    size_t n = 0;
+    for (const CLevel::ObjectEntry& entry : scene->GetLevel()->GetObjects())
+      if (auto* source = dynamic_cast<CParticleSource*>(entry.object))
+        n += source != selector->GetParticles(0) && source != selector->GetParticles(1);
+    return n;
+  }
+  // The points of light the arena's per-frame event asks for in one frame.
+  size_t LightsOfOneUpdate() {
+    const std::string update = std::string("_") + GetParam() + "_Update";
+    const size_t before = scene->GetLightManager()->GetQueuedCount();
+    EXPECT_TRUE(Lua("if " + update + " then " + update + "() end"));
+    return scene->GetLightManager()->GetQueuedCount() - before;
+  }
 
+  float specialEffects = 1;
   std::unique_ptr<qorScene> scene;
   std::vector<CChessBoard*> boards;
   std::vector<CSceneObject*> levels;
@@ -115,7 +130,7 @@ class ArenaScripts : public InTempDirectory, public ::testing::WithParamInterfac
 INSTANTIATE_TEST_SUITE_P(Built, ArenaScripts, ::testing::ValuesIn(contentgen::BuiltArenas()));
 
 TEST_P(ArenaScripts, ItsScriptPlacesOneLevelModelAndOneBoardAtTheFixedPlace) {
-  EXPECT_EQ(Logged(std::string("scripts\\") + GetParam() + ".lua: executed ok"), 1);
+  EXPECT_EQ(content_test::LoggedCount(*scene, std::string("scripts\\") + GetParam() + ".lua: executed ok"), 1);
   ASSERT_EQ(levels.size(), 1u);
   CTemplateObject* level = levels.front()->AsTemplateObject();
   ASSERT_NE(level, nullptr);
@@ -149,11 +164,33 @@ TEST_P(ArenaScripts, AClickOnE2FromTheOpeningCameraFindsE2) {
   EXPECT_NEAR(hit.point.y, 0, 0.5f);
 }
 
-// The arena's per-frame event, where it has one, runs without an error.
+// Every arena moves with particles of its own; those lit by flames or glows light their points
+// every frame. The per-frame event runs without an error.
 TEST_P(ArenaScripts, ItsEffectsRunEveryFrameWithoutAScriptError) {
-  const std::string update = std::string("_") + GetParam() + "_Update";
+  ASSERT_EQ(boards.size(), 1u);
   for (int i = 0; i < 20; ++i) Frame();
-  EXPECT_TRUE(Lua("if " + update + " then " + update + "() end"));
+  EXPECT_GE(ArenaParticleSources(), 2u);
+  const std::set<std::string> lit = {"moria", "icelava", "cave"};
+  EXPECT_EQ(LightsOfOneUpdate() > 0, lit.count(GetParam()) == 1);
+  EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
+}
+
+class ArenaScriptsWithoutEffects : public ArenaScripts {
+ public:
+  ArenaScriptsWithoutEffects() { specialEffects = 0; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Built, ArenaScriptsWithoutEffects, ::testing::ValuesIn(contentgen::BuiltArenas()));
+
+// With the special effects off in the options an arena keeps its scenery and board, but shows no
+// particles, lights no point and hides the board's optional sparkle.
+TEST_P(ArenaScriptsWithoutEffects, ItsOptionalEffectsStayOff) {
+  for (int i = 0; i < 20; ++i) Frame();
+  ASSERT_EQ(levels.size(), 1u);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(ArenaParticleSources(), 0u);
+  EXPECT_EQ(LightsOfOneUpdate(), 0u);
+  EXPECT_FALSE(board()->GetSelector()->GetParticles(0)->IsRenderable());
   EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }
 
@@ -170,12 +207,7 @@ TEST_P(ArenaScripts, AnAutomaticBattlePlaysToMateAndRaisesTheTornado) {
   ASSERT_TRUE(Rest());
   for (int i = 0; i < 100; ++i) Frame();
   EXPECT_EQ(CChessRecord::GetResult(), 0);
-  CSceneObject* tornado = scene->FindObject("tornado");
-  ASSERT_NE(tornado, nullptr);
-  EXPECT_TRUE(tornado->IsRenderable());
-  float x = 0, y = 0, z = 1000;
-  ASSERT_EQ(std::sscanf(tornado->GetString("pos").c_str(), "%f %f %f", &x, &y, &z), 3);
-  EXPECT_LT(z, 400.0f);
+  content_test::ExpectTornadoOverWhitesHalf(*scene);
   EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }
 
