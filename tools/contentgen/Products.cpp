@@ -9,6 +9,7 @@ std::vector<Product> AllProducts() {
   AddSprites(products);
   AddPictures(products);
   AddMenuPicture(products);
+  AddTutorialPictures(products);
   AddSounds(products);
   AddMusic(products);
   AddParticles(products);
