@@ -128,6 +128,7 @@ int32_t CScriptSystem::RunBuffer(qorScene* scene, const char* text, size_t size,
   std::string chunkName = name ? name : std::string(text, size);
   int status = luaL_loadbuffer(m_state, text, size, chunkName.c_str());
   if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
+  CountError(status);
   lua_settop(m_state, top);
   int32_t result = HostStatus(status);
   const char* format = OutcomeFormat(result);
@@ -194,10 +195,19 @@ bool CScriptSystem::Call(const char* name, std::initializer_list<ScriptArg> args
     return false;
   }
   for (const ScriptArg& arg : args) arg.Push(m_state);
-  bool called = lua_pcall(m_state, argCount, resultCount, 0) == 0;
+  const int status = lua_pcall(m_state, argCount, resultCount, 0);
+  CountError(status);
+  const bool called = status == 0;
   for (int i = 0; called && i < resultCount; ++i) results[i] = static_cast<Number>(lua_tonumber(m_state, top + 1 + i));
   lua_settop(m_state, top);
   return called;
+}
+
+void CScriptSystem::CountError(int luaStatus) {
+  if (luaStatus == 0) return;
+  ++m_errorCount;
+  const char* message = lua_tostring(m_state, -1);
+  m_lastError = message ? message : "(no message)";
 }
 
 void CScriptSystem::SetGlobalNumber(const char* name, float value) {
