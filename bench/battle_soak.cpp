@@ -26,8 +26,8 @@
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-// After the result, the game fades out and returns by itself within a few seconds of game time.
-constexpr float kReturnSeconds = 30.0f;
+// After the result, the game shows it for 30 seconds of game time, then fades out and returns.
+constexpr float kReturnSeconds = 40.0f;
 
 long ResidentKb() {
   std::ifstream statm("/proc/self/statm");
