@@ -45,29 +45,31 @@ bool GameStage::Open(bool windows) {
   return m_scene->CreateDeviceObjectsAll();
 }
 
-bool GameStage::Enter(const std::string& level) {
+bool GameStage::Enter(const std::string& level) { return Enter(level, kModeTwoPlayers); }
+
+bool GameStage::Enter(const std::string& level, int mode) {
   m_board = nullptr;
   CTarvaneGame* game = GetTarvaneGame(m_scene.get());
   auto* newGame = m_scene->GetGUIManager()->FindWindow<CNewGameWindow>("NewGame");
   if (!game || !newGame) return false;
   if (m_scene->GetLevel()) {
     game->ReturnToMainMenu(m_scene.get());
-    step();
+    Step();
   }
   // As the main menu's NEW GAME and the new-game window's OK leave it.
   if (CGUIObject* menu = m_scene->GetGUIManager()->FindWindow("MainMenu")) menu->Hide(m_scene.get());
-  if (!newGame->StartLevel(m_scene.get(), FindArenaByLevel(level.c_str()), kModeTwoPlayers, 0)) return false;
+  if (!newGame->StartLevel(m_scene.get(), FindArenaByLevel(level.c_str()), mode, 0)) return false;
   const int limit = int((CNewGameWindow::kLevelWait + CNewGameWindow::kBoardWait) / m_scene->GetDT());
-  for (int i = 0; i < limit && newGame->IsStarting(); ++i) step();
+  for (int i = 0; i < limit && newGame->IsStarting(); ++i) Step();
   // The fade-in takes two seconds.
-  for (float faded = 0; faded < 2.1f; faded += m_scene->GetDT()) step();
+  for (float faded = 0; faded < 2.1f; faded += m_scene->GetDT()) Step();
   CLevel* current = m_scene->GetLevel();
   if (!current || StripPathAndExtension(current->GetName()) != level) return false;
   m_board = FindLevelBoard(m_scene.get());
   return m_board != nullptr;
 }
 
-void GameStage::step() {
+void GameStage::Step() {
   m_scene->Update(m_scene.get());
   m_scene->ProcessLevelRequests();
 }

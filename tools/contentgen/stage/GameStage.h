@@ -32,6 +32,8 @@ class GameStage {
   // one, after taking any game before back to the main menu; true once the game runs, the screen
   // faded in, with the board its script made.
   bool Enter(const std::string& level);
+  // The same in a game mode of the new-game window's list.
+  bool Enter(const std::string& level, int mode);
   qorScene& Scene() { return *m_scene; }
   // The board the last Enter found, while its level lives.
   CChessBoard* Board() const;
@@ -43,12 +45,12 @@ class GameStage {
   // One frame of the game as the application runs it: the scene's update, its render, the
   // present, the level requests.
   void Frame();
+  // The same frame without its render and present.
+  void Step();
   // The last frame shown.
   Image Picture();
 
  private:
-  // A frame without its render, for the start's waits.
-  void step();
 
   KeptErrorStream m_errors;  // first made, last restored: outlives the scene's levels
   int m_width, m_height;
