@@ -9,12 +9,15 @@ std::vector<Product> AllProducts() {
   AddSprites(products);
   AddPictures(products);
   AddMenuPicture(products);
+  AddTutorialPictures(products);
   AddSounds(products);
   AddMusic(products);
   AddParticles(products);
   AddSky(products);
   AddModels(products);
+  AddCars(products);
   AddArenas(products);
+  AddWater(products);
   return products;
 }
 
