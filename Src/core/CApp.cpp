@@ -37,6 +37,16 @@ HCURSOR gameCursor(qorScene& scene) {
   return game ? game->GetCursor() : LoadCursorA(nullptr, IDC_ARROW);
 }
 
+// The size settings are the player's text: one that is no number, too small or larger than the
+// desktop still gives a window to play in.
+int boundedScreenSide(qorScene& scene, const char* key, int defaultValue, int minimum, UINT desktop) {
+  int value = ParseInt(scene.GetSetting(key), defaultValue);
+  int largest = static_cast<int>(std::clamp<UINT>(desktop, static_cast<UINT>(minimum), 1u << 15));
+  int bounded = std::clamp(value, minimum, largest);
+  if (bounded != value) LogMessage(scene.GetConsole(), "Engine: %s %d is out of range, using %d", key, value, bounded);
+  return bounded;
+}
+
 int64_t counterNow(bool* read) {
   LARGE_INTEGER now{};
   *read = QueryPerformanceCounter(&now) != 0;
@@ -59,16 +69,18 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
     return -1;
   }
   bool fullScreen = ParseBool(m_scene.GetSetting("FullScreen"), false);
-  int width = ParseInt(m_scene.GetSetting("ScreenWidth"), 800);
-  int height = ParseInt(m_scene.GetSetting("ScreenHeight"), 600);
+  D3DDISPLAYMODE desktop{};
+  d3d->GetAdapterDisplayMode(0, &desktop);
+  int width = boundedScreenSide(m_scene, "ScreenWidth", 800, 640, desktop.Width);
+  int height = boundedScreenSide(m_scene, "ScreenHeight", 600, 480, desktop.Height);
   if (!m_window && !CreateMainWindow(instanceHandle, width, height)) {
     d3d->Release();
     return -1;
   }
   LogMessage(console, "Engine: Starting device creation...");
   D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = static_cast<UINT>(std::max(width, 640));
-  params.BackBufferHeight = static_cast<UINT>(std::max(height, 480));
+  params.BackBufferWidth = static_cast<UINT>(width);
+  params.BackBufferHeight = static_cast<UINT>(height);
   params.BackBufferFormat = D3DFMT_A8R8G8B8;
   params.BackBufferCount = 1;
   params.MultiSampleType = D3DMULTISAMPLE_NONE;
@@ -77,8 +89,6 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
   params.Windowed = fullScreen ? FALSE : TRUE;
   SetWindowLong(m_window, GWL_STYLE, fullScreen ? 0 : static_cast<LONG>(kWindowStyle));
   m_windowed = !fullScreen;
-  D3DDISPLAYMODE desktop{};
-  d3d->GetAdapterDisplayMode(0, &desktop);
   D3DCAPS8 caps{};
   d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
   bool hardware = (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) && !ParseBool(m_scene.GetSetting("ForceSVP"), false);
