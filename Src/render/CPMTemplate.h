@@ -168,6 +168,8 @@ class CPMTemplate : public CSceneObject {
   const std::string& GetName() const { return m_modelName; }
   const std::string& GetModelName() const { return m_modelName; }
   const std::string& GetFilePath() const { return m_filePath; }
+  // Why the last Load failed; empty after one that succeeded.
+  const std::string& GetLoadFailure() const { return m_loadFailure; }
   // Model space.
   const Vec3& GetBoxMin() const { return m_boxMin; }
   const Vec3& GetBoxMax() const { return m_boxMax; }
@@ -287,6 +289,7 @@ class CPMTemplate : public CSceneObject {
   Vec3 m_boxMax;
   Vec3 m_centre;
   std::string m_filePath;
+  std::string m_loadFailure;
   std::string m_modelName;
   std::vector<std::string> m_textureNames;
   bool m_environment = false;

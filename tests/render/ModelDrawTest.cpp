@@ -2,6 +2,7 @@
 // hierarchy and the passes, judged by the pixels they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ModelDrawFixture.h"
@@ -228,6 +229,43 @@ TEST_F(ModelPasses, TheLightmapDarkensTheBaseTexture) {
   Clear();
   EXPECT_EQ(plain->Render(device, scene.get()), 2);
   EXPECT_TRUE(RgbNear(Centre(), 0x808080));
+}
+
+// A model placed once the level runs, as the script's InsertObject places it, once drew white:
+// its materials had not looked their textures up, waiting for a device re-creation.
+TEST_F(ModelPasses, AModelThatJoinsTheRunningLevelDrawsWithItsTextures) {
+  ASSERT_TRUE(scene->AreDeviceObjectsValid());
+  WriteModel("models\\late", GreySquare(20));
+  CPMTemplate* model = scene->LoadTemplate("models\\late", level, 0, true, true);
+  ASSERT_NE(model, nullptr);
+  auto* object = new CTemplateObject;
+  object->SetTemplate(model);
+  object->InitialUpdate(scene.get(), level);
+  scene->AddObjectToLevel(object, level, true);
+  level->ProcessPendingObjects(scene.get());
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0x808080));
+}
+
+// However often the game asks for a missing or damaged file, the log names it once, with why.
+TEST_F(ModelPasses, AMissingOrDamagedFileIsNamedOnceWithTheReason) {
+  PMModel unpainted = Square(20);
+  unpainted.materials = {MakePMMaterial("nosuch", false)};
+  WriteModel("models\\first", unpainted);
+  WriteModel("models\\second", unpainted);
+  WriteFile("models/broken.pm", "not a model");
+  for (int ask = 0; ask < 3; ++ask) {
+    for (const char* name : {"models\\gone", "models\\broken", "models\\first", "models\\second"})
+      scene->LoadTemplate(name, level, 0, true, true);
+  }
+  EXPECT_EQ(Count("Warning: Can't load template [models\\gone]"), 1);
+  EXPECT_EQ(Count("models\\gone.pm: no such file"), 1);
+  EXPECT_EQ(Count("Warning: Can't load template [models\\broken]"), 1);
+  std::vector<std::string> log = Log();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.rfind("models\\broken.pm: damaged, ", 0) == 0; }),
+            1);
+  EXPECT_EQ(Count("Texture [Textures\\nosuch] not found"), 1);
 }
 
 TEST_F(ModelPasses, AHalfFadedObjectIsHalfSeeThrough) {
