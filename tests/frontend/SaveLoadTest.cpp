@@ -64,9 +64,7 @@ class SaveLoadTest : public GameTest {
     }
   }
   void OpenMenu() {
-    win32::AdvanceClock(1000000);
-    scene->GetCombos()->PressKey(VK_ESCAPE);
-    scene->GetCombos()->ReleaseKey(VK_ESCAPE);
+    ReleaseEscape();
     Frame();
     ASSERT_TRUE(Shown("GameMenu"));
   }
