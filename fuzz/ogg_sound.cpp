@@ -1,27 +1,12 @@
 // Ogg Vorbis sound files as the sound manager opens them, whole and streamed, then played for a
 // few updates on a loopback device that needs no sound card.
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <string>
 
 #include "FuzzSupport.h"
-#include "core/CSoundManager.h"
+#include "LoopbackSound.h"
 #include "core/qorScene.h"
 
 namespace {
-
-CSoundManager* loopbackManager() {
-  static CSoundManager* manager = [] {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    ALCdevice* device = open ? open(nullptr) : nullptr;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, 11025, 0};
-    auto* made = new CSoundManager;
-    return device && made->AttachDevice(device, attributes) ? made : nullptr;
-  }();
-  return manager;
-}
 
 void send(qorScene& scene, CSoundManager& manager, const std::string& line) {
   manager.OnCommand(&scene, kCommandText, const_cast<char*>(line.c_str()));
@@ -32,7 +17,7 @@ void send(qorScene& scene, CSoundManager& manager, const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Never destroyed: it would outlive the scratch folder its console may write into.
   static qorScene& scene = *new qorScene();
-  CSoundManager* manager = loopbackManager();
+  CSoundManager* manager = fuzz::LoopbackSoundManager();
   if (!manager) return 0;
   fuzz::WriteScratchFile("sound.ogg", data, size);
   for (const char* stream : {"0", "1"}) {

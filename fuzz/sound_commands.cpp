@@ -1,31 +1,16 @@
 // Text commands to the sound manager, one a line, as scripts and the game send them: over a WAV
 // and an Ogg file that exist, on a loopback device that needs no sound card.
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <sstream>
 #include <string>
 
 #include "Encoders.h"
 #include "FuzzSupport.h"
-#include "core/CSoundManager.h"
+#include "LoopbackSound.h"
 #include "core/qorScene.h"
 
 namespace {
 
 constexpr size_t kMostLines = 64;
-
-CSoundManager* loopbackManager() {
-  static CSoundManager* manager = [] {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    ALCdevice* device = open ? open(nullptr) : nullptr;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, 11025, 0};
-    auto* made = new CSoundManager;
-    return device && made->AttachDevice(device, attributes) ? made : nullptr;
-  }();
-  return manager;
-}
 
 void writeSounds() {
   static const bool written = [] {
@@ -45,7 +30,7 @@ void writeSounds() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Never destroyed: it would outlive the scratch folder its console may write into.
   static qorScene& scene = *new qorScene();
-  CSoundManager* manager = loopbackManager();
+  CSoundManager* manager = fuzz::LoopbackSoundManager();
   if (!manager) return 0;
   writeSounds();
   std::istringstream lines(fuzz::Text(data, size));

@@ -244,7 +244,9 @@ class CPMTemplate : public CSceneObject {
 
   // Culling of the dynamic path; false when the object is not to be drawn.
   bool CullDynamic(qorScene* scene, CTemplateObject* object);
-  int32_t DrawDynamic(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode);
+  // `wholeMesh`: every triangle at full detail, not the object's level-of-detail lists.
+  int32_t DrawDynamic(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode,
+                      bool wholeMesh);
   // Steps after culling: the draw state, level of detail (or all vertices), vertex update, passes.
   int32_t DrawCulled(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, bool levelOfDetail);
 

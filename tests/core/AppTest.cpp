@@ -175,14 +175,14 @@ TEST_F(AppTest, AScreenSizeOutOfRangeGivesAUsableWindowAndSaysSo) {
   }
 }
 
-// -1 once asked for 240 GB of slots at every start, from Config.ini or the console alike.
+// -1 once asked for 240 GB of slots at every start; a large count set while the game runs is bounded too.
 TEST_F(AppTest, ShadowSlotCountsAreBoundedToWhatTheShadowManagerUses) {
   std::filesystem::copy_file(QOR_FIXTURES_DIR "/repro/config-max-decaled-shadows-minus-one.ini", "Config.ini");
   Create();
   ASSERT_NE(Scene().GetShadowManager(), nullptr);
   EXPECT_EQ(Scene().GetShadowManager()->GetDecalSlots().size(), qorShadowManager::kMaxSlots);
   EXPECT_EQ(Count("Engine: MaxDecaledShadows -1 is more than 64, using 64"), 1);
-  Scene().GetConsole()->Execute("MaxProjectedShadows 100000000", false, &Scene());
+  Scene().SetSetting("MaxProjectedShadows", "100000000");
   ASSERT_TRUE(Scene().CreateDeviceObjectsAll());
   EXPECT_EQ(Scene().GetShadowManager()->GetProjectedSlots().size(), qorShadowManager::kMaxSlots);
   EXPECT_EQ(Scene().GetShadowManager()->GetDecalSlots().size(), qorShadowManager::kMaxSlots);

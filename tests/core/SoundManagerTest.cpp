@@ -280,7 +280,6 @@ TEST_F(NoSoundDevice, IsSaidOnceAndEveryCommandIsDroppedWithoutALine) {
   qorScene scene;
   CSoundManager manager;
   EXPECT_EQ(CSoundManager::GetInstance(), &manager);
-  size_t before = scene.GetConsole()->GetLines().size();
   EXPECT_FALSE(manager.OpenDevice("no such sound device"));
   EXPECT_FALSE(manager.OpenDevice("no such sound device"));
   for (int step = 0; step < 3; ++step) {
@@ -292,8 +291,10 @@ TEST_F(NoSoundDevice, IsSaidOnceAndEveryCommandIsDroppedWithoutALine) {
   }
   EXPECT_TRUE(manager.GetSounds().empty());
   const auto& lines = scene.GetConsole()->GetLines();
-  EXPECT_EQ(lines.size(), before + 1);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Default sound device not present"), 1);
+  std::vector<std::string> said;
+  for (const std::string& line : lines)
+    if (!line.empty()) said.push_back(line);
+  EXPECT_EQ(said, std::vector<std::string>{"Default sound device not present"});
 }
 
 }  // namespace

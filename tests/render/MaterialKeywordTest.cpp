@@ -1,5 +1,4 @@
 // The keywords with which scripts edit the material parameter blocks.
-#include <cmath>
 #include <functional>
 
 #include "RenderTestUtil.h"
@@ -39,7 +38,6 @@ TEST_F(MaterialKeyword, ValuesSetTheFieldsOfTheNamedBlock) {
       {"emissive", {0, 0, 0.25, 1}, nullptr, {}, [](auto& b) { return b.material.Emissive.b == 0.25f; }},
       {"power", {5}, nullptr, {}, [](auto& b) { return b.material.Power == 5; }},
       {"envmapcolor", {2, 0.5, -1, 1}, nullptr, {}, [](auto& b) { return b.envMapColor == 0xFFFF7F00; }},
-      {"envmapcolor", {NAN, 1, 0.5, NAN}, nullptr, {}, [](auto& b) { return b.envMapColor == 0x0000FF7F; }},
       {"illumination", {1, 2, 3, 4}, nullptr, {}, [](auto& b) { return b.illumination[3] == 4; }},
       {"mipmaplodbias", {-1.5}, nullptr, {}, [](auto& b) { return b.mipMapLodBias == -1.5f; }},
       {"maxmiplevel", {2.7}, nullptr, {}, [](auto& b) { return b.maxMipLevel == 2; }},

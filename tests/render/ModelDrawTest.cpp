@@ -268,6 +268,40 @@ TEST_F(ModelPasses, AMissingOrDamagedFileIsNamedOnceWithTheReason) {
   EXPECT_EQ(Count("Texture [Textures\\nosuch] not found"), 1);
 }
 
+// A player's kind of object: it takes a light of its own while the level makes its device data.
+class OwnLightObject : public CTemplateObject {
+ public:
+  CSceneObject* AsPlayer() override { return this; }
+};
+
+// With the sky dome off, an object with a light of its own switches lighting and the object
+// light slots off after it draws, so the objects after it are not lit by its lights.
+TEST_F(ModelPasses, AnObjectWithItsOwnLightSwitchesItsLightsOffAfterItDraws) {
+  ASSERT_FALSE(scene->IsSkyDomeEnabled());
+  WriteModel("models\\lamp", GreySquare(20));
+  CPMTemplate* model = scene->LoadTemplate("models\\lamp", level, 0, true, false);
+  auto* lamp = new OwnLightObject;
+  lamp->SetTemplate(model);
+  scene->AddObjectToLevel(lamp, level, true);
+  level->ProcessPendingObjects(scene.get());
+  ASSERT_TRUE(scene->CreateDeviceObjectsAll());  // the level's pass hands out the own lights
+  ASSERT_NE(lamp->GetOwnLightIndex(), -1);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Range = 100;
+  device->SetLight(3, &light);
+  device->LightEnable(3, TRUE);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  EXPECT_GT(lamp->Render(device, scene.get()), 0);
+  DWORD lighting = TRUE;
+  device->GetRenderState(D3DRS_LIGHTING, &lighting);
+  EXPECT_EQ(lighting, DWORD(FALSE));
+  BOOL enabled = TRUE;
+  device->GetLightEnable(3, &enabled);
+  EXPECT_FALSE(enabled);
+}
+
 TEST_F(ModelPasses, AHalfFadedObjectIsHalfSeeThrough) {
   WriteFile("Textures/white.tga", Tga(2, 2, 0xFFFFFFFF));
   CTemplateObject* ghost = Object(Template("models\\ghost", Square(20)));
