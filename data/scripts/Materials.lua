@@ -30,3 +30,9 @@ Material("star", "mixmode", "add")
 Material("smoke", "mixmode", "blend")
 Material("smoke5", "mixmode", "blend")
 Material("shadow", "mixmode", "blend")
+
+-- The sea: blue-green under the sun, with a bright, tight highlight where it catches it.
+Material("water1", "diffuse", 0.45, 0.6, 0.7, 1)
+Material("water1", "ambient", 0.2, 0.3, 0.35, 1)
+Material("water1", "specular", 1, 1, 1, 1)
+Material("water1", "power", 30)

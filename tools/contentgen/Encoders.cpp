@@ -32,6 +32,13 @@ std::string EncodePng(const Image& image) {
   return out;
 }
 
+std::string EncodeTga(const Image& image) {
+  std::vector<uint8_t> rgba = image.Rgba8();
+  std::string out;
+  stbi_write_tga_to_func(appendBytes, &out, image.Width(), image.Height(), 4, rgba.data());
+  return out;
+}
+
 std::string EncodeJpeg(const Image& image, int quality) {
   std::vector<uint8_t> rgba = image.Rgba8();
   std::vector<uint8_t> rgb;

@@ -9,6 +9,8 @@ namespace contentgen {
 
 // Lossless with alpha: every texture.
 std::string EncodePng(const Image& image);
+// 32-bit, run-length packed: files the engine opens by their ".tga" name.
+std::string EncodeTga(const Image& image);
 // Baseline JPEG, opaque: the full-screen pictures.
 std::string EncodeJpeg(const Image& image, int quality);
 // A ".cur" file with one 32-bit image and its hot spot.
