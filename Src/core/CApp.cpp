@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kFramePeriod = 1.0f / kFramesPerSecond;
 constexpr float kMaxFrameTime = 0.04f;
+constexpr UINT kLargestScreenSide = 1u << 15;
 constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
 CApp* instance = nullptr;
@@ -39,10 +40,11 @@ HCURSOR gameCursor(qorScene& scene) {
 }
 
 // The size settings are the player's text: one that is no number, too small or larger than the
-// desktop still gives a window to play in.
-int boundedScreenSide(qorScene& scene, const char* key, int defaultValue, int minimum, UINT desktop) {
+// desktop still gives a window to play in. Full screen takes the modes the display lists, so
+// there only the display's refusal bounds a large size.
+int boundedScreenSide(qorScene& scene, const char* key, int defaultValue, int minimum, UINT largestSide) {
   int value = ParseInt(scene.GetSetting(key), defaultValue);
-  int largest = static_cast<int>(std::clamp<UINT>(desktop, static_cast<UINT>(minimum), 1u << 15));
+  int largest = static_cast<int>(std::clamp<UINT>(largestSide, static_cast<UINT>(minimum), kLargestScreenSide));
   int bounded = std::clamp(value, minimum, largest);
   if (bounded != value) LogMessage(scene.GetConsole(), "Engine: %s %d is out of range, using %d", key, value, bounded);
   return bounded;
@@ -72,8 +74,8 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
   bool fullScreen = ParseBool(m_scene.GetSetting("FullScreen"), false);
   D3DDISPLAYMODE desktop{};
   d3d->GetAdapterDisplayMode(0, &desktop);
-  int width = boundedScreenSide(m_scene, "ScreenWidth", 800, 640, desktop.Width);
-  int height = boundedScreenSide(m_scene, "ScreenHeight", 600, 480, desktop.Height);
+  int width = boundedScreenSide(m_scene, "ScreenWidth", 800, 640, fullScreen ? kLargestScreenSide : desktop.Width);
+  int height = boundedScreenSide(m_scene, "ScreenHeight", 600, 480, fullScreen ? kLargestScreenSide : desktop.Height);
   if (!m_window && !CreateMainWindow(instanceHandle, width, height)) {
     d3d->Release();
     return -1;

@@ -227,19 +227,18 @@ TEST_F(TemplateObject, ABoneChildFollowsTheBoneOfItsParentsNewTemplate) {
   WriteBytes("animations/pawn/hold.alf", hold({{"hand", 7}}));
   ASSERT_EQ(knight->FindAnimation("hold"), 0);
   ASSERT_EQ(pawn->FindAnimation("hold"), 0);
+  // Where a sword in the hand of a holder of this template is.
+  auto carry = [](CTemplateObject& holder, CTemplateObject& sword, CPMTemplate* model) {
+    holder.SetTemplate(model);
+    holder.SetAnimation(0);
+    EXPECT_TRUE(sword.SetParent(&holder));
+    sword.LinkWithBone("hand");
+    sword.SetLocalMatrix(At(1, 0, 0));
+    return sword.GetWorldMatrix().GetTranslation();
+  };
   CTemplateObject parent, sword, reference, referenceSword;
-  parent.SetTemplate(knight.get());
-  parent.SetAnimation(0);
-  ASSERT_TRUE(sword.SetParent(&parent));
-  sword.LinkWithBone("hand");
-  sword.SetLocalMatrix(At(1, 0, 0));
-  Vec3 onKnight = sword.GetWorldMatrix().GetTranslation();
-  reference.SetTemplate(pawn.get());
-  reference.SetAnimation(0);
-  ASSERT_TRUE(referenceSword.SetParent(&reference));
-  referenceSword.LinkWithBone("hand");
-  referenceSword.SetLocalMatrix(At(1, 0, 0));
-  Vec3 onPawn = referenceSword.GetWorldMatrix().GetTranslation();
+  Vec3 onKnight = carry(parent, sword, knight.get());
+  Vec3 onPawn = carry(reference, referenceSword, pawn.get());
   ASSERT_NE(onKnight, onPawn);
   parent.SetTemplate(pawn.get());
   parent.SetFrame(1);
