@@ -18,6 +18,17 @@ const std::vector<std::string> kOperaGame = {
     "Bg5", "b5", "Nxb5", "cxb5", "Bxb5+", "Nbd7", "O-O-O", "Rd8", "Rxd7", "Rxd7", "Rd1", "Qe6", "Bxd7+", "Nxd7",
     "Qb8+", "Nxb8", "Rd8#"};
 
+// The main menu's load checks a saved game before any board has started the engine; run alone, as
+// ctest runs it, this test is the first thing of its process to touch the move generator.
+TEST(SavedGameCheck, NeedsNoEngineStartedBefore) {
+  const auto path = std::filesystem::temp_directory_path() / "quenmar-check-first.pgn";
+  for (const auto& [text, legal] : {std::pair{"1. e4 a5 2. Qh5 *", true}, std::pair{"1. e4 e5 2. Ke3 *", false}}) {
+    std::ofstream(path, std::ios::binary) << "[Arena \"sands\"]\n\n" << text << "\n";
+    EXPECT_EQ(CChessRecord::CheckPgnMoves(path.string()), legal) << text;
+  }
+  std::filesystem::remove(path);
+}
+
 class GameRecordTest : public ChessTest {
  protected:
   void SetUp() override {
@@ -211,7 +222,9 @@ TEST_F(GameRecordTest, LoadsTheMainLinePastCommentsAnnotationsAndVariations) {
   for (const Case& c : cases) {
     Write(PathOf("case.pgn"), c.text);
     bool blackToMove = c.moves % 2 == 0;
-    EXPECT_EQ(CChessRecord::LoadPgnMoves(PathOf("case.pgn"), &blackToMove), c.loaded) << c.text;
+    std::string unplayable;
+    EXPECT_EQ(CChessRecord::LoadPgnMoves(PathOf("case.pgn"), &blackToMove, &unplayable), c.loaded) << c.text;
+    EXPECT_EQ(unplayable.empty(), c.loaded) << c.text;
     EXPECT_EQ(CChessRecord::GetMoves().size(), c.moves) << c.text;
     EXPECT_EQ(blackToMove, c.moves % 2 == 1) << c.text;
     EXPECT_EQ(gamePosition.undoStack.size(), c.moves) << c.text;
