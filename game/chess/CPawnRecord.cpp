@@ -13,19 +13,14 @@ constexpr uint32_t HighWord(uint64_t key) { return static_cast<uint32_t>(key >> 
 
 int SquareColour(Square s) { return (RowOf(s) + FileOf(s)) % 2; }  // 0 light, 1 dark
 
-Bitboard Squares(std::initializer_list<Square> squares) {
+constexpr Bitboard Squares(std::initializer_list<Square> squares) {
   Bitboard set;
-  for (Square s : squares) set |= setMask[s];
+  for (Square s : squares) set |= Bitboard{1ull << s};
   return set;
 }
 
-Bitboard BlackOutpostCandidates() {
-  return Squares({11, 12, 18, 19, 20, 21, 25, 26, 27, 28, 29, 30, 34, 35, 36, 37});
-}
-
-Bitboard WhiteOutpostCandidates() {
-  return Squares({26, 27, 28, 29, 33, 34, 35, 36, 37, 38, 42, 43, 44, 45, 51, 52});
-}
+constexpr Bitboard kBlackOutpostCandidates = Squares({11, 12, 18, 19, 20, 21, 25, 26, 27, 28, 29, 30, 34, 35, 36, 37});
+constexpr Bitboard kWhiteOutpostCandidates = Squares({26, 27, 28, 29, 33, 34, 35, 36, 37, 38, 42, 43, 44, 45, 51, 52});
 
 }  // namespace
 
@@ -86,13 +81,13 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
   }
 
   // Squares no enemy pawn can ever attack, held by one of ours.
-  for (Bitboard squares = BlackOutpostCandidates() & blackPawnAttacks & ~position.occupied[kWhite]; squares;) {
+  for (Bitboard squares = kBlackOutpostCandidates & blackPawnAttacks & ~position.occupied[kWhite]; squares;) {
     Square s = PopLowestBit(squares);
     if (adjacentSouthSpan[s] & white) continue;
     blackOutposts |= setMask[s];
     pawnScore -= 5;
   }
-  for (Bitboard squares = WhiteOutpostCandidates() & whitePawnAttacks & ~position.occupied[kBlack]; squares;) {
+  for (Bitboard squares = kWhiteOutpostCandidates & whitePawnAttacks & ~position.occupied[kBlack]; squares;) {
     Square s = PopLowestBit(squares);
     if (adjacentNorthSpan[s] & black) continue;
     whiteOutposts |= setMask[s];
@@ -137,11 +132,11 @@ int ShelterFileBlack(int file, const CPawnRecord& record) {
 namespace {
 
 // Shelter of a king on its own colour's files: the three files of a wing, or open central files.
-int KingShelter(int (*shelterFile)(int, const CPawnRecord&), Square king, const CPawnRecord& record,
-                bool fianchettoCovered) {
+template <int (*ShelterFile)(int, const CPawnRecord&)>
+int KingShelter(Square king, const CPawnRecord& record, bool fianchettoCovered) {
   const int file = FileOf(king);
-  if (file <= 2) return shelterFile(0, record) + shelterFile(1, record) + shelterFile(2, record);
-  if (file >= 5) return shelterFile(5, record) / 2 + shelterFile(6, record) + shelterFile(7, record) +
+  if (file <= 2) return ShelterFile(0, record) + ShelterFile(1, record) + ShelterFile(2, record);
+  if (file >= 5) return ShelterFile(5, record) / 2 + ShelterFile(6, record) + ShelterFile(7, record) +
                         (fianchettoCovered ? 0 : -10);
   int score = 0;
   for (int f = 2; f <= 5; ++f)
@@ -149,22 +144,23 @@ int KingShelter(int (*shelterFile)(int, const CPawnRecord&), Square king, const 
   return score;
 }
 
-bool AnyOn(Bitboard set, std::initializer_list<Square> squares) {
-  for (Square s : squares)
-    if (set.Has(s)) return true;
-  return false;
+// The pawn in front of the king's corner, or a bishop on one of the squares around it.
+bool FianchettoCovered(const CChessPosition& position, int colour, Square pawn, Bitboard bishopSquares) {
+  return position.pieces[colour][kPawn].Has(pawn) || (position.pieces[colour][kBishop] & bishopSquares);
 }
 
 }  // namespace
 
 int KingShelterWhite(const CChessPosition& position, Square king, const CPawnRecord& record) {
-  bool covered = position.pieces[kWhite][kPawn].Has(54) || AnyOn(position.pieces[kWhite][kBishop], {61, 54, 63, 45, 47});
-  return KingShelter(ShelterFileWhite, king, record, covered);
+  constexpr Bitboard kBishopSquares = Squares({61, 54, 63, 45, 47});
+  const bool covered = FianchettoCovered(position, kWhite, 54, kBishopSquares);
+  return KingShelter<ShelterFileWhite>(king, record, covered);
 }
 
 int KingShelterBlack(const CChessPosition& position, Square king, const CPawnRecord& record) {
-  bool covered = position.pieces[kBlack][kPawn].Has(14) || AnyOn(position.pieces[kBlack][kBishop], {5, 14, 7, 21, 23});
-  return KingShelter(ShelterFileBlack, king, record, covered);
+  constexpr Bitboard kBishopSquares = Squares({5, 14, 7, 21, 23});
+  const bool covered = FianchettoCovered(position, kBlack, 14, kBishopSquares);
+  return KingShelter<ShelterFileBlack>(king, record, covered);
 }
 
 int PawnRaceWhite(const CChessPosition& position, const CPawnRecord& record) {

@@ -1,6 +1,7 @@
 #include "chess/Evaluate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "chess/Bitboard.h"
@@ -29,6 +30,15 @@ constexpr Bitboard FileRange(int first, int last) {
   return set;
 }
 
+// Bit f set for each file f that holds a square of the set.
+constexpr unsigned FilesOf(Bitboard set) {
+  uint64_t folded = set.bits;
+  folded |= folded >> 32;
+  folded |= folded >> 16;
+  folded |= folded >> 8;
+  return static_cast<unsigned>(folded & 0xFF);
+}
+
 constexpr Bitboard kQueenSideFiles = FileRange(0, 3);
 constexpr Bitboard kKingSideFiles = FileRange(4, 7);
 
@@ -52,6 +62,7 @@ class Evaluation {
       weak[c] = p.NonPawnMaterial(c) < 1200;
       uint8_t castled = c == kWhite ? kWhiteCastledKing | kWhiteCastledQueen : kBlackCastledKing | kBlackCastledQueen;
       uncastledEarly[c] = p.plyCount <= 20 && !(p.castling & castled);
+      kingZone[c] = kingAttacks[p.kingSquare[c]];
     }
   }
 
@@ -110,7 +121,7 @@ class Evaluation {
     return total;
   }
 
-  // Two connected passers about to promote.
+  // Two connected passers about to promote: the first pair of neighbouring files from the a-file.
   int PassedPairs() const {
     int o = 0;
     struct Side {
@@ -119,13 +130,12 @@ class Evaluation {
     } sides[2] = {{kWhite, pawns.whitePassed, RowMask(1, 2), RowMask(0, 2)},
                   {kBlack, pawns.blackPassed, RowMask(5, 6), RowMask(5, 7)}};
     for (const Side& side : sides) {
-      const Bitboard advanced = side.passers & side.pawnRows;
-      for (int file = 0; file < 7; ++file) {
-        if (!(advanced & fileMask[file]) || !(advanced & fileMask[file + 1])) continue;
-        bool blocked(p.occupied[1 - side.colour] & (fileMask[file] | fileMask[file + 1]) & side.blockRows);
-        o += Sign(side.colour) * (blocked ? 250 : 370);
-        break;
-      }
+      const unsigned files = FilesOf(side.passers & side.pawnRows);
+      const unsigned pairs = files & files >> 1;
+      if (!pairs) continue;
+      const int file = std::countr_zero(pairs);
+      bool blocked(p.occupied[1 - side.colour] & (fileMask[file] | fileMask[file + 1]) & side.blockRows);
+      o += Sign(side.colour) * (blocked ? 250 : 370);
     }
     return o;
   }
@@ -142,14 +152,12 @@ class Evaluation {
     for (int c : {kWhite, kBlack}) {
       if (weak[1 - c]) continue;
       const Bitboard own = Pieces(c, kPawn);
-      for (Bitboard set = own & kRightOfPartner; set;)
-        if (own.Has(PopLowestBit(set) - 1)) o += Sign(c) * 10;
-      // A centre pawn on its home square with its way blocked.
+      o += Sign(c) * 10 * PopCount(own & kRightOfPartner & Bitboard{own.bits << 1});
+      // A centre pawn on its home square with its way blocked: the blocker seen from behind.
       const Bitboard home = FileRange(2, 5) & RowMask(c == kWhite ? 6 : 1, c == kWhite ? 6 : 1);
-      for (Bitboard set = own & home; set;) {
-        Square front = PopLowestBit(set) + (c == kWhite ? -8 : 8);
-        if (p.occupied[1 - c].Has(front) || Pieces(c, kBishop).Has(front)) o -= Sign(c) * 25;
-      }
+      const uint64_t blockers = (p.occupied[1 - c] | Pieces(c, kBishop)).bits;
+      const Bitboard blocked{c == kWhite ? blockers << 8 : blockers >> 8};
+      o -= Sign(c) * 25 * PopCount(own & home & blocked);
     }
     return o;
   }
@@ -199,7 +207,7 @@ class Evaluation {
     const int e = 1 - c;
     heavyAttacked[c] |= reached & heavyTargets;
     minorAttacked[c] |= reached & minorTargets;
-    kingSafety[e] -= 3 * PopCount(reached & kingAttacks[p.kingSquare[e]]);
+    kingSafety[e] -= 3 * PopCount(reached & kingZone[e]);
   }
 
   void KnightEval(int c, Square s) {
@@ -272,6 +280,9 @@ class Evaluation {
 
   // Bishops shut in by a pawn chain on the enemy's wing.
   int TrappedBishops() const {
+    constexpr Bitboard kWhiteTraps{1ull << 15 | 1ull << 14 | 1ull << 23 | 1ull << 8 | 1ull << 9 | 1ull << 16};
+    constexpr Bitboard kBlackTraps{1ull << 55 | 1ull << 54 | 1ull << 47 | 1ull << 48 | 1ull << 49 | 1ull << 40};
+    if (!(Pieces(kWhite, kBishop) & kWhiteTraps) && !(Pieces(kBlack, kBishop) & kBlackTraps)) return 0;
     int o = 0;
     const int w = kWhite, b = kBlack;
     if ((Has(w, kBishop, 15) && Has(b, kPawn, 22)) ||
@@ -373,6 +384,7 @@ class Evaluation {
   int phase[2];
   bool weak[2];
   bool uncastledEarly[2];
+  Bitboard kingZone[2];
   int mobility[2] = {};
   int kingSafety[2] = {};
   Bitboard heavyAttacked[2];
@@ -382,10 +394,7 @@ class Evaluation {
 };
 
 int PiecesBesidesKings(const CChessPosition& p) {
-  int count = 0;
-  for (int c : {kWhite, kBlack})
-    for (int kind = kPawn; kind <= kQueen; ++kind) count += p.pieceCount[c][kind];
-  return count;
+  return PopCount(p.allOccupied & ~(p.pieces[kWhite][kKing] | p.pieces[kBlack][kKing]));
 }
 
 // Known results with little material; false when the evaluation must go on.
@@ -453,19 +462,20 @@ bool PawnRace(const CChessPosition& p, const CPawnRecord& pawns, int s, int& sco
 }  // namespace
 
 int KingOpenLines(const CChessPosition& p, int side, Square king) {
-  const int rays[2][3] = {{kNorth, kNorthEast, kNorthWest}, {kSouth, kSouthEast, kSouthWest}};
+  static constexpr int kRays[2][3] = {{kNorth, kNorthEast, kNorthWest}, {kSouth, kSouthEast, kSouthWest}};
+  // Own rooks, queens and kings and the enemy's pieces let a line pass; the rest end it.
+  const Bitboard* own = p.pieces[side];
+  const Bitboard stops = own[kPawn] | own[kKnight] | own[kBishop] | p.pieces[1 - side][kPawn];
   int count = 0;
-  for (int d : rays[side])
-    for (int t = nextSquare[d][king]; t >= 0; t = nextSquare[d][t]) {
-      const PieceCode piece = p.board[t];
-      if (piece != kEmpty) {
-        const int kind = KindOf(piece);
-        bool own = ColourOf(piece) == side;
-        bool passes = own ? kind == kRook || kind == kQueen || kind == kKing : kind != kPawn;
-        if (!passes) break;
-      }
-      ++count;
-    }
+  for (int d : kRays[side]) {
+    const Bitboard ray = rays[d][king];
+    count += PopCount(ray);
+    Bitboard stopped = ray & stops;
+    if (!stopped) continue;
+    // White's lines run towards lower squares, black's towards higher ones.
+    const Square first = side == kWhite ? PopHighestBit(stopped) : LowestBitIndex(stopped);
+    count -= PopCount(rays[d][first]) + 1;
+  }
   return count;
 }
 
@@ -474,16 +484,14 @@ int PinScore(const CChessPosition& p, Square square) {
   if (target == kEmpty) return 0;
   const int c = ColourOf(target), e = 1 - c;
   int score = 0;
-  for (int pinnerKind : {kBishop, kRook}) {
-    const Bitboard& lines = pinnerKind == kBishop ? bishopLines[square] : rookLines[square];
-    for (Bitboard pinners = p.pieces[e][pinnerKind] & lines; pinners;) {
-      Square pinner = PopLowestBit(pinners);
-      Bitboard inBetween = between[square][pinner] & p.allOccupied;
-      if (PopCount(inBetween) != 1) continue;
-      const PieceCode pinned = p.board[LowestBitIndex(inBetween)];
-      if (ColourOf(pinned) != c || KindOf(pinned) == kPawn) continue;
-      score += pinnerKind < KindOf(pinned) ? 50 : 10;
-    }
+  for (Bitboard pinners = (p.pieces[e][kBishop] & bishopLines[square]) | (p.pieces[e][kRook] & rookLines[square]);
+       pinners;) {
+    const Square pinner = PopLowestBit(pinners);
+    const Bitboard inBetween = between[square][pinner] & p.allOccupied;
+    if (PopCount(inBetween) != 1) continue;
+    const PieceCode pinned = p.board[LowestBitIndex(inBetween)];
+    if (ColourOf(pinned) != c || KindOf(pinned) == kPawn) continue;
+    score += KindOf(p.board[pinner]) < KindOf(pinned) ? 50 : 10;
   }
   return score;
 }
