@@ -84,8 +84,14 @@ class CChessPosition {
   bool KeepsKingSafe(MoveWord move) const;
   Bitboard PinnedPieces() const;
   KingSafety GetKingSafety() const { return {InCheck(sideToMove), PinnedPieces()}; }
-  // KeepsKingSafe, skipped for the moves that cannot expose the king.
-  bool IsLegal(MoveWord move, const KingSafety& safety) const;
+  // KeepsKingSafe, skipped for the moves that cannot expose the king: a piece that stands on no
+  // line between the king and an enemy slider uncovers nothing; the king itself, en passant (two
+  // pieces leave a line) and check evasions need the full test.
+  bool IsLegal(MoveWord move, const KingSafety& safety) const {
+    const Square from = MoveFrom(move);
+    if (!safety.inCheck && !safety.pinned.Has(from) && KindOf(board[from]) != kKing && !IsEnPassant(move)) return true;
+    return KeepsKingSafe(move);
+  }
   // One move per piece of the kind (knight to queen) and side that attacks the square.
   void PiecesReaching(int kind, Square to, int side, MoveList& list) const;
 

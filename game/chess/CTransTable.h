@@ -49,8 +49,9 @@ class CTransTable {
   int32_t levelMinutes = 0;
   int32_t timeLeftMs = 0;
   int32_t timeMode = 0;
-  int32_t ttEntries = 1926281;
-  int32_t pawnEntries = 8191;
+  // Fixed sizes: the tables are never resized, and an index by a constant costs no division.
+  static constexpr int32_t ttEntries = 1926281;
+  static constexpr int32_t pawnEntries = 8191;
   int32_t nullAllowance = 1;
   int32_t nullVerify = 0;
   std::atomic<int32_t> evalNoise{0};  // written by the main thread while the worker searches

@@ -18,6 +18,14 @@ int SecondRow(int colour) { return colour == kWhite ? 6 : 1; }
 int TowardsH(int colour) { return colour == kWhite ? -7 : 9; }
 int TowardsA(int colour) { return colour == kWhite ? -9 : 7; }
 
+constexpr Bitboard kFileA{0x0101010101010101ull}, kFileH{0x8080808080808080ull};
+
+// The squares from which a pawn of the colour attacks a square of the set.
+Bitboard PawnsAttacking(int colour, Bitboard targets) {
+  const uint64_t notA = (targets & ~kFileA).bits, notH = (targets & ~kFileH).bits;
+  return Bitboard{colour == kWhite ? notA << 7 | notH << 9 : notA >> 9 | notH >> 7};
+}
+
 // North, west, north-east and north-west lead to lower square numbers.
 constexpr bool RunsDownwards(int direction) {
   return direction == kNorth || direction == kWest || direction == kNorthEast || direction == kNorthWest;
@@ -74,6 +82,8 @@ bool CChessPosition::KingAttacksSquare(Square square, int side, Bitboard& mask) 
 
 bool CChessPosition::IsSquareAttacked(Square square, int side, Bitboard& mask) const {
   mask = kFullMask;
+  // Most squares asked about are not attacked: one test of all attackers at once says so.
+  if (!IsAttackedOn(square, side, allOccupied)) return false;
   return QueenAttacksSquare(square, side, mask) || RookAttacksSquare(square, side, mask) ||
          BishopAttacksSquare(square, side, mask) || KnightAttacksSquare(square, side, mask) ||
          PawnAttacksSquare(square, side, mask) || KingAttacksSquare(square, side, mask);
@@ -114,11 +124,11 @@ void CChessPosition::AppendPromotions(MoveList& list, Square from, Square to, Mo
 void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
   const int s = sideToMove;
   const Bitboard enemy = occupied[1 - s];
-  Bitboard pawns = pieces[s][kPawn] & kPawnRows;
+  // Only the pawns with a victim in reach and those about to promote have anything to do.
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows & (PawnsAttacking(s, enemy) | Bitboard{0xFFull << 8 * SeventhRow(s)});
   while (pawns) {
     Square from = PopLowestBit(pawns);
     bool seventh = RowOf(from) == SeventhRow(s);
-    if (!seventh && !(pawnAttacks[s][from] & enemy)) continue;
     Square push = from + Forward(s);
     if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
     if (seventh && board[push] == kEmpty) AppendPromotions(list, from, push, 0);
@@ -261,14 +271,15 @@ void CChessPosition::GenerateKnightMoves(MoveList& list, Bitboard mask) const {
 
 void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
   const int s = sideToMove;
-  Bitboard pawns = pieces[s][kPawn] & kPawnRows;
+  // The pawns with the square ahead free; those on the seventh row promote among the captures.
+  const uint64_t empty = (~allOccupied).bits;
+  const Bitboard free{s == kWhite ? empty << 8 : empty >> 8};
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows & free & ~Bitboard{0xFFull << 8 * SeventhRow(s)};
   while (pawns) {
     Square from = PopLowestBit(pawns);
-    if (RowOf(from) == SeventhRow(s)) continue;
     Square single = from + Forward(s), twice = single + Forward(s);
     bool second = RowOf(from) == SecondRow(s);
     if (mask != kFullMask && !mask.Has(single) && !(second && mask.Has(twice))) continue;
-    if (board[single] != kEmpty) continue;
     AddMove(list, from, single);
     if (second && board[twice] == kEmpty) AddMove(list, from, twice, kDoubleStepFlag);
   }
