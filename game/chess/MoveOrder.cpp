@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "chess/Bitboard.h"
 #include "chess/SliderAttacks.h"
@@ -85,38 +86,33 @@ int StaticExchange(const CChessPosition& position, Square from, Square to, const
   return Exchange(KindOf(position.board[from]), KindOf(position.board[to]), lists[mover], lists[1 - mover]);
 }
 
-void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer) {
-  // Each square's attackers are built once, and the mover's only when the square is defended:
-  // an undefended victim is simply won.
-  AttackerList lists[64][2];
-  Bitboard built[2];
-  auto attackersOf = [&](Square square, int colour) -> const AttackerList& {
-    if (!built[colour].Has(square)) {
-      lists[square][colour] = BuildAttackerList(position, square, colour);
-      built[colour] |= setMask[square];
-    }
-    return lists[square][colour];
-  };
-  const int side = position.sideToMove;
-  for (MoveEntry& entry : list) {
-    const MoveWord move = entry.move;
-    const Square from = MoveFrom(move), to = MoveTo(move);
-    if (move == hashMove) {
-      entry.score = kHashMoveScore;
-    } else if (move == killer) {
-      entry.score = kKillerScore;
-    } else if (int promotion = MovePromotion(move)) {
-      entry.score = -(kPieceValue[KindOf(position.board[to])] + kPieceValue[promotion]) + kPromotionBase;
-    } else if (IsCapture(move)) {
-      const int mover = ColourOf(position.board[from]), victim = KindOf(position.board[to]);
-      const AttackerList& defenders = attackersOf(to, 1 - mover);
-      const int gain = defenders.Empty() ? kPieceValue[victim]
-                                         : Exchange(KindOf(position.board[from]), victim, attackersOf(to, mover), defenders);
-      entry.score = -gain + kCaptureBase;
-    } else {
-      entry.score = -history[side][from][to];
-    }
+const AttackerList& MoveScorer::AttackersOf(Square square, int colour) {
+  if (!m_built[colour].Has(square)) {
+    m_lists[square][colour] = BuildAttackerList(m_position, square, colour);
+    m_built[colour] |= setMask[square];
   }
+  return m_lists[square][colour];
+}
+
+int MoveScorer::Score(MoveWord move) {
+  const CChessPosition& p = m_position;
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  if (move == m_hashMove) return kHashMoveScore;
+  if (move == m_killer) return kKillerScore;
+  if (int promotion = MovePromotion(move)) return -(kPieceValue[KindOf(p.board[to])] + kPieceValue[promotion]) + kPromotionBase;
+  if (!IsCapture(move)) return -history[p.sideToMove][from][to];
+  const int mover = ColourOf(p.board[from]), victim = KindOf(p.board[to]);
+  const AttackerList& defenders = AttackersOf(to, 1 - mover);
+  const int gain =
+      defenders.Empty() ? kPieceValue[victim] : Exchange(KindOf(p.board[from]), victim, AttackersOf(to, mover), defenders);
+  return -gain + kCaptureBase;
+}
+
+int MoveScorer::Optimistic(MoveWord move) const { return -kPieceValue[KindOf(m_position.board[MoveTo(move)])] + kCaptureBase; }
+
+void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer) {
+  MoveScorer scorer(position, hashMove, killer);
+  for (MoveEntry& entry : list) entry.score = scorer.Score(entry.move);
 }
 
 void SortMoves(MoveList& list) {
@@ -126,6 +122,49 @@ void SortMoves(MoveList& list) {
     size_t j = i;
     for (; j > 0 && list[j - 1].score > entry.score; --j) list[j] = list[j - 1];
     list[j] = entry;
+  }
+}
+
+CMovePicker::CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer)
+    : m_moves(moves), m_scorer(position, hashMove, killer), m_left(moves.size()) {
+  MoveEntry* const entries = moves.data();
+  const size_t count = moves.size();
+  const bool lazy = count <= kMostPending;
+  for (size_t i = 0; i < count; ++i) {
+    const MoveWord move = entries[i].move;
+    if (lazy && m_scorer.NeedsExchange(move)) {
+      entries[i].score = m_scorer.Optimistic(move);
+      m_pending[i / 64] |= uint64_t{1} << (i % 64);
+    } else {
+      entries[i].score = m_scorer.Score(move);
+    }
+  }
+}
+
+bool CMovePicker::Next(MoveEntry& entry) {
+  // A handed-out move keeps this score, which sorts after every other.
+  constexpr int32_t kHandedOut = std::numeric_limits<int32_t>::max();
+  if (m_left == 0) return false;
+  MoveEntry* const entries = m_moves.data();
+  const size_t count = m_moves.size();
+  for (;;) {
+    // The first of the lowest scores, as the stable sort would put it first.
+    size_t best = 0;
+    int32_t lowest = entries[0].score;
+    for (size_t i = 1; i < count; ++i)
+      if (entries[i].score < lowest) {
+        best = i;
+        lowest = entries[i].score;
+      }
+    if (!Pending(best)) {
+      entry = entries[best];
+      entries[best].score = kHandedOut;
+      --m_left;
+      return true;
+    }
+    // Its true score is no better than the one it stood for: the first lowest may now be another.
+    m_pending[best / 64] &= ~(uint64_t{1} << (best % 64));
+    entries[best].score = m_scorer.Score(entries[best].move);
   }
 }
 

@@ -43,9 +43,51 @@ class AttackerList {
   uint32_t m_counts;
 };
 
+// The ordering scores of one position's moves. Each square's attackers are built once, and the
+// mover's only when the square is defended: an undefended victim is simply won.
+class MoveScorer {
+ public:
+  MoveScorer(const CChessPosition& position, MoveWord hashMove, MoveWord killer)
+      : m_position(position), m_hashMove(hashMove), m_killer(killer) {}
+  int Score(MoveWord move);
+  // Whether the score waits for the exchange on the target square; until it is worked out, the
+  // move scores no better than Optimistic, the victim won outright.
+  bool NeedsExchange(MoveWord move) const {
+    return move != m_hashMove && move != m_killer && !MovePromotion(move) && IsCapture(move);
+  }
+  int Optimistic(MoveWord move) const;
+
+ private:
+  const AttackerList& AttackersOf(Square square, int colour);
+
+  const CChessPosition& m_position;
+  MoveWord m_hashMove, m_killer;
+  AttackerList m_lists[64][2];
+  Bitboard m_built[2];
+};
+
 void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer);
 // Ascending by score; equal scores keep the generation order.
 void SortMoves(MoveList& list);
+
+// A node's moves one at a time, in the order ScoreMoves and SortMoves give them. A capture's
+// exchange is worked out only when no other move can come before it, so that a node cutting off
+// after its first moves never prices the others.
+class CMovePicker {
+ public:
+  CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer);
+  // The next move with its score; false once every move was handed out.
+  bool Next(MoveEntry& entry);
+
+ private:
+  static constexpr size_t kMostPending = 256;  // longer lists are scored at once
+  bool Pending(size_t i) const { return (m_pending[i / 64] >> (i % 64)) & 1; }
+
+  MoveList& m_moves;
+  MoveScorer m_scorer;
+  uint64_t m_pending[kMostPending / 64] = {};
+  size_t m_left;
+};
 void ClearHistory();
 void UpdateHistory(int side, Square from, Square to, int depth16);
 

@@ -393,15 +393,13 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
     p.GenerateQuietMoves(moves, mask);
   else if (qply == 0)
     p.GenerateQuietChecks(moves, p.kingSquare[opponent]);
-  ScoreMoves(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move);
-  SortMoves(moves);
+  CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move);
 
   const int balance = p.material[side] - p.material[opponent];
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
   const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
-  for (size_t i = 0; i < moves.size(); ++i) {
-    const MoveEntry entryToTry = moves[i];
+  for (MoveEntry entryToTry; picker.Next(entryToTry);) {
     const MoveWord move = entryToTry.move;
     if (deltaPruning && IsCapture(move)) {
       int victim = IsEnPassant(move) ? 0 : kPieceValue[KindOf(p.board[MoveTo(move)])];
