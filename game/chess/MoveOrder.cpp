@@ -156,15 +156,17 @@ bool CMovePicker::Next(MoveEntry& entry) {
         best = i;
         lowest = entries[i].score;
       }
-    if (!Pending(best)) {
-      entry = entries[best];
-      entries[best].score = kHandedOut;
-      --m_left;
-      return true;
+    if (Pending(best)) {
+      // Its true score is no better than the one it stood for: unless it is the same, the first
+      // lowest may now be another.
+      m_pending[best / 64] &= ~(uint64_t{1} << (best % 64));
+      entries[best].score = m_scorer.Score(entries[best].move);
+      if (entries[best].score != lowest) continue;
     }
-    // Its true score is no better than the one it stood for: the first lowest may now be another.
-    m_pending[best / 64] &= ~(uint64_t{1} << (best % 64));
-    entries[best].score = m_scorer.Score(entries[best].move);
+    entry = entries[best];
+    entries[best].score = kHandedOut;
+    --m_left;
+    return true;
   }
 }
 

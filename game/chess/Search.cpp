@@ -223,6 +223,13 @@ bool HopelessForReduction(int depth16, int alpha, int ply) {
   return balance + 926 < alpha && std::abs(alpha) <= 32266 && depth16 >= 32 && depth16 <= 48 && ply >= 4;
 }
 
+// Delta pruning: a capture whose victim cannot bring the material balance near alpha.
+bool FallsShort(MoveWord move, int balance, int alpha) {
+  if (!IsCapture(move)) return false;
+  const int victim = IsEnPassant(move) ? 0 : kPieceValue[KindOf(searchPosition.board[MoveTo(move)])];
+  return victim + kPieceValue[MovePromotion(move)] + balance < alpha - 150;
+}
+
 // Iterations with an aspiration window of 100 around the last score.
 void Deepen(const CChessPosition& position, int depthLimit) {
   int alpha = -kInfinity, beta = kInfinity;
@@ -393,18 +400,16 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
     p.GenerateQuietMoves(moves, mask);
   else if (qply == 0)
     p.GenerateQuietChecks(moves, p.kingSquare[opponent]);
-  CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move);
-
   const int balance = p.material[side] - p.material[opponent];
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
+  // Alpha only rises, so a capture too small now stays too small: it needs no ordering score.
+  if (deltaPruning) std::erase_if(moves, [&](const MoveEntry& e) { return FallsShort(e.move, balance, alpha); });
+  CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move);
   const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
   for (MoveEntry entryToTry; picker.Next(entryToTry);) {
     const MoveWord move = entryToTry.move;
-    if (deltaPruning && IsCapture(move)) {
-      int victim = IsEnPassant(move) ? 0 : kPieceValue[KindOf(p.board[MoveTo(move)])];
-      if (victim + kPieceValue[MovePromotion(move)] + balance < alpha - 150) continue;
-    }
+    if (deltaPruning && FallsShort(move, balance, alpha)) continue;
     if (!p.IsLegal(move, safety)) continue;
     p.MakeMove(entryToTry);
     Bitboard childMask;
