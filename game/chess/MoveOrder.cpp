@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "chess/Bitboard.h"
 #include "chess/SliderAttacks.h"
@@ -125,14 +124,18 @@ void SortMoves(MoveList& list) {
   }
 }
 
-CMovePicker::CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer)
+CMovePicker::CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer,
+                         int leastGain)
     : m_moves(moves), m_scorer(position, hashMove, killer), m_left(moves.size()) {
   MoveEntry* const entries = moves.data();
   const size_t count = moves.size();
   const bool lazy = count <= kMostPending;
   for (size_t i = 0; i < count; ++i) {
     const MoveWord move = entries[i].move;
-    if (lazy && m_scorer.NeedsExchange(move)) {
+    if (IsCapture(move) && kPieceValue[KindOf(position.board[MoveTo(move)])] + kPieceValue[MovePromotion(move)] < leastGain) {
+      entries[i].score = kHandedOut;
+      --m_left;
+    } else if (lazy && m_scorer.NeedsExchange(move)) {
       entries[i].score = m_scorer.Optimistic(move);
       m_pending[i / 64] |= uint64_t{1} << (i % 64);
     } else {
@@ -142,8 +145,6 @@ CMovePicker::CMovePicker(MoveList& moves, const CChessPosition& position, MoveWo
 }
 
 bool CMovePicker::Next(MoveEntry& entry) {
-  // A handed-out move keeps this score, which sorts after every other.
-  constexpr int32_t kHandedOut = std::numeric_limits<int32_t>::max();
   if (m_left == 0) return false;
   MoveEntry* const entries = m_moves.data();
   const size_t count = m_moves.size();

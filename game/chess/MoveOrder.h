@@ -3,6 +3,7 @@
 // history. Lower scores are tried first.
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "chess/CChessPosition.h"
 
@@ -75,12 +76,16 @@ void SortMoves(MoveList& list);
 // after its first moves never prices the others.
 class CMovePicker {
  public:
-  CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer);
+  // Captures whose victim and promotion together are worth less than leastGain are left out.
+  CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer,
+              int leastGain = std::numeric_limits<int>::min());
   // The next move with its score; false once every move was handed out.
   bool Next(MoveEntry& entry);
 
  private:
   static constexpr size_t kMostPending = 256;  // longer lists are scored at once
+  // A move left out or handed out keeps this score, which sorts after every other.
+  static constexpr int32_t kHandedOut = std::numeric_limits<int32_t>::max();
   bool Pending(size_t i) const { return (m_pending[i / 64] >> (i % 64)) & 1; }
 
   MoveList& m_moves;

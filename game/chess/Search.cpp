@@ -403,8 +403,8 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   const int balance = p.material[side] - p.material[opponent];
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
   // Alpha only rises, so a capture too small now stays too small: it needs no ordering score.
-  if (deltaPruning) std::erase_if(moves, [&](const MoveEntry& e) { return FallsShort(e.move, balance, alpha); });
-  CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move);
+  const int leastGain = deltaPruning ? alpha - 150 - balance : std::numeric_limits<int>::min();
+  CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
   const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
   for (MoveEntry entryToTry; picker.Next(entryToTry);) {
