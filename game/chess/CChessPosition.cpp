@@ -22,10 +22,22 @@ uint8_t CornerRight(Square s) {
 
 }  // namespace
 
-uint64_t MaterialWeight(int kind, int colour) {
-  if (kind < kPawn || kind > kQueen) return 0;
-  return 1ull << (4 * (kind - 1 + 5 * colour));
-}
+namespace {
+
+// The weight of each kind and colour in the material signature: one hexadecimal digit each,
+// white's pawns lowest; kings and empty squares weigh nothing.
+struct MaterialWeights {
+  uint64_t of[2][8];
+  constexpr MaterialWeights() : of() {
+    for (int colour : {kWhite, kBlack})
+      for (int kind = kPawn; kind <= kQueen; ++kind) of[colour][kind] = 1ull << (4 * (kind - 1 + 5 * colour));
+  }
+};
+constexpr MaterialWeights kWeights;
+
+}  // namespace
+
+uint64_t MaterialWeight(int kind, int colour) { return kind < kPawn || kind > kQueen ? 0 : kWeights.of[colour][kind]; }
 
 void CChessPosition::ToggleKey(Square s, int kind, int colour) { hashKey ^= zobrist[s][kind][colour]; }
 
@@ -34,26 +46,33 @@ void CChessPosition::FlipSquares(int colour, int kind, Bitboard squares) {
   occupied[colour] ^= squares;
 }
 
-void CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
+uint64_t CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
   FlipSquares(colour, kind, setMask[s]);
-  ToggleKey(s, kind, colour);
   material[colour] -= kPieceValue[kind];
   pieceCount[colour][kind] -= 1;
-  materialKey -= MaterialWeight(kind, colour);
+  materialKey -= kWeights.of[colour][kind];
+  return zobrist[s][kind][colour];
 }
 
-void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
+void CChessPosition::RestoreCaptured(int kind, int colour, Square s) {
+  board[s] = MakePiece(kind, colour);
+  FlipSquares(colour, kind, setMask[s]);
+  material[colour] += kPieceValue[kind];
+  pieceCount[colour][kind] += 1;
+  materialKey += kWeights.of[colour][kind];
+}
+
+uint64_t CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
   const RookHop hop = CastlingRookHop(move);
   board[hop.from] = kEmpty;
   board[hop.to] = MakePiece(kRook, colour);
   FlipSquares(colour, kRook, setMask[hop.from] | setMask[hop.to]);
-  ToggleKey(hop.from, kRook, colour);
-  ToggleKey(hop.to, kRook, colour);
   bool kingSide = (move & kKingCastleFlag) != 0;
   if (colour == kWhite)
     castling = kingSide ? (castling & 0xF4) | kWhiteCastledKing : (castling & 0xF8) | kWhiteCastledQueen;
   else
     castling = (castling & 0x0F) | (kingSide ? kBlackCastledKing : kBlackCastledQueen);
+  return zobrist[hop.from][kRook][colour] ^ zobrist[hop.to][kRook][colour];
 }
 
 void CChessPosition::RecomputeOccupancy() {
@@ -69,9 +88,13 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
   const int s = sideToMove, o = 1 - s;
   const Square from = MoveFrom(move), to = MoveTo(move);
   const int kind = KindOf(board[from]);
+  UndoRecord& undo = undoStack.emplace_back(
+      UndoRecord{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, LowWord(hashKey), HighWord(hashKey)});
   plyCount += 1;
   sideToMove = o;
-  UndoRecord undo{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, LowWord(hashKey), HighWord(hashKey)};
+  // The key is kept here and stored once: the table it reads could, for all the compiler knows,
+  // be this position.
+  uint64_t key = hashKey ^ zobristSide ^ zobrist[from][kind][s] ^ zobrist[to][kind][s];
   int clock = halfmoveClock + 1;
 
   if (IsCapture(move)) {
@@ -80,23 +103,20 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
       Square victim = s == kWhite ? to + 8 : to - 8;
       undo.captured = kPawn;
       board[victim] = kEmpty;
-      RemoveCaptured(kPawn, o, victim);
+      key ^= RemoveCaptured(kPawn, o, victim);
     } else {
       undo.captured = KindOf(board[to]);
-      RemoveCaptured(undo.captured, o, to);
+      key ^= RemoveCaptured(undo.captured, o, to);
       // A rook taken on its corner takes the right with it, or a rook arriving later would revive it.
       if (undo.captured == kRook) castling &= ~CornerRight(to);
     }
   } else if (IsCastling(move)) {
-    MoveCastlingRook(move, s);
+    key ^= MoveCastlingRook(move, s);
   }
 
   board[from] = kEmpty;
   board[to] = MakePiece(kind, s);
   FlipSquares(s, kind, setMask[from] | setMask[to]);
-  hashKey ^= zobristSide;
-  ToggleKey(from, kind, s);
-  ToggleKey(to, kind, s);
 
   if (int promotion = MovePromotion(move)) {
     board[to] = MakePiece(promotion, s);
@@ -105,11 +125,11 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
     material[s] += kPieceValue[promotion] - kPieceValue[kPawn];
     pieceCount[s][promotion] += 1;
     pieceCount[s][kPawn] -= 1;
-    materialKey += MaterialWeight(promotion, s) - MaterialWeight(kPawn, s);
-    ToggleKey(to, kPawn, s);
-    ToggleKey(to, promotion, s);
+    materialKey += kWeights.of[s][promotion] - kWeights.of[s][kPawn];
+    key ^= zobrist[to][kPawn][s] ^ zobrist[to][promotion][s];
     clock = 0;
   }
+  hashKey = key;
 
   epSquare = kNoSquare;
   if (kind == kPawn) {
@@ -123,22 +143,21 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
   }
   halfmoveClock = clock;
   allOccupied = occupied[kWhite] | occupied[kBlack];
-  undoStack.push_back(undo);
 }
 
 void CChessPosition::UnmakeMove() {
   if (undoStack.empty()) return;
-  const UndoRecord undo = undoStack.back();
-  undoStack.pop_back();
+  const UndoRecord& undo = undoStack.back();
   castling = static_cast<uint8_t>(undo.castling);
   epSquare = static_cast<uint8_t>(undo.epSquare);
   halfmoveClock = undo.halfmoveClock;
   hashKey = static_cast<uint64_t>(undo.keyHigh) << 32 | undo.keyLow;
 
+  const MoveWord move = undo.move;
   const int m = 1 - sideToMove, o = sideToMove;
-  const Square from = MoveFrom(undo.move), to = MoveTo(undo.move);
-  if (IsCastling(undo.move)) {
-    const RookHop hop = CastlingRookHop(undo.move);
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  if (IsCastling(move)) {
+    const RookHop hop = CastlingRookHop(move);
     board[hop.to] = kEmpty;
     board[hop.from] = MakePiece(kRook, m);
     FlipSquares(m, kRook, setMask[hop.from] | setMask[hop.to]);
@@ -150,28 +169,22 @@ void CChessPosition::UnmakeMove() {
   FlipSquares(m, kind, setMask[from] | setMask[to]);
   if (kind == kKing) kingSquare[m] = static_cast<uint8_t>(from);
 
-  if (int promotion = MovePromotion(undo.move)) {
+  if (int promotion = MovePromotion(move)) {
     board[from] = MakePiece(kPawn, m);
     pieces[m][promotion] ^= setMask[from];
     pieces[m][kPawn] ^= setMask[from];
     material[m] -= kPieceValue[promotion] - kPieceValue[kPawn];
     pieceCount[m][promotion] -= 1;
     pieceCount[m][kPawn] += 1;
-    materialKey -= MaterialWeight(promotion, m) - MaterialWeight(kPawn, m);
+    materialKey -= kWeights.of[m][promotion] - kWeights.of[m][kPawn];
   }
 
-  if (IsCapture(undo.move)) {
-    Square victim = IsEnPassant(undo.move) ? (m == kWhite ? to + 8 : to - 8) : to;
-    board[victim] = MakePiece(undo.captured, o);
-    FlipSquares(o, undo.captured, setMask[victim]);
-    material[o] += kPieceValue[undo.captured];
-    pieceCount[o][undo.captured] += 1;
-    materialKey += MaterialWeight(undo.captured, o);
-  }
+  if (IsCapture(move)) RestoreCaptured(undo.captured, o, IsEnPassant(move) ? (m == kWhite ? to + 8 : to - 8) : to);
 
   sideToMove = m;
   plyCount -= 1;
   allOccupied = occupied[kWhite] | occupied[kBlack];
+  undoStack.pop_back();
 }
 
 void CChessPosition::MakeNullMove() {

@@ -128,8 +128,10 @@ class CChessPosition {
   void ToggleKey(Square s, int kind, int colour);
   // The squares change hands in the kind's set and the colour's occupancy alike.
   void FlipSquares(int colour, int kind, Bitboard squares);
-  void RemoveCaptured(int kind, int colour, Square s);
-  void MoveCastlingRook(MoveWord move, int colour);
+  // Both return the change of the hash key, which the caller applies.
+  uint64_t RemoveCaptured(int kind, int colour, Square s);
+  uint64_t MoveCastlingRook(MoveWord move, int colour);
+  void RestoreCaptured(int kind, int colour, Square s);
   void RecomputeOccupancy();
   void ReadPlacement(const std::string& field);
   void DropUnusableRights();
