@@ -136,7 +136,6 @@ class CChessPosition {
   void ReadPlacement(const std::string& field);
   void DropUnusableRights();
   void DropImpossibleEnPassant();
-  void GenerateSliderCaptures(int kind, MoveList& list, Bitboard mask) const;
   void GenerateSliderMoves(int kind, MoveList& list, Bitboard mask) const;
   void GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const;
   void GenerateCastling(MoveList& list) const;

@@ -39,6 +39,24 @@ void AddTargets(MoveList& list, Square from, Bitboard targets, MoveWord flags) {
   while (targets) AddMove(list, from, PopLowestBit(targets), flags);
 }
 
+// The captures of knights or kings: each piece's leaps onto the targets.
+void AddLeaperCaptures(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets) {
+  while (pieces) {
+    Square from = PopLowestBit(pieces);
+    AddTargets(list, from, leaps[from] & targets, kCaptureFlag);
+  }
+}
+
+// The captures of bishops, rooks or queens; a piece with no target on its lines needs no look-up.
+template <int kind>
+void AddSliderCaptures(MoveList& list, Bitboard pieces, Bitboard targets, Bitboard occupied) {
+  const Bitboard(&lines)[64] = kind == kBishop ? bishopLines : kind == kRook ? rookLines : queenLines;
+  while (pieces) {
+    Square from = PopLowestBit(pieces);
+    if (lines[from] & targets) AddTargets(list, from, SliderAttacks(kind, from, occupied) & targets, kCaptureFlag);
+  }
+}
+
 }  // namespace
 
 bool CChessPosition::SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const {
@@ -100,12 +118,15 @@ bool CChessPosition::IsAttackedOn(Square square, int side, Bitboard occupancy, B
 }
 
 void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
+  // The per-kind generators' work in one pass, in their order.
+  const Bitboard* own = pieces[sideToMove];
+  const Bitboard enemy = occupied[1 - sideToMove], targets = enemy & mask;
   GeneratePawnCaptures(list, mask);
-  GenerateKnightCaptures(list, mask);
-  GenerateBishopCaptures(list, mask);
-  GenerateRookCaptures(list, mask);
-  GenerateQueenCaptures(list, mask);
-  GenerateKingCaptures(list);
+  AddLeaperCaptures(list, own[kKnight], knightAttacks, targets);
+  AddSliderCaptures<kBishop>(list, own[kBishop], targets, allOccupied);
+  AddSliderCaptures<kRook>(list, own[kRook], targets, allOccupied);
+  AddSliderCaptures<kQueen>(list, own[kQueen], targets, allOccupied);
+  AddLeaperCaptures(list, own[kKing], kingAttacks, enemy);
 }
 
 void CChessPosition::GenerateQuietMoves(MoveList& list, Bitboard mask) const {
@@ -158,42 +179,23 @@ void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
 }
 
 void CChessPosition::GenerateKnightCaptures(MoveList& list, Bitboard mask) const {
-  const int s = sideToMove;
-  Bitboard knights = pieces[s][kKnight];
-  while (knights) {
-    Square from = PopLowestBit(knights);
-    AddTargets(list, from, knightAttacks[from] & occupied[1 - s] & mask, kCaptureFlag);
-  }
-}
-
-void CChessPosition::GenerateSliderCaptures(int kind, MoveList& list, Bitboard mask) const {
-  const int s = sideToMove;
-  Bitboard sliders = pieces[s][kind];
-  while (sliders) {
-    Square from = PopLowestBit(sliders);
-    AddTargets(list, from, SliderAttacks(kind, from, allOccupied) & occupied[1 - s] & mask, kCaptureFlag);
-  }
+  AddLeaperCaptures(list, pieces[sideToMove][kKnight], knightAttacks, occupied[1 - sideToMove] & mask);
 }
 
 void CChessPosition::GenerateBishopCaptures(MoveList& list, Bitboard mask) const {
-  GenerateSliderCaptures(kBishop, list, mask);
+  AddSliderCaptures<kBishop>(list, pieces[sideToMove][kBishop], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateRookCaptures(MoveList& list, Bitboard mask) const {
-  GenerateSliderCaptures(kRook, list, mask);
+  AddSliderCaptures<kRook>(list, pieces[sideToMove][kRook], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateQueenCaptures(MoveList& list, Bitboard mask) const {
-  GenerateSliderCaptures(kQueen, list, mask);
+  AddSliderCaptures<kQueen>(list, pieces[sideToMove][kQueen], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateKingCaptures(MoveList& list) const {
-  const int s = sideToMove;
-  Bitboard kings = pieces[s][kKing];
-  while (kings) {
-    Square from = PopLowestBit(kings);
-    AddTargets(list, from, kingAttacks[from] & occupied[1 - s], kCaptureFlag);
-  }
+  AddLeaperCaptures(list, pieces[sideToMove][kKing], kingAttacks, occupied[1 - sideToMove]);
 }
 
 void CChessPosition::GenerateKingMoves(MoveList& list) const {

@@ -107,8 +107,6 @@ int MoveScorer::Score(MoveWord move) {
   return -gain + kCaptureBase;
 }
 
-int MoveScorer::Optimistic(MoveWord move) const { return -kPieceValue[KindOf(m_position.board[MoveTo(move)])] + kCaptureBase; }
-
 void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer) {
   MoveScorer scorer(position, hashMove, killer);
   for (MoveEntry& entry : list) entry.score = scorer.Score(entry.move);
@@ -130,18 +128,25 @@ CMovePicker::CMovePicker(MoveList& moves, const CChessPosition& position, MoveWo
   MoveEntry* const entries = moves.data();
   const size_t count = moves.size();
   const bool lazy = count <= kMostPending;
+  uint64_t pending = 0;
   for (size_t i = 0; i < count; ++i) {
     const MoveWord move = entries[i].move;
-    if (IsCapture(move) && kPieceValue[KindOf(position.board[MoveTo(move)])] + kPieceValue[MovePromotion(move)] < leastGain) {
-      entries[i].score = kHandedOut;
-      --m_left;
-    } else if (lazy && m_scorer.NeedsExchange(move)) {
-      entries[i].score = m_scorer.Optimistic(move);
-      m_pending[i / 64] |= uint64_t{1} << (i % 64);
-    } else {
-      entries[i].score = m_scorer.Score(move);
+    if (IsCapture(move)) {
+      const int victim = kPieceValue[KindOf(position.board[MoveTo(move)])];
+      if (victim + kPieceValue[MovePromotion(move)] < leastGain) {
+        entries[i].score = kHandedOut;
+        --m_left;
+        continue;
+      }
+      if (lazy && m_scorer.NeedsExchange(move)) {
+        entries[i].score = -victim + kCaptureBase;  // the victim won outright
+        pending |= uint64_t{1} << i;
+        continue;
+      }
     }
+    entries[i].score = m_scorer.Score(move);
   }
+  m_pending = pending;
 }
 
 bool CMovePicker::Next(MoveEntry& entry) {
@@ -157,10 +162,11 @@ bool CMovePicker::Next(MoveEntry& entry) {
         best = i;
         lowest = entries[i].score;
       }
-    if (Pending(best)) {
+    const uint64_t bit = best < kMostPending ? uint64_t{1} << best : 0;
+    if (m_pending & bit) {
       // Its true score is no better than the one it stood for: unless it is the same, the first
       // lowest may now be another.
-      m_pending[best / 64] &= ~(uint64_t{1} << (best % 64));
+      m_pending &= ~bit;
       entries[best].score = m_scorer.Score(entries[best].move);
       if (entries[best].score != lowest) continue;
     }

@@ -52,11 +52,10 @@ class MoveScorer {
       : m_position(position), m_hashMove(hashMove), m_killer(killer) {}
   int Score(MoveWord move);
   // Whether the score waits for the exchange on the target square; until it is worked out, the
-  // move scores no better than Optimistic, the victim won outright.
+  // move scores no better than its victim won outright.
   bool NeedsExchange(MoveWord move) const {
     return move != m_hashMove && move != m_killer && !MovePromotion(move) && IsCapture(move);
   }
-  int Optimistic(MoveWord move) const;
 
  private:
   const AttackerList& AttackersOf(Square square, int colour);
@@ -83,14 +82,13 @@ class CMovePicker {
   bool Next(MoveEntry& entry);
 
  private:
-  static constexpr size_t kMostPending = 256;  // longer lists are scored at once
+  static constexpr size_t kMostPending = 64;  // longer lists are scored at once
   // A move left out or handed out keeps this score, which sorts after every other.
   static constexpr int32_t kHandedOut = std::numeric_limits<int32_t>::max();
-  bool Pending(size_t i) const { return (m_pending[i / 64] >> (i % 64)) & 1; }
 
   MoveList& m_moves;
   MoveScorer m_scorer;
-  uint64_t m_pending[kMostPending / 64] = {};
+  uint64_t m_pending = 0;  // a bit for each move whose score waits for its exchange
   size_t m_left;
 };
 void ClearHistory();
