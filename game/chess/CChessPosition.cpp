@@ -46,12 +46,11 @@ void CChessPosition::FlipSquares(int colour, int kind, Bitboard squares) {
   occupied[colour] ^= squares;
 }
 
-uint64_t CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
+void CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
   FlipSquares(colour, kind, setMask[s]);
   material[colour] -= kPieceValue[kind];
   pieceCount[colour][kind] -= 1;
   materialKey -= kWeights.of[colour][kind];
-  return zobrist[s][kind][colour];
 }
 
 void CChessPosition::RestoreCaptured(int kind, int colour, Square s) {
@@ -62,7 +61,7 @@ void CChessPosition::RestoreCaptured(int kind, int colour, Square s) {
   materialKey += kWeights.of[colour][kind];
 }
 
-uint64_t CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
+void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
   const RookHop hop = CastlingRookHop(move);
   board[hop.from] = kEmpty;
   board[hop.to] = MakePiece(kRook, colour);
@@ -72,7 +71,23 @@ uint64_t CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
     castling = kingSide ? (castling & 0xF4) | kWhiteCastledKing : (castling & 0xF8) | kWhiteCastledQueen;
   else
     castling = (castling & 0x0F) | (kingSide ? kBlackCastledKing : kBlackCastledQueen);
-  return zobrist[hop.from][kRook][colour] ^ zobrist[hop.to][kRook][colour];
+}
+
+uint64_t CChessPosition::KeyAfter(MoveWord move) const {
+  const int s = sideToMove, o = 1 - s;
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  const int kind = KindOf(board[from]);
+  uint64_t key = hashKey ^ zobristSide ^ zobrist[from][kind][s] ^ zobrist[to][kind][s];
+  if (IsEnPassant(move)) {
+    key ^= zobrist[s == kWhite ? to + 8 : to - 8][kPawn][o];
+  } else if (IsCapture(move)) {
+    key ^= zobrist[to][KindOf(board[to])][o];
+  } else if (IsCastling(move)) {
+    const RookHop hop = CastlingRookHop(move);
+    key ^= zobrist[hop.from][kRook][s] ^ zobrist[hop.to][kRook][s];
+  }
+  if (int promotion = MovePromotion(move)) key ^= zobrist[to][kPawn][s] ^ zobrist[to][promotion][s];
+  return key;
 }
 
 void CChessPosition::RecomputeOccupancy() {
@@ -90,11 +105,9 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
   const int kind = KindOf(board[from]);
   UndoRecord& undo = undoStack.emplace_back(
       UndoRecord{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, LowWord(hashKey), HighWord(hashKey)});
+  hashKey = KeyAfter(move);
   plyCount += 1;
   sideToMove = o;
-  // The key is kept here and stored once: the table it reads could, for all the compiler knows,
-  // be this position.
-  uint64_t key = hashKey ^ zobristSide ^ zobrist[from][kind][s] ^ zobrist[to][kind][s];
   int clock = halfmoveClock + 1;
 
   if (IsCapture(move)) {
@@ -103,15 +116,15 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
       Square victim = s == kWhite ? to + 8 : to - 8;
       undo.captured = kPawn;
       board[victim] = kEmpty;
-      key ^= RemoveCaptured(kPawn, o, victim);
+      RemoveCaptured(kPawn, o, victim);
     } else {
       undo.captured = KindOf(board[to]);
-      key ^= RemoveCaptured(undo.captured, o, to);
+      RemoveCaptured(undo.captured, o, to);
       // A rook taken on its corner takes the right with it, or a rook arriving later would revive it.
       if (undo.captured == kRook) castling &= ~CornerRight(to);
     }
   } else if (IsCastling(move)) {
-    key ^= MoveCastlingRook(move, s);
+    MoveCastlingRook(move, s);
   }
 
   board[from] = kEmpty;
@@ -126,10 +139,8 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
     pieceCount[s][promotion] += 1;
     pieceCount[s][kPawn] -= 1;
     materialKey += kWeights.of[s][promotion] - kWeights.of[s][kPawn];
-    key ^= zobrist[to][kPawn][s] ^ zobrist[to][promotion][s];
     clock = 0;
   }
-  hashKey = key;
 
   epSquare = kNoSquare;
   if (kind == kPawn) {

@@ -37,6 +37,8 @@ class CChessPosition {
   bool SetFen(const std::string& text, bool resetSearch);
   std::string GetFen() const;
   void MakeMove(const MoveEntry& entry);  // trusts the move: no legality test
+  // The hash key the position will have once the move is made.
+  uint64_t KeyAfter(MoveWord move) const;
   void UnmakeMove();
   void MakeNullMove();
   void UnmakeNullMove();
@@ -128,9 +130,8 @@ class CChessPosition {
   void ToggleKey(Square s, int kind, int colour);
   // The squares change hands in the kind's set and the colour's occupancy alike.
   void FlipSquares(int colour, int kind, Bitboard squares);
-  // Both return the change of the hash key, which the caller applies.
-  uint64_t RemoveCaptured(int kind, int colour, Square s);
-  uint64_t MoveCastlingRook(MoveWord move, int colour);
+  void RemoveCaptured(int kind, int colour, Square s);
+  void MoveCastlingRook(MoveWord move, int colour);
   void RestoreCaptured(int kind, int colour, Square s);
   void RecomputeOccupancy();
   void ReadPlacement(const std::string& field);

@@ -1,7 +1,6 @@
 #include "chess/CTransTable.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "chess/ChessEngine.h"
 
@@ -18,17 +17,13 @@ uint8_t CheckByte(uint64_t key) { return static_cast<uint8_t>(key >> 28); }
 }  // namespace
 
 CTransTable::CTransTable()
-    : pawnCache(static_cast<size_t>(pawnEntries)),
-      m_checks(static_cast<size_t>(ttEntries)),
-      m_entries(static_cast<size_t>(ttEntries)) {}
+    : pawnCache(static_cast<size_t>(pawnEntries)), m_lines((ttEntries + kEntriesPerLine - 1) / kEntriesPerLine) {}
 
 int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const {
   const uint64_t key = searchPosition.hashKey;
-  const size_t index = key % static_cast<uint64_t>(ttEntries);
-  if (m_checks[index] != CheckByte(key)) return kProbeMiss;
-  const TTEntry& stored = m_entries[index];
+  const TTEntry& stored = EntryOf(key);
+  if (stored.check != CheckByte(key)) return kProbeMiss;
   entry = stored;
-  entry.check = m_checks[index];
   if (stored.Depth() < depth16 / kOnePly || stored.SearchId() != searchId) return kProbeFound;
 
   score = stored.score;
@@ -50,27 +45,28 @@ int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TT
 
 void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord move, int flags) {
   const uint64_t key = searchPosition.hashKey;
-  const size_t index = key % static_cast<uint64_t>(ttEntries);
-  TTEntry& entry = m_entries[index];
+  TTEntry& entry = EntryOf(key);
   // Six bits of depth: a node in check past the extension horizon can arrive below zero.
   const int depth = std::clamp(depth16 / kOnePly, 0, 63);
-  if (m_checks[index] != 0 && entry.Depth() > depth && entry.SearchId() == searchId) return;
+  if (entry.check != 0 && entry.Depth() > depth && entry.SearchId() == searchId) return;
 
   if (bound == kExactBound) {
     if (score < -kMateBound) score -= ply;
     if (score > kMateBound) score += ply;
   }
-  m_checks[index] = CheckByte(key);
+  entry.check = CheckByte(key);
   entry.move = move;
   entry.score = score;
   entry.packed = static_cast<uint16_t>(bound | depth << 2 | searchId << 8 | (flags & 15) << 12);
 }
 
-void CTransTable::Clear() { std::memset(m_checks.data(), 0, m_checks.size()); }
+void CTransTable::Clear() {
+  for (Line& line : m_lines)
+    for (TTEntry& entry : line.entries) entry.check = 0;
+}
 
 void CTransTable::Reset() {
-  Clear();
-  std::fill(m_entries.begin(), m_entries.end(), TTEntry{});
+  std::fill(m_lines.begin(), m_lines.end(), Line{});
   std::fill(pawnCache.begin(), pawnCache.end(), CPawnRecord{});
 }
 

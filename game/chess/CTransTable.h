@@ -21,7 +21,7 @@ struct TTEntry {
   int32_t score = 0;  // mate scores relative to the node
   MoveWord move = kNoMove;
   uint16_t packed = 0;  // bits 0-1 bound, 2-7 depth in plies, 8-11 search id, 12-15 node flags
-  uint8_t check = 0;    // bits 28-35 of the key; 0 marks an empty entry (kept in its own array)
+  uint8_t check = 0;    // bits 28-35 of the key; 0 marks an empty entry
 
   int Bound() const { return packed & 3; }
   int Depth() const { return (packed >> 2) & 63; }
@@ -44,6 +44,9 @@ class CTransTable {
   // bytes, where a key whose check byte is 0 still finds them, and a pawn record holds a little
   // of the pieces around the pawns: only from here a search depends on nothing searched before.
   void Reset();
+  // Starts bringing the entry of a position about to be searched into the cache, so that its
+  // probe does not wait for memory.
+  void Prefetch(uint64_t key) const { __builtin_prefetch(&EntryOf(key)); }
 
   int32_t levelMoves = 0;
   int32_t levelMinutes = 0;
@@ -60,9 +63,17 @@ class CTransTable {
   std::vector<CPawnRecord> pawnCache;
 
  private:
-  // The check bytes apart from the rest, so that clearing is one small fill.
-  std::vector<uint8_t> m_checks;
-  std::vector<TTEntry> m_entries;
+  // Five entries to a cache line, so that a probe and the store after it fetch one line from
+  // memory; an entry never straddles two.
+  static constexpr int kEntriesPerLine = 5;
+  struct alignas(64) Line {
+    TTEntry entries[kEntriesPerLine];
+  };
+  TTEntry& EntryOf(uint64_t key) { return m_lines[Index(key) / kEntriesPerLine].entries[Index(key) % kEntriesPerLine]; }
+  const TTEntry& EntryOf(uint64_t key) const { return const_cast<CTransTable*>(this)->EntryOf(key); }
+  static size_t Index(uint64_t key) { return key % static_cast<uint64_t>(ttEntries); }
+
+  std::vector<Line> m_lines;
 };
 
 extern CTransTable transTable;

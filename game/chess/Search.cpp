@@ -82,10 +82,16 @@ MoveList& Slot(int ply, int index) {
 
 void Append(MoveList& line, const MoveList& tail) { line.insert(line.end(), tail.begin(), tail.end()); }
 
+// The children's entries are fetched from memory while the moves are ordered and tried.
+void PrefetchChildren(const MoveList& moves) {
+  for (const MoveEntry& entry : moves) transTable.Prefetch(searchPosition.KeyAfter(entry.move));
+}
+
 void GenerateAndOrder(MoveList& moves, Bitboard mask, MoveWord hashMove, int ply) {
   moves.clear();
   searchPosition.GenerateCaptures(moves, mask);
   searchPosition.GenerateQuietMoves(moves, mask);
+  PrefetchChildren(moves);
   ScoreMoves(moves, searchPosition, hashMove, killers[ply].move);
   SortMoves(moves);
 }
@@ -404,6 +410,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
   // Alpha only rises, so a capture too small now stays too small: it needs no ordering score.
   const int leastGain = deltaPruning ? alpha - 150 - balance : std::numeric_limits<int>::min();
+  PrefetchChildren(moves);
   CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
   const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
@@ -442,6 +449,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
 int NullMoveSearch(int depth16, int alpha, int beta, int ply) {
   ++nullDepth;
   --nullAllowance;
+  transTable.Prefetch(searchPosition.hashKey ^ zobristSide);
   searchPosition.MakeNullMove();
   // Four plies shallower from five plies on, three below.
   int r = SearchPvs(depth16 - 64 + (depth16 < 80 ? kOnePly : 0), -beta, 1 - beta, nullptr, ply, false);
