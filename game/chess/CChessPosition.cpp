@@ -39,7 +39,7 @@ constexpr MaterialWeights kWeights;
 
 uint64_t MaterialWeight(int kind, int colour) { return kind < kPawn || kind > kQueen ? 0 : kWeights.of[colour][kind]; }
 
-void CChessPosition::ToggleKey(Square s, int kind, int colour) { hashKey ^= zobrist[s][kind][colour]; }
+void CChessPosition::ToggleKey(Square s, int kind, int colour) { hashKey ^= PieceKey(kind, colour, s); }
 
 void CChessPosition::FlipSquares(int colour, int kind, Bitboard squares) {
   pieces[colour][kind] ^= squares;
@@ -74,19 +74,19 @@ void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
 }
 
 uint64_t CChessPosition::KeyAfter(MoveWord move) const {
-  const int s = sideToMove, o = 1 - s;
+  const int s = sideToMove;
   const Square from = MoveFrom(move), to = MoveTo(move);
-  const int kind = KindOf(board[from]);
-  uint64_t key = hashKey ^ zobristSide ^ zobrist[from][kind][s] ^ zobrist[to][kind][s];
+  const PieceCode piece = board[from];
+  uint64_t key = hashKey ^ zobristSide ^ PieceKey(piece, from) ^ PieceKey(piece, to);
   if (IsEnPassant(move)) {
-    key ^= zobrist[s == kWhite ? to + 8 : to - 8][kPawn][o];
+    key ^= PieceKey(kPawn, 1 - s, s == kWhite ? to + 8 : to - 8);
   } else if (IsCapture(move)) {
-    key ^= zobrist[to][KindOf(board[to])][o];
+    key ^= PieceKey(board[to], to);
   } else if (IsCastling(move)) {
     const RookHop hop = CastlingRookHop(move);
-    key ^= zobrist[hop.from][kRook][s] ^ zobrist[hop.to][kRook][s];
+    key ^= PieceKey(kRook, s, hop.from) ^ PieceKey(kRook, s, hop.to);
   }
-  if (int promotion = MovePromotion(move)) key ^= zobrist[to][kPawn][s] ^ zobrist[to][promotion][s];
+  if (int promotion = MovePromotion(move)) key ^= PieceKey(piece, to) ^ PieceKey(promotion, s, to);
   return key;
 }
 

@@ -82,18 +82,22 @@ MoveList& Slot(int ply, int index) {
 
 void Append(MoveList& line, const MoveList& tail) { line.insert(line.end(), tail.begin(), tail.end()); }
 
-// The children's entries are fetched from memory while the moves are ordered and tried.
-void PrefetchChildren(const MoveList& moves) {
-  for (const MoveEntry& entry : moves) transTable.Prefetch(searchPosition.KeyAfter(entry.move));
+// A child's entry is fetched from memory while its parent still works, so that the child's probe
+// finds it in the cache.
+void PrefetchChild(MoveWord move) { transTable.Prefetch(searchPosition.KeyAfter(move)); }
+
+void PrefetchChildren(const MoveList& moves, size_t count) {
+  for (size_t i = 0; i < std::min(count, moves.size()); ++i) PrefetchChild(moves[i].move);
 }
 
 void GenerateAndOrder(MoveList& moves, Bitboard mask, MoveWord hashMove, int ply) {
   moves.clear();
   searchPosition.GenerateCaptures(moves, mask);
   searchPosition.GenerateQuietMoves(moves, mask);
-  PrefetchChildren(moves);
   ScoreMoves(moves, searchPosition, hashMove, killers[ply].move);
   SortMoves(moves);
+  // Most nodes cut off after their first moves; each later one is fetched a move ahead.
+  PrefetchChildren(moves, 2);
 }
 
 bool InCheck(Bitboard& mask) {
@@ -117,6 +121,7 @@ LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int p
   for (size_t i = 0; i < moves.size(); ++i) {
     const MoveEntry entry = moves[i];
     if (!searchPosition.IsLegal(entry.move, safety)) continue;
+    if (i + 2 < moves.size()) PrefetchChild(moves[i + 2].move);
     searchPosition.MakeMove(entry);
     const int index = result.legal++;
     MoveList& slot = Slot(ply, index);
@@ -410,7 +415,9 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
   // Alpha only rises, so a capture too small now stays too small: it needs no ordering score.
   const int leastGain = deltaPruning ? alpha - 150 - balance : std::numeric_limits<int>::min();
-  PrefetchChildren(moves);
+  // The captures are tried first; the quiet checks after them rarely get their turn.
+  for (const MoveEntry& e : moves)
+    if ((inCheck || IsCapture(e.move)) && !(deltaPruning && FallsShort(e.move, balance, alpha))) PrefetchChild(e.move);
   CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
   const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
