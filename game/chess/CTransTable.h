@@ -47,6 +47,11 @@ class CTransTable {
   // Starts bringing the entry of a position about to be searched into the cache, so that its
   // probe does not wait for memory.
   void Prefetch(uint64_t key) const { __builtin_prefetch(&EntryOf(key)); }
+  // The same for the pawn record the evaluation will read.
+  void PrefetchPawns(uint64_t key) const {
+    const char* record = reinterpret_cast<const char*>(&pawnCache[static_cast<uint32_t>(key >> 32) % pawnEntries]);
+    for (size_t offset = 0; offset < sizeof(CPawnRecord); offset += 64) __builtin_prefetch(record + offset);
+  }
 
   int32_t levelMoves = 0;
   int32_t levelMinutes = 0;

@@ -392,6 +392,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   CheckClock();
   if (Stopped() || ply > kMaxPly) return alpha;
   CChessPosition& p = searchPosition;
+  transTable.PrefetchPawns(p.hashKey);
   MoveList& moves = plyMoves[ply];
   moves.clear();
   TTEntry entry;
