@@ -137,7 +137,6 @@ class CChessPosition {
   void ReadPlacement(const std::string& field);
   void DropUnusableRights();
   void DropImpossibleEnPassant();
-  void GenerateSliderMoves(int kind, MoveList& list, Bitboard mask) const;
   void GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const;
   void GenerateCastling(MoveList& list) const;
   void AppendPromotions(MoveList& list, Square from, Square to, MoveWord flags) const;

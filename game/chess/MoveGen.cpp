@@ -39,11 +39,55 @@ void AddTargets(MoveList& list, Square from, Bitboard targets, MoveWord flags) {
   while (targets) AddMove(list, from, PopLowestBit(targets), flags);
 }
 
-// The captures of knights or kings: each piece's leaps onto the targets.
-void AddLeaperCaptures(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets) {
+// The moves of knights or kings: each piece's leaps onto the targets.
+void AddLeaps(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets, MoveWord flags) {
   while (pieces) {
     Square from = PopLowestBit(pieces);
-    AddTargets(list, from, leaps[from] & targets, kCaptureFlag);
+    AddTargets(list, from, leaps[from] & targets, flags);
+  }
+}
+
+void AddLeaperCaptures(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets) {
+  AddLeaps(list, pieces, leaps, targets, kCaptureFlag);
+}
+
+void AddLeaperMoves(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets) {
+  AddLeaps(list, pieces, leaps, targets, 0);
+}
+
+// One line of a slider's quiet moves, outwards from the piece.
+template <int direction>
+void AddLine(MoveList& list, Square from, Bitboard reached) {
+  Bitboard line = reached & rays[direction][from];
+  if constexpr (RunsDownwards(direction))
+    while (line) AddMove(list, from, PopHighestBit(line));
+  else
+    while (line) AddMove(list, from, PopLowestBit(line));
+}
+
+// The quiet moves of bishops, rooks or queens: line by line in direction order with the full
+// mask, otherwise the reached squares of the mask in ascending order.
+template <int kind>
+void AddSliderMoves(MoveList& list, Bitboard pieces, Bitboard occupied, Bitboard mask) {
+  while (pieces) {
+    Square from = PopLowestBit(pieces);
+    const Bitboard reached = SliderAttacks(kind, from, occupied) & ~occupied;
+    if (mask != kFullMask) {
+      AddTargets(list, from, reached & mask, 0);
+      continue;
+    }
+    if constexpr (kind != kBishop) {
+      AddLine<kNorth>(list, from, reached);
+      AddLine<kSouth>(list, from, reached);
+      AddLine<kWest>(list, from, reached);
+      AddLine<kEast>(list, from, reached);
+    }
+    if constexpr (kind != kRook) {
+      AddLine<kNorthEast>(list, from, reached);
+      AddLine<kNorthWest>(list, from, reached);
+      AddLine<kSouthEast>(list, from, reached);
+      AddLine<kSouthWest>(list, from, reached);
+    }
   }
 }
 
@@ -130,11 +174,13 @@ void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
 }
 
 void CChessPosition::GenerateQuietMoves(MoveList& list, Bitboard mask) const {
+  // The per-kind generators' work in one pass, in their order.
+  const Bitboard* own = pieces[sideToMove];
   GenerateKingMoves(list);
-  GenerateQueenMoves(list, mask);
-  GenerateRookMoves(list, mask);
-  GenerateBishopMoves(list, mask);
-  GenerateKnightMoves(list, mask);
+  AddSliderMoves<kQueen>(list, own[kQueen], allOccupied, mask);
+  AddSliderMoves<kRook>(list, own[kRook], allOccupied, mask);
+  AddSliderMoves<kBishop>(list, own[kBishop], allOccupied, mask);
+  AddLeaperMoves(list, own[kKnight], knightAttacks, ~allOccupied & mask);
   GeneratePawnMoves(list, mask);
 }
 
@@ -199,11 +245,7 @@ void CChessPosition::GenerateKingCaptures(MoveList& list) const {
 }
 
 void CChessPosition::GenerateKingMoves(MoveList& list) const {
-  Bitboard kings = pieces[sideToMove][kKing];
-  while (kings) {
-    Square from = PopLowestBit(kings);
-    AddTargets(list, from, kingAttacks[from] & ~allOccupied, 0);
-  }
+  AddLeaperMoves(list, pieces[sideToMove][kKing], kingAttacks, ~allOccupied);
   GenerateCastling(list);
 }
 
@@ -212,63 +254,35 @@ void CChessPosition::GenerateCastling(MoveList& list) const {
   struct Castle {
     uint8_t right;
     Square rook;
-    Square firstEmpty, lastEmpty;
+    Bitboard empty;  // the squares between king and rook
     MoveWord word;
   };
-  static constexpr Castle kWhiteCastles[2] = {{kWhiteKingSide, 63, 61, 62, kWhiteKingCastle},
-                                              {kWhiteQueenSide, 56, 57, 59, kWhiteQueenCastle}};
-  static constexpr Castle kBlackCastles[2] = {{kBlackKingSide, 7, 5, 6, kBlackKingCastle},
-                                              {kBlackQueenSide, 0, 1, 3, kBlackQueenCastle}};
+  static constexpr Castle kWhiteCastles[2] = {{kWhiteKingSide, 63, Bitboard{0x6000000000000000ull}, kWhiteKingCastle},
+                                              {kWhiteQueenSide, 56, Bitboard{0x0E00000000000000ull}, kWhiteQueenCastle}};
+  static constexpr Castle kBlackCastles[2] = {{kBlackKingSide, 7, Bitboard{0x60ull}, kBlackKingCastle},
+                                              {kBlackQueenSide, 0, Bitboard{0x0Eull}, kBlackQueenCastle}};
   const int s = sideToMove;
+  if (!(castling & (s == kWhite ? kWhiteKingSide | kWhiteQueenSide : kBlackKingSide | kBlackQueenSide))) return;
   if (board[s == kWhite ? 60 : 4] != MakePiece(kKing, s)) return;
-  for (const Castle& castle : s == kWhite ? kWhiteCastles : kBlackCastles) {
-    if (!(castling & castle.right) || board[castle.rook] != MakePiece(kRook, s)) continue;
-    bool empty = true;
-    for (Square t = castle.firstEmpty; t <= castle.lastEmpty; ++t) empty = empty && board[t] == kEmpty;
-    if (empty) list.push_back({0, castle.word});
-  }
-}
-
-void CChessPosition::GenerateSliderMoves(int kind, MoveList& list, Bitboard mask) const {
-  const int firstDirection = kind == kBishop ? kNorthEast : kNorth;
-  const int lastDirection = kind == kRook ? kEast : kSouthWest;
-  Bitboard sliders = pieces[sideToMove][kind];
-  while (sliders) {
-    Square from = PopLowestBit(sliders);
-    const Bitboard reached = SliderAttacks(kind, from, allOccupied) & ~allOccupied;
-    if (mask != kFullMask) {
-      AddTargets(list, from, reached & mask, 0);
-      continue;
-    }
-    // Each line outwards from the piece.
-    for (int d = firstDirection; d <= lastDirection; ++d) {
-      Bitboard line = reached & rays[d][from];
-      if (RunsDownwards(d))
-        while (line) AddMove(list, from, PopHighestBit(line));
-      else
-        AddTargets(list, from, line, 0);
-    }
-  }
+  for (const Castle& castle : s == kWhite ? kWhiteCastles : kBlackCastles)
+    if ((castling & castle.right) && board[castle.rook] == MakePiece(kRook, s) && !(allOccupied & castle.empty))
+      list.push_back({0, castle.word});
 }
 
 void CChessPosition::GenerateQueenMoves(MoveList& list, Bitboard mask) const {
-  GenerateSliderMoves(kQueen, list, mask);
+  AddSliderMoves<kQueen>(list, pieces[sideToMove][kQueen], allOccupied, mask);
 }
 
 void CChessPosition::GenerateRookMoves(MoveList& list, Bitboard mask) const {
-  GenerateSliderMoves(kRook, list, mask);
+  AddSliderMoves<kRook>(list, pieces[sideToMove][kRook], allOccupied, mask);
 }
 
 void CChessPosition::GenerateBishopMoves(MoveList& list, Bitboard mask) const {
-  GenerateSliderMoves(kBishop, list, mask);
+  AddSliderMoves<kBishop>(list, pieces[sideToMove][kBishop], allOccupied, mask);
 }
 
 void CChessPosition::GenerateKnightMoves(MoveList& list, Bitboard mask) const {
-  Bitboard knights = pieces[sideToMove][kKnight];
-  while (knights) {
-    Square from = PopLowestBit(knights);
-    AddTargets(list, from, knightAttacks[from] & ~allOccupied & mask, 0);
-  }
+  AddLeaperMoves(list, pieces[sideToMove][kKnight], knightAttacks, ~allOccupied & mask);
 }
 
 void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
@@ -276,14 +290,16 @@ void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
   // The pawns with the square ahead free; those on the seventh row promote among the captures.
   const uint64_t empty = (~allOccupied).bits;
   const Bitboard free{s == kWhite ? empty << 8 : empty >> 8};
+  const Bitboard freeTwice{s == kWhite ? empty << 16 : empty >> 16};
+  const Bitboard secondRow{0xFFull << 8 * SecondRow(s)};
   Bitboard pawns = pieces[s][kPawn] & kPawnRows & free & ~Bitboard{0xFFull << 8 * SeventhRow(s)};
+  const Bitboard doubles = pawns & secondRow & freeTwice;
   while (pawns) {
     Square from = PopLowestBit(pawns);
     Square single = from + Forward(s), twice = single + Forward(s);
-    bool second = RowOf(from) == SecondRow(s);
-    if (mask != kFullMask && !mask.Has(single) && !(second && mask.Has(twice))) continue;
+    if (mask != kFullMask && !mask.Has(single) && !(secondRow.Has(from) && mask.Has(twice))) continue;
     AddMove(list, from, single);
-    if (second && board[twice] == kEmpty) AddMove(list, from, twice, kDoubleStepFlag);
+    if (doubles.Has(from)) AddMove(list, from, twice, kDoubleStepFlag);
   }
 }
 
