@@ -81,6 +81,8 @@ class CChessPosition {
   // The move stays made whatever the answer; the caller takes it back.
   bool MakeMoveIfLegal(const MoveEntry& entry);
   void GenerateLegalMoves(int side, MoveList& list) const;
+  // The number of legal moves of the side to move, counted without listing them.
+  uint64_t CountLegalMoves() const;
   // Whether the pseudo-legal move leaves the mover's king unattacked (and castles through no
   // attacked square), answered without making it.
   bool KeepsKingSafe(MoveWord move) const;
@@ -137,9 +139,17 @@ class CChessPosition {
   void ReadPlacement(const std::string& field);
   void DropUnusableRights();
   void DropImpossibleEnPassant();
-  void GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const;
-  void GenerateCastling(MoveList& list) const;
-  void AppendPromotions(MoveList& list, Square from, Square to, MoveWord flags) const;
+  // The generators' work, handing the moves to a sink that lists or counts them.
+  template <class Sink>
+  void AddCaptures(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddQuietMoves(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddPawnCaptures(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddPawnMoves(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddCastling(Sink& out) const;
   bool SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const;
 };
 

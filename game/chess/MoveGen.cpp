@@ -31,75 +31,116 @@ constexpr bool RunsDownwards(int direction) {
   return direction == kNorth || direction == kWest || direction == kNorthEast || direction == kNorthWest;
 }
 
-void AddMove(MoveList& list, Square from, Square to, MoveWord flags = 0) {
-  list.push_back({0, MakeMoveWord(from, to, flags)});
-}
-
-void AddTargets(MoveList& list, Square from, Bitboard targets, MoveWord flags) {
-  while (targets) AddMove(list, from, PopLowestBit(targets), flags);
-}
-
 // The moves of knights or kings: each piece's leaps onto the targets.
-void AddLeaps(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets, MoveWord flags) {
+template <class Sink>
+void AddLeaps(Sink& out, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets, MoveWord flags) {
   while (pieces) {
     Square from = PopLowestBit(pieces);
-    AddTargets(list, from, leaps[from] & targets, flags);
+    out.Targets(from, leaps[from] & targets, flags);
   }
-}
-
-void AddLeaperCaptures(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets) {
-  AddLeaps(list, pieces, leaps, targets, kCaptureFlag);
-}
-
-void AddLeaperMoves(MoveList& list, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets) {
-  AddLeaps(list, pieces, leaps, targets, 0);
-}
-
-// One line of a slider's quiet moves, outwards from the piece.
-template <int direction>
-void AddLine(MoveList& list, Square from, Bitboard reached) {
-  Bitboard line = reached & rays[direction][from];
-  if constexpr (RunsDownwards(direction))
-    while (line) AddMove(list, from, PopHighestBit(line));
-  else
-    while (line) AddMove(list, from, PopLowestBit(line));
 }
 
 // The quiet moves of bishops, rooks or queens: line by line in direction order with the full
 // mask, otherwise the reached squares of the mask in ascending order.
-template <int kind>
-void AddSliderMoves(MoveList& list, Bitboard pieces, Bitboard occupied, Bitboard mask) {
+template <int kind, class Sink>
+void AddSliderMoves(Sink& out, Bitboard pieces, Bitboard occupied, Bitboard mask) {
   while (pieces) {
     Square from = PopLowestBit(pieces);
     const Bitboard reached = SliderAttacks(kind, from, occupied) & ~occupied;
-    if (mask != kFullMask) {
-      AddTargets(list, from, reached & mask, 0);
-      continue;
-    }
-    if constexpr (kind != kBishop) {
-      AddLine<kNorth>(list, from, reached);
-      AddLine<kSouth>(list, from, reached);
-      AddLine<kWest>(list, from, reached);
-      AddLine<kEast>(list, from, reached);
-    }
-    if constexpr (kind != kRook) {
-      AddLine<kNorthEast>(list, from, reached);
-      AddLine<kNorthWest>(list, from, reached);
-      AddLine<kSouthEast>(list, from, reached);
-      AddLine<kSouthWest>(list, from, reached);
-    }
+    if (mask != kFullMask)
+      out.Targets(from, reached & mask, 0);
+    else
+      out.template Lines<kind>(from, reached);
   }
 }
 
 // The captures of bishops, rooks or queens; a piece with no target on its lines needs no look-up.
-template <int kind>
-void AddSliderCaptures(MoveList& list, Bitboard pieces, Bitboard targets, Bitboard occupied) {
+template <int kind, class Sink>
+void AddSliderCaptures(Sink& out, Bitboard pieces, Bitboard targets, Bitboard occupied) {
   const Bitboard(&lines)[64] = kind == kBishop ? bishopLines : kind == kRook ? rookLines : queenLines;
   while (pieces) {
     Square from = PopLowestBit(pieces);
-    if (lines[from] & targets) AddTargets(list, from, SliderAttacks(kind, from, occupied) & targets, kCaptureFlag);
+    if (lines[from] & targets) out.Targets(from, SliderAttacks(kind, from, occupied) & targets, kCaptureFlag);
   }
 }
+
+// The generators hand their moves to a sink: one move at a time, a piece's targets sharing
+// flags, a slider's quiet moves with the full mask or a pawn's four promotions.
+
+// Appends the moves to a list in generation order.
+class MoveAppender {
+ public:
+  explicit MoveAppender(MoveList& list) : m_list(list) {}
+  void Add(MoveWord move) { m_list.push_back({0, move}); }
+  void Targets(Square from, Bitboard targets, MoveWord flags) {
+    while (targets) Add(MakeMoveWord(from, PopLowestBit(targets), flags));
+  }
+  // Each line outwards from the piece.
+  template <int kind>
+  void Lines(Square from, Bitboard reached) {
+    if constexpr (kind != kBishop) {
+      Line<kNorth>(from, reached);
+      Line<kSouth>(from, reached);
+      Line<kWest>(from, reached);
+      Line<kEast>(from, reached);
+    }
+    if constexpr (kind != kRook) {
+      Line<kNorthEast>(from, reached);
+      Line<kNorthWest>(from, reached);
+      Line<kSouthEast>(from, reached);
+      Line<kSouthWest>(from, reached);
+    }
+  }
+  void Promotions(Square from, Square to, MoveWord flags) {
+    for (int kind : kPromotionOrder) Add(MakeMoveWord(from, to, flags | static_cast<MoveWord>(kind) << 16));
+  }
+
+ private:
+  template <int direction>
+  void Line(Square from, Bitboard reached) {
+    Bitboard line = reached & rays[direction][from];
+    if constexpr (RunsDownwards(direction))
+      while (line) Add(MakeMoveWord(from, PopHighestBit(line)));
+    else
+      while (line) Add(MakeMoveWord(from, PopLowestBit(line)));
+  }
+
+  MoveList& m_list;
+};
+
+// Counts the legal moves: all of a piece's targets at once when moving it cannot expose the
+// king, one by one otherwise.
+class LegalCounter {
+ public:
+  LegalCounter(const CChessPosition& position, const KingSafety& safety) : m_position(position), m_safety(safety) {}
+  void Add(MoveWord move) { m_count += m_position.IsLegal(move, m_safety); }
+  void Targets(Square from, Bitboard targets, MoveWord flags) {
+    if (ExposesNothing(from)) {
+      m_count += PopCount(targets);
+      return;
+    }
+    while (targets) Add(MakeMoveWord(from, PopLowestBit(targets), flags));
+  }
+  template <int kind>
+  void Lines(Square from, Bitboard reached) {
+    Targets(from, reached, 0);
+  }
+  // The promoted kind changes nothing about the king.
+  void Promotions(Square from, Square to, MoveWord flags) {
+    m_count += 4 * m_position.IsLegal(MakeMoveWord(from, to, flags | static_cast<MoveWord>(kQueen) << 16), m_safety);
+  }
+  uint64_t Count() const { return m_count; }
+
+ private:
+  // As IsLegal's quick case; en passant never comes through Targets.
+  bool ExposesNothing(Square from) const {
+    return !m_safety.inCheck && !m_safety.pinned.Has(from) && KindOf(m_position.board[from]) != kKing;
+  }
+
+  const CChessPosition& m_position;
+  const KingSafety m_safety;
+  uint64_t m_count = 0;
+};
 
 }  // namespace
 
@@ -162,33 +203,57 @@ bool CChessPosition::IsAttackedOn(Square square, int side, Bitboard occupancy, B
 }
 
 void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
-  // The per-kind generators' work in one pass, in their order.
-  const Bitboard* own = pieces[sideToMove];
-  const Bitboard enemy = occupied[1 - sideToMove], targets = enemy & mask;
-  GeneratePawnCaptures(list, mask);
-  AddLeaperCaptures(list, own[kKnight], knightAttacks, targets);
-  AddSliderCaptures<kBishop>(list, own[kBishop], targets, allOccupied);
-  AddSliderCaptures<kRook>(list, own[kRook], targets, allOccupied);
-  AddSliderCaptures<kQueen>(list, own[kQueen], targets, allOccupied);
-  AddLeaperCaptures(list, own[kKing], kingAttacks, enemy);
+  MoveAppender out(list);
+  AddCaptures(out, mask);
 }
 
 void CChessPosition::GenerateQuietMoves(MoveList& list, Bitboard mask) const {
-  // The per-kind generators' work in one pass, in their order.
-  const Bitboard* own = pieces[sideToMove];
-  GenerateKingMoves(list);
-  AddSliderMoves<kQueen>(list, own[kQueen], allOccupied, mask);
-  AddSliderMoves<kRook>(list, own[kRook], allOccupied, mask);
-  AddSliderMoves<kBishop>(list, own[kBishop], allOccupied, mask);
-  AddLeaperMoves(list, own[kKnight], knightAttacks, ~allOccupied & mask);
-  GeneratePawnMoves(list, mask);
+  MoveAppender out(list);
+  AddQuietMoves(out, mask);
 }
 
-void CChessPosition::AppendPromotions(MoveList& list, Square from, Square to, MoveWord flags) const {
-  for (int kind : kPromotionOrder) AddMove(list, from, to, flags | static_cast<MoveWord>(kind) << 16);
+uint64_t CChessPosition::CountLegalMoves() const {
+  Bitboard mask;
+  const bool inCheck = IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove, mask);
+  LegalCounter counter(*this, {inCheck, PinnedPieces()});
+  AddCaptures(counter, mask);
+  AddQuietMoves(counter, mask);
+  return counter.Count();
+}
+
+template <class Sink>
+void CChessPosition::AddCaptures(Sink& out, Bitboard mask) const {
+  // The per-kind generators' work in one pass, in their order.
+  const Bitboard* own = pieces[sideToMove];
+  const Bitboard enemy = occupied[1 - sideToMove], targets = enemy & mask;
+  AddPawnCaptures(out, mask);
+  AddLeaps(out, own[kKnight], knightAttacks, targets, kCaptureFlag);
+  AddSliderCaptures<kBishop>(out, own[kBishop], targets, allOccupied);
+  AddSliderCaptures<kRook>(out, own[kRook], targets, allOccupied);
+  AddSliderCaptures<kQueen>(out, own[kQueen], targets, allOccupied);
+  AddLeaps(out, own[kKing], kingAttacks, enemy, kCaptureFlag);
+}
+
+template <class Sink>
+void CChessPosition::AddQuietMoves(Sink& out, Bitboard mask) const {
+  // The per-kind generators' work in one pass, in their order.
+  const Bitboard* own = pieces[sideToMove];
+  AddLeaps(out, own[kKing], kingAttacks, ~allOccupied, 0);
+  AddCastling(out);
+  AddSliderMoves<kQueen>(out, own[kQueen], allOccupied, mask);
+  AddSliderMoves<kRook>(out, own[kRook], allOccupied, mask);
+  AddSliderMoves<kBishop>(out, own[kBishop], allOccupied, mask);
+  AddLeaps(out, own[kKnight], knightAttacks, ~allOccupied & mask, 0);
+  AddPawnMoves(out, mask);
 }
 
 void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
+  MoveAppender out(list);
+  AddPawnCaptures(out, mask);
+}
+
+template <class Sink>
+void CChessPosition::AddPawnCaptures(Sink& out, Bitboard mask) const {
   const int s = sideToMove;
   const Bitboard enemy = occupied[1 - s];
   // Only the pawns with a victim in reach and those about to promote have anything to do.
@@ -198,14 +263,14 @@ void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
     bool seventh = RowOf(from) == SeventhRow(s);
     Square push = from + Forward(s);
     if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
-    if (seventh && board[push] == kEmpty) AppendPromotions(list, from, push, 0);
+    if (seventh && board[push] == kEmpty) out.Promotions(from, push, 0);
     for (int step : {TowardsH(s), TowardsA(s)}) {
       bool offBoard = step == TowardsH(s) ? FileOf(from) == 7 : FileOf(from) == 0;
       if (offBoard || !enemy.Has(from + step)) continue;
       if (seventh)
-        AppendPromotions(list, from, from + step, kCaptureFlag);
+        out.Promotions(from, from + step, kCaptureFlag);
       else
-        AddMove(list, from, from + step, kCaptureFlag);
+        out.Add(MakeMoveWord(from, from + step, kCaptureFlag));
     }
   }
   if (epSquare == kNoSquare) return;
@@ -220,36 +285,43 @@ void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
   for (const Origin& origin : s == kWhite ? kWhiteOrigins : kBlackOrigins) {
     Square from = ep + origin.offset;
     if (FileOf(ep) != origin.blockedFile && from >= 0 && from < 64 && pieces[s][kPawn].Has(from))
-      AddMove(list, from, ep, kEnPassantFlag);
+      out.Add(MakeMoveWord(from, ep, kEnPassantFlag));
   }
 }
 
 void CChessPosition::GenerateKnightCaptures(MoveList& list, Bitboard mask) const {
-  AddLeaperCaptures(list, pieces[sideToMove][kKnight], knightAttacks, occupied[1 - sideToMove] & mask);
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKnight], knightAttacks, occupied[1 - sideToMove] & mask, kCaptureFlag);
 }
 
 void CChessPosition::GenerateBishopCaptures(MoveList& list, Bitboard mask) const {
-  AddSliderCaptures<kBishop>(list, pieces[sideToMove][kBishop], occupied[1 - sideToMove] & mask, allOccupied);
+  MoveAppender out(list);
+  AddSliderCaptures<kBishop>(out, pieces[sideToMove][kBishop], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateRookCaptures(MoveList& list, Bitboard mask) const {
-  AddSliderCaptures<kRook>(list, pieces[sideToMove][kRook], occupied[1 - sideToMove] & mask, allOccupied);
+  MoveAppender out(list);
+  AddSliderCaptures<kRook>(out, pieces[sideToMove][kRook], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateQueenCaptures(MoveList& list, Bitboard mask) const {
-  AddSliderCaptures<kQueen>(list, pieces[sideToMove][kQueen], occupied[1 - sideToMove] & mask, allOccupied);
+  MoveAppender out(list);
+  AddSliderCaptures<kQueen>(out, pieces[sideToMove][kQueen], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateKingCaptures(MoveList& list) const {
-  AddLeaperCaptures(list, pieces[sideToMove][kKing], kingAttacks, occupied[1 - sideToMove]);
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKing], kingAttacks, occupied[1 - sideToMove], kCaptureFlag);
 }
 
 void CChessPosition::GenerateKingMoves(MoveList& list) const {
-  AddLeaperMoves(list, pieces[sideToMove][kKing], kingAttacks, ~allOccupied);
-  GenerateCastling(list);
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKing], kingAttacks, ~allOccupied, 0);
+  AddCastling(out);
 }
 
-void CChessPosition::GenerateCastling(MoveList& list) const {
+template <class Sink>
+void CChessPosition::AddCastling(Sink& out) const {
   // Only the rook's presence and the empty squares are tested; attacks are the legality test's.
   struct Castle {
     uint8_t right;
@@ -266,26 +338,36 @@ void CChessPosition::GenerateCastling(MoveList& list) const {
   if (board[s == kWhite ? 60 : 4] != MakePiece(kKing, s)) return;
   for (const Castle& castle : s == kWhite ? kWhiteCastles : kBlackCastles)
     if ((castling & castle.right) && board[castle.rook] == MakePiece(kRook, s) && !(allOccupied & castle.empty))
-      list.push_back({0, castle.word});
+      out.Add(castle.word);
 }
 
 void CChessPosition::GenerateQueenMoves(MoveList& list, Bitboard mask) const {
-  AddSliderMoves<kQueen>(list, pieces[sideToMove][kQueen], allOccupied, mask);
+  MoveAppender out(list);
+  AddSliderMoves<kQueen>(out, pieces[sideToMove][kQueen], allOccupied, mask);
 }
 
 void CChessPosition::GenerateRookMoves(MoveList& list, Bitboard mask) const {
-  AddSliderMoves<kRook>(list, pieces[sideToMove][kRook], allOccupied, mask);
+  MoveAppender out(list);
+  AddSliderMoves<kRook>(out, pieces[sideToMove][kRook], allOccupied, mask);
 }
 
 void CChessPosition::GenerateBishopMoves(MoveList& list, Bitboard mask) const {
-  AddSliderMoves<kBishop>(list, pieces[sideToMove][kBishop], allOccupied, mask);
+  MoveAppender out(list);
+  AddSliderMoves<kBishop>(out, pieces[sideToMove][kBishop], allOccupied, mask);
 }
 
 void CChessPosition::GenerateKnightMoves(MoveList& list, Bitboard mask) const {
-  AddLeaperMoves(list, pieces[sideToMove][kKnight], knightAttacks, ~allOccupied & mask);
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKnight], knightAttacks, ~allOccupied & mask, 0);
 }
 
 void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
+  MoveAppender out(list);
+  AddPawnMoves(out, mask);
+}
+
+template <class Sink>
+void CChessPosition::AddPawnMoves(Sink& out, Bitboard mask) const {
   const int s = sideToMove;
   // The pawns with the square ahead free; those on the seventh row promote among the captures.
   const uint64_t empty = (~allOccupied).bits;
@@ -298,36 +380,31 @@ void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
     Square from = PopLowestBit(pawns);
     Square single = from + Forward(s), twice = single + Forward(s);
     if (mask != kFullMask && !mask.Has(single) && !(secondRow.Has(from) && mask.Has(twice))) continue;
-    AddMove(list, from, single);
-    if (doubles.Has(from)) AddMove(list, from, twice, kDoubleStepFlag);
-  }
-}
-
-void CChessPosition::GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const {
-  Bitboard sliders = pieces[sideToMove][kind];
-  while (sliders) {
-    Square from = PopLowestBit(sliders);
-    const Bitboard checking = SliderAttacks(kind, enemyKing, allOccupied);
-    AddTargets(list, from, SliderAttacks(kind, from, allOccupied) & checking & ~allOccupied, 0);
+    out.Add(MakeMoveWord(from, single));
+    if (doubles.Has(from)) out.Add(MakeMoveWord(from, twice, kDoubleStepFlag));
   }
 }
 
 void CChessPosition::GenerateQuietChecks(MoveList& list, Square enemyKing) const {
-  GenerateSliderChecks(kQueen, list, enemyKing);
-  GenerateSliderChecks(kRook, list, enemyKing);
-  GenerateSliderChecks(kBishop, list, enemyKing);
-  Bitboard knights = pieces[sideToMove][kKnight];
-  while (knights) {
-    Square from = PopLowestBit(knights);
-    AddTargets(list, from, knightAttacks[from] & knightAttacks[enemyKing] & ~allOccupied, 0);
+  const Bitboard* own = pieces[sideToMove];
+  const Bitboard empty = ~allOccupied;
+  MoveAppender out(list);
+  for (int kind : {kQueen, kRook, kBishop}) {
+    const Bitboard checking = SliderAttacks(kind, enemyKing, allOccupied) & empty;
+    for (Bitboard sliders = own[kind]; sliders;) {
+      Square from = PopLowestBit(sliders);
+      out.Targets(from, SliderAttacks(kind, from, allOccupied) & checking, 0);
+    }
   }
+  AddLeaps(out, own[kKnight], knightAttacks, knightAttacks[enemyKing] & empty, 0);
 }
 
 void CChessPosition::PiecesReaching(int kind, Square to, int side, MoveList& list) const {
   const MoveWord capture = board[to] != kEmpty ? kCaptureFlag : 0;
   Bitboard candidates =
       pieces[side][kind] & (kind == kKnight ? knightAttacks[to] : SliderAttacks(kind, to, allOccupied));
-  while (candidates) AddMove(list, PopLowestBit(candidates), to, capture);
+  MoveAppender out(list);
+  while (candidates) out.Add(MakeMoveWord(PopLowestBit(candidates), to, capture));
 }
 
 }  // namespace chess

@@ -17,15 +17,12 @@ KingSafety GenerateMoves(const CChessPosition& position, MoveList& list) {
   return {inCheck, position.PinnedPieces()};
 }
 
-// The last ply is counted from the legal moves without making them.
+// The last ply is counted without listing its moves.
 uint64_t CountLeaves(CChessPosition& position, int depth, std::vector<MoveList>& lists) {
+  if (depth == 1) return position.CountLegalMoves();
   MoveList& moves = lists[depth];
   const KingSafety safety = GenerateMoves(position, moves);
   uint64_t count = 0;
-  if (depth == 1) {
-    for (const MoveEntry& entry : moves) count += position.IsLegal(entry.move, safety);
-    return count;
-  }
   for (const MoveEntry& entry : moves) {
     if (!position.IsLegal(entry.move, safety)) continue;
     position.MakeMove(entry);
