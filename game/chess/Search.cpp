@@ -118,24 +118,27 @@ struct LoopResult {
 LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int ply, bool inCheck) {
   LoopResult result;
   const KingSafety safety{inCheck, searchPosition.PinnedPieces()};
+  // Under a null window no score lands strictly inside it, so no line below it is ever taken;
+  // the root keeps its slots for the line it hands out on a cut-off.
+  const bool collect = ply == 0 || beta - alpha > 1;
   for (size_t i = 0; i < moves.size(); ++i) {
     const MoveEntry entry = moves[i];
     if (!searchPosition.IsLegal(entry.move, safety)) continue;
     if (i + 2 < moves.size()) PrefetchChild(moves[i + 2].move);
     searchPosition.MakeMove(entry);
     const int index = result.legal++;
-    MoveList& slot = Slot(ply, index);
-    slot.assign(1, entry);
+    MoveList* slot = collect ? &Slot(ply, index) : nullptr;
+    if (slot) slot->assign(1, entry);
     nullAllowance = transTable.nullAllowance;
     int score;
     if (result.best < 0) {
-      score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, &slot, ply + 1, false);
+      score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, slot, ply + 1, false);
     } else {
-      score = -SearchPvs(depth16 - kOnePly, -alpha - 1, -alpha, &slot, ply + 1, false);
+      score = -SearchPvs(depth16 - kOnePly, -alpha - 1, -alpha, nullptr, ply + 1, false);
       if (score > alpha && score < beta) {
-        slot.assign(1, entry);
+        if (slot) slot->assign(1, entry);
         nullAllowance = transTable.nullAllowance;
-        score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, &slot, ply + 1, false);
+        score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, slot, ply + 1, false);
       }
     }
     searchPosition.UnmakeMove();
