@@ -111,22 +111,22 @@ const CPawnRecord& FetchPawnRecord(const CChessPosition& position) {
   return record;
 }
 
+namespace {
+
+// A file's shelter by the row of the king's own rearmost pawn on it, and by the enemy's.
+constexpr int kWhiteOwnShelter[8] = {-25, -20, -20, -20, -20, -10, 0, -20};
+constexpr int kWhiteEnemyShelter[8] = {0, 0, 0, 0, -5, -10, 0, -15};
+constexpr int kBlackOwnShelter[8] = {-20, 0, -10, -20, -20, -20, -20, -25};
+constexpr int kBlackEnemyShelter[8] = {-15, 0, -10, -5, 0, 0, 0, 0};
+
+}  // namespace
+
 int ShelterFileWhite(int file, const CPawnRecord& record) {
-  const int own = record.whiteRear[file + 1], enemy = record.blackRear[file + 1];
-  int score = own == 6 ? 0 : own == 5 ? -10 : own == 0 ? -25 : -20;
-  if (enemy == 4) score -= 5;
-  if (enemy == 5) score -= 10;
-  if (enemy == 7) score -= 15;
-  return score;
+  return kWhiteOwnShelter[record.whiteRear[file + 1]] + kWhiteEnemyShelter[record.blackRear[file + 1]];
 }
 
 int ShelterFileBlack(int file, const CPawnRecord& record) {
-  const int own = record.blackRear[file + 1], enemy = record.whiteRear[file + 1];
-  int score = own == 1 ? 0 : own == 2 ? -10 : own == 7 ? -25 : -20;
-  if (enemy == 0) score -= 15;
-  if (enemy == 2) score -= 10;
-  if (enemy == 3) score -= 5;
-  return score;
+  return kBlackOwnShelter[record.blackRear[file + 1]] + kBlackEnemyShelter[record.whiteRear[file + 1]];
 }
 
 namespace {
