@@ -106,7 +106,7 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
 
 const CPawnRecord& FetchPawnRecord(const CChessPosition& position) {
   const uint32_t pawnKey = HighWord(position.hashKey);
-  CPawnRecord& record = transTable.pawnCache[pawnKey % static_cast<uint32_t>(CTransTable::pawnEntries)];
+  CPawnRecord& record = transTable.pawnCache[CTransTable::PawnIndex(position.hashKey)];
   if (pawnKey == 0 || record.key != pawnKey) record.Analyse(position);
   return record;
 }

@@ -49,9 +49,11 @@ class CTransTable {
   void Prefetch(uint64_t key) const { __builtin_prefetch(&EntryOf(key)); }
   // The same for the pawn record the evaluation will read.
   void PrefetchPawns(uint64_t key) const {
-    const char* record = reinterpret_cast<const char*>(&pawnCache[static_cast<uint32_t>(key >> 32) % pawnEntries]);
+    const char* record = reinterpret_cast<const char*>(&pawnCache[PawnIndex(key)]);
     for (size_t offset = 0; offset < sizeof(CPawnRecord); offset += 64) __builtin_prefetch(record + offset);
   }
+  // The pawn cache's record for a position's key: by its pawn half.
+  static size_t PawnIndex(uint64_t key) { return static_cast<uint32_t>(key >> 32) % static_cast<uint32_t>(pawnEntries); }
 
   int32_t levelMoves = 0;
   int32_t levelMinutes = 0;

@@ -3,7 +3,6 @@
 // history. Lower scores are tried first.
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "chess/CChessPosition.h"
 
@@ -52,10 +51,11 @@ class MoveScorer {
       : m_position(position), m_hashMove(hashMove), m_killer(killer) {}
   int Score(MoveWord move);
   // Whether the score waits for the exchange on the target square; until it is worked out, the
-  // move scores no better than its victim won outright.
+  // move scores no better than Optimistic, its victim won outright.
   bool NeedsExchange(MoveWord move) const {
     return move != m_hashMove && move != m_killer && !MovePromotion(move) && IsCapture(move);
   }
+  int Optimistic(MoveWord move) const;
 
  private:
   const AttackerList& AttackersOf(Square square, int colour);
@@ -67,30 +67,13 @@ class MoveScorer {
 };
 
 void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer);
+// What a capture takes: the victim (none for en passant) and the promotion together.
+inline int CaptureGain(const CChessPosition& position, MoveWord move) {
+  return kPieceValue[KindOf(position.board[MoveTo(move)])] + kPieceValue[MovePromotion(move)];
+}
 // Ascending by score; equal scores keep the generation order.
 void SortMoves(MoveList& list);
 
-// A node's moves one at a time, in the order ScoreMoves and SortMoves give them. A capture's
-// exchange is worked out only when no other move can come before it, so that a node cutting off
-// after its first moves never prices the others.
-class CMovePicker {
- public:
-  // Captures whose victim and promotion together are worth less than leastGain are left out.
-  CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer,
-              int leastGain = std::numeric_limits<int>::min());
-  // The next move with its score; false once every move was handed out.
-  bool Next(MoveEntry& entry);
-
- private:
-  static constexpr size_t kMostPending = 64;  // longer lists are scored at once
-  // A move left out or handed out keeps this score, which sorts after every other.
-  static constexpr int32_t kHandedOut = std::numeric_limits<int32_t>::max();
-
-  MoveList& m_moves;
-  MoveScorer m_scorer;
-  uint64_t m_pending = 0;  // a bit for each move whose score waits for its exchange
-  size_t m_left;
-};
 void ClearHistory();
 void UpdateHistory(int side, Square from, Square to, int depth16);
 

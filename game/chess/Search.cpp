@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "chess/CMovePicker.h"
 #include "chess/CSearchClock.h"
 #include "chess/CTransTable.h"
 #include "chess/EngineCommands.h"
@@ -237,11 +238,11 @@ bool HopelessForReduction(int depth16, int alpha, int ply) {
   return balance + 926 < alpha && std::abs(alpha) <= 32266 && depth16 >= 32 && depth16 <= 48 && ply >= 4;
 }
 
-// Delta pruning: a capture whose victim cannot bring the material balance near alpha.
-bool FallsShort(MoveWord move, int balance, int alpha) {
-  if (!IsCapture(move)) return false;
-  const int victim = IsEnPassant(move) ? 0 : kPieceValue[KindOf(searchPosition.board[MoveTo(move)])];
-  return victim + kPieceValue[MovePromotion(move)] + balance < alpha - 150;
+// Delta pruning: the least a capture must gain to bring the material balance near alpha.
+int LeastGain(int balance, int alpha) { return alpha - 150 - balance; }
+
+bool FallsShort(MoveWord move, int leastGain) {
+  return IsCapture(move) && CaptureGain(searchPosition, move) < leastGain;
 }
 
 // Iterations with an aspiration window of 100 around the last score.
@@ -418,16 +419,16 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   const int balance = p.material[side] - p.material[opponent];
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
   // Alpha only rises, so a capture too small now stays too small: it needs no ordering score.
-  const int leastGain = deltaPruning ? alpha - 150 - balance : std::numeric_limits<int>::min();
+  const int leastGain = deltaPruning ? LeastGain(balance, alpha) : std::numeric_limits<int>::min();
   // The captures are tried first; the quiet checks after them rarely get their turn.
   for (const MoveEntry& e : moves)
-    if ((inCheck || IsCapture(e.move)) && !(deltaPruning && FallsShort(e.move, balance, alpha))) PrefetchChild(e.move);
+    if ((inCheck || IsCapture(e.move)) && !FallsShort(e.move, leastGain)) PrefetchChild(e.move);
   CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
   const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
   for (MoveEntry entryToTry; picker.Next(entryToTry);) {
     const MoveWord move = entryToTry.move;
-    if (deltaPruning && FallsShort(move, balance, alpha)) continue;
+    if (deltaPruning && FallsShort(move, LeastGain(balance, alpha))) continue;
     if (!p.IsLegal(move, safety)) continue;
     p.MakeMove(entryToTry);
     Bitboard childMask;

@@ -2,6 +2,7 @@
 #include <random>
 
 #include "ChessTestUtil.h"
+#include "chess/CMovePicker.h"
 #include "chess/MoveOrder.h"
 
 namespace chess::test {
@@ -83,7 +84,7 @@ TEST_F(MoveOrderTest, PickerHandsOutTheSortedOrder) {
       SortMoves(sorted);
       std::erase_if(sorted, [&](const MoveEntry& e) {
         const int gain = kPieceValue[KindOf(position.board[MoveTo(e.move)])] + kPieceValue[MovePromotion(e.move)];
-        return IsCapture(e.move) && gain < leastGain;
+        return IsCapture(e.move) && gain < leastGain;  // en passant takes nothing
       });
       MoveList picked, list = moves;
       CMovePicker picker(list, position, hash, killer, leastGain);
