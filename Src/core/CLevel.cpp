@@ -8,6 +8,7 @@
 #include "core/StripPathAndExtension.h"
 #include "effects/qorWater.h"
 #include "core/qorScene.h"
+#include "physics/CPhysicsObject.h"
 
 namespace {
 
@@ -169,6 +170,8 @@ void CLevel::RemovePendingObjects(qorScene* scene) {
     m_objects.erase(entry);
     UnregisterName(object);
     ForgetInSensor(object);
+    // The step must not meet the bodies that the removal deletes.
+    if (CPhysicsObject* physics = object->AsPhysicsObject()) RemoveBodiesOf(scene, physics->GetBodies());
     object->OnRemove(scene);
     object->ReleaseDeviceObjects();
     if (owned) delete object;

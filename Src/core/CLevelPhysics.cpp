@@ -16,6 +16,15 @@ constexpr float kMaxStep = 0.1f;
 
 bool HasEnabledDynamics(const CRigidBody* body) { return body->body && dBodyIsEnabled(body->body); }
 
+// Most pairs are apart: their boxes are asked first, which tells the same as asking first whether
+// both bodies move.
+bool BoxesMeet(CRigidBody* a, CRigidBody* b) {
+  CBoundingBox boxA, boxB;
+  a->GetWorldBox(boxA);
+  b->GetWorldBox(boxB);
+  return boxA.Overlaps(boxB.min, boxB.max);
+}
+
 }  // namespace
 
 bool CLevel::Update(qorScene* scene) {
@@ -31,12 +40,10 @@ bool CLevel::Update(qorScene* scene) {
 bool CLevel::Step(qorScene* scene) {
   for (size_t i = 0; i < m_bodyPairs.size(); ++i) {
     BodyPair pair = m_bodyPairs[i];
-    if (pair.b && !HasEnabledDynamics(pair.b)) continue;
-    if (pair.a && !HasEnabledDynamics(pair.a)) continue;
     if (pair.a && pair.b) {
-      CollidePair(scene, pair.a, pair.b);
-    } else if (pair.a || pair.b) {
-      CollideWithStaticObjects(scene, pair.a ? pair.a : pair.b);
+      if (BoxesMeet(pair.a, pair.b)) CollidePair(scene, pair.a, pair.b);
+    } else if (CRigidBody* alone = pair.a ? pair.a : pair.b) {
+      if (HasEnabledDynamics(alone)) CollideWithStaticObjects(scene, alone);
     }
   }
   // The real frame time is not subdivided: one clamped step keeps the world stable.
@@ -47,14 +54,12 @@ bool CLevel::Step(qorScene* scene) {
 }
 
 void CLevel::CollideWithStaticObjects(qorScene* scene, CRigidBody* body) {
+  if (m_terrain) m_terrain->CollideBody(scene, body);
   for (size_t i = 0; i < m_staticObjects.size(); ++i) m_staticObjects[i]->CollideBody(scene, body);
 }
 
 void CLevel::CollidePair(qorScene* scene, CRigidBody* a, CRigidBody* b) {
-  CBoundingBox boxA, boxB;
-  a->GetWorldBox(boxA);
-  b->GetWorldBox(boxB);
-  if (!boxA.Overlaps(boxB.min, boxB.max)) return;
+  if (!HasEnabledDynamics(a) || !HasEnabledDynamics(b)) return;
   CContactList list(m_world, m_contactGroup);
   if (!a->CollideBody(b, list)) return;
   a->OnContact(scene, b, list);

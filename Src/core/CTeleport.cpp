@@ -26,7 +26,7 @@ Vec3 CTeleport::GetForward() {
 
 bool CTeleport::Arrive(qorScene* scene, CSceneObject* arriving) {
   Vec3 target = m_position + 60.0f * GetForward();
-  CommandRecord place = {kRecordPlaceAt, {target.x, target.y, target.z}, {0, 0}};
+  CommandRecord place{kRecordPlaceAt, target};
   arriving->OnCommand(scene, kCommandRecord, &place);
   // A game whose player is a character also turns it toward the point 70 units ahead.
   return true;

@@ -308,12 +308,19 @@ void CTemplateObject::CollectTriangles(std::vector<CollectedTriangle>& triangles
   if (FrustumTestSphere(volume, m_sphereCentre.x, m_sphereCentre.y, m_sphereCentre.z, m_sphereRadius) ==
       CFrustum::kOutside)
     return;
+  // Decals collect the whole template for every footprint: each vertex, shared by several
+  // triangles, is placed once.
   const Matrix4& draw = GetDrawMatrix();
-  for (uint32_t i = 0; i < m_template->GetNumTriangles(); ++i) {
-    CollectedTriangle triangle;
-    TransformTriangle(i, draw, triangle.corner);
-    triangles.push_back(triangle);
-  }
+  uint32_t count = m_template->GetNumVertices();
+  std::vector<Vec3> placed(count);
+  for (uint32_t v = 0; v < count; ++v) placed[v] = GetVertexPosition(v).TransformCoord(draw);
+  Vec3 unknown = Vec3().TransformCoord(draw);
+  auto corner = [&](uint16_t v) { return v < count ? placed[v] : unknown; };
+  const PMTriangle* all = m_template->GetTriangles();
+  uint32_t triangleCount = m_template->GetNumTriangles();
+  triangles.reserve(triangles.size() + triangleCount);
+  for (uint32_t i = 0; i < triangleCount; ++i)
+    triangles.push_back({{corner(all[i].corner[0]), corner(all[i].corner[1]), corner(all[i].corner[2])}});
 }
 
 bool CTemplateObject::GetHelper(const char* name, Vec3& position, bool local) {

@@ -1,6 +1,12 @@
 #include "core/StringUtil.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace {
+constexpr size_t kCommandChars = 254;
+constexpr size_t kCommandWords = 5;
+
 // The last position before the final character holding one of `characters`, or npos.
 size_t lastBeforeEnd(const std::string& text, const char* characters) {
   if (text.size() < 2) return std::string::npos;
@@ -31,4 +37,12 @@ std::string GetBaseFileName(const std::string& path) {
   std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::vector<std::string> CommandWords(const char* line) {
+  std::istringstream stream(std::string(line, std::find(line, line + kCommandChars, '\0')));
+  std::vector<std::string> words;
+  std::string word;
+  while (words.size() < kCommandWords && stream >> word) words.push_back(word);
+  return words;
 }

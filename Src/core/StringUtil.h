@@ -1,6 +1,7 @@
 #pragma once
-// Lower-casing and cutting paths down to names.
+// Lower-casing, cutting paths down to names, and the words of object commands.
 #include <string>
+#include <vector>
 
 // A-Z become a-z; every other character stays.
 std::string ToLower(const std::string& text);
@@ -14,3 +15,6 @@ std::string GetFileTitle(const std::string& path);
 
 // What follows the last '\' or '/', without what follows its last '.'.
 std::string GetBaseFileName(const std::string& path);
+
+// The words of an object's text command: at most five, from its first 254 characters.
+std::vector<std::string> CommandWords(const char* line);

@@ -81,10 +81,3 @@ bool CBoundingBox::IntersectRay(const Vec3& origin, const Vec3& direction, Vec3&
   }
   return true;
 }
-
-bool CBoundingBox::Overlaps(const Vec3& otherMin, const Vec3& otherMax) const {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (Axis(min, axis) > Axis(otherMax, axis) || Axis(max, axis) < Axis(otherMin, axis)) return false;
-  }
-  return true;
-}

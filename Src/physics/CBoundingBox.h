@@ -21,6 +21,9 @@ struct CBoundingBox {
   CBoundingBox& Transform(const CBoundingBox& box, const Matrix4& matrix);
   // Unbounded ray; an origin inside the box is the hit.
   bool IntersectRay(const Vec3& origin, const Vec3& direction, Vec3& hit) const;
-  // Touching boxes overlap.
-  bool Overlaps(const Vec3& otherMin, const Vec3& otherMax) const;
+  // Touching boxes overlap. The physics step asks it of every pair of bodies.
+  bool Overlaps(const Vec3& otherMin, const Vec3& otherMax) const {
+    return !(min.x > otherMax.x || max.x < otherMin.x || min.y > otherMax.y || max.y < otherMin.y ||
+             min.z > otherMax.z || max.z < otherMin.z);
+  }
 };

@@ -1,9 +1,8 @@
 #pragma once
-// The box of the physics world, made by the scene's model factory. Until the physics objects
-// join, it is a template object that draws its model.
-#include "core/CTemplateObject.h"
+// The plain physics object, made by the scene's model factory for "box".
+#include "physics/CPhysicsObject.h"
 
-class CBox : public CTemplateObject {};
+class CBox : public CPhysicsObject {};
 
 // The model factory's callback: a new object, or null when memory runs out.
 CSceneObject* CreateBox();

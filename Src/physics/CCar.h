@@ -1,6 +1,6 @@
 #pragma once
-// The car of the physics world, made by the scene's model factory. Until the physics objects
-// join, it is a template object that draws its model.
+// The car of the physics world, made by the scene's model factory. Until cars join, it is a
+// template object that draws its model.
 #include "core/CTemplateObject.h"
 
 class CCar : public CTemplateObject {

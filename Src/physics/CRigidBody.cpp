@@ -1,19 +1,16 @@
 #include "physics/CRigidBody.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "core/CLevel.h"
-#include "platform/crt/CrtFile.h"
-#include "script/ObjectHandle.h"
+#include "physics/CPhysicsObject.h"
+#include "physics/CollisionFile.h"
+#include "render/CPMTemplate.h"
 
 namespace {
 
 constexpr float kToPhysics = 0.01f;
 constexpr float kToEngine = 100.0f;
-constexpr size_t kCollisionHeaderSize = 68;
-constexpr size_t kPrimitiveHeaderSize = 36;
 
 Vec3 Multiply(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z * b.z); }
 
@@ -55,7 +52,7 @@ CRigidBody::CRigidBody(CLevel* level, const std::string& collisionFile, const Ma
   }
   CreateDynamicsBody(level, matrix, false);
   kind = kSphereSet;
-  ReadCollisionFile(collisionFile, mass);
+  SpheresFromCollisionFile(collisionFile, mass);
 }
 
 CRigidBody::CRigidBody(CLevel* level, const CBoundingBox& modelBox, const Matrix4& matrix, float mass,
@@ -81,7 +78,10 @@ CRigidBody::CRigidBody(CLevel* level, const CBoundingBox& modelBox, const Matrix
   SyncFromDynamics();
 }
 
-CRigidBody::~CRigidBody() = default;
+CRigidBody::~CRigidBody() {
+  // Joints attached to the body go limp with it; their owners destroy them first.
+  if (body) dBodyDestroy(body);
+}
 
 void CRigidBody::CreateDynamicsBody(CLevel* level, const Matrix4& matrix, bool isStaticBody) {
   isStatic = isStaticBody;
@@ -116,28 +116,17 @@ void CRigidBody::SphereFromHeight(const CBoundingBox& box, float mass) {
   shape->radius = shape->radiusCopy = kToPhysics * half;
 }
 
-void CRigidBody::ReadCollisionFile(const std::string& path, float mass) {
-  FILE* file = crt::fopen(path.c_str(), "rb");
-  if (!file) return;
-  unsigned char header[kCollisionHeaderSize];
+void CRigidBody::SpheresFromCollisionFile(const std::string& path, float mass) {
+  std::vector<ConvexPrimitive> primitives;
+  // A file that cannot be used leaves no spheres, zero boxes and the mass the body was made
+  // with; so does a file of no primitives, whose box would otherwise span the whole world.
+  if (ReadCollisionFile(path, primitives) != CollisionFileRead::kRead || primitives.empty()) return;
   CBoundingBox box;
   box.Set(Vec3(1e20f, 1e20f, 1e20f), Vec3(-1e20f, -1e20f, -1e20f));
-  int32_t count = 0;
-  if (fread(header, 1, sizeof header, file) == sizeof header) std::memcpy(&count, header, sizeof count);
-  for (int32_t i = 0; i < count; ++i) {
-    unsigned char primitive[kPrimitiveHeaderSize];
-    if (fread(primitive, 1, sizeof primitive, file) != sizeof primitive) break;
-    int32_t planes;
-    float corners[6];
-    std::memcpy(&planes, primitive, sizeof planes);
-    std::memcpy(corners, primitive + 4, sizeof corners);
-    // A plane count that does not fit the file ends the list rather than seeking anywhere.
-    if (planes < 0 || fseek(file, static_cast<long>(planes) * 17, SEEK_CUR) != 0) break;
-    Vec3 min(corners[0], corners[1], corners[2]);
-    Vec3 max(corners[3], corners[4], corners[5]);
+  for (const ConvexPrimitive& primitive : primitives) {
     ShapeSphere sphere;
-    sphere.localCentre = (min + max) * 0.5f + centreOffset;
-    float half = 0.5f * (max - min).Length();
+    sphere.localCentre = (primitive.box.min + primitive.box.max) * 0.5f + centreOffset;
+    float half = 0.5f * (primitive.box.max - primitive.box.min).Length();
     sphere.radius = kToPhysics * half;
     shape->spheres.push_back(sphere);
     // The box grows by half the sphere's radius, not the radius.
@@ -146,7 +135,6 @@ void CRigidBody::ReadCollisionFile(const std::string& path, float mass) {
     grown.Set(sphere.localCentre - reach, sphere.localCentre + reach);
     box.Expand(grown);
   }
-  fclose(file);
   box.min.y -= 150.0f;
   shape->localBox = box;
   shape->radius = 0.005f * (box.max - box.min).Length();
@@ -200,13 +188,28 @@ void CRigidBody::SyncFromDynamics() {
 }
 
 void CRigidBody::UpdateWorldBox() {
-  // Growing a compound body by its owner's collidable child parts belongs to the car parts.
   if (kind == kSphere) {
     Vec3 at = worldMatrix.GetTranslation();
     shape->worldBox.Set(shape->localBox.min + at, shape->localBox.max + at);
     return;
   }
-  shape->worldBox.Transform(shape->localBox, worldMatrix);
+  CBoundingBox box = shape->localBox;
+  for (const CBoundingBox& part : ChildPartBoxes()) box.Expand(part);
+  shape->worldBox.Transform(box, worldMatrix);
+}
+
+std::vector<CBoundingBox> CRigidBody::ChildPartBoxes() const {
+  std::vector<CBoundingBox> boxes;
+  CTemplateObject* parent = compound && owner ? owner->AsTemplateObject() : nullptr;
+  if (!parent) return boxes;
+  for (CTemplateObject* child : parent->GetChildren()) {
+    CPhysicsObject* part = child->AsPhysicsObject();
+    if (!part || !child->IsRenderable() || !part->IsCollidable() || !child->GetTemplate()) continue;
+    CBoundingBox model;
+    model.Set(child->GetTemplate()->GetBoxMin(), child->GetTemplate()->GetBoxMax());
+    boxes.push_back(CBoundingBox().Transform(model, child->GetLocalMatrix()));
+  }
+  return boxes;
 }
 
 void CRigidBody::AddForce(const Vec3& force) {
@@ -256,5 +259,3 @@ bool CRigidBody::GetScaledBox(CBoundingBox& box) {
 float CRigidBody::QueryReserved() { return 0.0f; }
 
 bool CRigidBody::OnContact(qorScene*, CRigidBody*, CContactList&) { return false; }
-
-CSceneObject* CRigidBody::GetHitObject() const { return HandleToObject(hitObject); }

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
 #include "physics/CBoundingBox.h"
 #include "physics/CollisionShape.h"
+#include "script/ObjectHandle.h"
 
 class CContactList;
 class CLevel;
@@ -34,7 +36,7 @@ class CRigidBody {
   // A shape built from a model's bounding box by construction kind.
   CRigidBody(CLevel* level, const CBoundingBox& modelBox, const Matrix4& pose, float mass, int32_t buildKind);
 
-  // The dynamics body lives in the level's world and goes with it.
+  // Takes the dynamics body out of the level's world, which must still exist.
   virtual ~CRigidBody();
   CRigidBody(const CRigidBody&) = delete;
   CRigidBody& operator=(const CRigidBody&) = delete;
@@ -73,25 +75,27 @@ class CRigidBody {
   bool onGround = false;
   Matrix4 pose;
   dBodyID body = nullptr;
-  CSceneObject* lastTouched = nullptr;
+  // The owner of the last body that touched this one; it may be deleted before it is read.
+  ObjectLink lastTouched;
 
   // The deepest contact since it was last read (engine units): point, depth, the owner of the
-  // other body (0 for scenery) and a word that scenery contacts clear. The owner is kept as a
-  // script handle: it may be deleted before the contact is read.
+  // other body (null for scenery and once deleted) and a word that scenery contacts clear.
   Vec3 hitPoint;
   float hitDepth = 0.0f;
-  double hitObject = 0.0;
+  ObjectLink hitObject;
   uint32_t hitValue = 0;
-  // The owner of the other body of the deepest contact; null for scenery and once deleted.
-  CSceneObject* GetHitObject() const;
 
  private:
   void ShapeFromModelBox(const CBoundingBox& box);
   void BoxWithMass(const CBoundingBox& box, float mass);
   void SphereFromDiagonal(const CBoundingBox& box, float mass);
   void SphereFromHeight(const CBoundingBox& box, float mass);
-  void ReadCollisionFile(const std::string& path, float mass);
+  void SpheresFromCollisionFile(const std::string& path, float mass);
   void UpdateWorldBox();
+  // The model boxes of the owner's renderable, collidable child parts, in this body's frame.
+  std::vector<CBoundingBox> ChildPartBoxes() const;
+  // The holder's spheres against the child part boxes, then against the whole box.
+  int32_t CollideWithCompoundBox(CRigidBody* holder, CContactList& list);
   void SetMass(dMass& mass, float total);
 
   void CollidePlanesSphere(const CollisionPlane* planes, int32_t count, CContactList& list, const uint8_t* flags);

@@ -6,7 +6,6 @@
 
 #include "physics/CContactList.h"
 #include "physics/CRigidBody.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 
@@ -15,18 +14,16 @@ constexpr float kToEngine = 100.0f;
 constexpr float kHalfPi = 1.5707963f;
 constexpr int kBoxPlanes = 6;
 
-float Side(const CollisionPlane& plane, const Vec3& p) { return Vec3Dot(plane.n, p) - plane.d; }
-
 // The foot point of a sphere centre on a plane it has not passed.
 Vec3 FootPoint(const CollisionPlane& plane, const Vec3& centre) {
-  return centre + std::max(0.0f, -Side(plane, centre)) * plane.n;
+  return centre + std::max(0.0f, -plane.Side(centre)) * plane.n;
 }
 
 // A contact counts only when its foot point lies inside every other plane of the solid, within
 // the tolerance.
 bool InsideOthers(const CollisionPlane* planes, int32_t count, int32_t except, const Vec3& foot, float tolerance) {
   for (int32_t k = 0; k < count; ++k) {
-    if (k != except && !(Side(planes[k], foot) > -tolerance)) return false;
+    if (k != except && !(planes[k].Side(foot) > -tolerance)) return false;
   }
   return true;
 }
@@ -55,16 +52,6 @@ void SetBounce(dContact& contact, dReal mu, dReal bounce, dReal bounceVelocity) 
   contact.surface.bounce_vel = bounceVelocity;
 }
 
-// The plane in world space: the normal through the rotation, a point of it through the matrix.
-CollisionPlane ToWorld(const CollisionPlane& local, const Matrix4& matrix) {
-  Matrix3 rotation;
-  rotation.FromMatrix4(matrix);
-  CollisionPlane world;
-  world.n = local.n.TransformMatrix3(rotation).Normalized();
-  world.d = Vec3Dot((local.n * local.d).TransformCoord(matrix), world.n);
-  return world;
-}
-
 CollisionPlane ToPhysics(CollisionPlane plane) {
   plane.d *= kToPhysics;
   return plane;
@@ -78,7 +65,7 @@ void CRigidBody::NoteHit(const dContact& contact, CSceneObject* other) {
   const dReal* pos = contact.geom.pos;
   hitPoint = Vec3(static_cast<float>(pos[0]), static_cast<float>(pos[1]), static_cast<float>(pos[2])) * kToEngine;
   hitDepth = depth;
-  hitObject = ObjectToHandle(other);
+  hitObject = other;
   if (!other) hitValue = 0;
 }
 
@@ -106,24 +93,23 @@ int32_t CRigidBody::CollidePlanes(const CollisionPlane* planes, int32_t count, C
 
 void CRigidBody::CollidePlanesSphere(const CollisionPlane* planes, int32_t count, CContactList& list,
                                      const uint8_t* flags) {
-  std::vector<CollisionPlane> scaled(planes, planes + count);
-  for (CollisionPlane& plane : scaled) plane = ToPhysics(plane);
-  float r = shape->radius;
-  Vec3 p0 = shape->previousPosition, p1 = shape->position;
+  // Measured in engine units, as the planes are.
+  float r = shape->radius * kToEngine;
+  Vec3 p0 = shape->previousPosition * kToEngine, p1 = shape->position * kToEngine;
   for (int32_t i = 0; i < count; ++i) {
     if (flags && !flags[i]) continue;
-    const CollisionPlane& plane = scaled[i];
+    const CollisionPlane& plane = planes[i];
     // A centre that was a radius or more inside at the previous pose has passed the plane.
-    if (Side(plane, p0) >= r) continue;
-    float depth = r + Side(plane, p1);
+    if (plane.Side(p0) >= r) continue;
+    float depth = r + plane.Side(p1);
     if (!(depth > 0.0f)) continue;
-    if (!InsideOthers(scaled.data(), count, i, FootPoint(plane, p1), 0.1f)) continue;
-    dContact contact = MakeContact(p1 + r * plane.n, -plane.n, std::min(depth, 2 * r));
+    if (!InsideOthers(planes, count, i, FootPoint(plane, p1), 0.1f * kToEngine)) continue;
+    dContact contact = MakeContact((p1 + r * plane.n) * kToPhysics, -plane.n, kToPhysics * std::min(depth, 2 * r));
     SetBounce(contact, std::fabs(plane.n.y) * friction, 0.3, 0.05);
     if (uprightGround && contact.geom.normal[1] > 0.5) {
-      contact.geom.pos[0] = p1.x;
-      contact.geom.pos[1] = p1.y;
-      contact.geom.pos[2] = p1.z;
+      contact.geom.pos[0] = shape->position.x;
+      contact.geom.pos[1] = shape->position.y;
+      contact.geom.pos[2] = shape->position.z;
     }
     AddContact(list, contact, nullptr);
   }
@@ -136,8 +122,8 @@ void CRigidBody::CollidePlanesSphereSet(const ShapeSphere& sphere, const Collisi
   for (int32_t i = 0; i < count; ++i) {
     if (flags && !flags[i]) continue;
     const CollisionPlane& plane = planes[i];
-    if (Side(plane, c0) >= r) continue;
-    float depth = r + Side(plane, c1);
+    if (plane.Side(c0) >= r) continue;
+    float depth = r + plane.Side(c1);
     if (!(depth >= 0.0f)) continue;
     if (!InsideOthers(planes, count, i, FootPoint(plane, c1), 0.2f * SoftDepth(r, depth))) continue;
     dContact contact = MakeContact((c1 + r * plane.n) * kToPhysics, -plane.n, kToPhysics * std::min(depth, 2 * r));
@@ -169,11 +155,8 @@ int32_t CRigidBody::CollideBody(CRigidBody* other, CContactList& list) {
     list.Add(contact);
     return 1;
   }
+  if (kind == kSphere && other->kind == kSphereSet) return other->CollideWithCompoundBox(this, list);
   CBoundingBox box;
-  if (kind == kSphere && other->kind == kSphereSet) {
-    other->GetScaledBox(box);
-    return other->CollideWithBox(this, box, list);
-  }
   if (kind == kSphereSet && other->kind == kSphereSet) {
     // The smaller body's spheres meet the larger body's box.
     if (other->shape->volume > shape->volume) {
@@ -188,12 +171,19 @@ int32_t CRigidBody::CollideBody(CRigidBody* other, CContactList& list) {
   }
   if (kind == kSphereSet && other->kind == kSphere) {
     list.SetSwap(true);
-    GetScaledBox(box);
-    int32_t added = CollideWithBox(other, box, list);
+    int32_t added = CollideWithCompoundBox(other, list);
     list.SetSwap(false);
     return added;
   }
   return 0;
+}
+
+int32_t CRigidBody::CollideWithCompoundBox(CRigidBody* holder, CContactList& list) {
+  int32_t added = 0;
+  for (const CBoundingBox& part : ChildPartBoxes()) added += CollideWithBox(holder, part, list);
+  CBoundingBox box;
+  GetScaledBox(box);
+  return added + CollideWithBox(holder, box, list);
 }
 
 int32_t CRigidBody::CollideWithBox(CRigidBody* holder, const CBoundingBox& box, CContactList& list) {
@@ -207,8 +197,8 @@ int32_t CRigidBody::CollideWithBox(CRigidBody* holder, const CBoundingBox& box, 
   const uint8_t flags[kBoxPlanes] = {1, 1, 1, 1, 1, 0};
   CollisionPlane current[kBoxPlanes], previous[kBoxPlanes];
   for (int i = 0; i < kBoxPlanes; ++i) {
-    current[i] = ToPhysics(ToWorld(local[i], worldMatrix));
-    previous[i] = ToPhysics(ToWorld(local[i], shape->previousWorldMatrix));
+    current[i] = ToPhysics(local[i].Transformed(worldMatrix));
+    previous[i] = ToPhysics(local[i].Transformed(shape->previousWorldMatrix));
   }
   size_t before = list.GetCount();
   holder->CollideWithBoxPlanes(this, current, previous, flags, list);
@@ -219,8 +209,8 @@ void CRigidBody::CollideWithBoxPlanes(CRigidBody* box, const CollisionPlane* cur
                                       const CollisionPlane* previous, const uint8_t* flags, CContactList& list) {
   auto collide = [&](float r, const Vec3& c0, const Vec3& c1, int j) {
     // Only a face whose inside the sphere had already reached at the previous pose pushes.
-    if (!(Side(previous[j], c0) >= -r)) return;
-    float depth = r + Side(current[j], c1);
+    if (!(previous[j].Side(c0) >= -r)) return;
+    float depth = r + current[j].Side(c1);
     if (!(depth >= 0.0f)) return;
     if (!InsideOthers(current, kBoxPlanes, j, FootPoint(current[j], c1), 0.2f * SoftDepth(r, depth))) return;
     dContact contact = MakeContact(c1 + r * current[j].n, -current[j].n, std::min(depth, 2 * r));

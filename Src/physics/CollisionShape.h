@@ -6,12 +6,7 @@
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
 #include "physics/CBoundingBox.h"
-
-// A plane of a convex solid: normal n pointing into the solid; n . p - d > 0 inside.
-struct CollisionPlane {
-  Vec3 n;
-  float d;
-};
+#include "physics/CollisionPlane.h"
 
 struct ShapeSphere {
   Vec3 localCentre;  // engine units, body frame, already shifted by the centre offset

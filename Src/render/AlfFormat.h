@@ -60,6 +60,14 @@ static_assert(sizeof(AlfWideSkin) == 28);
 // The engine's (row-vector) form of a frame matrix: its transpose.
 Matrix4 EngineMatrix(const AlfMatrix& matrix);
 
+// Where a skin vertex lies in its model at a frame of its track; row 3 of the frame is not read.
+inline Vec3 SkinPosition(const AlfSkin& skin, const AlfMatrix& frame) {
+  const auto& m = frame.m;
+  return Vec3(m[0][0] * skin.x + m[0][1] * skin.y + m[0][2] * skin.z + m[0][3],
+              m[1][0] * skin.x + m[1][1] * skin.y + m[1][2] * skin.z + m[1][3],
+              m[2][0] * skin.x + m[2][1] * skin.y + m[2][2] * skin.z + m[2][3]);
+}
+
 struct AlfTrack {
   AlfTrackRecord record;
   std::vector<AlfMatrix> frames;

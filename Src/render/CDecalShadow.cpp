@@ -36,6 +36,37 @@ Vec3 projectAlong(const Vec4& plane, const Vec3& p, const Vec3& extrusion) {
   return p + extrusion * (distance(plane, p) / along);
 }
 
+// The box around the prism, grown well past the clipper's slack: a triangle wholly outside it
+// lies outside the prism, and clipping it could keep nothing.
+struct Bounds {
+  static constexpr float kMargin = 1.0f;
+  Vec3 low, high;
+
+  bool Overlaps(const CollectedTriangle& triangle) const {
+    const Vec3* p = triangle.corner;
+    auto outside = [&](float Vec3::*axis) {
+      return std::min({p[0].*axis, p[1].*axis, p[2].*axis}) > high.*axis ||
+             std::max({p[0].*axis, p[1].*axis, p[2].*axis}) < low.*axis;
+    };
+    return !outside(&Vec3::x) && !outside(&Vec3::y) && !outside(&Vec3::z);
+  }
+};
+
+Bounds BoundsOf(const Vec3 top[4], const Vec3 bottom[4]) {
+  Bounds bounds{top[0], top[0]};
+  for (const Vec3* corners : {top, bottom})
+    for (int i = 0; i < 4; ++i)
+      for (float Vec3::*axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+        bounds.low.*axis = std::min(bounds.low.*axis, corners[i].*axis);
+        bounds.high.*axis = std::max(bounds.high.*axis, corners[i].*axis);
+      }
+  for (float Vec3::*axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+    bounds.low.*axis -= Bounds::kMargin;
+    bounds.high.*axis += Bounds::kMargin;
+  }
+  return bounds;
+}
+
 }  // namespace
 
 bool ClipPolygonByPlane(const Vec4& plane, const ClipPolygon& polygon, ClipPolygon& out) {
@@ -145,9 +176,11 @@ bool CDecalShadow::BuildGeometry(const Vec3& extrusion, qorScene* scene) {
     m_collectedReserved = static_cast<uint32_t>(m_collected.size()) + 16;
     m_collected.reserve(m_collectedReserved);
   }
+  Bounds box = BoundsOf(c, e);
   bool produced = false;
   for (const CollectedTriangle& ground : m_collected) {
     if (m_triangles.size() >= kMaxTriangles) break;
+    if (!box.Overlaps(ground)) continue;
     ClipPolygon work[2];
     int current = 0;
     work[0].count = 3;

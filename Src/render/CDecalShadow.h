@@ -72,6 +72,10 @@ class CDecalShadow : public CSceneObject {
   int16_t GetMaterialId() const { return m_materialId; }
   const std::vector<DecalTriangle>& GetTriangles() const { return m_triangles; }
 
+  // Whether a flat footprint that looks small on screen is skipped; on from construction.
+  void SetCullSmall(bool cull) { m_cullSmall = cull; }
+  bool GetCullSmall() const { return m_cullSmall; }
+
   // Both empty the triangles.
   void SetTransform(const Matrix4& matrix);
   void SetPlacement(const Vec3& position, const Vec3& scale, const Quaternion& rotation);

@@ -110,10 +110,10 @@ void CPMTemplate::ApplyAnimationFrame(const AlfAnimation& animation, int32_t fra
   if (transforms.empty()) {
     for (size_t s = 0; s < count; ++s) {
       const AlfSkin& skin = animation.skins[s];
-      const auto& m = animation.tracks[skin.track].frames[f].m;
-      vertices[s].x = m[0][0] * skin.x + m[0][1] * skin.y + m[0][2] * skin.z + m[0][3];
-      vertices[s].y = m[1][0] * skin.x + m[1][1] * skin.y + m[1][2] * skin.z + m[1][3];
-      vertices[s].z = m[2][0] * skin.x + m[2][1] * skin.y + m[2][2] * skin.z + m[2][3];
+      Vec3 p = SkinPosition(skin, animation.tracks[skin.track].frames[f]);
+      vertices[s].x = p.x;
+      vertices[s].y = p.y;
+      vertices[s].z = p.z;
     }
     return;
   }

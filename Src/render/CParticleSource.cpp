@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <sstream>
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
+#include "core/WrapAround.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
 #include "platform/crt/Rand.h"
@@ -25,8 +25,6 @@ constexpr float kOneOver255 = 0.003921569f;
 // The queue kinds that blend onto the destination with INVSRCALPHA and with ONE.
 constexpr int32_t kKindAlphaBlend = 2;
 constexpr int32_t kKindAdditive = 6;
-constexpr size_t kCommandChars = 254;
-constexpr int kCommandWords = 5;
 
 // Definitions by path, exactly as passed, for the whole run.
 std::map<std::string, ParticleDefinition>& DefinitionCache() {
@@ -45,20 +43,8 @@ Vec3 Cross(const Vec3& a, const Vec3& b) {
   return out;
 }
 
-// Keeps a coordinate within 300 units of the camera's, moving it by whole 600-unit steps.
-float WrapAround(float p, float k) {
-  if (p - k > 300.0f) p -= std::trunc((p - k) / 600.0f + 1.0f) * 600.0f;
-  if (p - k < -300.0f) p += std::trunc(1.0f - (p - k) / 600.0f) * 600.0f;
-  return p;
-}
-
-std::vector<std::string> CommandWords(const char* text) {
-  std::istringstream line(std::string(text, std::find(text, text + kCommandChars, '\0')));
-  std::vector<std::string> words;
-  std::string word;
-  while (words.size() < kCommandWords && line >> word) words.push_back(word);
-  return words;
-}
+// Particles stay within 300 units of the camera.
+constexpr float kWrapHalf = 300.0f;
 
 }  // namespace
 
@@ -223,8 +209,9 @@ void CParticleSource::MoveParticle(qorScene* scene, Particle& particle, float dt
   if (m_underwater) {
     // Bubbles stay in a box around the camera and never die of distance.
     const Vec3& camera = scene->GetCameraPosition();
-    particle.position = Vec3(WrapAround(particle.position.x, camera.x), WrapAround(particle.position.y, camera.y),
-                             WrapAround(particle.position.z, camera.z));
+    particle.position = Vec3(WrapAround(particle.position.x, camera.x, kWrapHalf),
+                             WrapAround(particle.position.y, camera.y, kWrapHalf),
+                             WrapAround(particle.position.z, camera.z, kWrapHalf));
   } else {
     particle.travelled += step.Length();
     // A motion that is no number (a damaged definition) would keep it forever, nowhere.

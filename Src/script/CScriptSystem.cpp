@@ -174,6 +174,15 @@ void CScriptSystem::RunLine(qorScene* scene, const std::string& line) {
 }
 
 bool CScriptSystem::CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<float> results) {
+  return Call(name, args, results);
+}
+
+bool CScriptSystem::CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<double> results) {
+  return Call(name, args, results);
+}
+
+template <typename Number>
+bool CScriptSystem::Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results) {
   if (!m_state) return false;
   int top = lua_gettop(m_state);
   int argCount = static_cast<int>(args.size());
@@ -186,7 +195,7 @@ bool CScriptSystem::CallEvent(const char* name, std::initializer_list<ScriptArg>
   }
   for (const ScriptArg& arg : args) arg.Push(m_state);
   bool called = lua_pcall(m_state, argCount, resultCount, 0) == 0;
-  for (int i = 0; called && i < resultCount; ++i) results[i] = static_cast<float>(lua_tonumber(m_state, top + 1 + i));
+  for (int i = 0; called && i < resultCount; ++i) results[i] = static_cast<Number>(lua_tonumber(m_state, top + 1 + i));
   lua_settop(m_state, top);
   return called;
 }

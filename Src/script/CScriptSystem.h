@@ -68,6 +68,8 @@ class CScriptSystem : public CSceneObject {
   // or non-numeric one as 0. A missing function and an error inside it fail silently and leave
   // the results as they were.
   bool CallEvent(const char* name, std::initializer_list<ScriptArg> args = {}, std::span<float> results = {});
+  // The same with results in full: object handles do not fit a float.
+  bool CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<double> results);
 
   void SetGlobalNumber(const char* name, float value);
   // A number, or a text that reads as one; anything else, a missing global included, gives 0.
@@ -75,6 +77,8 @@ class CScriptSystem : public CSceneObject {
 
  private:
   void RunLine(qorScene* scene, const std::string& line);
+  template <typename Number>
+  bool Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results);
 
   lua_State* m_state = nullptr;
 };

@@ -6,7 +6,9 @@
 #include <memory>
 #include <span>
 
+#include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "editor/CFloorGrid.h"
 #include "effects/CFlock.h"
@@ -18,6 +20,7 @@
 #include "physics/CTrafficManager.h"
 #include "physics/CTreeCollider.h"
 #include "platform/crt/CrtString.h"
+#include "render/CPMTemplate.h"
 #include "render/MaterialKeyword.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
@@ -242,6 +245,12 @@ void InsertIntoLevel(EngineCall& call) {
   call.PushObject(object);
 }
 
+void SpawnPapers(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  CGameplay* game = scene ? scene->GetGame() : nullptr;
+  call.PushFlag(game && game->CreateFlyingPapers(scene));
+}
+
 // Larger grids are no terrain a level script means, and would only exhaust memory.
 constexpr int32_t kMaxGridCells = 1024;
 
@@ -306,6 +315,95 @@ void TrafficEnd(EngineCall&) {
   PlaceInLevel(scene, scene->GetLevel(), PendingTraffic().release());
 }
 
+// --- Constrained particles: every function acts on the particles of a template object only.
+
+CTemplateObject* ParticlesOwner(const EngineCall& call) {
+  return call.Object(1) ? call.Object(1)->AsTemplateObject() : nullptr;
+}
+
+CConstraintParticles* Particles(const EngineCall& call) {
+  CTemplateObject* owner = ParticlesOwner(call);
+  return owner ? &owner->GetConstraintParticles() : nullptr;
+}
+
+float Float(const EngineCall& call, int position) { return static_cast<float>(call.Number(position)); }
+
+void CP_enable(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call)) particles->Enable(call.Flag(2));
+}
+
+// The normals follow the moved vertices when the object makes its own.
+void CP_iterate(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  CTemplateObject* owner = ParticlesOwner(call);
+  if (!scene || !owner) return;
+  owner->GetConstraintParticles().Iterate(scene, static_cast<float>(call.NumberOr(2, scene->GetDT())));
+  if (owner->GetGenNormals() && owner->GetTemplate()) owner->GetTemplate()->BuildAdjacency(owner);
+}
+
+void CP_addParticle(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call))
+    particles->AddParticle(call.Text(2), call.Vector(3), Float(call, 6), Float(call, 7));
+}
+
+void CP_addConstraint(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call))
+    particles->AddConstraint(call.Text(2), call.Text(3), call.Text(4), Float(call, 5));
+}
+
+void CP_addSoftConstraint(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call))
+    particles->AddSoftConstraint(call.Text(2), call.Text(3), call.Text(4), Float(call, 5));
+}
+
+void CP_addBone(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call))
+    particles->AddBone(call.Text(2), call.Text(3), call.Text(4), call.Text(5), call.Text(6), call.Text(7));
+}
+
+void CP_assignVertices(EngineCall& call) {
+  if (CTemplateObject* owner = ParticlesOwner(call))
+    owner->GetConstraintParticles().AssignVertices(call.Text(2), call.Text(3), owner);
+}
+
+// The other object is kept by its handle, living or not.
+void CP_addCollisionObject(EngineCall& call) {
+  CConstraintParticles* particles = Particles(call);
+  if (particles && call.Number(2) != 0.0) particles->AddCollisionObject(call.Number(2));
+}
+
+void CP_move(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call)) particles->Move(call.Text(2), call.Vector(3));
+}
+
+void CP_accelerate(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call)) particles->Accelerate(call.Text(2), call.Vector(3));
+}
+
+void CP_setInvMass(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call)) particles->SetInvMass(call.Text(2), Float(call, 3));
+}
+
+void CP_setFriction(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call)) particles->SetFriction(call.Text(2), Float(call, 3));
+}
+
+void CP_setGravity(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call)) particles->SetGravity(call.Vector(2));
+}
+
+void CP_getDist(EngineCall& call) {
+  if (CConstraintParticles* particles = Particles(call)) call.PushNumber(particles->GetDist(call.Text(2), call.Text(3)));
+}
+
+void CP_getPos(EngineCall& call) {
+  CConstraintParticles* particles = Particles(call);
+  if (!particles) return;
+  Vec3 position;
+  particles->GetPos(call.Text(2), position);
+  call.PushVector(position);
+}
+
 constexpr EngineFunction kFunctions[] = {
     // Each command word reads its own further arguments.
     {"Material", Material, {kText, kText, kRest}},
@@ -319,7 +417,7 @@ constexpr EngineFunction kFunctions[] = {
     // These two change nothing: no object answers the road-network query.
     {"TrafficNetwork", nullptr, {kObj}},
     {"SetRoadNetwork", nullptr, {kObj, kObj}},
-    {"SpawnPapers", nullptr, {}},
+    {"SpawnPapers", SpawnPapers, {}},
     {"InsertFlock", InsertIntoLevel<CFlock>, {}},
     {"InsertMovableTris", InsertIntoLevel<CMovableTris>, {}},
     {"InsertTreeCollider", InsertIntoLevel<CTreeCollider>, {}},
@@ -328,25 +426,25 @@ constexpr EngineFunction kFunctions[] = {
     {"AddEditorCategory", nullptr, {kText}},
     {"AddObjectInEditorCategory", nullptr, {kText, kText}},
     {"EditorCmd", nullptr, {kText}},
-    {"CP_enable", nullptr, {kObj, Opt(0)}},
+    {"CP_enable", CP_enable, {kObj, Opt(0)}},
     // The time step defaults to the scene's smoothed frame time.
-    {"CP_iterate", nullptr, {kObj, kLate}},
-    {"CP_addParticle", nullptr, {kObj, kUndefined, Opt(0), Opt(0), Opt(0), Opt(1), Opt(1)}},
-    {"CP_addConstraint", nullptr, {kObj, kUndefined, kUndefined, kUndefined, Opt(100)}},
-    {"CP_addSoftConstraint", nullptr, {kObj, kUndefined, kUndefined, kUndefined, Opt(100)}},
+    {"CP_iterate", CP_iterate, {kObj, kLate}},
+    {"CP_addParticle", CP_addParticle, {kObj, kUndefined, Opt(0), Opt(0), Opt(0), Opt(1), Opt(1)}},
+    {"CP_addConstraint", CP_addConstraint, {kObj, kUndefined, kUndefined, kUndefined, Opt(100)}},
+    {"CP_addSoftConstraint", CP_addSoftConstraint, {kObj, kUndefined, kUndefined, kUndefined, Opt(100)}},
     {"CP_addBone",
-     nullptr,
+     CP_addBone,
      {kObj, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, Opt(0)}},
-    {"CP_assignVertices", nullptr, {kObj, kUndefined, kUndefined}},
+    {"CP_assignVertices", CP_assignVertices, {kObj, kUndefined, kUndefined}},
     // The other object is kept by its handle.
-    {"CP_addCollisionObject", nullptr, {kObj, kObj}},
-    {"CP_move", nullptr, {kObj, kUndefined, Opt(0), Opt(0), Opt(0)}},
-    {"CP_accelerate", nullptr, {kObj, kUndefined, Opt(0), Opt(0), Opt(0)}},
-    {"CP_setInvMass", nullptr, {kObj, kUndefined, Opt(1)}},
-    {"CP_setFriction", nullptr, {kObj, kUndefined, Opt(0)}},
-    {"CP_setGravity", nullptr, {kObj, Opt(0), Opt(0), Opt(0)}},
-    {"CP_getDist", nullptr, {kObj, kUndefined, kUndefined}},
-    {"CP_getPos", nullptr, {kObj, kUndefined}},
+    {"CP_addCollisionObject", CP_addCollisionObject, {kObj, kObj}},
+    {"CP_move", CP_move, {kObj, kUndefined, Opt(0), Opt(0), Opt(0)}},
+    {"CP_accelerate", CP_accelerate, {kObj, kUndefined, Opt(0), Opt(0), Opt(0)}},
+    {"CP_setInvMass", CP_setInvMass, {kObj, kUndefined, Opt(1)}},
+    {"CP_setFriction", CP_setFriction, {kObj, kUndefined, Opt(0)}},
+    {"CP_setGravity", CP_setGravity, {kObj, Opt(0), Opt(0), Opt(0)}},
+    {"CP_getDist", CP_getDist, {kObj, kUndefined, kUndefined}},
+    {"CP_getPos", CP_getPos, {kObj, kUndefined}},
 };
 
 }  // namespace

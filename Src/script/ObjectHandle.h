@@ -15,3 +15,15 @@ CSceneObject* HandleToObject(double handle);
 // For CSceneObject's constructors and destructor only.
 void RegisterLiveObject(CSceneObject* object);
 void UnregisterLiveObject(CSceneObject* object);
+
+// An object kept across frames that lives elsewhere: it reads as null once deleted.
+class ObjectLink {
+ public:
+  ObjectLink() = default;
+  ObjectLink(const CSceneObject* object) : m_handle(ObjectToHandle(object)) {}
+  CSceneObject* Get() const { return HandleToObject(m_handle); }
+  double GetHandle() const { return m_handle; }
+
+ private:
+  double m_handle = 0.0;
+};

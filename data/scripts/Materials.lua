@@ -3,6 +3,12 @@
 -- Nothing else creates the sound manager: without it there is no music and no click.
 EnableOpenAL()
 
+-- The physics world: every level made from now on takes ERP and CFM, and each step the gravity.
+-- Without them bodies never fall and a stack of them never settles.
+ERP = 0.2
+CFM = 0.00001
+G_GRAVITY = -9.81
+
 -- Helpers every arena and figure script shares, the figures' behaviour and the tornado's.
 console("@run scripts\\common.lua")
 console("@run scripts\\figures.lua")

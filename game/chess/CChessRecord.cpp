@@ -66,6 +66,23 @@ void ApplyTag(const std::string& line, std::string* arena, int* mode, float* dif
 }
 
 // A token longer than the format's seven characters matches no move.
+bool ParseLegalMoveOn(CChessPosition& position, const std::string& text, MoveEntry& move) {
+  MoveList legal;
+  position.GenerateLegalMoves(position.sideToMove, legal);
+  MoveEntry parsed;
+  if (!position.ParseMove(text, parsed)) return false;
+  if (std::none_of(legal.begin(), legal.end(), [&](const MoveEntry& e) { return e.move == parsed.move; })) return false;
+  move = parsed;
+  return true;
+}
+
+// Past the tag lines, at the first character of the move text.
+void SkipTags(FILE* file) {
+  int c;
+  while ((c = std::fgetc(file)) == '[') ReadRestOfLine(file);
+  if (c != EOF) std::ungetc(c, file);
+}
+
 bool PlayToken(const std::string& token) {
   MoveEntry move;
   if (token.size() > kMoveTokenLimit || !CChessRecord::ParseLegalMove(token, move)) return false;
@@ -153,13 +170,7 @@ int CChessRecord::GetPieceColour(int file, int rank) {
 }
 
 bool CChessRecord::ParseLegalMove(const std::string& text, MoveEntry& move) {
-  MoveList legal;
-  gamePosition.GenerateLegalMoves(gamePosition.sideToMove, legal);
-  MoveEntry parsed;
-  if (!gamePosition.ParseMove(text, parsed)) return false;
-  if (std::none_of(legal.begin(), legal.end(), [&](const MoveEntry& e) { return e.move == parsed.move; })) return false;
-  move = parsed;
-  return true;
+  return ParseLegalMoveOn(gamePosition, text, move);
 }
 
 bool CChessRecord::ComputeMove(int side, MoveEntry& move, bool record) {
@@ -213,14 +224,29 @@ bool CChessRecord::ReadPgnHeader(const std::string& path, std::string* arena, in
   return true;
 }
 
+bool CChessRecord::CheckPgnMoves(const std::string& path) {
+  FILE* file = crt::fopen(path.c_str(), "r");
+  if (!file) return false;
+  SkipTags(file);
+  CChessPosition position;
+  position.SetFen(CChessPosition::kStartFen, false);
+  CPgnMovetext movetext(file);
+  std::string token;
+  bool legal = true;
+  while (legal && movetext.Next(token) && !IsGameResult(token)) {
+    MoveEntry move;
+    legal = token.size() <= kMoveTokenLimit && ParseLegalMoveOn(position, token, move);
+    if (legal) position.MakeMove(move);
+  }
+  std::fclose(file);
+  return legal;
+}
+
 bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove) {
   if (blackToMove) *blackToMove = false;
   FILE* file = crt::fopen(path.c_str(), "r");
   if (!file) return false;
-  int c;
-  while ((c = std::fgetc(file)) == '[') ReadRestOfLine(file);
-  if (c != EOF) std::ungetc(c, file);
-
+  SkipTags(file);
   NewGame();
   CPgnMovetext movetext(file);
   std::string token;

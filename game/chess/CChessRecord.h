@@ -42,6 +42,9 @@ class CChessRecord {
   // Replays the main line of the file's moves; false, with the moves before it played, at a
   // token that is no legal move.
   static bool LoadPgnMoves(const std::string& path, bool* blackToMove);
+  // Whether every move of the file's main line is legal, played on a position of its own: the
+  // game in progress is left as it is.
+  static bool CheckPgnMoves(const std::string& path);
 
   static const std::vector<std::string>& GetMoves() { return s_moves; }
 

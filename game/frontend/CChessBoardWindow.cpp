@@ -1,6 +1,9 @@
 #include "frontend/CChessBoardWindow.h"
 
-CChessBoardWindow::CChessBoardWindow() : CGUIWindow(0, 0, 256, 256, "ChessBoard") {}
+#include "core/qorScene.h"
+
+CChessBoardWindow::CChessBoardWindow(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) - 168, 8, 192, 192, "ChessBoard") {}
 
 void CChessBoardWindow::UpdateFigurePositions(qorScene*) { ++refreshCount; }
 
@@ -8,4 +11,8 @@ void CChessBoardWindow::SetLastMoveHighlight(int file, int rank, float seconds) 
   highlightFile = file;
   highlightRank = rank;
   highlightSeconds = seconds;
+}
+
+void CChessBoardWindow::ForgetBoard(const CChessBoard* gone) {
+  if (board == gone) board = nullptr;
 }

@@ -1,18 +1,21 @@
 #pragma once
-// The window "Game Status": so far its board link and the move list it shows.
+// The window "Game Status": so far its board link, both clocks and the move list it shows.
 #include <string>
 #include <vector>
 
-#include "gui/CGUIWindow.h"
+#include "frontend/BoardLinked.h"
+#include "frontend/CGUIFrameWindow.h"
 
 class CChessBoard;
 
-class CGameStatusWindow : public CGUIWindow {
+class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
  public:
-  CGameStatusWindow();
+  explicit CGameStatusWindow(qorScene* scene);
   // The game record's moves again.
   void UpdateMovesList(qorScene* scene);
+  void ForgetBoard(const CChessBoard* gone) override;
 
   CChessBoard* board = nullptr;
+  float whiteTime = 0.0f, blackTime = 0.0f;  // seconds
   std::vector<std::string> moves;
 };

@@ -1,39 +1,52 @@
-#include "CTarvaneGame.h"
+#include "frontend/CTarvaneGame.h"
 
 #include <new>
 
+#include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/ObjectSound.h"
 #include "core/qorScene.h"
-#include "gui/CGUIManager.h"
-#include "gui/CGUIObject.h"
+#include "frontend/BoardLinked.h"
+#include "frontend/CDragTool.h"
+#include "frontend/CFader.h"
+#include "frontend/GameOptions.h"
+#include "frontend/Localization.h"
+#include "frontend/Volumes.h"
+#include "frontend/WindowLookup.h"
+#include "frontend/board/CChessBoard.h"
+#include "frontend/board/ChessScriptFunctions.h"
+#include "frontend/board/LiveObject.h"
 #include "gui/CMessageEngine.h"
 #include "platform/win32/Cursor.h"
-#include "frontend/board/ChessScriptFunctions.h"
 #include "script/CScriptSystem.h"
 
 namespace {
-HCURSOR loadGameCursor() {
+constexpr float kMusicNever = 100000.0f;
+constexpr float kShortFadeOut = 2.0f;
+
+HCURSOR LoadGameCursor() {
   for (const char* file : {"Textures\\GUI\\cursor.cur", "cursor.cur"}) {
-    if (HANDLE cursor = LoadImage(nullptr, file, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE)) return static_cast<HCURSOR>(cursor);
+    if (HANDLE cursor = LoadImage(nullptr, file, IMAGE_CURSOR, 32, 32, LR_LOADFROMFILE))
+      return static_cast<HCURSOR>(cursor);
   }
   return nullptr;
 }
 
-void showWindow(qorScene* scene, const char* name, bool shown) {
-  CGUIObject* window = scene->GetGUIManager()->FindWindow(name);
-  if (!window) return;
-  if (shown)
-    window->Show(scene);
-  else
-    window->Hide(scene);
-}
+// The windows a game leaves open: none may stay over a board that is gone.
+constexpr const char* kGameTimeWindows[] = {"ChessBoard", "Captured",  "Game Status", "Chat",   "PromoteWindow",
+                                            "GameMenu",   "SaveGame",  "LoadGame",    "Overwrite", "EndGame"};
 }  // namespace
 
-CTarvaneGame::CTarvaneGame(qorScene* scene) : m_cursor(loadGameCursor()) {
+CTarvaneGame::CTarvaneGame(qorScene* scene) {
+  LoadLocalizationFile(scene);
+  BuildWindows(scene);
+  m_cursor = LoadGameCursor();
+  ResetCamera(false);
   if (lua_State* state = scene->GetScriptSystem()->GetState()) RegisterChessFunctions(state);
   scene->Pause();
   scene->SetFOVAndClipPlanes(70.0f, 10.0f, 10000.0f);
+  ApplySettings(scene);
 }
 
 CTarvaneGame::~CTarvaneGame() {
@@ -41,29 +54,101 @@ CTarvaneGame::~CTarvaneGame() {
   if (m_cursor) DestroyCursor(m_cursor);
 }
 
+void CTarvaneGame::LoadLocalizationFile(qorScene* scene) {
+  const std::string file = ChooseLocalizationFile();
+  LogMessage(scene->GetConsole(), "Using localization file '%s'", file.c_str());
+  LoadLocalization(file.empty() ? nullptr : file.c_str());
+}
+
+void CTarvaneGame::ApplySettings(qorScene* scene) {
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  scripts->SetGlobalNumber("DETAIL", ReadOption(*scene, option::kDetail));
+  scripts->SetGlobalNumber("SPECIALFX", ReadOption(*scene, option::kSpecialFX) ? 1.0f : 0.0f);
+  scripts->SetGlobalNumber("FASTMOVEMENT", ReadOption(*scene, option::kFastMovement) ? 1.0f : 0.0f);
+  ApplyVolumes(scene, ReadOption(*scene, option::kSoundVolume), ReadOption(*scene, option::kMusicVolume));
+}
+
 bool CTarvaneGame::Update(qorScene* scene) {
   const bool result = CGameplay::Update(scene);
-  if (m_fadeOutCountdown > 0.0f) {
-    m_fadeOutCountdown -= scene->GetDT();
-    if (m_fadeOutCountdown < 2.0f) FadeOut();
-    if (m_fadeOutCountdown < 0.0f) ReturnToMainMenu(scene);
-  }
+  DispatchNetworkLines(scene);
+  RunFadeOut(scene);
+  RunMusicTimer(scene);
+  if (scene->IsPaused()) return result;
+  CheckMenuKey(scene);
+  UpdateCamera(scene);
   return result;
+}
+
+void CTarvaneGame::RunFadeOut(qorScene* scene) {
+  if (!(m_fadeOutCountdown > 0.0f)) return;
+  m_fadeOutCountdown -= scene->GetDT();
+  if (m_fadeOutCountdown < kShortFadeOut) FadeOut();
+  if (m_fadeOutCountdown < 0.0f) ReturnToMainMenu(scene);
+}
+
+void CTarvaneGame::RunMusicTimer(qorScene* scene) {
+  m_musicTimer -= scene->GetDT();
+  if (m_musicTimer >= 0.0f) return;
+  PlayCdMusic(scene);
+  m_musicTimer = kMusicNever;
+}
+
+void CTarvaneGame::CheckMenuKey(qorScene* scene) {
+  CComboMap* combos = scene->GetCombos();
+  if (!scene->GetLevel() || !combos || !combos->ComboDown(CComboMap::kQueryReleased | '~')) return;
+  if (m_fadeOutCountdown > 0.0f) {
+    if (m_fadeOutCountdown > kShortFadeOut) m_fadeOutCountdown = kShortFadeOut;
+  } else if (m_gameMenu) {
+    m_gameMenu->Show(scene);
+    scene->GetGUIManager()->BringToFront(m_gameMenu);
+    scene->Pause();
+  }
+  combos->ResetStates(CComboMap::kResetAll);
 }
 
 HCURSOR CTarvaneGame::GetCursor() { return m_cursor ? m_cursor : LoadCursorA(nullptr, IDC_ARROW); }
 
+void CTarvaneGame::PlayCdMusic(qorScene* scene) {
+  PlayObjectSound(scene, "CD\\0.ogg", "CDMUSIC", scene->GetCameraPosition(), 1, 0, 1);
+  SetObjectSoundGain(scene, "CDMUSIC", scene->GetScriptSystem()->GetGlobalNumber("MUSICVOLUME"), 0);
+}
+
+void CTarvaneGame::FadeIn() {
+  if (m_fader) m_fader->FadeIn();
+}
+
+void CTarvaneGame::FadeOut() {
+  if (m_fader) m_fader->FadeOut();
+}
+
+void CTarvaneGame::SetFaderBlack() {
+  if (m_fader) m_fader->alpha = 1.0f;
+}
+
+bool CTarvaneGame::IsFaderBlack() const { return m_fader && m_fader->alpha == 1.0f; }
+
+CChessBoard* CTarvaneGame::GetBoard() const { return IsLive(m_board) ? m_board : nullptr; }
+
+void CTarvaneGame::ForgetBoard(qorScene* scene, const CChessBoard* board) {
+  if (m_board == board) m_board = nullptr;
+  if (!scene) return;
+  for (CGUIObject* window : scene->GetGUIManager()->GetWindows())
+    if (auto* linked = dynamic_cast<BoardLinked*>(window)) linked->ForgetBoard(board);
+}
+
 void CTarvaneGame::ReturnToMainMenu(qorScene* scene) {
   if (CLevel* level = scene->GetLevel()) scene->RequestUnloadLevel(level->GetBaseName().c_str());
   scene->RequestSwitchLevel("empty");
-  showWindow(scene, "LOGO", true);
-  for (const char* name : {"ChessBoard", "Captured", "Game Status", "Chat"}) showWindow(scene, name, false);
-  showWindow(scene, "MainMenu", true);
+  ShowWindow(scene, "LOGO", true);
+  for (const char* name : kGameTimeWindows) ShowWindow(scene, name, false);
+  ShowWindow(scene, "MainMenu", true);
   m_network.Reset();
+  m_networkWait = NetworkWait::kNone;
   scene->GetScriptSystem()->CallEvent("tornado_Off");
   m_fadeOutCountdown = 0.0f;
   ShowMessage(scene, false, " ", 5, 5, 5.0f, 0, 0xFFFFFFFF, 24, 40, 20);
   FadeIn();
+  m_musicTimer = 0.0f;
 }
 
 CTarvaneGame* CreateGame(qorScene* scene) {

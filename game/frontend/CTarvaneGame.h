@@ -1,43 +1,107 @@
 #pragma once
 // The game application object: the engine start creates it and the scene owns it until a restart
-// or shutdown. So far it pauses the scene for the menu, sets the game's projection, supplies the
-// game cursor, keeps the link to the current board and the network peer, and runs the fade-out
-// that follows the end of a game back to the menu.
+// or shutdown. It loads the localisation, builds the game's windows, opens the network peer,
+// registers the chess functions and applies the settings; every frame it drains the network
+// lines, runs the fade-out after a game's end and the music timer, opens the in-game menu on its
+// key and drives the orbit camera round the board. It also takes the game back to the main menu.
+#include <string>
+
 #include "core/CGameplay.h"
+#include "core/Vec3.h"
 #include "frontend/CNetworkPeer.h"
 
 class CChessBoard;
+class CDragTool;
+class CFader;
+class CGUIWindow;
+
+// What a network session waits for before its game starts.
+enum class NetworkWait { kNone, kForOpponent, kForHost };
 
 class CTarvaneGame : public CGameplay {
  public:
+  // Where the camera circles and looks.
+  static constexpr float kBoardCentreX = -400.0f, kBoardCentreY = 10.0f, kBoardCentreZ = 400.0f;
+
   explicit CTarvaneGame(qorScene* scene);
   ~CTarvaneGame() override;
 
   bool InitialUpdate(qorScene*, CLevel*) override { return true; }
-  // The fade-out countdown: the screen fades in its last 2 seconds, then the menu returns.
   bool Update(qorScene* scene) override;
   // The cursor loaded at construction, else the system arrow.
   HCURSOR GetCursor() override;
   bool OnLevelStart(qorScene* scene) override { return CGameplay::OnLevelStart(scene); }
 
-  // Ends the game: the level goes, the tornado is called off, the fade-out is cleared.
+  // Ends the game: the level goes, the menu and the logo come back, the session closes.
   void ReturnToMainMenu(qorScene* scene);
-  void FadeIn() { m_fadingOut = false; }
-  void FadeOut() { m_fadingOut = true; }
-  bool IsFadingOut() const { return m_fadingOut; }
+  // Behind White's first rank, or Black's for the dark side, at the farthest distance.
+  void ResetCamera(bool darkSide);
+  void PlayCdMusic(qorScene* scene);
+  void FadeIn();
+  void FadeOut();
+  void SetFaderBlack();
+  bool IsFaderBlack() const;
+  void DispatchNetworkLines(qorScene* scene);
 
+  // Null unless the linked board still lives.
+  CChessBoard* GetBoard() const;
   void SetBoard(CChessBoard* board) { m_board = board; }
-  CChessBoard* GetBoard() const { return m_board; }
+  // The board is going: nothing of the front end may point at it any more.
+  void ForgetBoard(qorScene* scene, const CChessBoard* board);
   void SetFadeOutCountdown(float seconds) { m_fadeOutCountdown = seconds; }
   float GetFadeOutCountdown() const { return m_fadeOutCountdown; }
   CNetworkPeer& GetNetworkPeer() { return m_network; }
+  void SetNetworkWait(NetworkWait wait) { m_networkWait = wait; }
+  NetworkWait GetNetworkWait() const { return m_networkWait; }
+  // The opponent's machine broke the game's rules: the session ends and the player is told.
+  void EndSession(qorScene* scene, const char* reason);
+  CFader* GetFader() const { return m_fader; }
+  CDragTool* GetDragTool() const { return m_dragTool; }
+
+  // The camera's state, for whoever needs to know where it looks from.
+  float GetYaw() const { return m_yaw; }
+  float GetPitch() const { return m_pitch; }
+  float GetDistance() const { return m_distance; }
+  float GetDistanceTarget() const { return m_distanceTarget; }
+  float GetPullIn() const { return m_pullIn; }
+  const Vec3& GetEye() const { return m_eye; }
 
  private:
+  void LoadLocalizationFile(qorScene* scene);
+  void BuildWindows(qorScene* scene);
+  void BuildNetworkWindows(qorScene* scene);
+  void ApplySettings(qorScene* scene);
+  void RunFadeOut(qorScene* scene);
+  void RunMusicTimer(qorScene* scene);
+  void CheckMenuKey(qorScene* scene);
+  // The orbit camera's steps.
+  void UpdateCamera(qorScene* scene);
+  void ClampPitchTarget(float& pitchTarget);
+  float PullInTarget(qorScene* scene, const Vec3& centre, const Vec3& eye, float length) const;
+  void UpdateIdleTime(qorScene* scene, bool moved);
+  void UpdateDistanceTarget(qorScene* scene);
+  // False when the line was kept for a later frame.
+  bool HandleNetworkLine(qorScene* scene, const std::string& line);
+  void OnJoined(qorScene* scene);
+  void OnMap(qorScene* scene, const std::string& argument);
+  void OnClock(qorScene* scene, bool white, const std::string& argument);
+  // False when the board is busy and the move must wait.
+  bool OnMove(qorScene* scene, const std::string& move);
+
+  float m_musicTimer = 1.0f;
   CNetworkPeer m_network;
   CChessBoard* m_board = nullptr;
   float m_fadeOutCountdown = 0.0f;
-  bool m_fadingOut = false;
+  CFader* m_fader = nullptr;
   HCURSOR m_cursor = nullptr;
+  float m_distance = 1000.0f, m_distanceTarget = 1000.0f;
+  float m_pullIn = 0.0f, m_pullInTarget = 0.0f;
+  float m_yaw = 0.0f, m_pitch = 0.0f;
+  CDragTool* m_dragTool = nullptr;
+  CGUIWindow* m_gameMenu = nullptr;
+  float m_idleTime = 0.0f;
+  NetworkWait m_networkWait = NetworkWait::kNone;
+  Vec3 m_eye;
 };
 
 // Logs the game's name first; null when memory runs out.

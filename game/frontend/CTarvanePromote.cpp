@@ -1,11 +1,86 @@
 #include "frontend/CTarvanePromote.h"
 
-CTarvanePromote::CTarvanePromote() : CGUIWindow(0, 0, 256, 96, "PromoteWindow") {}
+#include "core/qorScene.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CTarvaneGame.h"
+#include "frontend/GUIBuilder.h"
+#include "frontend/GUITextures.h"
+#include "frontend/Localization.h"
+#include "frontend/board/CChessBoard.h"
+#include "frontend/board/CChessFigure.h"
+#include "frontend/board/LiveObject.h"
+#include "gui/CGUILabel.h"
+
+namespace {
+constexpr struct {
+  const char* name;
+  const char* picture;
+  char letter;
+  int code;
+} kPieces[] = {{"QUEENPROMOTE", "GUIQueen", 'q', 5},
+               {"KNIGHTPROMOTE", "GUIKnight", 'n', 2},
+               {"ROOKPROMOTE", "GUIRook", 'r', 4},
+               {"BISHOPPROMOTE", "GUIBishop", 'b', 3}};
+
+constexpr chess::MoveWord kPromotionBits = 0x7u << 16;
+constexpr chess::MoveWord kHighByte = 0xFFu << 24;
+}  // namespace
+
+CTarvanePromote::CTarvanePromote(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 137,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 55, 274, 110, "PromoteWindow") {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 1, 1, width - 16, 22, Translate("Pawn promotion"), {15, 20, 14, 12});
+  CGUIWindow* pieces = AddPanel(m_controls, this, 0, 0, 168, 40);
+  pieces->SetUseBackColor(true);
+  pieces->SetAutoLayout(true);
+  pieces->SetSpacingX(8);
+  pieces->SetSpacingY(8);
+  for (const auto& piece : kPieces)
+    AddTextItem(m_controls, pieces, scene, 0, 0, 32, 32, piece.name)->picture = GameGUITexture(scene, piece.picture);
+}
 
 void CTarvanePromote::SetPendingMove(CChessBoard* pendingBoard, CChessFigure* pendingFigure, const std::string& text,
                                      const chess::MoveEntry& pendingMove) {
   board = pendingBoard;
   figure = pendingFigure;
-  moveText = text;
+  moveText = text.substr(0, 11);
   move = pendingMove;
+}
+
+void CTarvanePromote::ForgetBoard(const CChessBoard* gone) {
+  if (board != gone) return;
+  board = nullptr;
+  figure = nullptr;
+}
+
+void CTarvanePromote::Hide(qorScene* scene) {
+  CGUIFrameWindow::Hide(scene);
+  board = nullptr;
+  figure = nullptr;
+}
+
+bool CTarvanePromote::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (event.code == kGUIEventClick)
+    for (const auto& piece : kPieces)
+      if (event.source == FindByName(piece.name)) Promote(scene, piece.letter, piece.code);
+  return CGUIWindow::OnEvent(scene, event);
+}
+
+void CTarvanePromote::Promote(qorScene* scene, char letter, int code) {
+  // A board or figure that went while the window was open leaves nothing to play.
+  if (!IsLive(board) || !IsLive(figure)) {
+    Hide(scene);
+    scene->Resume();
+    return;
+  }
+  CChessBoard* movedOn = board;
+  move.move = (move.move & ~(kPromotionBits | kHighByte)) | (static_cast<chess::MoveWord>(code) << 16);
+  moveText += letter;
+  movedOn->MoveFigure(figure, moveText, true, &move);
+  const std::string played = moveText;
+  Hide(scene);
+  scene->Resume();
+  if (movedOn->GetGameMode() == kModeNetwork)
+    if (CTarvaneGame* game = GetTarvaneGame(scene)) game->GetNetworkPeer().SendText("#%s", played.c_str());
 }

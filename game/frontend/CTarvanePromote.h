@@ -1,21 +1,30 @@
 #pragma once
-// The promotion window "PromoteWindow": so far it holds the move that waits for the player's
-// choice of piece.
+// "PromoteWindow": the player chooses the piece a pawn becomes. The move code pauses the scene
+// and hands the move over; a click on a piece plays it with that piece and lets the game go on.
+// There is no way out without a choice.
 #include <string>
 
 #include "chess/ChessTypes.h"
-#include "gui/CGUIWindow.h"
+#include "frontend/BoardLinked.h"
+#include "frontend/CGUIFrameWindow.h"
 
 class CChessBoard;
 class CChessFigure;
 
-class CTarvanePromote : public CGUIWindow {
+class CTarvanePromote : public CGUIFrameWindow, public BoardLinked {
  public:
-  CTarvanePromote();
+  explicit CTarvanePromote(qorScene* scene);
+  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
   void SetPendingMove(CChessBoard* board, CChessFigure* figure, const std::string& text, const chess::MoveEntry& move);
+  void ForgetBoard(const CChessBoard* gone) override;
+  // The move is given up with the window: a return to the menu leaves nothing to play.
+  void Hide(qorScene* scene) override;
 
   CChessBoard* board = nullptr;
   CChessFigure* figure = nullptr;
   std::string moveText;
   chess::MoveEntry move;
+
+ private:
+  void Promote(qorScene* scene, char letter, int code);
 };

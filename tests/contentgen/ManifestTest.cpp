@@ -49,7 +49,8 @@ TEST_F(Manifest, TheTexturesTheCodeNamesAreFound) {
        {"GUICorner", "GUIBar", "GUIBorder", "GUIArrowUp", "GUISlider", "GUISliderCursor", "GUICheckbox", "GUIBoard",
         "GUIKing", "GUIQueen", "GUIBishop", "GUIKnight", "GUIRook", "GUIPawn"}},
       {".\\Textures\\Board\\", {"Board", "Board1"}},
-      {".\\Textures\\Sprite\\", {"Shadow", "fire"}},  // fire: a particle definition's default sprite
+      // fire: a particle definition's default sprite; paper_fly and leaf_fly: the flying papers
+      {".\\Textures\\Sprite\\", {"Shadow", "fire", "paper_fly", "leaf_fly"}},
       {"Textures\\sprite\\", {"smoke5"}},
   };
   for (const auto& [directory, names] : named)

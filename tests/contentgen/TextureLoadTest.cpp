@@ -53,6 +53,8 @@ TEST_F(GeneratedTextures, TheNamedTexturesHaveTheSizesTheyAreDrawnAt) {
       {"Textures/GUI/GUIBoard.png", {256, 256}},    {"Textures/GUI/GUIKing.png", {32, 32}},
       {"Textures/GUI/GUIPawn.png", {32, 32}},       {"Textures/GUI/font.png", {512, 512}},
       {"Textures/Board/Board.png", {64, 64}},       {"Textures/Sprite/Shadow.png", {64, 64}},
+      // The papers' footprints are 50 x 50 and the leaves' 100 x 50.
+      {"Textures/Sprite/paper_fly.png", {64, 64}},  {"Textures/Sprite/leaf_fly.png", {128, 64}},
   };
   for (const auto& [file, size] : sizes) {
     D3DXIMAGE_INFO info{};

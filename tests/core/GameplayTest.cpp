@@ -134,10 +134,11 @@ TEST(Teleport, PlacesTheArrivalSixtyUnitsAlongItsHorizontalForward) {
     PlacedObject arriving;
     EXPECT_TRUE(teleport.Arrive(&scene, &arriving));
     EXPECT_EQ(arriving.record.type, kRecordPlaceAt);
-    EXPECT_NEAR(arriving.record.value[0], c.expected.x, 1e-3);
-    EXPECT_NEAR(arriving.record.value[1], c.expected.y, 1e-3);
-    EXPECT_NEAR(arriving.record.value[2], c.expected.z, 1e-3);
-    EXPECT_EQ(arriving.record.word[0] | arriving.record.word[1], 0);
+    EXPECT_NEAR(arriving.record.position.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(arriving.record.position.y, c.expected.y, 1e-3);
+    EXPECT_NEAR(arriving.record.position.z, c.expected.z, 1e-3);
+    EXPECT_EQ(arriving.record.value, 0.0f);
+    EXPECT_EQ(arriving.record.box, nullptr);
   }
 }
 
@@ -180,7 +181,7 @@ TEST_F(TeleportArrival, ThePlayerArrivesAtTheTeleportThatTheTargetLeadsTo) {
   ASSERT_TRUE(scene.SwitchLevel("arena"));
   EXPECT_EQ(game->GetPlayer(), &player);
   EXPECT_EQ(player.record.type, kRecordPlaceAt);
-  EXPECT_FLOAT_EQ(player.record.value[0], 500);
+  EXPECT_FLOAT_EQ(player.record.position.x, 500);
 }
 
 TEST_F(TeleportArrival, AMissingDestinationIsReportedAndTheTargetForgotten) {

@@ -65,7 +65,8 @@ TEST_F(SceneRender, TheFrameClearsToTheBackgroundColourAndDrawsTheLevelsObjects)
   EXPECT_EQ(Centre(), 0xFFFF0000u);  // no level: only the clear
   auto* green = new ColourObject(0xFF00FF00);
   EnterLevelWith(green);
-  EXPECT_EQ(scene->RenderFrame(), 2);
+  // The quad's two triangles and the 1 of the level's wind while it blows.
+  EXPECT_EQ(scene->RenderFrame(), 3);
   EXPECT_EQ(Centre(), 0xFF00FF00u);
   green->SetRenderable(false);
   scene->RenderFrame();
@@ -96,7 +97,8 @@ TEST_F(SceneRender, MotionBlurShowsTheFirstFrameWholeAndBlendsTheNextByMBALPHA) 
   ASSERT_TRUE(scene->IsMotionBlurOn());
   auto* object = new ColourObject(0xFF00FF00);
   EnterLevelWith(object);
-  EXPECT_EQ(scene->RenderFrame(), 2 + 2 + 2);
+  // The level's wind adds its 1 while it blows.
+  EXPECT_EQ(scene->RenderFrame(), 2 + 2 + 2 + 1);
   EXPECT_EQ(Centre(), 0xFF00FF00u);
   object->m_colour = 0xFF0000FF;
   scene->RenderFrame();
@@ -219,7 +221,7 @@ TEST_F(SceneRender, RecordingWithoutMotionBlurGrabsEveryFrameWithTheShippedGradi
   const D3DCOLOR kColours[] = {0xFF00FF00, 0xFF0000FF, 0xFF804020};
   for (D3DCOLOR colour : kColours) {
     object->m_colour = colour;
-    EXPECT_EQ(scene->RenderFrame(), 2);
+    EXPECT_EQ(scene->RenderFrame(), 2 + 1);  // and the level's wind
     // Opaque: nothing of the previous frame shows through.
     EXPECT_EQ(ShownFrame()[100 * 640 + 100], colour);
   }

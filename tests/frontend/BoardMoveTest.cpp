@@ -21,8 +21,8 @@ TEST_F(BoardMoveTest, SpecialMovesWriteTheirParametersAndMessages) { PlaySpecial
 TEST_F(BoardMoveTest, EachPromotionIsPlayedAtOnceWhenReceived) { PlayEachPromotion(*this); }
 
 TEST_F(BoardMoveTest, APlayersPromotionWaitsForThePromotionWindow) {
-  auto* window = new CTarvanePromote();
-  scene->GetGUIManager()->AddWindow(window);
+  auto* window = scene->GetGUIManager()->FindWindow<CTarvanePromote>("PromoteWindow");
+  ASSERT_NE(window, nullptr);
   Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"});
   board->messages.clear();
   CChessFigure* pawn = Figure("pawn_w7");

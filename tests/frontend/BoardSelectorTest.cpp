@@ -144,9 +144,12 @@ TEST_F(BoardSelectorTest, AHintSelectsItsMoveAndPlaysNothing) {
 
 TEST_F(BoardSelectorTest, AMoveCountsWithoutTheBoardWindowAndRefreshesIt) {
   board->SetGameModeOnly(kModeTwoPlayers);
+  auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard");
+  ASSERT_NE(window, nullptr);
+  window->name = "elsewhere";  // the board finds no board window
   EXPECT_TRUE(PlayThroughSelector("e4"));
-  auto* window = new CChessBoardWindow();
-  scene->GetGUIManager()->AddWindow(window);
+  window->name = "ChessBoard";
+  window->refreshCount = 0;
   ASSERT_TRUE(Rest());
   EXPECT_TRUE(PlayThroughSelector("e5"));
   EXPECT_EQ(window->board, board);
@@ -184,6 +187,10 @@ class BoardRenderTest : public BoardSelectorTest {
     BoardSelectorTest::SetUp();
     ASSERT_TRUE(CreateOffscreenDevice(*scene, 64, 64));
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+    LookStraightDown();
+  }
+  // The board seen from above, one 8-pixel cell a square; the game's camera moves it each frame.
+  void LookStraightDown() {
     Matrix4 view;
     view.m[0][0] = 1.0f / 400.0f;
     view.m[1][1] = 0.0f;
@@ -200,6 +207,7 @@ class BoardRenderTest : public BoardSelectorTest {
     return pixels[(63 - (rank * 8 + 4)) * 64 + file * 8 + 4] & 0xFFFFFF;
   }
   std::vector<D3DCOLOR> Draw() {
+    LookStraightDown();
     IDirect3DDevice8* device = scene->GetDevice();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();

@@ -21,6 +21,8 @@
 #include "core/StringUtil.h"
 #include "core/qorScene.h"
 #include "frontend/CTarvaneGame.h"
+#include "frontend/CTarvanePromote.h"
+#include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
@@ -111,6 +113,9 @@ class BoardFixture : public InTempDirectory {
     StartScripts();
     game = GetTarvaneGame(scene.get());
     ASSERT_NE(game, nullptr);
+    // As a game start leaves the windows: the menu and the logo gone.
+    ShowWindow(scene.get(), "MainMenu", false);
+    ShowWindow(scene.get(), "LOGO", false);
     scene->Resume();
     ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
     ASSERT_TRUE(scene->SwitchLevel("arena"));
@@ -246,7 +251,20 @@ class BoardFixture : public InTempDirectory {
     int fromFile, fromRank, toFile, toRank;
     CChessBoard::DecodeMove(move, fromFile, fromRank, toFile, toRank);
     CChessFigure* figure = board->GetFigureAt(fromFile, fromRank);
-    return figure && board->GetSelector()->TryMove(scene.get(), board, figure, toFile, toRank);
+    if (!figure || !board->GetSelector()->TryMove(scene.get(), board, figure, toFile, toRank)) return false;
+    AnswerPromotion(move);
+    return true;
+  }
+  // The player's choice in the promotion window, when the move opened it.
+  void AnswerPromotion(const chess::MoveEntry& move) {
+    auto* window = scene->GetGUIManager()->FindWindow<CTarvanePromote>("PromoteWindow");
+    if (!window || !window->visible) return;
+    const char* names[] = {"", "", "KNIGHTPROMOTE", "BISHOPPROMOTE", "ROOKPROMOTE", "QUEENPROMOTE"};
+    const int piece = chess::MovePromotion(move.move);
+    CGUIObject* button = window->FindByName(names[piece >= 2 && piece <= 5 ? piece : 5]);
+    ASSERT_NE(button, nullptr);
+    button->PostEvent(button, kGUIEventClick, 0);
+    window->Update(scene.get());
   }
   // The same straight through MoveFigure, as a received move is; the turn flips as the
   // network dispatcher flips it.

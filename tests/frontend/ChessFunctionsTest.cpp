@@ -1,6 +1,7 @@
 // The chess functions for level scripts, through a real Lua state.
 #include "BoardTestUtil.h"
 #include "frontend/CChessBoardWindow.h"
+#include "frontend/CFader.h"
 #include "frontend/board/ChessScriptFunctions.h"
 #include "gui/CGUIManager.h"
 
@@ -41,9 +42,12 @@ TEST_F(ChessFunctionsTest, ALevelHoldsOneTornado) {
 }
 
 TEST_F(ChessFunctionsTest, GetFigureFollowsTheSelectionThroughTheBoardWindow) {
+  auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard");
+  ASSERT_NE(window, nullptr);
+  window->name = "elsewhere";
   EXPECT_EQ(Number("GetFigure()"), 0.0) << "no board window";
-  auto* window = new CChessBoardWindow();
-  scene->GetGUIManager()->AddWindow(window);
+  window->name = "ChessBoard";
+  window->board = nullptr;
   Frame();  // the board links itself
   ASSERT_EQ(window->board, board);
   board->SetGameModeOnly(kModeTwoPlayers);
@@ -62,9 +66,9 @@ TEST_F(ChessFunctionsTest, GetFigureFollowsTheSelectionThroughTheBoardWindow) {
 
 TEST_F(ChessFunctionsTest, FadesGoToTheGame) {
   RunLua("FadeOut()");
-  EXPECT_TRUE(game->IsFadingOut());
+  EXPECT_FALSE(game->GetFader()->fadingIn);
   RunLua("FadeIn()");
-  EXPECT_FALSE(game->IsFadingOut());
+  EXPECT_TRUE(game->GetFader()->fadingIn);
 }
 
 TEST(ChessFunctionsWithoutScene, EveryFunctionReturnsAtOnce) {

@@ -9,26 +9,6 @@
 
 namespace {
 
-// Flat ground at y = 0, colliding the bodies handed to it as a terrain collider would.
-class Ground : public CSceneObject {
- public:
-  explicit Ground(CLevel* level) : m_level(level) {}
-  bool ReleaseDeviceObjects() override { return true; }
-  bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool Update(qorScene*) override { return true; }
-  int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
-  int32_t CollideBody(qorScene*, CRigidBody* body) override {
-    const CollisionPlane ground = {Vec3(0, -1, 0), 0};
-    CContactList list(m_level->GetWorld(), m_level->GetContactGroup());
-    body->CollidePlanes(&ground, 1, list, nullptr);
-    list.CreateJoints(body->body, nullptr);
-    return static_cast<int32_t>(list.GetCount());
-  }
-
- private:
-  CLevel* m_level;
-};
-
 // A sphere that counts the pair tests it takes part in.
 class CountingBody : public CRigidBody {
  public:
@@ -50,32 +30,32 @@ void SettleFrameTime(qorScene& scene, float frameTime) {
 
 class LevelStep : public PhysicsTest {
  protected:
-  void Pair(CRigidBody* a, CRigidBody* b) { level.AddBodyPair({a, b}); }
-  void Gravity(dReal g) { dWorldSetGravity(level.GetWorld(), 0, g, 0); }
+  void Pair(CRigidBody* a, CRigidBody* b) { level->AddBodyPair({a, b}); }
+  // For the steps alone: an update sets the world's gravity from the script global.
+  void WorldGravity(dReal g) { dWorldSetGravity(level->GetWorld(), 0, g, 0); }
 };
 
 TEST_F(LevelStep, TwoBoxesStackedOnTheGroundComeToRest) {
-  Ground ground(&level);
-  level.AddStaticObject(&ground);
+  TestGround ground(*level);
   // Box bodies: one sphere per box of their collision files.
   std::string large = WriteCollisionFile("stack_large.col", {Cube(100)});
   std::string small = WriteCollisionFile("stack_small.col", {Cube(50)});
-  CRigidBody bottom(&level, large, At(0, 200, 0), 1);
-  CRigidBody top(&level, small, At(0, 400, 0), 1);
+  CRigidBody bottom(level.get(), large, At(0, 200, 0), 1);
+  CRigidBody top(level.get(), small, At(0, 400, 0), 1);
   bottom.SyncFromDynamics();
   top.SyncFromDynamics();
   Pair(&bottom, nullptr);
   Pair(&top, nullptr);
   Pair(&top, &bottom);
-  Gravity(-9.81);
+  WorldGravity(-9.81);
   // What the scripts' ERP and CFM globals give a level; with both 0 the solver cannot hold a stack.
-  dWorldSetERP(level.GetWorld(), 0.2);
-  dWorldSetCFM(level.GetWorld(), 1e-5);
+  dWorldSetERP(level->GetWorld(), 0.2);
+  dWorldSetCFM(level->GetWorld(), 1e-5);
 
   float before[2] = {};
   for (int frame = 0; frame < 200; ++frame) {
     if (frame == 180) before[0] = Height(bottom), before[1] = Height(top);
-    level.Step(&scene);
+    level->Step(&scene);
     bottom.SyncFromDynamics();
     top.SyncFromDynamics();
   }
@@ -90,10 +70,10 @@ TEST_F(LevelStep, TwoBoxesStackedOnTheGroundComeToRest) {
 }
 
 TEST_F(LevelStep, WithoutAGravityGlobalNothingMoves) {
-  CRigidBody body(&level, 50, At(0, 500, 0), 1);
+  CRigidBody body(level.get(), 50, At(0, 500, 0), 1);
   Pair(&body, nullptr);
-  Gravity(-9.81);  // replaced by the global, which reads 0, at every update
-  for (int frame = 0; frame < 10; ++frame) level.Update(&scene);
+  WorldGravity(-9.81);  // replaced by the global, which reads 0, at every update
+  for (int frame = 0; frame < 10; ++frame) level->Update(&scene);
   EXPECT_EQ(Height(body), 5.0f);
   EXPECT_EQ(Speed(body), 0.0f);
 }
@@ -102,26 +82,26 @@ TEST_F(LevelStep, TheStepTimeIsTheFrameTimeClampedTo20To100Milliseconds) {
   struct Case {
     float frameTime, step;
   };
-  Gravity(-10);
+  WorldGravity(-10);
   for (const Case& c : {Case{0.005f, 0.02f}, Case{0.05f, 0.05f}, Case{0.5f, 0.1f}}) {
     SettleFrameTime(scene, c.frameTime);
-    CRigidBody body(&level, 50, At(0, 0, 0), 1);
-    level.Step(&scene);
+    CRigidBody body(level.get(), 50, At(0, 0, 0), 1);
+    level->Step(&scene);
     // One step of constant gravity gives the body -10 x step of speed.
     EXPECT_NEAR(body.GetLinearVelocity().y, -10 * c.step, 1e-4) << c.frameTime;
   }
 }
 
 TEST_F(LevelStep, APausedSceneStopsTimeAndTheWorld) {
-  CRigidBody body(&level, 50, At(0, 500, 0), 1);
-  Gravity(-9.81);
+  CRigidBody body(level.get(), 50, At(0, 500, 0), 1);
+  WorldGravity(-9.81);
   scene.Pause();
-  level.Update(&scene);
-  EXPECT_EQ(level.GetTime(), 0.0f);
+  level->Update(&scene);
+  EXPECT_EQ(level->GetTime(), 0.0f);
   EXPECT_EQ(Speed(body), 0.0f);
   scene.Resume();
-  level.Update(&scene);
-  EXPECT_FLOAT_EQ(level.GetTime(), scene.GetDT());
+  level->Update(&scene);
+  EXPECT_FLOAT_EQ(level->GetTime(), scene.GetDT());
 }
 
 TEST_F(LevelStep, PairsAreTestedWhenTheirBoxesTouchAndBothBodiesAreEnabled) {
@@ -136,11 +116,11 @@ TEST_F(LevelStep, PairsAreTestedWhenTheirBoxesTouchAndBothBodiesAreEnabled) {
       {"B disabled", 100, true, false},
   };
   for (const Case& c : cases) {
-    CountingBody a(&level, 0), b(&level, c.bx);
+    CountingBody a(level.get(), 0), b(level.get(), c.bx);
     if (c.disableB) dBodyDisable(b.body);
-    level.Clear();
+    level->Clear();
     Pair(&a, &b);
-    level.Step(&scene);
+    level->Step(&scene);
     EXPECT_EQ(a.tests > 0, c.tested) << c.what;
   }
 }
@@ -151,14 +131,14 @@ TEST_F(LevelStep, ABodyThatDoesNotCollideLeavesTheOtherJoinedToTheWorld) {
     bool bottomPushed;
   };
   for (const Case& c : {Case{true, true}, Case{false, false}}) {
-    level.Clear();
-    CRigidBody top(&level, 50, At(0, 90, 0), 1), bottom(&level, 50, At(0, 0, 0), 1);
+    level->Clear();
+    CRigidBody top(level.get(), 50, At(0, 90, 0), 1), bottom(level.get(), 50, At(0, 0, 0), 1);
     bottom.collides = c.bottomCollides;
     dBodySetGravityMode(bottom.body, 0);  // floats where it is unless the top pushes it
     Pair(&top, &bottom);
-    Gravity(-9.81);
+    WorldGravity(-9.81);
     for (int frame = 0; frame < 5; ++frame) {
-      level.Step(&scene);
+      level->Step(&scene);
       top.SyncFromDynamics();
       bottom.SyncFromDynamics();
     }

@@ -1,17 +1,31 @@
 #pragma once
-// A scene with one level for rigid bodies, and collision files written by the test.
-#include <cstdio>
+// A scene with one level for rigid bodies in a fresh working directory; the ground the tests
+// stand their bodies on; and models and collision files made by the content generator's writers.
 #include <cstdint>
-#include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../core/TempDirectory.h"
+#include "CollisionFileWriter.h"
 #include "core/CLevel.h"
 #include "core/Matrix4.h"
-#include "physics/CBoundingBox.h"
 #include "core/qorScene.h"
+#include "mesh/ModelFile.h"
+#include "mesh/Primitives.h"
+#include "physics/CBoundingBox.h"
+#include "physics/CGroundPlane.h"
+#include "physics/CPhysicsObject.h"
+#include "physics/CRigidBody.h"
+#include "render/CPMTemplate.h"
+#include "script/CScriptSystem.h"
+
+inline void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
 
 inline Matrix4 At(float x, float y, float z) {
   Matrix4 m;
@@ -19,31 +33,89 @@ inline Matrix4 At(float x, float y, float z) {
   return m;
 }
 
-// A collision file whose primitives are the given boxes, each without planes.
-inline std::string WriteCollisionFile(const char* name, const std::vector<CBoundingBox>& boxes) {
-  std::FILE* file = std::fopen(name, "wb");
-  unsigned char header[68] = {};
-  int32_t count = static_cast<int32_t>(boxes.size());
-  std::memcpy(header, &count, sizeof count);
-  std::fwrite(header, 1, sizeof header, file);
-  for (const CBoundingBox& box : boxes) {
-    unsigned char primitive[36] = {};
-    const float corners[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
-    std::memcpy(primitive + 4, corners, sizeof corners);
-    std::fwrite(primitive, 1, sizeof primitive, file);
-  }
-  std::fclose(file);
-  return name;
-}
-
-inline CBoundingBox Cube(float half) {
+inline CBoundingBox Cube(float half, const Vec3& centre = Vec3()) {
   CBoundingBox box;
-  box.Set(Vec3(-half, -half, -half), Vec3(half, half, half));
+  box.Set(centre - Vec3(half, half, half), centre + Vec3(half, half, half));
   return box;
 }
 
-class PhysicsTest : public ::testing::Test {
+inline std::string WriteCollisionFile(const std::string& name, const std::vector<ConvexPrimitive>& primitives) {
+  WriteBytes(name, contentgen::EncodeCollisionFile(primitives));
+  return name;
+}
+
+// A collision file of one box primitive for each box.
+inline std::string WriteCollisionFile(const std::string& name, const std::vector<CBoundingBox>& boxes) {
+  std::vector<ConvexPrimitive> primitives;
+  for (const CBoundingBox& box : boxes) primitives.push_back(contentgen::BoxPrimitive(box));
+  return WriteCollisionFile(name, primitives);
+}
+
+// The model "<name>.pm" of a box, loaded without materials.
+inline std::unique_ptr<CPMTemplate> BoxModel(const std::string& name, const CBoundingBox& box) {
+  std::vector<uint8_t> bytes = EncodePMFile(contentgen::ToPMModel(contentgen::Box(box.min, box.max), "crate"));
+  WriteBytes(name + ".pm", std::string(bytes.begin(), bytes.end()));
+  auto model = std::make_unique<CPMTemplate>(name);
+  EXPECT_TRUE(model->Load(nullptr, name + ".pm", nullptr, 0, false));
+  return model;
+}
+
+// Flat ground at y = 0, the level's terrain while it lives.
+class TestGround : public CGroundPlane {
+ public:
+  explicit TestGround(CLevel& level) : CGroundPlane(&level), m_level(level) { level.SetTerrain(this); }
+  ~TestGround() override { m_level.SetTerrain(nullptr); }
+
+ private:
+  CLevel& m_level;
+};
+
+// A physics object on the body a car's chassis has: one sphere for each primitive of its
+// collision file.
+class Crate : public CPhysicsObject {
+ public:
+  Crate(const std::string& collisionFile, const Matrix4& pose, float mass = 1.0f)
+      : m_collisionFile(collisionFile), m_mass(mass) {
+    SetLocalMatrix(pose);
+  }
+  bool CreateBodies(qorScene*, CLevel* level) override {
+    AdoptBody(new CRigidBody(level, m_collisionFile, GetWorldMatrix(), m_mass));
+    return true;
+  }
+  CRigidBody& Body() const { return *GetBodies().front(); }
+
+ private:
+  std::string m_collisionFile;
+  float m_mass;
+};
+
+class PhysicsTest : public InTempDirectory {
  protected:
+  // Enters the level as a script's insertion does: initial update, then into the object list.
+  template <typename Object>
+  Object* Enter(Object* object, bool owned = true) {
+    object->InitialUpdate(&scene, level.get());
+    level->QueueObject(object, owned);
+    level->ProcessPendingObjects(&scene);
+    return object;
+  }
+  void Remove(CSceneObject* object) {
+    level->QueueRemoval(object);
+    level->ProcessPendingObjects(&scene);
+  }
+  // One unpaused frame: the level's step, then every object's update.
+  void Frame() {
+    level->Update(&scene);
+    level->UpdateObjects(&scene);
+  }
+  // Read by every update of the level.
+  void Gravity(float g) { scene.GetScriptSystem()->SetGlobalNumber("G_GRAVITY", g); }
+  // A level takes ERP and CFM from the scripts' globals when it is made.
+  void RemakeLevel() {
+    level.reset();
+    level = std::make_unique<CLevel>(&scene, "", "physics");
+  }
+
   qorScene scene;
-  CLevel level{&scene, "", "physics"};
+  std::unique_ptr<CLevel> level = std::make_unique<CLevel>(&scene, "", "physics");
 };

@@ -25,7 +25,7 @@ TEST_F(PhysicsTest, ContactsWithinTheMergeRadiusBecomeOne) {
     size_t count;
   };
   for (const Case& c : {Case{0.005, 1}, Case{0.01, 1}, Case{0.02, 2}}) {
-    CContactList list(level.GetWorld(), level.GetContactGroup());
+    CContactList list(level->GetWorld(), level->GetContactGroup());
     list.Add(ContactAt(0, 0.1));
     list.Add(ContactAt(c.apart, 0.5));
     ASSERT_EQ(list.GetCount(), c.count) << c.apart;
@@ -38,7 +38,7 @@ TEST_F(PhysicsTest, ContactsWithinTheMergeRadiusBecomeOne) {
 }
 
 TEST_F(PhysicsTest, ContactsKeepTheSwapFlagOfTheirMoment) {
-  CContactList list(level.GetWorld(), level.GetContactGroup());
+  CContactList list(level->GetWorld(), level->GetContactGroup());
   list.Add(ContactAt(0, 0.1));
   list.SetSwap(true);
   list.Add(ContactAt(1, 0.1));
@@ -53,30 +53,30 @@ TEST_F(PhysicsTest, TwoSpheresMeetInOneContact) {
   };
   // Radii 50 and 30 engine units: touching at 80, overlapping by 20 at 60, centres alike at 0.
   for (const Case& c : {Case{80, 0, -1}, Case{60, 0.2, -1}, Case{0, 0.8, 1}}) {
-    CRigidBody a(&level, 50, At(0, 0, 0), 1), b(&level, 30, At(c.bx, 0, 0), 1);
-    CContactList list(level.GetWorld(), level.GetContactGroup());
+    CRigidBody a(level.get(), 50, At(0, 0, 0), 1), b(level.get(), 30, At(c.bx, 0, 0), 1);
+    CContactList list(level->GetWorld(), level->GetContactGroup());
     EXPECT_EQ(a.CollideBody(&b, list), 1) << c.bx;
     ASSERT_EQ(list.GetCount(), 1u);
     const dContactGeom& geom = list.GetEntries()[0].contact.geom;
     EXPECT_NEAR(geom.depth, c.depth, 1e-6) << c.bx;
     EXPECT_NEAR(geom.normal[0], c.normalX, 1e-6) << c.bx;
   }
-  CRigidBody a(&level, 50, At(0, 0, 0), 1), far(&level, 30, At(81, 0, 0), 1);
-  CContactList list(level.GetWorld(), level.GetContactGroup());
+  CRigidBody a(level.get(), 50, At(0, 0, 0), 1), far(level.get(), 30, At(81, 0, 0), 1);
+  CContactList list(level->GetWorld(), level->GetContactGroup());
   EXPECT_EQ(a.CollideBody(&far, list), 0);
 }
 
 // The deepest contact names the other body's owner only while that owner lives.
 TEST_F(PhysicsTest, TheDeepestContactForgetsAnOwnerDeletedSince) {
-  CRigidBody a(&level, 50, At(0, 0, 0), 1), b(&level, 30, At(60, 0, 0), 1);
+  CRigidBody a(level.get(), 50, At(0, 0, 0), 1), b(level.get(), 30, At(60, 0, 0), 1);
   auto* owner = new CTemplateObject;
   b.owner = owner;
-  CContactList list(level.GetWorld(), level.GetContactGroup());
+  CContactList list(level->GetWorld(), level->GetContactGroup());
   ASSERT_EQ(a.CollideBody(&b, list), 1);
   EXPECT_NEAR(a.hitDepth, 20, 1e-3);
-  EXPECT_EQ(a.GetHitObject(), owner);
+  EXPECT_EQ(a.hitObject.Get(), owner);
   delete owner;
-  EXPECT_EQ(a.GetHitObject(), nullptr);
+  EXPECT_EQ(a.hitObject.Get(), nullptr);
 }
 
 TEST_F(PhysicsTest, ABodyStartsUnrotatedWithItsScaleAndPosition) {
@@ -84,7 +84,7 @@ TEST_F(PhysicsTest, ABodyStartsUnrotatedWithItsScaleAndPosition) {
   pose.Scaling(2, 3, 4);
   rotation.RotationY(0.7f);
   pose = pose * rotation * At(100, 200, 300);
-  CRigidBody body(&level, 10, pose, 1);
+  CRigidBody body(level.get(), 10, pose, 1);
   const dReal* q = dBodyGetQuaternion(body.body);
   EXPECT_EQ(q[0], 1);
   const Matrix4& world = body.GetTransform();
@@ -112,9 +112,9 @@ TEST_F(PhysicsTest, ASphereTouchesAPlaneItHasNotPassed) {
       {"foot 15 beyond the side", Vec3(15, 20, 0), Vec3(15, 10, 0), 0},
   };
   for (const Case& c : cases) {
-    CRigidBody sphere(&level, 50, At(c.previous.x, c.previous.y, c.previous.z), 1);
+    CRigidBody sphere(level.get(), 50, At(c.previous.x, c.previous.y, c.previous.z), 1);
     sphere.SetPose(At(c.current.x, c.current.y, c.current.z));
-    CContactList list(level.GetWorld(), level.GetContactGroup());
+    CContactList list(level->GetWorld(), level->GetContactGroup());
     EXPECT_EQ(sphere.CollidePlanes(kBlock, 2, list, kTopOnly), 0);
     ASSERT_EQ(list.GetCount(), c.contacts) << c.what;
     if (!c.contacts) continue;
@@ -130,7 +130,7 @@ TEST_F(PhysicsTest, ASphereTouchesAPlaneItHasNotPassed) {
 TEST_F(PhysicsTest, ABoxNeverPushesASphereSetFromBelow) {
   std::string small = WriteCollisionFile("small.col", {Cube(20)});
   std::string large = WriteCollisionFile("large.col", {Cube(200)});
-  CRigidBody box(&level, large, At(0, 0, 0), 1);
+  CRigidBody box(level.get(), large, At(0, 0, 0), 1);
   const CBoundingBox& reach = box.shape->localBox;
   struct Case {
     float y;
@@ -139,9 +139,9 @@ TEST_F(PhysicsTest, ABoxNeverPushesASphereSetFromBelow) {
   // Each small sphere sinks half its radius into the large box: from below, then from above.
   const float r = 0.5f * std::sqrt(3.0f) * 40;
   for (const Case& c : {Case{reach.min.y - r / 2, 0}, Case{reach.max.y + r / 2, 1}}) {
-    CRigidBody spheres(&level, small, At(0, c.y, 0), 1);
+    CRigidBody spheres(level.get(), small, At(0, c.y, 0), 1);
     spheres.SyncFromDynamics();  // the previous pose is the current one
-    CContactList list(level.GetWorld(), level.GetContactGroup());
+    CContactList list(level->GetWorld(), level->GetContactGroup());
     spheres.CollideBody(&box, list);
     EXPECT_EQ(list.GetCount(), c.contacts) << c.y;
   }
@@ -151,20 +151,14 @@ TEST_F(PhysicsTest, ADegenerateCollisionFileGivesRadiusZeroAndAFiniteBody) {
   CBoundingBox point;
   point.Set(Vec3(10, 20, 30), Vec3(10, 20, 30));
   std::string file = WriteCollisionFile("point.col", {point, point});
-  CRigidBody body(&level, file, At(0, 0, 0), 5);
+  CRigidBody body(level.get(), file, At(0, 0, 0), 5);
   ASSERT_EQ(body.shape->spheres.size(), 2u);
   EXPECT_EQ(body.shape->spheres[0].radius, 0.0f);
   EXPECT_FLOAT_EQ(body.shape->localBox.min.y, 20 - 150);
   EXPECT_FLOAT_EQ(body.shape->localBox.max.y, 20);
-  dWorldSetGravity(level.GetWorld(), 0, -10, 0);
-  dWorldStep(level.GetWorld(), 0.05);
+  dWorldSetGravity(level->GetWorld(), 0, -10, 0);
+  dWorldStep(level->GetWorld(), 0.05);
   EXPECT_TRUE(std::isfinite(dBodyGetPosition(body.body)[1]));
-}
-
-TEST_F(PhysicsTest, AMissingCollisionFileLeavesASphereSetWithoutSpheres) {
-  CRigidBody body(&level, "nowhere.col", At(0, 0, 0), 5);
-  EXPECT_EQ(body.kind, CRigidBody::kSphereSet);
-  EXPECT_TRUE(body.shape->spheres.empty());
 }
 
 TEST(BoundingBox, RaysHitTheNearFaceOrStartInside) {

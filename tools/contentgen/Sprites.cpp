@@ -1,5 +1,6 @@
 // Sprites drawn into the 3D scene: the board's square markers, the figures' shadow, the
-// tornado's smoke and the particle sprites. Those that the code tints are white.
+// tornado's smoke, the particle sprites and the litter the wind blows about. Those that the
+// code tints are white.
 #include <cmath>
 
 #include "Encoders.h"
@@ -118,6 +119,48 @@ Image selectionRing() {
   return image;
 }
 
+// A blown sheet of paper seen from above, laid over its whole square: off-white, ruled, with a
+// margin line, crumpled into soft facets, one corner folded under.
+Image paperSheet() {
+  Image image(64, 64);
+  Distance sheet = Polygon({3.0f, 5.0f, 60.0f, 2.5f, 61.5f, 50.0f, 50.0f, 61.5f, 4.0f, 60.0f});
+  image.FillShape(sheet, [](float x, float y) {
+    float crumple = Fractal(x / 11.0f, y / 11.0f, 71, 3, 0.5f);
+    float facet = 0.86f + 0.16f * crumple - 0.05f * std::fabs(std::sin((x + y) / 9.0f));
+    Rgba colour = Scaled(FromHex(0xF4F1E6), facet);
+    float rule = std::exp(-std::pow((std::fmod(y, 7.0f) - 3.5f) / 0.45f, 2.0f));
+    colour = Mix(colour, FromHex(0x9DB4D8), 0.45f * rule * (y > 10.0f ? 1.0f : 0.0f));
+    float margin = std::exp(-std::pow((x - 13.0f) / 0.5f, 2.0f));
+    return Mix(colour, FromHex(0xD86A6A), 0.5f * margin);
+  });
+  // The folded corner shows the sheet's greyer back.
+  image.FillShape(Polygon({61.5f, 50.0f, 50.0f, 61.5f, 51.5f, 51.0f}), Scaled(FromHex(0xE2DED2), 0.9f));
+  return image;
+}
+
+// A fallen leaf, twice as long as it is wide, stem to the left: autumn orange turning brown at
+// its edges, with a pale midrib and veins.
+Image leaf() {
+  Image image(128, 64);
+  auto halfWidth = [](float x) {
+    float t = (x - 10.0f) / 114.0f;
+    return t <= 0.0f || t >= 1.0f ? -1.0f : 27.0f * std::pow(std::sin(kPi * t), 0.75f) * (1.0f - 0.25f * t);
+  };
+  Distance blade = [halfWidth](float x, float y) { return std::fabs(y - 32.0f) - halfWidth(x); };
+  Distance shape = Union(blade, Segment(1.0f, 33.5f, 14.0f, 32.0f, 1.3f));
+  image.FillShape(shape, [halfWidth](float x, float y) {
+    float edge = std::clamp(std::fabs(y - 32.0f) / std::max(halfWidth(x), 1.0f), 0.0f, 1.0f);
+    float blotch = Fractal(x / 13.0f, y / 13.0f, 83, 3, 0.55f);
+    Rgba colour = Mix(FromHex(0xE08A2C), FromHex(0x8A4A1C), Smooth(0.55f, 1.0f, edge) * 0.8f + 0.3f * blotch);
+    // Veins leave the midrib toward the tip at about 40 degrees.
+    float along = x - 10.0f - std::fabs(y - 32.0f) * 1.2f;
+    float vein = std::exp(-std::pow((std::fmod(along + 200.0f, 16.0f) - 8.0f) / 0.7f, 2.0f)) * (1.0f - edge);
+    float rib = std::exp(-std::pow((y - 32.0f) / 1.1f, 2.0f));
+    return Mix(colour, FromHex(0xF2C27A), std::clamp(0.55f * vein + 0.7f * rib, 0.0f, 1.0f));
+  });
+  return image;
+}
+
 void add(FileList& out, const char* path, const Image& image) { out.push_back({path, EncodePng(image)}); }
 
 }  // namespace
@@ -135,6 +178,8 @@ void AddSprites(std::vector<Product>& products) {
                         add(out, "Textures\\Sprite\\star.png", star(6, 0.15f));
                         add(out, "Textures\\Sprite\\selring.png", selectionRing());
                         add(out, "Textures\\Sprite\\selspark.png", star(4, 0.25f));
+                        add(out, "Textures\\Sprite\\paper_fly.png", paperSheet());
+                        add(out, "Textures\\Sprite\\leaf_fly.png", leaf());
                       }});
 }
 

@@ -11,6 +11,8 @@
 #include "core/ConsoleCommand.h"
 #include "core/qorScene.h"
 #include "frontend/CChessBoardWindow.h"
+#include "frontend/CDragTool.h"
+#include "frontend/CGameMenuWindow.h"
 #include "frontend/CGameStatusWindow.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/Localization.h"
@@ -51,6 +53,8 @@ CChessBoard::CChessBoard(const Vec3& origin, float squareSize) : m_origin(origin
 CChessBoard::~CChessBoard() {
   m_worker.Cancel();
   if (GetComputerReplyBoard() == this) SetComputerReplyBoard(nullptr);
+  qorScene* scene = qorScene::GetInstance();
+  if (CTarvaneGame* game = GetTarvaneGame(scene)) game->ForgetBoard(scene, this);
   // The level may have deleted its figures before the board.
   for (ChessSideFigures& side : m_sides)
     for (CChessFigure* figure : side.figures)
@@ -211,6 +215,7 @@ bool CChessBoard::StartComputerMove(qorScene*) {
 }
 
 bool CChessBoard::Update(qorScene* scene) {
+  ForgetDestroyedFigures();
   m_idle = IsIdle(scene);
   if (m_selector) m_selector->Update(scene);
   RefreshLinks(scene);
@@ -223,8 +228,26 @@ bool CChessBoard::Update(qorScene* scene) {
 }
 
 void CChessBoard::RefreshLinks(qorScene* scene) {
-  if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard")) window->board = this;
+  CGUIManager* gui = scene->GetGUIManager();
+  if (auto* window = gui->FindWindow<CChessBoardWindow>("ChessBoard")) window->board = this;
+  if (auto* menu = gui->FindWindow<CGameMenuWindow>("GameMenu")) menu->board = this;
+  if (auto* dragTool = gui->FindWindow<CDragTool>("DragTool")) dragTool->board = this;
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->SetBoard(this);
+}
+
+void CChessBoard::ForgetDestroyedFigures() {
+  auto forget = [](CChessFigure*& figure) {
+    if (!IsLive(figure)) figure = nullptr;
+  };
+  for (ChessSideFigures& side : m_sides) {
+    std::erase_if(side.figures, [](CChessFigure* figure) { return !IsLive(figure); });
+    for (CChessFigure*& figure : side.pawns) forget(figure);
+    for (CChessFigure*& figure : side.bishops) forget(figure);
+    for (CChessFigure*& figure : side.knights) forget(figure);
+    for (CChessFigure*& figure : side.rooks) forget(figure);
+    forget(side.queen);
+    forget(side.king);
+  }
 }
 
 void CChessBoard::AdvanceBattle(qorScene* scene) {
@@ -299,7 +322,7 @@ void CChessBoard::ResetFigures() {
 
 void CChessBoard::PlaceStartPosition() {
   auto place = [this](CChessFigure* figure, int file, int rank) {
-    figure->PlaceOnSquare(SquareToWorld(file, rank), file, rank);
+    if (figure) figure->PlaceOnSquare(SquareToWorld(file, rank), file, rank);
   };
   for (int s = 0; s < 2; ++s) {
     ChessSideFigures& side = m_sides[s];

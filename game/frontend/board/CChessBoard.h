@@ -69,6 +69,9 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   bool IsWhiteTurn() const { return m_whiteToMove; }
   void SetWhiteTurn(bool white) { m_whiteToMove = white; }
   bool IsIdle(qorScene* scene) const;
+  // Whether the board was idle at its last update; unlike IsIdle it holds while the scene is
+  // paused, as it is under the in-game menu.
+  bool WasIdle() const { return m_idle; }
   bool IsBusy() const { return m_worker.IsBusy(); }
   bool IsSideToMoveInCheck() const;
   int GetBattleLevel(int side) const { return side == 1 ? m_darkLevel : m_whiteLevel; }
@@ -110,6 +113,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   void CollectComputerMove(qorScene* scene);
   void ShowHint(qorScene* scene, const chess::MoveEntry& move);
   void RefreshLinks(qorScene* scene);
+  // A figure a script destroyed is never read again.
+  void ForgetDestroyedFigures();
   void MoveCastlingRook(qorScene* scene, CChessFigure* king, chess::MoveWord move);
   bool PausedForPromotion(qorScene* scene, CChessFigure* figure, const std::string& text,
                           const chess::MoveEntry& move);

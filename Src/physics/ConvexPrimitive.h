@@ -1,0 +1,13 @@
+#pragma once
+// One convex solid of a collision file: the planes that bound it, which of them may make
+// contacts, and its box.
+#include <vector>
+
+#include "physics/CBoundingBox.h"
+#include "physics/CollisionPlane.h"
+
+struct ConvexPrimitive {
+  std::vector<CollisionPlane> planes;
+  std::vector<bool> flags;  // one per plane
+  CBoundingBox box;
+};

@@ -1,0 +1,175 @@
+// 100 balls dropped on flat ground, stepped 400 frames of 20 ms: once as the level steps its
+// physics objects (pairs, contacts, joints, world step, each object taking its pose), once in
+// bare ODE with its own collision (a hash space of spheres over a plane) and the same bodies,
+// masses and contact surfaces. Two layouts: closer than their diameter, so that they jostle into
+// one pile the solver takes as a whole, and apart, so that the pairs the level tests and
+// rejects weigh most. Prints the milliseconds per step of each, their ratio and the mean height
+// the balls came to rest at in each.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/CLevel.h"
+#include "core/qorScene.h"
+#include "physics/CGroundPlane.h"
+#include "physics/CPhysicsObject.h"
+#include "physics/CRigidBody.h"
+#include "script/CScriptSystem.h"
+
+namespace {
+
+constexpr int kSide = 10, kBalls = kSide * kSide, kFrames = 400, kTrials = 5;
+constexpr float kRadius = 50.0f;  // engine units
+constexpr float kStep = 0.02f, kGravity = -9.81f, kERP = 0.2f, kCFM = 1e-5f;
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Side by side at staggered heights.
+Vec3 StartOf(int i, float spacing) {
+  int row = i / kSide, column = i % kSide;
+  return Vec3(spacing * column, 100.0f + 60.0f * ((row * 7 + column * 3) % 10), spacing * row);
+}
+
+class Ball : public CPhysicsObject {
+ public:
+  bool CreateBodies(qorScene*, CLevel* level) override {
+    AdoptBody(new CRigidBody(level, kRadius, GetWorldMatrix(), 1.0f));
+    return true;
+  }
+};
+
+struct Result {
+  double milliseconds;
+  double meanHeight;  // engine units
+};
+
+Result RunLevel(qorScene& scene, float spacing) {
+  CLevel level(&scene, "", "bench");
+  CGroundPlane ground(&level);
+  level.SetTerrain(&ground);
+  std::vector<Ball*> balls;
+  for (int i = 0; i < kBalls; ++i) {
+    auto* ball = new Ball;
+    Matrix4 start;
+    start.Translation(StartOf(i, spacing));
+    ball->SetLocalMatrix(start);
+    ball->InitialUpdate(&scene, &level);
+    level.QueueObject(ball, true);
+    level.ProcessPendingObjects(&scene);
+    balls.push_back(ball);
+  }
+  double start = Seconds();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    level.Update(&scene);
+    level.UpdateObjects(&scene);
+  }
+  double elapsed = Seconds() - start;
+  double height = 0;
+  for (Ball* ball : balls) height += ball->GetLocalMatrix().GetTranslation().y;
+  level.Clear();
+  return {1000.0 * elapsed / kFrames, height / kBalls};
+}
+
+struct BareWorld {
+  dWorldID world;
+  dSpaceID space;
+  dJointGroupID contacts;
+};
+
+void SetSurface(dContact& contact, bool withGround) {
+  if (withGround) {
+    contact.surface.mode = dContactBounce;
+    contact.surface.mu = 300.0 * std::fabs(contact.geom.normal[1]);
+    contact.surface.bounce = 0.3;
+    contact.surface.bounce_vel = 0.05;
+    return;
+  }
+  contact.surface.mode = dContactSoftERP | dContactSoftCFM | dContactSlip1 | dContactSlip2;
+  contact.surface.mu = 1e20;
+  contact.surface.soft_erp = 0.5;
+  contact.surface.soft_cfm = 0.3;
+  contact.surface.slip1 = contact.surface.slip2 = 0.1;
+}
+
+void NearCallback(void* data, dGeomID a, dGeomID b) {
+  auto* bare = static_cast<BareWorld*>(data);
+  dContact contact{};
+  if (!dCollide(a, b, 1, &contact.geom, sizeof contact)) return;
+  dBodyID first = dGeomGetBody(a), second = dGeomGetBody(b);
+  SetSurface(contact, !first || !second);
+  dJointID joint = dJointCreateContact(bare->world, bare->contacts, &contact);
+  dJointAttach(joint, first, second);
+}
+
+Result RunBareODE(float spacing) {
+  BareWorld bare{dWorldCreate(), dHashSpaceCreate(nullptr), dJointGroupCreate(0)};
+  dWorldSetERP(bare.world, kERP);
+  dWorldSetCFM(bare.world, kCFM);
+  dCreatePlane(bare.space, 0, 1, 0, 0);
+  std::vector<dBodyID> bodies;
+  for (int i = 0; i < kBalls; ++i) {
+    dBodyID body = dBodyCreate(bare.world);
+    Vec3 at = StartOf(i, spacing) * 0.01f;
+    dBodySetPosition(body, at.x, at.y, at.z);
+    dMass mass;
+    dMassSetZero(&mass);
+    dMassSetSphere(&mass, 1, 2 * 0.01 * kRadius);
+    dMassAdjust(&mass, 1);
+    dBodySetMass(body, &mass);
+    dGeomSetBody(dCreateSphere(bare.space, 0.01 * kRadius), body);
+    bodies.push_back(body);
+  }
+  std::vector<Matrix4> poses(bodies.size());
+  double start = Seconds();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    dWorldSetGravity(bare.world, 0, kGravity, 0);
+    dSpaceCollide(bare.space, &bare, NearCallback);
+    dWorldStep(bare.world, kStep);
+    dJointGroupEmpty(bare.contacts);
+    // Each body's pose as a matrix to draw with, as the objects take theirs.
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const dReal* r = dBodyGetRotation(bodies[i]);
+      const dReal* p = dBodyGetPosition(bodies[i]);
+      for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) poses[i].m[row][column] = static_cast<float>(r[column * 4 + row]);
+      poses[i].SetTranslation(Vec3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])) * 100.0f);
+    }
+  }
+  double elapsed = Seconds() - start;
+  double height = 0;
+  for (const Matrix4& pose : poses) height += pose.GetTranslation().y;
+  dSpaceDestroy(bare.space);
+  dJointGroupDestroy(bare.contacts);
+  dWorldDestroy(bare.world);
+  return {1000.0 * elapsed / kFrames, height / kBalls};
+}
+
+}  // namespace
+
+int main() {
+  qorScene scene;
+  CScriptSystem* host = scene.GetScriptSystem();
+  host->SetGlobalNumber("G_GRAVITY", kGravity);
+  host->SetGlobalNumber("ERP", kERP);
+  host->SetGlobalNumber("CFM", kCFM);
+  for (int i = 0; i < 400; ++i) scene.SmoothDT(kStep);
+  std::printf("physics_step: %d balls, %d frames of %.0f ms (step %.3f s)\n", kBalls, kFrames, 1000 * kStep, scene.GetDT());
+  for (float spacing : {90.0f, 130.0f}) {
+    // The best of alternating trials each, so that one disturbed trial decides nothing.
+    Result level{1e9, 0}, bare{1e9, 0};
+    for (int trial = 0; trial < kTrials; ++trial) {
+      Result l = RunLevel(scene, spacing), b = RunBareODE(spacing);
+      if (l.milliseconds < level.milliseconds) level = l;
+      if (b.milliseconds < bare.milliseconds) bare = b;
+    }
+    std::printf("%s (%.0f apart):\n", spacing < 2 * kRadius ? "jostling" : "apart", spacing);
+    std::printf("  level step and object updates: %.3f ms per step, rest at %.1f\n", level.milliseconds, level.meanHeight);
+    std::printf("  bare ODE with its own collision: %.3f ms per step, rest at %.1f\n", bare.milliseconds, bare.meanHeight);
+    std::printf("  ratio %.2f (goal at most 1.30)\n", level.milliseconds / bare.milliseconds);
+  }
+  return 0;
+}

@@ -1,0 +1,100 @@
+#include "frontend/CDragTool.h"
+
+#include <cmath>
+
+#include "core/CComboMap.h"
+#include "core/HitInfo.h"
+#include "core/qorScene.h"
+#include "frontend/board/CChessBoard.h"
+#include "frontend/board/CChessSelector.h"
+#include "frontend/board/LiveObject.h"
+#include "gui/CGUIManager.h"
+#include "platform/d3dx/D3DXMath.h"
+
+namespace {
+constexpr float kKeySpeed = 150.0f;  // DragTool units a second: 150 / 400 radian
+constexpr float kPickReach = 9000.0f;
+
+// One held camera action moves a coordinate, kept a whole number.
+void Step(CComboMap& combos, char action, int32_t& coordinate, float delta) {
+  if (combos.ComboDown(CComboMap::kQueryHeld | action))
+    coordinate = static_cast<int32_t>(std::trunc(static_cast<float>(coordinate) + delta));
+}
+
+D3DXMATRIX ToD3DX(const Matrix4& matrix) {
+  D3DXMATRIX out;
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column) out.m[row][column] = matrix.m[row][column];
+  return out;
+}
+}  // namespace
+
+CDragTool::CDragTool() { name = "DragTool"; }
+
+void CDragTool::Update(qorScene* scene) {
+  CComboMap* combos = scene->GetCombos();
+  if (!scene->IsPaused() && combos) {
+    const float step = scene->GetDT() * kKeySpeed;
+    Step(*combos, 'U', y, -step);
+    Step(*combos, 'D', y, step);
+    Step(*combos, 'L', x, step);
+    Step(*combos, 'R', x, -step);
+  }
+  CGUIObject::Update(scene);
+}
+
+bool CDragTool::OnLeftRelease(int32_t, int32_t) {
+  PostEvent(this, kGUIEventClick, id);
+  return false;
+}
+
+bool CDragTool::OnRightRelease(int32_t, int32_t) {
+  PostEvent(this, kGUIEventRightClick, id);
+  return false;
+}
+
+void CDragTool::PickPoint(qorScene* scene, float screenX, float screenY, Vec3& nearPoint, Vec3& farPoint) {
+  const D3DXMATRIX projection = ToD3DX(scene->GetMatrix(qorScene::kMatrixProjection));
+  const D3DXMATRIX view = ToD3DX(scene->GetMatrix(qorScene::kMatrixView));
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  const D3DVIEWPORT8& viewport = scene->GetViewport();
+  for (float depth : {0.0f, 1.0f}) {
+    D3DXVECTOR3 screen(screenX, screenY, depth), out;
+    D3DXVec3Unproject(&out, &screen, &viewport, &projection, &view, &world);
+    (depth == 0.0f ? nearPoint : farPoint) = Vec3(out.x, out.y, out.z);
+  }
+}
+
+bool CDragTool::PickSquare(qorScene* scene, float screenX, float screenY, int& file, int& rank) {
+  Vec3 nearPoint, farPoint;
+  PickPoint(scene, screenX, screenY, nearPoint, farPoint);
+  Vec3 direction = farPoint - nearPoint;
+  const float length = direction.Length();
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  direction = direction * (1.0f / length);
+  HitInfo hit;
+  hit.hit = 0;
+  hit.flags[0] = 1;
+  if (!scene->IntersectLine(hit, nearPoint, nearPoint + direction * kPickReach)) return false;
+  // Truncation toward zero, as the board's squares are counted from its corner at x = 0, z = 0.
+  file = 7 - static_cast<int>(std::trunc(-0.01f * hit.point.x));
+  rank = static_cast<int>(std::trunc(0.01f * hit.point.z));
+  return file >= 0 && file <= 7 && rank >= 0 && rank <= 7;
+}
+
+bool CDragTool::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (event.source != this || (event.code != kGUIEventClick && event.code != kGUIEventRightClick)) return false;
+  if (!IsLive(board) || !board->GetSelector()) return false;
+  const POINT cursor = scene->GetGUIManager()->cursor;
+  int file, rank;
+  if (!PickSquare(scene, static_cast<float>(cursor.x), static_cast<float>(cursor.y), file, rank)) return false;
+  const int side = board->IsWhiteTurn() ? 0 : 1;
+  CChessSelector* selector = board->GetSelector();
+  if (event.code == kGUIEventClick) {
+    selector->SelectFigure(scene, board, file, rank, side);
+  } else {
+    selector->MoveSelectedTo(scene, board, file, rank, side);
+  }
+  return false;
+}

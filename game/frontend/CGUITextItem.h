@@ -1,0 +1,45 @@
+#pragma once
+// The game's one clickable control: a text or picture button, a check box, or a one-line edit
+// field. A click keeps a plain item highlighted as the window's choice and plays the page-turn
+// sound; while editing, typed characters go into its text, which shows a blinking cursor.
+#include <string>
+
+#include "core/CKeyListener.h"
+#include "gui/CGUIMenuItem.h"
+
+class CTexture;
+
+// Event codes of editing.
+enum TextItemEvent : int32_t {
+  kGUIEventEditBegun = 5,
+  kGUIEventEditEnded = 6,
+  kGUIEventEditCancelled = 7,
+};
+
+class CGUITextItem : public CGUIMenuItem, public CKeyListener {
+ public:
+  CGUITextItem(qorScene* scene, int32_t x, int32_t y, int32_t width, int32_t height, const char* text);
+  ~CGUITextItem() override = default;
+
+  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+  int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
+  void DrawFrame(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
+  // A plain item remembers whether the click was on it.
+  void OnClick(int32_t px, int32_t py) override;
+
+  void OnKeyDown(int32_t virtualKey, int32_t repeatCount, int32_t scanCode, bool extended) override;
+  void OnKeyUp(int32_t, int32_t, int32_t, bool) override {}
+  void OnChar(int32_t character, int32_t repeatCount) override;
+
+  void BeginEdit();
+  void EndEdit();
+  void CancelEdit();
+  // The item's choice: ticked for a check box, the last one clicked otherwise.
+  bool IsHighlighted() const { return checkable ? checked : selected; }
+  const std::string& GetText() const { return name; }
+  void SetText(const std::string& text) { name = text; }
+
+  bool editing = false;
+  std::string savedText;
+  CTexture* borderTexture = nullptr;
+};

@@ -1,0 +1,214 @@
+#include "frontend/CGameMenuWindow.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "chess/CChessRecord.h"
+#include "core/CComboMap.h"
+#include "core/CConsole.h"
+#include "core/qorScene.h"
+#include "frontend/CGUISlider.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CLoadGameWindow.h"
+#include "frontend/CSaveGameWindow.h"
+#include "frontend/CTarvaneGame.h"
+#include "frontend/Difficulty.h"
+#include "frontend/GUIBuilder.h"
+#include "frontend/GameOptions.h"
+#include "frontend/Localization.h"
+#include "frontend/Volumes.h"
+#include "frontend/WindowLookup.h"
+#include "frontend/board/CChessBoard.h"
+#include "frontend/board/LiveObject.h"
+#include "gui/CGUIMenuItem.h"
+#include "gui/CMessageEngine.h"
+#include "script/CScriptSystem.h"
+
+namespace {
+constexpr TextLook kRowLabel{12, 15, 10, 9};
+
+// The windows a check box shows or hides at once.
+constexpr struct {
+  const char* box;
+  const char* window;
+} kWindowBoxes[] = {{"SHOWBOARD", "ChessBoard"}, {"SHOWCAPTURED", "Captured"}, {"SHOWGAMESTATUS", "Game Status"}};
+
+bool WithComputer(int mode) { return mode == kModePlayerWhite || mode == kModePlayerBlack; }
+}  // namespace
+
+CGameMenuWindow::CGameMenuWindow(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 150,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 185, 300, 370, "GameMenu") {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Options"), kTitleLook);
+  AddSeparator(m_controls, this, scene, 160);
+  AddSliderRow(scene, "DIFFICULTYWINDOW", "Difficulty:", "DIFFICULTY", 0.5f);
+  AddCheckboxRow(scene, "FASTMOVEMENT", "Fast movement", true);
+  AddCheckboxRow(scene, "AUTOMATICCAMERA", "Automatic camera", ReadOption(*scene, option::kAutomaticCamera));
+  AddCheckboxRow(scene, "SHOWBOARD", "Show board", ReadOption(*scene, option::kShowBoard));
+  AddCheckboxRow(scene, "SHOWCAPTURED", "Show captured", ReadOption(*scene, option::kShowCaptured));
+  AddCheckboxRow(scene, "SHOWGAMESTATUS", "Show game status", ReadOption(*scene, option::kShowGameStatus));
+  AddSeparator(m_controls, this, scene, 100);
+  AddSliderRow(scene, "", "Gamma:", "GAMMA", ReadOption(*scene, option::kGamma));
+  AddSeparator(m_controls, this, scene, 100);
+  AddSliderRow(scene, "", "Sound:", "SOUNDVOLUME", 0.5f);
+  AddSliderRow(scene, "", "Music:", "MUSICVOLUME", 0.5f);
+  AddSeparator(m_controls, this, scene, 100);
+  AddTextItem(m_controls, this, scene, 0, 0, 250, 20, Translate("Save Game"), {15, 18, 12});
+  for (const char* item : {"Load Game", "Main Menu", "Hint!", "Continue"})
+    AddTextItem(m_controls, this, scene, 0, 0, 250, 20, Translate(item));
+  SetGamma(scene, ReadOption(*scene, option::kGamma));
+}
+
+void CGameMenuWindow::AddCheckboxRow(qorScene* scene, const char* box, const char* label, bool checked) {
+  CGUIWindow* row = AddPanel(m_controls, this, 0, 0, 230, 20);
+  AddCheckbox(m_controls, row, scene, 0, 0, box, checked);
+  const char* text = Translate(label);
+  AddLabel(m_controls, row, 25, 0, 10 * static_cast<int32_t>(std::strlen(text) + 1), 17, text, kRowLabel);
+}
+
+CGUIWindow* CGameMenuWindow::AddSliderRow(qorScene* scene, const char* rowName, const char* label,
+                                          const char* slider, float value) {
+  CGUIWindow* row = AddPanel(m_controls, this, 0, 0, 250, 20, rowName);
+  AddLabel(m_controls, row, 0, 0, 200, 17, Translate(label), kRowLabel);
+  m_controls.Add(row, new CGUISlider(scene, 120, 0, 130, 16, slider))->SetValue(value);
+  return row;
+}
+
+CGUISlider* CGameMenuWindow::Slider(const char* name) { return dynamic_cast<CGUISlider*>(FindByName(name)); }
+
+bool CGameMenuWindow::IsTicked(const char* box) {
+  auto* item = dynamic_cast<CGUIMenuItem*>(FindByName(box));
+  return !item || item->checked;
+}
+
+float CGameMenuWindow::GetDifficulty() {
+  CGUISlider* slider = Slider("DIFFICULTY");
+  return slider ? slider->GetValue() : 0.5f;
+}
+
+void CGameMenuWindow::SetDifficulty(float value) {
+  if (CGUISlider* slider = Slider("DIFFICULTY")) slider->SetValue(value);
+}
+
+void CGameMenuWindow::SetGamma(qorScene* scene, float value) {
+  CGUISlider* slider = Slider("GAMMA");
+  if (!slider) return;
+  slider->SetValue(value);
+  appliedGamma = value;
+  scene->SetGamma(value);
+}
+
+void CGameMenuWindow::ForgetBoard(const CChessBoard* gone) {
+  if (board == gone) board = nullptr;
+}
+
+void CGameMenuWindow::Show(qorScene* scene) {
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  if (CGUISlider* music = Slider("MUSICVOLUME")) music->SetValue(scripts->GetGlobalNumber("MUSICVOLUME"));
+  if (CGUISlider* sound = Slider("SOUNDVOLUME")) sound->SetValue(scripts->GetGlobalNumber("SOUNDVOLUME"));
+  if (auto* fast = dynamic_cast<CGUIMenuItem*>(FindByName("FASTMOVEMENT")))
+    fast->checked = std::trunc(scripts->GetGlobalNumber("FASTMOVEMENT")) != 0.0f;
+  UpdateVisibility(IsLive(board) ? board : nullptr);
+  LayoutChildren();
+  SetSize(width, contentHeight + 32);
+  CGUIFrameWindow::Show(scene);
+}
+
+// Without a live board nothing of the game can be offered.
+void CGameMenuWindow::UpdateVisibility(CChessBoard* live) {
+  const int mode = live ? live->GetGameMode() : -1;
+  const bool saving = mode == kModePlayerWhite || mode == kModeTwoPlayers || mode == kModePlayerBlack;
+  const bool loading = live ? mode != kModeNetwork : true;
+  const bool hinting = live && WithComputer(mode) && !live->IsBusy() && live->WasIdle();
+  const struct {
+    const char* name;
+    bool shown;
+  } rows[] = {{Translate("Save Game"), saving},
+              {Translate("Load Game"), loading},
+              {"DIFFICULTYWINDOW", hinting},
+              {Translate("Hint!"), hinting}};
+  for (const auto& row : rows)
+    if (CGUIObject* control = FindByName(row.name)) row.shown ? control->SetShown() : control->SetHidden();
+}
+
+void CGameMenuWindow::Update(qorScene* scene) {
+  CGUIWindow::Update(scene);
+  CComboMap* combos = scene->GetCombos();
+  if (visible && combos && combos->ComboDown(CComboMap::kQueryReleased | '~')) {
+    Resume(scene);
+    combos->ResetStates(CComboMap::kResetAll);
+    return;
+  }
+  if (!visible) return;
+  if (CGUISlider* gamma = Slider("GAMMA"); gamma && gamma->GetValue() != appliedGamma) SetGamma(scene, gamma->GetValue());
+  CChessRecord::SetDifficulty(DifficultyLevel(GetDifficulty()));
+  CGUISlider* sound = Slider("SOUNDVOLUME");
+  CGUISlider* music = Slider("MUSICVOLUME");
+  if (sound && music) ApplyVolumes(scene, sound->GetValue(), music->GetValue());
+}
+
+void CGameMenuWindow::Resume(qorScene* scene) {
+  Hide(scene);
+  scene->Resume();
+}
+
+void CGameMenuWindow::ToggleWindow(qorScene* scene, const char* box, const char* window) {
+  ShowWindow(scene, window, IsTicked(box));
+}
+
+bool CGameMenuWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (event.code != kGUIEventClick) return CGUIWindow::OnEvent(scene, event);
+  for (const auto& entry : kWindowBoxes)
+    if (event.source == FindByName(entry.box)) ToggleWindow(scene, entry.box, entry.window);
+  CChessBoard* live = IsLive(board) ? board : nullptr;
+  if (event.source == FindByName("FASTMOVEMENT")) {
+    scene->GetScriptSystem()->SetGlobalNumber("FASTMOVEMENT", IsTicked("FASTMOVEMENT") ? 1.0f : 0.0f);
+  } else if (event.source == FindByName(Translate("Main Menu"))) {
+    if (GetGUI(scene)->FindWindow("EndGame")) {
+      ShowInFront(scene, "EndGame");
+      Hide(scene);
+    }
+  } else if (event.source == FindByName(Translate("Hint!")) && live) {
+    AskForHint(scene, live);
+  } else if (event.source == FindByName(Translate("Continue"))) {
+    Resume(scene);
+  } else if (event.source == FindByName(Translate("Save Game")) && live) {
+    OpenSave(scene);
+  } else if (event.source == FindByName(Translate("Load Game"))) {
+    OpenLoad(scene);
+  }
+  return CGUIWindow::OnEvent(scene, event);
+}
+
+void CGameMenuWindow::AskForHint(qorScene* scene, CChessBoard* live) {
+  ShowMessage(scene, false, Translate("Thinking on hint..."), 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+  live->RequestHint();
+  Resume(scene);
+}
+
+void CGameMenuWindow::OpenSave(qorScene* scene) {
+  auto* save = FindGameWindow<CSaveGameWindow>(scene, "SaveGame");
+  if (!save) return;
+  save->FillSlots(scene);
+  ShowInFront(scene, "SaveGame");
+  Hide(scene);
+}
+
+void CGameMenuWindow::OpenLoad(qorScene* scene) {
+  auto* load = FindGameWindow<CLoadGameWindow>(scene, "LoadGame");
+  if (!load) return;
+  load->FillSlots(scene);
+  load->returnWindow = this;
+  ShowInFront(scene, "LoadGame");
+  Hide(scene);
+}
+
+void CGameMenuWindow::SaveSettings(qorScene* scene) {
+  if (FindByName("AUTOMATICCAMERA")) WriteOption(*scene, option::kAutomaticCamera, IsTicked("AUTOMATICCAMERA"));
+  WriteOption(*scene, option::kShowBoard, IsBoardShown());
+  WriteOption(*scene, option::kShowCaptured, IsCapturedShown());
+  WriteOption(*scene, option::kShowGameStatus, IsGameStatusShown());
+  if (CGUISlider* gamma = Slider("GAMMA")) WriteOption(*scene, option::kGamma, gamma->GetValue());
+}

@@ -1,0 +1,251 @@
+#include "frontend/CNetworkWindows.h"
+
+#include <cstring>
+
+#include "core/qorScene.h"
+#include "frontend/AnsiText.h"
+#include "frontend/Arenas.h"
+#include "frontend/CGUIBorder.h"
+#include "frontend/CGUIScrollList.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CTarvaneErrorMessage.h"
+#include "frontend/CTarvaneGame.h"
+#include "frontend/GUIBuilder.h"
+#include "frontend/GameOptions.h"
+#include "frontend/Localization.h"
+#include "frontend/WindowLookup.h"
+#include "core/CConsole.h"
+
+const char kSessionTag[] = "CTarvaneSession";
+
+namespace {
+constexpr TextLook kRowLabel{12, 16, 10, 9};
+constexpr TextLook kFieldLook{12, 15, 10, 9};
+constexpr int32_t kSessionListHeight = 150;
+
+int32_t CancelWidth() { return 14 * (static_cast<int32_t>(std::strlen(Translate("Cancel"))) + 1); }
+
+CTarvaneGame* Game(qorScene* scene) { return GetTarvaneGame(scene); }
+
+// A label and an edit field on a row of their own; the field hears the keyboard.
+CGUITextItem* AddFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* scene, const char* label,
+                          int32_t rowWidth) {
+  CGUIWindow* row = AddPanel(owner, window, 0, 0, rowWidth, 20);
+  AddLabel(owner, row, 0, 0, 80, 17, Translate(label), kRowLabel);
+  CGUITextItem* field = AddTextItem(owner, row, scene, 85, 0, rowWidth - 90, 17, "", kFieldLook);
+  scene->GetConsole()->AddKeyListener(field);
+  return field;
+}
+
+bool Clicked(const GUIEvent& event, const CGUIObject* control) {
+  return event.code == kGUIEventClick && event.source == control;
+}
+
+void BackToMainMenu(qorScene* scene, CGUIObject* window) {
+  window->Hide(scene);
+  ShowInFront(scene, "MainMenu");
+}
+}  // namespace
+
+bool SplitHostText(const std::string& text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  host = text.substr(0, colon);
+  port = -1;
+  if (colon == std::string::npos) return true;
+  const std::string digits = text.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  port = std::stoi(digits);
+  return port >= 1 && port <= 65535;
+}
+
+void StorePlayerName(qorScene* scene, const std::string& name) {
+  WriteOption(*scene, option::kPlayerName, name);
+  scene->SetSetting(option::kPlayerName.key, name);
+}
+
+CNetworkGameWindow::CNetworkGameWindow(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 135,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 75, 270, 150, "NetworkGame") {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 0, 0, 230, 20, Translate("Network Game"), kTitleLook);
+  AddSeparator(m_controls, this, scene, 160);
+  for (const char* item : {"Host", "Join", "Back"}) AddTextItem(m_controls, this, scene, 0, 0, 220, 20, Translate(item));
+}
+
+bool CNetworkGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (Clicked(event, FindByName(Translate("Host")))) {
+    Hide(scene);
+    ShowInFront(scene, "HostGame");
+  } else if (Clicked(event, FindByName(Translate("Join")))) {
+    Hide(scene);
+    ShowInFront(scene, "JoinGame");
+    if (auto* join = FindGameWindow<CJoinGameWindow>(scene, "JoinGame")) join->ClearSessions();
+  } else if (Clicked(event, FindByName(Translate("Back")))) {
+    BackToMainMenu(scene, this);
+  }
+  return CGUIWindow::OnEvent(scene, event);
+}
+
+CHostGameWindow::CHostGameWindow(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 150,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 75, 300, 150, "HostGame") {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Host Game"), kTitleLook);
+  AddSeparator(m_controls, this, scene, 160);
+  nameField = AddFieldRow(m_controls, this, scene, "Name:", 270);
+  CGUIWindow* arenaRow = AddPanel(m_controls, this, 0, 0, 270, 20);
+  const char* arenaText = Translate("Arena:");
+  const auto n = static_cast<int32_t>(std::strlen(arenaText));
+  AddLabel(m_controls, arenaRow, 0, 0, 12 * n + 8, 17, arenaText, kRowLabel);
+  arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
+  for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
+  arenas->SetSelected(0);
+  AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
+               {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
+}
+
+void CHostGameWindow::Show(qorScene* scene) {
+  nameField->SetText(ReadOption(*scene, option::kPlayerName));
+  CGUIFrameWindow::Show(scene);
+}
+
+int CHostGameWindow::GetArena() const { return arenas->GetSelected(); }
+
+bool CHostGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (Clicked(event, FindByName(Translate("Launch")))) {
+    Launch(scene);
+  } else if (Clicked(event, FindByName(Translate("Cancel")))) {
+    BackToMainMenu(scene, this);
+  } else if (Clicked(event, nameField)) {
+    nameField->BeginEdit();
+  } else if (event.code == kGUIEventEditEnded && event.source == nameField) {
+    StorePlayerName(scene, nameField->GetText());
+  }
+  return CGUIWindow::OnEvent(scene, event);
+}
+
+void CHostGameWindow::Launch(qorScene* scene) {
+  Hide(scene);
+  CTarvaneGame* game = Game(scene);
+  if (!game) return;
+  const int arena = GetArena();
+  const std::string session =
+      nameField->GetText() + "/" + Translate(kArenas[arena >= 0 && arena < kArenaCount ? arena : 0].caption);
+  CNetworkPeer& peer = game->GetNetworkPeer();
+  if (FAILED(peer.HostSession(session.c_str(), 2))) {
+    ShowMessageBox(scene, peer.GetLastErrorText().c_str(), "Ok", true);
+    return;
+  }
+  ShowMessageBox(scene, Translate("Waiting for other player to be connected"), Translate("Cancel"), true);
+  game->SetNetworkWait(NetworkWait::kForOpponent);
+}
+
+CJoinGameWindow::CJoinGameWindow(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 175,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, 350, 350, "JoinGame") {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Join Game"), kTitleLook);
+  AddSeparator(m_controls, this, scene, 160);
+  nameField = AddFieldRow(m_controls, this, scene, "Name:", 300);
+  hostField = AddFieldRow(m_controls, this, scene, "Host:", 300);
+  AddSeparator(m_controls, this, scene, 160);
+  AddTextItem(m_controls, this, scene, 0, 0, 300, 20, Translate("Refresh list"));
+  sessions = m_controls.Add(this, new CGUIBorder(scene, 0, 0, 300, kSessionListHeight, "SESSIONS"));
+  sessions->SetTitleBar(false);
+  sessions->SetBackColor(0);
+  SetCentredRows(sessions, 4, 4);
+  sessions->SetScrollVertical(true);
+  AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
+               {{Translate("Ok"), 100}, {Translate("Cancel"), CancelWidth()}});
+}
+
+void CJoinGameWindow::Show(qorScene* scene) {
+  nameField->SetText(ReadOption(*scene, option::kPlayerName));
+  hostField->SetText(ReadOption(*scene, option::kHost));
+  CGUIFrameWindow::Show(scene);
+}
+
+void CJoinGameWindow::SaveSettings(qorScene* scene) {
+  WriteOption(*scene, option::kPlayerName, nameField->GetText());
+  WriteOption(*scene, option::kHost, hostField->GetText());
+}
+
+void CJoinGameWindow::ClearSessions() { m_controls.DeleteChildren(sessions); }
+
+void CJoinGameWindow::Focus(CGUITextItem* field, CGUITextItem* other) {
+  other->EndEdit();
+  field->BeginEdit();
+}
+
+bool CJoinGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (Clicked(event, FindByName(Translate("Ok")))) {
+    Connect(scene);
+  } else if (Clicked(event, FindByName(Translate("Refresh list")))) {
+    hostField->EndEdit();
+    if (FAILED(Refresh(scene))) Hide(scene);
+  } else if (Clicked(event, FindByName(Translate("Cancel")))) {
+    BackToMainMenu(scene, this);
+  } else if (Clicked(event, nameField)) {
+    Focus(nameField, hostField);
+  } else if (Clicked(event, hostField)) {
+    Focus(hostField, nameField);
+  } else if (event.code == kGUIEventEditEnded && event.source == nameField) {
+    StorePlayerName(scene, nameField->GetText());
+  } else if (event.code == kGUIEventClick && visible && event.id == reinterpret_cast<intptr_t>(kSessionTag)) {
+    for (CGUIObject* entry : sessions->children) entry->selected = entry == event.source;
+  }
+  return CGUIWindow::OnEvent(scene, event);
+}
+
+HRESULT CJoinGameWindow::Refresh(qorScene* scene) {
+  ClearSessions();
+  std::string host;
+  int port;
+  if (!SplitHostText(hostField->GetText(), host, port)) {
+    ShowMessageBox(scene, Translate("Invalid port number"), "Ok", false);
+    return E_FAIL;
+  }
+  CTarvaneGame* game = Game(scene);
+  if (!game) return E_FAIL;
+  CNetworkPeer& peer = game->GetNetworkPeer();
+  const HRESULT result = peer.EnumerateSessions(host.c_str(), port);
+  if (FAILED(result)) {
+    ShowMessageBox(scene, peer.GetLastErrorText().c_str(), "Ok", true);
+    return result;
+  }
+  for (int i = 0; NetworkSession* session = peer.GetSession(i); ++i) {
+    CGUITextItem* entry =
+        AddTextItem(m_controls, sessions, scene, 0, 0, 290, 17, WideToAnsi(session->displayName.c_str(), session->displayName.size()).c_str(), kFieldLook);
+    entry->id = reinterpret_cast<intptr_t>(kSessionTag);
+  }
+  sessions->SetSize(300, 4096);
+  sessions->LayoutChildren();
+  const bool scrolled = sessions->contentHeight >= 151;
+  sessions->SetScrollBar(scrolled);
+  if (scrolled) sessions->scrollThumb.SetPos(sessions->scrollThumb.x, 4096);
+  sessions->SetSize(300, kSessionListHeight);
+  LayoutChildren();
+  SetSize(width, contentHeight + 32);
+  return result;
+}
+
+void CJoinGameWindow::Connect(qorScene* scene) {
+  int index = 0;
+  for (CGUIObject* entry : sessions->children) {
+    if (entry->selected) break;
+    ++index;
+  }
+  if (index >= static_cast<int>(sessions->children.size())) return;
+  Hide(scene);
+  CTarvaneGame* game = Game(scene);
+  if (!game) return;
+  CNetworkPeer& peer = game->GetNetworkPeer();
+  if (FAILED(peer.ConnectToSession(index))) {
+    ShowMessageBox(scene, peer.GetLastErrorText().c_str(), "Ok", true);
+    return;
+  }
+  peer.SendText("#JOINED %s", nameField->GetText().c_str());
+  // Nothing else shows until the host starts the game: the player can still go back.
+  ShowMessageBox(scene, Translate("Waiting for the host to start the game"), Translate("Cancel"), true);
+  game->SetNetworkWait(NetworkWait::kForHost);
+}

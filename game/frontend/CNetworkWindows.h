@@ -1,0 +1,60 @@
+#pragma once
+// The windows of network play: "NetworkGame" chooses hosting or joining, "HostGame" names the
+// player and the arena and opens the session, "JoinGame" finds sessions on a host and connects.
+#include <string>
+
+#include "frontend/CGUIFrameWindow.h"
+
+class CGUIBorder;
+class CGUIScrollList;
+class CGUITextItem;
+
+class CNetworkGameWindow : public CGUIFrameWindow {
+ public:
+  explicit CNetworkGameWindow(qorScene* scene);
+  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+};
+
+class CHostGameWindow : public CGUIFrameWindow {
+ public:
+  explicit CHostGameWindow(qorScene* scene);
+  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+  // The player's name comes back into its field each time.
+  void Show(qorScene* scene) override;
+  // The arena the host chose, for "#MAP".
+  int GetArena() const;
+
+  CGUITextItem* nameField = nullptr;
+  CGUIScrollList* arenas = nullptr;
+
+ private:
+  void Launch(qorScene* scene);
+};
+
+class CJoinGameWindow : public CGUIFrameWindow {
+ public:
+  explicit CJoinGameWindow(qorScene* scene);
+  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+  void Show(qorScene* scene) override;
+  void SaveSettings(qorScene* scene) override;
+  // The sessions of the host in the host field: a result code, failures shown in the message box.
+  HRESULT Refresh(qorScene* scene);
+  void ClearSessions();
+
+  CGUITextItem* nameField = nullptr;
+  CGUITextItem* hostField = nullptr;
+  CGUIBorder* sessions = nullptr;
+
+ private:
+  void Connect(qorScene* scene);
+  void Focus(CGUITextItem* field, CGUITextItem* other);
+};
+
+// The name and port of a host text: the port follows its last ":". False for a port that is not
+// a number from 1 to 65535; without ":" the port is -1.
+bool SplitHostText(const std::string& text, std::string& host, int& port);
+// A player's name field committed: the setting changes in Config.ini and in memory.
+void StorePlayerName(qorScene* scene, const std::string& name);
+
+// The session entries' id: this tag's address.
+extern const char kSessionTag[];

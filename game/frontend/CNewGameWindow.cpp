@@ -1,0 +1,220 @@
+#include "frontend/CNewGameWindow.h"
+
+#include <cstring>
+
+#include "chess/CChessRecord.h"
+#include "core/CConsole.h"
+#include "core/CLevel.h"
+#include "core/qorScene.h"
+#include "frontend/Arenas.h"
+#include "frontend/CChatWindow.h"
+#include "frontend/CChessBoardWindow.h"
+#include "frontend/CGUIScrollList.h"
+#include "frontend/CGUISlider.h"
+#include "frontend/CGameMenuWindow.h"
+#include "frontend/CGameStatusWindow.h"
+#include "frontend/CTarvaneErrorMessage.h"
+#include "frontend/CTarvaneGame.h"
+#include "frontend/Difficulty.h"
+#include "frontend/GUIBuilder.h"
+#include "frontend/Localization.h"
+#include "frontend/WindowLookup.h"
+#include "frontend/board/CChessBoard.h"
+#include "gui/CGUILabel.h"
+
+namespace {
+constexpr TextLook kRowLabel{12, 16, 10, 9};
+
+int32_t TextLength(const char* text) { return static_cast<int32_t>(std::strlen(text)); }
+
+CGUIWindow* AddRow(OwnedControls& owner, CGUIWindow* window) { return AddPanel(owner, window, 0, 0, 270, 20); }
+
+void ClearChat(qorScene* scene) {
+  if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->ClearHistory();
+}
+}  // namespace
+
+CChessBoard* FindLevelBoard(qorScene* scene) {
+  CLevel* level = scene->GetLevel();
+  if (!level) return nullptr;
+  for (size_t i = 0; i < level->GetObjectCount(); ++i) {
+    CSceneObject* object = level->GetObjectAt(i);
+    if (object->GetKind() == kKindChessBoard) return static_cast<CChessBoard*>(object);
+  }
+  return nullptr;
+}
+
+void ShowGameWindows(qorScene* scene, float difficulty) {
+  auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu");
+  if (!menu) return;
+  ShowWindow(scene, "ChessBoard", menu->IsBoardShown());
+  ShowWindow(scene, "Captured", menu->IsCapturedShown());
+  ShowWindow(scene, "Game Status", menu->IsGameStatusShown());
+  menu->SetDifficulty(difficulty);
+}
+
+CNewGameWindow::CNewGameWindow(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 160,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 85, 320, 170 + kTitleBand, "NewGame") {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 0, 0, 295, 20, Translate("New Game"), kTitleLook);
+  AddSeparator(m_controls, this, scene, 160);
+
+  CGUIWindow* arenaRow = AddRow(m_controls, this);
+  const char* arenaText = Translate("Arena:");
+  const int32_t n = TextLength(arenaText);
+  AddLabel(m_controls, arenaRow, 0, 0, 12 * n + 8, 17, arenaText, kRowLabel);
+  auto* arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
+  for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
+  arenas->SetSelected(0);
+
+  CGUIWindow* difficultyRow = AddRow(m_controls, this);
+  AddLabel(m_controls, difficultyRow, 0, 0, 200, 17, Translate("Difficulty:"), {12, 15, 10, 9});
+  m_controls.Add(difficultyRow, new CGUISlider(scene, 140, 0, 130, 16, "DIFFICULTY"))->SetValue(0.5f);
+
+  AddRow(m_controls, this);
+  CGUIWindow* modeRow = AddRow(m_controls, this);
+  AddLabel(m_controls, modeRow, 0, 0, 80, 17, Translate("Mode:"), {12, 17, 10, 9});
+  auto* modes = m_controls.Add(modeRow, new CGUIScrollList(scene, 85, 0, 185, 18, "GAMEMODE"));
+  for (const char* mode : kGameModeNames) modes->AddItem(Translate(mode));
+  modes->SetSelected(0);
+
+  const char* cancel = Translate("Cancel");
+  const int32_t c = 14 * (TextLength(cancel) + 1);
+  AddButtonRow(m_controls, this, scene, c + 150, 38, 16, 0, {{Translate("OK"), 100}, {cancel, c}});
+}
+
+bool CNewGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (event.code == kGUIEventClick) {
+    if (event.source == FindByName(Translate("OK")) && !IsStarting()) {
+      auto* arenas = dynamic_cast<CGUIScrollList*>(FindByName("LEVELSELECT"));
+      StartLevel(scene, arenas ? arenas->GetSelected() : 0, -1, 0);
+    } else if (event.source == FindByName(Translate("Cancel"))) {
+      Hide(scene);
+      ShowInFront(scene, "MainMenu");
+    }
+  }
+  return CGUIWindow::OnEvent(scene, event);
+}
+
+bool CNewGameWindow::StartLevel(qorScene* scene, int arena, int mode, int black) {
+  if (arena < 0 || arena >= kArenaCount) {
+    LogMessage(scene->GetConsole(), "No arena %d to start", arena);
+    return false;
+  }
+  Hide(scene);
+  pendingLevel = kArenas[arena].level;
+  m_startedLevel = pendingLevel;
+  scene->LoadEmptyLevel(pendingLevel.c_str());
+  if (CTarvaneGame* game = GetTarvaneGame(scene)) {
+    game->SetFaderBlack();
+    game->FadeOut();
+  }
+  ShowWindow(scene, "LoadingBanner", true);
+  startMode = mode;
+  blackToMove = black;
+  startDelay = 0.5f;
+  boardPending = false;
+  m_waited = 0.0f;
+  return true;
+}
+
+void CNewGameWindow::Update(qorScene* scene) {
+  startDelay -= scene->GetDT();
+  if (!(startDelay > 0.0f)) {
+    if (boardPending) UpdateConfiguring(scene);
+    if (!pendingLevel.empty()) UpdateLoading(scene);
+  }
+  CGUIWindow::Update(scene);
+}
+
+void CNewGameWindow::UpdateLoading(qorScene* scene) {
+  const int32_t state = scene->GetLevelState(pendingLevel.c_str());
+  CTarvaneGame* game = GetTarvaneGame(scene);
+  if (state == CLevel::kLoaded && game && game->IsFaderBlack()) {
+    FinishLoading(scene);
+    return;
+  }
+  m_waited += scene->GetDT();
+  if (state == CLevel::kLoadFailed || state == CLevel::kNotLoaded) {
+    GiveUp(scene, "its level could not be made");
+  } else if (m_waited > kLevelWait) {
+    GiveUp(scene, "its level was not ready in time");
+  }
+}
+
+void CNewGameWindow::FinishLoading(qorScene* scene) {
+  LogMessage(scene->GetConsole(), "%s", Translate("Starting level"));
+  scene->RequestSwitchLevel(pendingLevel.c_str());
+  boardPending = true;
+  pendingLevel.clear();
+  m_waited = 0.0f;
+  CTarvaneGame* game = GetTarvaneGame(scene);
+  auto* difficulty = dynamic_cast<CGUISlider*>(FindByName("DIFFICULTY"));
+  EnterStartedGame(scene, startMode == kModeNetwork && game && !game->GetNetworkPeer().IsHosting(),
+                   difficulty ? difficulty->GetValue() : 0.5f);
+  ClearChat(scene);
+}
+
+void CNewGameWindow::UpdateConfiguring(qorScene* scene) {
+  if (CChessBoard* board = FindLevelBoard(scene)) {
+    ConfigureBoard(scene, board);
+    boardPending = false;
+    return;
+  }
+  m_waited += scene->GetDT();
+  if (m_waited > kBoardWait) GiveUp(scene, "its level made no chess board");
+}
+
+void CNewGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
+  if (auto* difficulty = dynamic_cast<CGUISlider*>(FindByName("DIFFICULTY")))
+    CChessRecord::SetDifficulty(DifficultyLevel(difficulty->GetValue()));
+  board->ResetFigures();
+  auto* modes = dynamic_cast<CGUIScrollList*>(FindByName("GAMEMODE"));
+  if (startMode == -1 && modes) startMode = modes->GetSelected();
+  if (startMode >= kModePlayerWhite && startMode <= kModeNetwork) board->SetGameMode(startMode);
+  board->SetWhiteTurn(blackToMove == 0);
+  LinkGameWindows(scene, board);
+  if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) status->whiteTime = status->blackTime = 0.0f;
+  if (startMode == kModePlayerBlack) {
+    SetComputerReplyBoard(board);
+    board->RequestComputerMove(0, OnComputerMoveDone);
+  }
+  ClearChat(scene);
+}
+
+void LinkGameWindows(qorScene* scene, CChessBoard* board) {
+  if (auto* window = FindGameWindow<CChessBoardWindow>(scene, "ChessBoard")) {
+    window->board = board;
+    window->UpdateFigurePositions(scene);
+  }
+  if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) {
+    status->board = board;
+    status->UpdateMovesList(scene);
+  }
+}
+
+void EnterStartedGame(qorScene* scene, bool darkSide, float difficulty) {
+  ShowWindow(scene, "LOGO", false);
+  scene->Resume();
+  CTarvaneGame* game = GetTarvaneGame(scene);
+  if (game) game->ResetCamera(darkSide);
+  ShowGameWindows(scene, difficulty);
+  if (game) game->FadeIn();
+  ShowWindow(scene, "LoadingBanner", false);
+}
+
+void AbandonStart(qorScene* scene, const std::string& level, const char* reason) {
+  LogMessage(scene->GetConsole(), "Arena [%s] could not be started: %s", level.c_str(), reason);
+  if (!scene->GetLevel()) scene->RequestUnloadLevel(level.c_str());
+  ShowWindow(scene, "LoadingBanner", false);
+  if (CTarvaneGame* game = GetTarvaneGame(scene)) game->ReturnToMainMenu(scene);
+  ShowMessageBox(scene, Translate("This arena could not be started."), "Ok", false);
+}
+
+void CNewGameWindow::GiveUp(qorScene* scene, const char* reason) {
+  pendingLevel.clear();
+  boardPending = false;
+  m_waited = 0.0f;
+  AbandonStart(scene, m_startedLevel, reason);
+}

@@ -1,0 +1,135 @@
+#include "frontend/CSaveGameWindow.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "chess/CChessRecord.h"
+#include "core/CConsole.h"
+#include "core/CLevel.h"
+#include "core/qorScene.h"
+#include "frontend/CGUIBorder.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CGameMenuWindow.h"
+#include "frontend/CGameStatusWindow.h"
+#include "frontend/CNewGameWindow.h"
+#include "frontend/COverwriteWindow.h"
+#include "frontend/Localization.h"
+#include "frontend/WindowLookup.h"
+#include "frontend/board/CChessBoard.h"
+#include "gui/CMessageEngine.h"
+#include "platform/PathResolver.h"
+#include "platform/crt/CrtFile.h"
+#include "platform/win32/Directories.h"
+
+namespace {
+constexpr size_t kNameLimit = 200;
+
+void Say(qorScene* scene, const char* text) {
+  ShowMessage(scene, false, Translate(text), 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+}
+
+bool FileExists(const std::string& path) {
+  FILE* file = crt::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+}  // namespace
+
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name.size() > kNameLimit) return false;
+  if (name.back() == '.' || name.back() == ' ') return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == 127 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+  return true;
+}
+
+CSaveGameWindow::CSaveGameWindow(qorScene* scene)
+    : CSlotListWindow(scene, "SaveGame", "Save Game", "SAVEGAMESLOTS", "Save") {}
+
+void CSaveGameWindow::FillSlots(qorScene* scene) {
+  std::vector<std::string> names = SavedGameNames();
+  names.push_back(Translate("New Saved Game"));
+  std::vector<CGUITextItem*> items = FillList(scene, names, kSaveSlotTag);
+  slots->LayoutChildren();
+  items.back()->BeginEdit();
+  FitList(scene);
+}
+
+CGUITextItem* CSaveGameWindow::EditedSlot() const {
+  for (CGUITextItem* slot : Slots())
+    if (slot->editing) return slot;
+  return nullptr;
+}
+
+void CSaveGameWindow::EditOnly(CGUITextItem* slot) {
+  for (CGUITextItem* other : Slots())
+    if (other != slot) other->CancelEdit();
+  slot->BeginEdit();
+}
+
+bool CSaveGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
+  auto* slot = dynamic_cast<CGUITextItem*>(event.source);
+  const bool ownSlot = slot && visible && IsSlot(event, kSaveSlotTag) && m_controls.Owns(slot);
+  if (event.code == kGUIEventClick && event.source == FindByName(Translate("Cancel"))) {
+    if (GetGUI(scene)->FindWindow("GameMenu")) {
+      ShowWindow(scene, "GameMenu", true);
+      Hide(scene);
+    }
+  } else if (event.code == kGUIEventClick && visible && event.source == FindByName(Translate("Save"))) {
+    if (CGUITextItem* edited = EditedSlot()) SaveOrConfirm(scene, edited->GetText());
+  } else if (event.code == kGUIEventClick && ownSlot) {
+    EditOnly(slot);
+  } else if (event.code == kGUIEventEditEnded && ownSlot) {
+    slot->BeginEdit();
+    SaveOrConfirm(scene, slot->GetText());
+  }
+  return CGUIWindow::OnEvent(scene, event);
+}
+
+void CSaveGameWindow::SaveOrConfirm(qorScene* scene, const std::string& name) {
+  if (!IsPlainFileName(name)) {
+    Say(scene, "Invalid name");
+    return;
+  }
+  Hide(scene);
+  if (!FileExists(SavedGamePath(name))) {
+    if (SaveGame(scene, name)) scene->Resume();
+    return;
+  }
+  auto* overwrite = FindGameWindow<COverwriteWindow>(scene, "Overwrite");
+  if (!overwrite) {
+    overwrite = new COverwriteWindow(scene);
+    GetGUI(scene)->AddWindow(overwrite);
+  }
+  overwrite->Ask(scene, name);
+}
+
+bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
+  LogMessage(scene->GetConsole(), TranslateFormat("Saving game: %s"), name.c_str());
+  CLevel* level = scene->GetLevel();
+  CChessBoard* board = FindLevelBoard(scene);
+  if (!level || !board || CChessRecord::GetMoves().empty()) {
+    Say(scene, "Nothing to save yet.");
+    scene->Resume();
+    return false;
+  }
+  CreateDirectory("Saved Games", nullptr);
+  auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu");
+  auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status");
+  const std::string path = SavedGamePath(name), part = path + ".part";
+  // Written beside the old file and renamed over it: a failed save leaves the earlier one whole.
+  bool saved = CChessRecord::SavePgn(part, level->GetName(), board->GetGameMode(), menu ? menu->GetDifficulty() : 0.5f,
+                                     status ? status->whiteTime : 0.0f, status ? status->blackTime : 0.0f);
+  std::error_code error;
+  if (saved) std::filesystem::rename(ResolvePath(part), ResolvePath(path), error);
+  saved = saved && !error;
+  if (!saved) {
+    std::filesystem::remove(ResolvePath(part), error);
+    LogMessage(scene->GetConsole(), "The game could not be saved to %s", path.c_str());
+    Say(scene, "The game could not be saved.");
+    ShowInFront(scene, "SaveGame");
+  }
+  return saved;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// "SaveGame": the saved games and a "New Saved Game" slot whose name the player types; the
+// running game is saved as a PGN file in "Saved Games", after asking when the file exists.
+#include <string>
+
+#include "frontend/CSlotListWindow.h"
+
+class CSaveGameWindow : public CSlotListWindow {
+ public:
+  explicit CSaveGameWindow(qorScene* scene);
+  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+
+  void FillSlots(qorScene* scene);
+  // Saves at once, or asks first when the file exists. A name that is no plain file name is
+  // refused with a message and the window stays open.
+  void SaveOrConfirm(qorScene* scene, const std::string& name);
+  // False, with a message, when nothing is saved.
+  bool SaveGame(qorScene* scene, const std::string& name);
+
+ private:
+  CGUITextItem* EditedSlot() const;
+  void EditOnly(CGUITextItem* slot);
+};
+
+// A name the player typed may become a file name only when it cannot lead anywhere else: not
+// empty, no separators, wildcards or device punctuation, no control characters, and not ending in
+// a dot or a blank.
+bool IsPlainFileName(const std::string& name);

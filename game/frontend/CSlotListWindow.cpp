@@ -1,0 +1,87 @@
+#include "frontend/CSlotListWindow.h"
+
+#include <cstring>
+
+#include "core/CConsole.h"
+#include "core/qorScene.h"
+#include "frontend/CGUIBorder.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/GUIBuilder.h"
+#include "frontend/Localization.h"
+#include "platform/win32/FileSearch.h"
+
+const char kSaveSlotTag[] = "CTarvaneSaveSlot";
+const char kLoadSlotTag[] = "CTarvaneLoadSlot";
+
+namespace {
+constexpr int32_t kListWidth = 230, kListLimit = 150;
+
+int32_t CancelWidth() { return 14 * (static_cast<int32_t>(std::strlen(Translate("Cancel"))) + 1); }
+}  // namespace
+
+CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
+                                 const char* action)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 150,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, 300, 350, windowName) {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 0, 0, 275, 20, Translate(title), kTitleLook);
+  AddSeparator(m_controls, this, scene, 160);
+  slots = m_controls.Add(this, new CGUIBorder(scene, 0, 0, kListWidth, 20, listName));
+  slots->SetBackColor(0);
+  slots->SetTitleBar(false);
+  slots->SetOpaque(true);
+  SetCentredRows(slots, 4, 4);
+  slots->SetScrollVertical(true);
+  AddSeparator(m_controls, this, scene, 160);
+  const int32_t c = CancelWidth();
+  // Room for both buttons side by side.
+  AddButtonRow(m_controls, this, scene, c + 108, 20, 8, 0, {{Translate(action), 100}, {Translate("Cancel"), c}});
+}
+
+std::string CSlotListWindow::SavedGamePath(const std::string& name) { return "Saved Games\\" + name + ".pgn"; }
+
+std::vector<std::string> CSlotListWindow::SavedGameNames() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATA found;
+  HANDLE search = FindFirstFile("Saved Games\\*.pgn", &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    names.push_back(name.substr(0, name.rfind('.')));
+  } while (FindNextFile(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::vector<CGUITextItem*> CSlotListWindow::FillList(qorScene* scene, const std::vector<std::string>& names,
+                                                     const char* tag) {
+  m_controls.DeleteChildren(slots);
+  std::vector<CGUITextItem*> items;
+  for (const std::string& name : names) {
+    CGUITextItem* item = AddTextItem(m_controls, slots, scene, 0, 15, 220, 17, name.c_str(), {12, 15, 10});
+    item->id = reinterpret_cast<intptr_t>(tag);
+    scene->GetConsole()->AddKeyListener(item);
+    items.push_back(item);
+  }
+  return items;
+}
+
+void CSlotListWindow::FitList(qorScene* scene) {
+  slots->SetSize(kListWidth, 4096);  // room to measure every row
+  slots->LayoutChildren();
+  const bool scrolled = slots->contentHeight > kListLimit;
+  slots->SetSize(kListWidth, scrolled ? kListLimit : slots->contentHeight);
+  slots->SetScrollBar(scrolled);
+  if (scrolled) slots->scrollThumb.SetPos(slots->scrollThumb.x, 4096);
+  LayoutChildren();
+  const D3DVIEWPORT8& viewport = scene->GetViewport();
+  SetSize(width, contentHeight + 32);
+  SetPos(static_cast<int32_t>(viewport.Width) / 2 - width / 2, static_cast<int32_t>(viewport.Height) / 2 - height / 2);
+}
+
+std::vector<CGUITextItem*> CSlotListWindow::Slots() const {
+  std::vector<CGUITextItem*> items;
+  for (CGUIObject* child : slots->children)
+    if (auto* item = dynamic_cast<CGUITextItem*>(child)) items.push_back(item);
+  return items;
+}

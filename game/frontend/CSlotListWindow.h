@@ -1,0 +1,35 @@
+#pragma once
+// The look the save and load windows share: a title, a list of the saved games in the "Saved
+// Games" folder and a row of two buttons. A slot shows a file's name without its extension.
+#include <string>
+#include <vector>
+
+#include "frontend/CGUIFrameWindow.h"
+
+class CGUIBorder;
+class CGUITextItem;
+
+// The ids of the save and the load slots: these tags' addresses.
+extern const char kSaveSlotTag[];
+extern const char kLoadSlotTag[];
+
+class CSlotListWindow : public CGUIFrameWindow {
+ public:
+  CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
+                  const char* action);
+
+  // The saved games' names, in the order the folder search gives them.
+  static std::vector<std::string> SavedGameNames();
+  // "Saved Games\" + name + ".pgn".
+  static std::string SavedGamePath(const std::string& name);
+
+  CGUIBorder* slots = nullptr;
+
+ protected:
+  // The list filled anew, each row an item carrying the tag; the rows it had are deleted.
+  std::vector<CGUITextItem*> FillList(qorScene* scene, const std::vector<std::string>& names, const char* tag);
+  // The list no more than 150 high, its end in view; the window fitted and centred.
+  void FitList(qorScene* scene);
+  std::vector<CGUITextItem*> Slots() const;
+  bool IsSlot(const GUIEvent& event, const char* tag) const { return event.id == reinterpret_cast<intptr_t>(tag); }
+};

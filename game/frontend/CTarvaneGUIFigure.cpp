@@ -1,0 +1,38 @@
+#include "frontend/CTarvaneGUIFigure.h"
+
+#include "core/qorScene.h"
+#include "frontend/CTarvaneGame.h"
+#include "frontend/board/CChessBoard.h"
+#include "frontend/board/CChessFigure.h"
+#include "frontend/board/LiveObject.h"
+
+const char kFigureDropTag[] = "CTarvaneGUIFigure";
+
+CTarvaneGUIFigure::CTarvaneGUIFigure(int32_t left, int32_t top, int32_t w, int32_t h, const char* caption,
+                                     CTexture* texture)
+    : CGUIButton(left, top, w, h, caption, texture) {}
+
+bool PlayerMayMoveSideToMove(int mode, bool whiteToMove, bool hosting, int figureSide) {
+  switch (mode) {
+    case kModePlayerWhite: return whiteToMove;
+    case kModePlayerBlack: return !whiteToMove;
+    case kModeTwoPlayers: return figureSide >= 0 && figureSide == (whiteToMove ? 0 : 1);
+    case kModeNetwork: return whiteToMove == hosting;
+    default: return false;
+  }
+}
+
+CGUIObject* CTarvaneGUIFigure::HitTest(int32_t px, int32_t py) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene || !IsLive(board) || !IsShownAt(px, py) || !board->IsIdle(scene)) return nullptr;
+  auto* figure = reinterpret_cast<CChessFigure*>(id);
+  const int figureSide = IsLive(figure) ? figure->GetSide() : -1;
+  CTarvaneGame* game = GetTarvaneGame(scene);
+  const bool hosting = game && game->GetNetworkPeer().IsHosting();
+  return PlayerMayMoveSideToMove(board->GetGameMode(), board->IsWhiteTurn(), hosting, figureSide) ? this : nullptr;
+}
+
+void CTarvaneGUIFigure::OnDragEnd() {
+  CGUIObject* target = parent ? parent : this;
+  target->PostEvent(this, kGUIEventFigureDropped, reinterpret_cast<intptr_t>(kFigureDropTag));
+}

@@ -1,0 +1,30 @@
+#pragma once
+// One chess piece icon of the 2D board: it can be picked up only when its board is idle and the
+// player may move the side to move; dropped after a drag it tells its window with code 3.
+#include "gui/CGUIButton.h"
+
+class CChessBoard;
+
+// The id of a drop event: the address of this tag, compared by address.
+extern const char kFigureDropTag[];
+inline constexpr int32_t kGUIEventFigureDropped = 3;
+
+class CTarvaneGUIFigure : public CGUIButton {
+ public:
+  CTarvaneGUIFigure(int32_t x, int32_t y, int32_t width, int32_t height, const char* caption, CTexture* texture);
+  ~CTarvaneGUIFigure() override = default;
+
+  CGUIObject* HitLeftPress(int32_t px, int32_t py) override { return HitTest(px, py); }
+  CGUIObject* HitHover(int32_t px, int32_t py) override { return HitTest(px, py); }
+  void OnClick(int32_t, int32_t) override {}
+  void OnDragEnd() override;
+
+  // The icon when it may be dragged from this point now, else null.
+  CGUIObject* HitTest(int32_t px, int32_t py);
+
+  CChessBoard* board = nullptr;  // none leaves the icon inert
+};
+
+// Whether this machine's player may move the side to move of the board: by mode, turn and, in a
+// network game, by who hosts. `figureSide` is the icon's side, -1 for none.
+bool PlayerMayMoveSideToMove(int mode, bool whiteToMove, bool hosting, int figureSide);

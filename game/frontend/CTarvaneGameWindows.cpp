@@ -1,0 +1,116 @@
+// The game object's GUI: every window is looked up by name first and made only when missing, so
+// a game object made again after a display restart finds what is still there; the logo and the
+// chat window are made anew each time.
+#include <cstring>
+#include <functional>
+
+#include "core/CConsole.h"
+#include "core/qorScene.h"
+#include "frontend/CCapturedWindow.h"
+#include "frontend/CChatWindow.h"
+#include "frontend/CChessBoardWindow.h"
+#include "frontend/CCreditsWindow.h"
+#include "frontend/CDragTool.h"
+#include "frontend/CEndGameWindow.h"
+#include "frontend/CFader.h"
+#include "frontend/CGUIFrameWindow.h"
+#include "frontend/CGameMenuWindow.h"
+#include "frontend/CGameStatusWindow.h"
+#include "frontend/CLoadGameWindow.h"
+#include "frontend/CMainMenuWindow.h"
+#include "frontend/CMenuPageWindow.h"
+#include "frontend/CNetworkWindows.h"
+#include "frontend/CNewGameWindow.h"
+#include "frontend/CQuitWindow.h"
+#include "frontend/CSaveGameWindow.h"
+#include "frontend/CTarvaneErrorMessage.h"
+#include "frontend/CTarvaneGame.h"
+#include "frontend/CTarvanePromote.h"
+#include "frontend/Localization.h"
+#include "gui/CGUILabel.h"
+#include "gui/GUIPicture.h"
+
+namespace {
+using MakeWindow = std::function<CGUIObject*()>;
+
+// The window of that name, made, added and hidden when missing.
+CGUIObject* Ensure(qorScene* scene, const char* name, const MakeWindow& make) {
+  CGUIManager* gui = scene->GetGUIManager();
+  if (CGUIObject* existing = gui->FindWindow(name)) return existing;
+  CGUIObject* window = make();
+  window->SetHidden();
+  gui->AddWindow(window);
+  return window;
+}
+
+CGUIObject* Add(qorScene* scene, CGUIObject* window, bool shown) {
+  if (shown) window->SetShown();
+  scene->GetGUIManager()->AddWindow(window);
+  return window;
+}
+
+int32_t ViewportWidth(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Width); }
+int32_t ViewportHeight(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Height); }
+
+CGUIObject* MakeLogo(qorScene* scene) {
+  auto* logo = new GUIPicture(Translate("textures\\pics\\logo.jpg"), D3DFMT_R5G6B5);
+  logo->name = "LOGO";
+  logo->SetSize(ViewportWidth(scene), ViewportHeight(scene));
+  return logo;
+}
+
+CGUIObject* MakeLoadingBanner(qorScene* scene) {
+  const char* text = Translate("Loading...");
+  const auto width = static_cast<int32_t>(15 * std::strlen(text));
+  auto* banner = new CGUILabel(ViewportWidth(scene) / 2 - width / 2, ViewportHeight(scene) / 2 - 16, width, 32, text);
+  banner->name = "LoadingBanner";
+  banner->SetCharSize(15, 20);
+  banner->SetCharAdvance(14);
+  banner->SetTextColor(0xFFFFFFFF);
+  banner->SetHeaderStyle(false);
+  banner->SetDrawBackground(false);
+  banner->SetHoverHighlight(false);
+  banner->SetTextAlign(0xC);
+  return banner;
+}
+}  // namespace
+
+void CTarvaneGame::BuildWindows(qorScene* scene) {
+  m_dragTool = dynamic_cast<CDragTool*>(Ensure(scene, "DragTool", [] { return new CDragTool; }));
+  if (m_dragTool) m_dragTool->SetShown();
+  Add(scene, MakeLogo(scene), true);
+  m_fader = dynamic_cast<CFader*>(Ensure(scene, "Fader", [] { return new CFader; }));
+  if (m_fader) m_fader->SetShown();
+  Ensure(scene, "LoadingBanner", [scene] { return MakeLoadingBanner(scene); });
+  Ensure(scene, "CreditsWindow", [scene] { return new CCreditsWindow(scene); });
+  Ensure(scene, "TutorialWindow", [scene] { return new CMenuPageWindow(scene, "TutorialWindow", "Tutorial"); });
+  Ensure(scene, "CTarvaneOptions", [scene] { return new CMenuPageWindow(scene, "CTarvaneOptions", "Options"); });
+  Ensure(scene, "PromoteWindow", [scene] { return new CTarvanePromote(scene); });
+  BuildNetworkWindows(scene);
+  if (CGUIObject* menu = scene->GetGUIManager()->FindWindow("MainMenu")) {
+    menu->Show(scene);
+  } else {
+    Add(scene, new CMainMenuWindow(scene), true);
+  }
+  Ensure(scene, "NewGame", [scene] { return new CNewGameWindow(scene); });
+  Ensure(scene, "Quit", [scene] { return new CQuitWindow(scene); });
+  m_gameMenu = dynamic_cast<CGUIWindow*>(Ensure(scene, "GameMenu", [scene] { return new CGameMenuWindow(scene); }));
+  Ensure(scene, "SaveGame", [scene] { return new CSaveGameWindow(scene); });
+  Ensure(scene, "LoadGame", [scene] { return new CLoadGameWindow(scene); });
+  Ensure(scene, "EndGame", [scene] { return new CEndGameWindow(scene); });
+  auto* board = dynamic_cast<CChessBoardWindow*>(Ensure(scene, "ChessBoard", [scene] { return new CChessBoardWindow(scene); }));
+  auto* captured = dynamic_cast<CCapturedWindow*>(Ensure(scene, "Captured", [scene] { return new CCapturedWindow(scene); }));
+  Ensure(scene, "Game Status", [scene] { return new CGameStatusWindow(scene); });
+  if (captured) captured->chessBoardWindow = board;
+  if (board) board->capturedWindow = captured;
+}
+
+void CTarvaneGame::BuildNetworkWindows(qorScene* scene) {
+  m_network.Init(kQuenmarApplication);
+  LogMessage(scene->GetConsole(), "Network initialized, here is last error: %s", m_network.GetLastErrorText().c_str());
+  Ensure(scene, "NetworkGame", [scene] { return new CNetworkGameWindow(scene); });
+  Ensure(scene, "HostGame", [scene] { return new CHostGameWindow(scene); });
+  Ensure(scene, "JoinGame", [scene] { return new CJoinGameWindow(scene); });
+  Ensure(scene, "CTarvaneErrorMessage", [scene] { return new CTarvaneErrorMessage(scene); });
+  Add(scene, new CChatWindow(scene), false);
+}

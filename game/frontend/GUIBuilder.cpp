@@ -1,0 +1,70 @@
+#include "frontend/GUIBuilder.h"
+
+#include "frontend/CGUITextItem.h"
+#include "frontend/GUITextures.h"
+#include "gui/CGUIButton.h"
+#include "gui/CGUILabel.h"
+#include "gui/CGUIWindow.h"
+
+CGUILabel* AddLabel(OwnedControls& owner, CGUIWindow* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                    const char* text, const TextLook& look) {
+  auto* label = new CGUILabel(x, y, width, height, text);
+  label->SetHeaderStyle(false);
+  label->SetDrawBackground(false);
+  label->SetHoverHighlight(false);
+  label->SetTextAlign(look.align);
+  label->SetCharSize(look.glyphWidth, look.glyphHeight);
+  label->SetCharAdvance(look.advance);
+  label->SetTextColor(look.colour);
+  label->wordWrap = look.wrap;
+  return owner.Add(parent, label);
+}
+
+CGUIWindow* AddPanel(OwnedControls& owner, CGUIWindow* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const char* name) {
+  auto* panel = new CGUIWindow(x, y, width, height, name);
+  panel->SetTitleBar(false);
+  panel->SetBackColor(0);
+  panel->SetOpaque(false);
+  panel->SetAutoLayout(false);
+  return owner.Add(parent, panel);
+}
+
+CGUIButton* AddSeparator(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height) {
+  return owner.Add(parent, new CGUIButton(0, 0, width, height, "", GameGUITexture(scene, "GUIBar")));
+}
+
+CGUITextItem* AddTextItem(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t x, int32_t y,
+                          int32_t width, int32_t height, const char* text, const TextLook& look) {
+  auto* item = new CGUITextItem(scene, x, y, width, height, text);
+  item->SetCharSize(look.glyphWidth, look.glyphHeight);
+  item->SetCharAdvance(look.advance);
+  return owner.Add(parent, item);
+}
+
+CGUITextItem* AddCheckbox(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t x, int32_t y,
+                          const char* name, bool checked) {
+  CGUITextItem* box = AddTextItem(owner, parent, scene, x, y, 16, 16, name);
+  box->checkable = true;
+  box->pictureOnlyWhenChecked = true;
+  box->picture = GameGUITexture(scene, "GUICheckbox");
+  box->checked = checked;
+  return box;
+}
+
+CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,
+                         int32_t spacingX, int32_t spacingY, std::initializer_list<ButtonSpec> buttons) {
+  CGUIWindow* row = AddPanel(owner, parent, 0, 0, width, height);
+  row->SetAutoLayout(true);
+  row->SetSpacingX(spacingX);
+  row->SetSpacingY(spacingY);
+  for (const ButtonSpec& button : buttons) AddTextItem(owner, row, scene, 0, 0, button.width, 20, button.caption);
+  return row;
+}
+
+void SetCentredRows(CGUIWindow* window, int32_t spacingX, int32_t spacingY) {
+  window->SetAutoLayout(true);  // resets the mode to flow
+  window->SetLayoutMode(CGUIWindow::kLayoutCentre, 255);
+  window->SetSpacingX(spacingX);
+  window->SetSpacingY(spacingY);
+}

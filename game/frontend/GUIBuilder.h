@@ -1,0 +1,51 @@
+#pragma once
+// The plain look every game window builds from: white labels with no header or background,
+// borderless row panels, "GUIBar" separators, text items as buttons and check boxes. Positions
+// are relative to the parent, as CGUIWindow::AddChild takes them; a window with automatic
+// layout places its rows itself. What is built is owned by the given OwnedControls and shown.
+#include <cstdint>
+#include <initializer_list>
+
+#include "frontend/OwnedControls.h"
+#include "platform/d3d8/d3d8.h"
+
+class CGUIButton;
+class CGUILabel;
+class CGUITextItem;
+class CGUIWindow;
+class qorScene;
+
+struct TextLook {
+  int32_t glyphWidth, glyphHeight, advance;
+  uint32_t align = 8;  // 8 centres, 9 starts on the left
+  D3DCOLOR colour = 0xFFFFFFFF;
+  bool wrap = false;
+};
+
+// Window titles.
+inline constexpr TextLook kTitleLook{15, 19, 13};
+// Text items used as buttons.
+inline constexpr TextLook kButtonLook{15, 18, 14};
+
+CGUILabel* AddLabel(OwnedControls& owner, CGUIWindow* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                    const char* text, const TextLook& look);
+// No title bar, no background, no layout of its own unless asked for.
+CGUIWindow* AddPanel(OwnedControls& owner, CGUIWindow* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const char* name = "");
+// A strip of the "GUIBar" texture.
+CGUIButton* AddSeparator(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height = 2);
+// Its caption is its name, so the window finds it again by the same text.
+CGUITextItem* AddTextItem(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t x, int32_t y,
+                          int32_t width, int32_t height, const char* text, const TextLook& look = kButtonLook);
+// 16 x 16, ticked with the "GUICheckbox" picture.
+CGUITextItem* AddCheckbox(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t x, int32_t y,
+                          const char* name, bool checked);
+struct ButtonSpec {
+  const char* caption;  // translated
+  int32_t width;
+};
+// A borderless row laid out from the left holding the buttons, each 20 high.
+CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,
+                         int32_t spacingX, int32_t spacingY, std::initializer_list<ButtonSpec> buttons);
+// Automatic layout with centred rows.
+void SetCentredRows(CGUIWindow* window, int32_t spacingX, int32_t spacingY);

@@ -1,0 +1,390 @@
+// The in-game menu and the save, overwrite, load and end-game windows, through their controls, in
+// a game started from the menu; saved files in a temporary working directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "BoardTestUtil.h"
+#include "GameTestUtil.h"
+#include "core/CComboMap.h"
+#include "frontend/CEndGameWindow.h"
+#include "frontend/CGUISlider.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CGameMenuWindow.h"
+#include "frontend/CGameStatusWindow.h"
+#include "frontend/CLoadGameWindow.h"
+#include "frontend/CNewGameWindow.h"
+#include "frontend/COverwriteWindow.h"
+#include "frontend/CSaveGameWindow.h"
+#include "frontend/CGUIBorder.h"
+#include "gui/CGUILabel.h"
+#include "gui/CMessageEngine.h"
+#include "platform/mixer/Mixer.h"
+#include "platform/win32/VirtualKeys.h"
+#include "script/CScriptSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveLoadTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    AddDefaultCombos(*scene->GetCombos());
+    WriteBoardScript("sands");
+    WriteBoardScript("ruin");
+  }
+  CGameMenuWindow* Menu() { return gui->FindWindow<CGameMenuWindow>("GameMenu"); }
+  CSaveGameWindow* Save() { return gui->FindWindow<CSaveGameWindow>("SaveGame"); }
+  CLoadGameWindow* Load() { return gui->FindWindow<CLoadGameWindow>("LoadGame"); }
+  // A new game in the arena, from the menu, in the mode.
+  void StartGame(int arena, int mode) {
+    CNewGameWindow* window = gui->FindWindow<CNewGameWindow>("NewGame");
+    ASSERT_TRUE(window->StartLevel(scene.get(), arena, mode, 0));
+    ASSERT_TRUE(FramesUntil([&] { return !window->IsStarting(); }, 200));
+    ASSERT_NE(LevelBoard(), nullptr);
+    Frame();
+  }
+  // The moves played on the board as received ones are, each to its rest.
+  void Play(const std::vector<const char*>& moves) {
+    CChessBoard* board = LevelBoard();
+    for (const char* text : moves) {
+      chess::MoveEntry move;
+      ASSERT_TRUE(CChessRecord::ParseLegalMove(text, move)) << text;
+      int fromFile, fromRank, toFile, toRank;
+      CChessBoard::DecodeMove(move, fromFile, fromRank, toFile, toRank);
+      board->SetPromotionPrompt(false);
+      ASSERT_TRUE(board->MoveFigure(board->GetFigureAt(fromFile, fromRank), text, true, nullptr)) << text;
+      board->SetPromotionPrompt(true);
+      board->SetWhiteTurn(!board->IsWhiteTurn());
+      PlayFigureScripts(*board);
+      Frame();
+    }
+  }
+  void OpenMenu() {
+    win32::AdvanceClock(1000000);
+    scene->GetCombos()->PressKey(VK_ESCAPE);
+    scene->GetCombos()->ReleaseKey(VK_ESCAPE);
+    Frame();
+    ASSERT_TRUE(Shown("GameMenu"));
+  }
+  void Type(CGUITextItem* item, const std::string& text) {
+    while (!item->GetText().empty()) item->OnKeyDown(VK_BACK, 1, 0, false);
+    for (char c : text) item->OnChar(c, 1);
+  }
+  // Save Game in the in-game menu, the name typed into the new slot, Save.
+  void SaveAs(const std::string& name) {
+    OpenMenu();
+    ClickOn("GameMenu", "Save Game");
+    ASSERT_TRUE(Shown("SaveGame"));
+    auto slots = Save()->slots->children;
+    auto* fresh = dynamic_cast<CGUITextItem*>(slots.back());
+    ASSERT_TRUE(fresh->editing);
+    Type(fresh, name);
+    ClickOn("SaveGame", "Save");
+  }
+  // The slot clicked where the list shows it, scrolled into view first.
+  void LoadSlot(const std::string& name) {
+    CGUIBorder* list = Load()->slots;
+    CGUIObject* slot = list->FindByName(name.c_str());
+    ASSERT_NE(slot, nullptr) << name;
+    for (int32_t thumb : {list->y, list->y + list->height}) {
+      list->scrollThumb.SetPos(list->scrollThumb.x, thumb);
+      Frame();
+      if (slot->y >= list->y && slot->y + slot->height <= list->y + list->height) break;
+    }
+    Click(slot->x + 5, slot->y + 5);
+    Frame();
+    ClickOn("LoadGame", "Load");
+  }
+  std::string LastMessage() {
+    auto* engine = gui->FindWindow<CMessageEngine>("MessageEngine");
+    return engine ? engine->text : "";
+  }
+  std::vector<std::string> SavedFiles() {
+    std::vector<std::string> names;
+    if (!fs::exists("Saved Games")) return names;
+    for (const auto& entry : fs::directory_iterator("Saved Games")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(SaveLoadTest, ASavedGameLoadsBackWithItsPositionModeDifficultyAndClocks) {
+  const struct {
+    const char* name;
+    int mode;
+    std::vector<const char*> moves;
+    float difficulty;
+  } games[] = {
+      {"castling", kModeTwoPlayers, {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "O-O"}, 0.25f},
+      {"en passant", kModeTwoPlayers, {"e4", "a6", "e5", "d5", "exd6"}, 1.0f},
+      {"promotion", kModeTwoPlayers, {"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6", "gxh8=Q"}, 0.5f},
+      {"computer to move", kModePlayerWhite, {"d4"}, 1.0f},
+  };
+  for (const auto& g : games) {
+    SCOPED_TRACE(g.name);
+    StartGame(3, g.mode);
+    CChessRecord::SetDifficulty(0);  // the longest think: the save comes before the answer
+    Play(g.moves);
+    Menu()->SetDifficulty(g.difficulty);
+    gui->FindWindow<CGameStatusWindow>("Game Status")->whiteTime = 75.5f;
+    gui->FindWindow<CGameStatusWindow>("Game Status")->blackTime = 80.0f;
+    const std::vector<std::string> moves = CChessRecord::GetMoves();
+    SaveAs(g.name);
+    EXPECT_FALSE(scene->IsPaused()) << "the game goes on after the save";
+    ASSERT_TRUE(fs::exists(std::string("Saved Games/") + g.name + ".pgn"));
+
+    // Another game, then the load from the main menu.
+    game->ReturnToMainMenu(scene.get());
+    Frame();
+    ClickOn("MainMenu", "LOAD GAME");
+    ASSERT_TRUE(Shown("LoadGame"));
+    LoadSlot(g.name);
+    ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
+    Frame();
+    CChessBoard* board = LevelBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(scene->GetLevel()->GetName(), "ruin");
+    EXPECT_EQ(CChessRecord::GetMoves(), moves);
+    EXPECT_EQ(board->GetGameMode(), g.mode);
+    EXPECT_EQ(board->IsWhiteTurn(), moves.size() % 2 == 0);
+    EXPECT_NEAR(Menu()->GetDifficulty(), g.difficulty, 0.01f);
+    EXPECT_EQ(CChessRecord::GetStrength().evalNoise, 1000 * static_cast<int>(std::trunc(9 - 9 * g.difficulty + 1e-4f)));
+    auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
+    EXPECT_EQ(status->whiteTime, 75.0f) << "saved in whole seconds";
+    EXPECT_EQ(status->blackTime, 80.0f);
+    if (g.mode == kModePlayerWhite) {
+      EXPECT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 2; }, 30.0)) << "the computer answers";
+    }
+    game->ReturnToMainMenu(scene.get());
+    Frame();
+  }
+}
+
+TEST_F(SaveLoadTest, TheSaveListShowsTheGamesAndANewSlotAndAnOverwriteAsksFirst) {
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4"});
+  SaveAs("a");
+  SaveAs("b.c");
+  OpenMenu();
+  ClickOn("GameMenu", "Save Game");
+  std::vector<std::string> shown;
+  for (CGUIObject* slot : Save()->slots->children) shown.push_back(slot->name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"a", "b.c", "New Saved Game"}));
+  ClickOn("SAVEGAMESLOTS", "a");
+  ClickOn("SaveGame", "Save");
+  auto* overwrite = gui->FindWindow<COverwriteWindow>("Overwrite");
+  ASSERT_NE(overwrite, nullptr);
+  EXPECT_TRUE(overwrite->visible);
+  EXPECT_EQ(overwrite->promptLabel->text, "Would you like to overwrite existing game  'a' ?");
+  ClickOn("Overwrite", "Cancel");
+  EXPECT_TRUE(Shown("SaveGame"));
+  EXPECT_TRUE(scene->IsPaused());
+  ClickOn("SaveGame", "Save");
+  ClickOn("Overwrite", "Yes");
+  EXPECT_FALSE(scene->IsPaused());
+  EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"a.pgn", "b.c.pgn"})) << "one file, and no leftovers";
+}
+
+TEST_F(SaveLoadTest, ANameThatIsNoPlainFileNameIsRefusedAndNothingIsWrittenElsewhere) {
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4", "e5"});
+  for (const std::string& name : {std::string("../x"), std::string("a/b"), std::string("..\\x"), std::string(" ."),
+                                  std::string("con?"), std::string(300, 'n'), std::string("trailing ")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsPlainFileName(name));
+  }
+  EXPECT_TRUE(IsPlainFileName("my game.1"));
+  EXPECT_FALSE(IsPlainFileName(""));
+  SaveAs("a/b");
+  EXPECT_TRUE(Shown("SaveGame")) << "kept open for another name";
+  EXPECT_EQ(LastMessage(), "Invalid name");
+  EXPECT_TRUE(SavedFiles().empty());
+  EXPECT_FALSE(fs::exists("x.pgn") || fs::exists("../x.pgn") || fs::exists("a"));
+  ClickOn("SaveGame", "Cancel");
+  ClickOn("GameMenu", "Continue");
+  // Typed text is bounded by the field: a name of 300 letters cannot be typed.
+  SaveAs(std::string(300, 'n'));
+  EXPECT_FALSE(Shown("SaveGame"));
+  ASSERT_EQ(SavedFiles().size(), 1u);
+  EXPECT_LT(SavedFiles()[0].size(), 40u);
+}
+
+TEST_F(SaveLoadTest, AGameWithoutMovesIsNotSavedAndSaysSo) {
+  StartGame(0, kModeTwoPlayers);
+  SaveAs("nothing");
+  EXPECT_EQ(LastMessage(), "Nothing to save yet.");
+  EXPECT_TRUE(SavedFiles().empty());
+  EXPECT_FALSE(scene->IsPaused());
+}
+
+TEST_F(SaveLoadTest, ADamagedSavedGameIsRefusedAndTheGameThatRunsGoesOn) {
+  const std::string good = "[Arena \"sands\"]\n[Mode \"2\"]\n[Difficulty \"0.50\"]\n[WhiteTime \"3\"]\n"
+                           "[DarkTime \"4\"]\n\n1. e4 e5 2. Nf3 *\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } files[] = {
+      {"bad arena", "[Arena \"nowhere\"]\n[Mode \"2\"]\n\n1. e4 *\n"},
+      {"path in arena", "[Arena \"..\\\\..\\\\x\"]\n[Mode \"2\"]\n\n1. e4 *\n"},
+      {"no arena", "[Mode \"2\"]\n\n1. e4 *\n"},
+      {"network mode", "[Arena \"sands\"]\n[Mode \"4\"]\n\n1. e4 *\n"},
+      {"mode seven", "[Arena \"sands\"]\n[Mode \"7\"]\n\n1. e4 *\n"},
+      {"cut move text", "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e5 2. Nf"},
+      {"illegal move", "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e4 *\n"},
+      {"huge clock", "[Arena \"sands\"]\n[Mode \"2\"]\n[WhiteTime \"99999999999\"]\n\n1. e4 *\n"},
+      {"negative clock", "[Arena \"sands\"]\n[Mode \"2\"]\n[DarkTime \"-5\"]\n\n1. e4 *\n"},
+  };
+  for (const auto& f : files) WriteFile(std::string("Saved Games/") + f.name + ".pgn", f.text);
+  WriteFile("Saved Games/good.pgn", good);
+  StartGame(3, kModeTwoPlayers);
+  Play({"d4", "d5"});
+  const std::vector<std::string> running = CChessRecord::GetMoves();
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    OpenMenu();
+    ClickOn("GameMenu", "Load Game");
+    LoadSlot(f.name);
+    EXPECT_EQ(LastMessage(), "Could not load the saved game.");
+    Frames(60);
+    EXPECT_EQ(scene->GetLevel()->GetName(), "ruin");
+    EXPECT_EQ(CChessRecord::GetMoves(), running);
+    EXPECT_EQ(Count("Failed to read Saved Games\\" + std::string(f.name) + ".pgn: " +
+                    (std::string(f.name) == "cut move text" || std::string(f.name) == "illegal move"
+                         ? "its moves are not a legal game"
+                         : std::string(f.name).find("clock") != std::string::npos ? "its clocks are out of range"
+                         : std::string(f.name).find("mode") != std::string::npos  ? "its mode is none a saved game can have"
+                                                                                  : "its arena is none of the game's")),
+              1);
+    EXPECT_TRUE(Shown("LoadGame")) << "the list stays for another choice";
+    ClickOn("LoadGame", "Cancel");
+    EXPECT_TRUE(Shown("GameMenu")) << "back where it came from";
+    ClickOn("GameMenu", "Continue");
+  }
+  OpenMenu();
+  ClickOn("GameMenu", "Load Game");
+  LoadSlot("good");
+  ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
+  EXPECT_EQ(scene->GetLevel()->GetName(), "sands");
+  EXPECT_EQ(CChessRecord::GetMoves(), (std::vector<std::string>{"e4", "e5", "Nf3"}));
+}
+
+TEST_F(SaveLoadTest, TheMenuOffersOnlyWhatTheGameAllowsAndFitsItsHeight) {
+  StartGame(0, kModeTwoPlayers);
+  const struct {
+    int mode;
+    bool save, load, hint;
+  } cases[] = {{kModePlayerWhite, true, true, true}, {kModeBattle, false, true, false},
+               {kModeTwoPlayers, true, true, false}, {kModePlayerBlack, true, true, true},
+               {kModeNetwork, false, false, false}};
+  int fullHeight = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    LevelBoard()->SetGameModeOnly(c.mode);
+    Frame();
+    OpenMenu();
+    EXPECT_EQ(Control("GameMenu", "Save Game")->visible, c.save);
+    EXPECT_EQ(Control("GameMenu", "Load Game")->visible, c.load);
+    EXPECT_EQ(Control("GameMenu", "Hint!")->visible, c.hint);
+    EXPECT_EQ(Control("GameMenu", "DIFFICULTYWINDOW")->visible, c.hint);
+    if (c.mode == kModePlayerWhite) fullHeight = Menu()->height;
+    if (c.mode == kModeNetwork) {
+      EXPECT_LT(Menu()->height, fullHeight - 3 * 20);
+    }
+    ClickOn("GameMenu", "Continue");
+    EXPECT_FALSE(scene->IsPaused());
+  }
+}
+
+TEST_F(SaveLoadTest, TheMenusSlidersApplyGammaDifficultyAndTheVolumesAtOnce) {
+  StartGame(0, kModePlayerWhite);
+  OpenMenu();
+  auto* gamma = dynamic_cast<CGUISlider*>(Control("GameMenu", "GAMMA"));
+  gamma->SetValue(0.75f);
+  Frame();
+  EXPECT_NEAR(Menu()->appliedGamma, 0.75f, 0.01f);
+  dynamic_cast<CGUISlider*>(Control("GameMenu", "DIFFICULTY"))->SetValue(1.0f);
+  dynamic_cast<CGUISlider*>(Control("GameMenu", "SOUNDVOLUME"))->SetValue(0.25f);
+  dynamic_cast<CGUISlider*>(Control("GameMenu", "MUSICVOLUME"))->SetValue(0.0f);
+  Frame();
+  EXPECT_EQ(CChessRecord::GetStrength().evalNoise, 0);
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  EXPECT_NEAR(scripts->GetGlobalNumber("SOUNDVOLUME"), 0.25f, 0.01f);
+  EXPECT_FLOAT_EQ(scripts->GetGlobalNumber("MUSICVOLUME"), 0.0f);
+  EXPECT_NEAR(mixer::SpeakerGain(), 0.25f, 0.01f) << "what the player hears follows the slider";
+  EXPECT_NEAR(mixer::CDGain(), 0.0f, 0.01f);
+}
+
+TEST_F(SaveLoadTest, TheShowBoxesHideTheirWindowsAtOnceAndAreWrittenAtShutdown) {
+  WriteFile("Config.ini", "[OPTIONS]\n");
+  StartGame(0, kModeTwoPlayers);
+  ASSERT_TRUE(Shown("ChessBoard"));
+  OpenMenu();
+  ClickOn("GameMenu", "SHOWBOARD");
+  EXPECT_FALSE(Shown("ChessBoard"));
+  EXPECT_FALSE(Menu()->IsBoardShown());
+  gui->BroadcastSaveSettings(scene.get());
+  const std::string written = ReadFile("Config.ini");
+  EXPECT_NE(written.find("ShowBoard=false"), std::string::npos) << written;
+  EXPECT_NE(written.find("ShowCaptured=true"), std::string::npos);
+  EXPECT_NE(written.find("Gamma=0.00"), std::string::npos);
+}
+
+TEST_F(SaveLoadTest, AHintForBlackAsksTheComputerForBlacksMove) {
+  StartGame(0, kModePlayerBlack);
+  // The computer's move is played on the figures once the turn has passed to Black.
+  ASSERT_TRUE(WaitUntil([&] { return !LevelBoard()->IsWhiteTurn(); }, 30.0));
+  PlayFigureScripts(*LevelBoard());
+  Frames(3);
+  OpenMenu();
+  ASSERT_TRUE(Control("GameMenu", "Hint!")->visible);
+  ClickOn("GameMenu", "Hint!");
+  EXPECT_FALSE(scene->IsPaused());
+  EXPECT_EQ(LastMessage(), "Thinking on hint...");
+  ASSERT_TRUE(WaitUntil([&] { return LastMessage().rfind("Hint: ", 0) == 0; }, 30.0));
+  EXPECT_EQ(CChessRecord::GetMoves().size(), 1u) << "a hint plays nothing";
+}
+
+TEST_F(SaveLoadTest, AbandoningAGameAsksAndLeavesNoWindowOpen) {
+  EXPECT_EQ(EndGameWidth("Quit to Main Menu ?"), 323);
+  EXPECT_EQ(gui->FindWindow("EndGame")->width, 323);
+  StartGame(0, kModeTwoPlayers);
+  OpenMenu();
+  ClickOn("GameMenu", "Main Menu");
+  EXPECT_TRUE(Shown("EndGame"));
+  EXPECT_TRUE(scene->IsPaused());
+  ClickOn("EndGame", "No");
+  EXPECT_TRUE(Shown("GameMenu"));
+  ClickOn("GameMenu", "Main Menu");
+  ClickOn("EndGame", "Yes");
+  Frame();
+  EXPECT_TRUE(Shown("MainMenu"));
+  EXPECT_EQ(scene->GetLevel(), nullptr);
+  for (CGUIObject* window : gui->GetWindows()) {
+    const std::string& name = window->name;
+    if (name == "MainMenu" || name == "LOGO" || name == "DragTool" || name == "Fader" || name == "MessageEngine")
+      continue;
+    EXPECT_FALSE(window->visible) << name;
+  }
+}
+
+TEST_F(SaveLoadTest, ALongListScrollsToItsEndAndLoadsFromTheMainMenuReturnThere) {
+  for (int i = 0; i < 12; ++i) WriteFile("Saved Games/game" + std::to_string(10 + i) + ".pgn", "");
+  ClickOn("MainMenu", "LOAD GAME");
+  CGUIBorder* list = Load()->slots;
+  EXPECT_EQ(list->height, 150);
+  EXPECT_TRUE(list->scrollBar);
+  EXPECT_EQ(list->children.size(), 12u);
+  Frame();
+  CGUIObject* last = list->children.back();
+  EXPECT_LE(last->y + last->height, list->y + list->height) << "the end in view";
+  ClickOn("LoadGame", "Cancel");
+  EXPECT_TRUE(Shown("MainMenu"));
+  for (int i = 0; i < 1000; ++i) Load()->FillSlots(scene.get());
+  EXPECT_EQ(list->children.size(), 12u) << "a refill keeps only its rows";
+}
+
+}  // namespace
