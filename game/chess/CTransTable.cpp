@@ -1,6 +1,10 @@
 #include "chess/CTransTable.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "chess/ChessEngine.h"
 
@@ -14,10 +18,24 @@ constexpr int kMateBound = 32667;
 
 uint8_t CheckByte(uint64_t key) { return static_cast<uint8_t>(key >> 28); }
 
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Raw storage aligned to and rounded up to whole large pages.
+void* AllocateHugePages(size_t bytes) {
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* memory = std::aligned_alloc(kHugePage, rounded);
+  if (!memory) throw std::bad_alloc();
+  madvise(memory, rounded, MADV_HUGEPAGE);  // only a hint: small pages serve as well, if slower
+  return memory;
+}
+
 }  // namespace
 
+void CTransTable::LinesDeleter::operator()(Line* lines) const { std::free(lines); }
+
 CTransTable::CTransTable()
-    : pawnCache(static_cast<size_t>(pawnEntries)), m_lines((ttEntries + kEntriesPerLine - 1) / kEntriesPerLine) {}
+    : pawnCache(static_cast<size_t>(pawnEntries)),
+      m_lines(new (AllocateHugePages(kLineCount * sizeof(Line))) Line[kLineCount]) {}
 
 int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const {
   const uint64_t key = searchPosition.hashKey;
@@ -61,12 +79,12 @@ void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord mov
 }
 
 void CTransTable::Clear() {
-  for (Line& line : m_lines)
-    for (TTEntry& entry : line.entries) entry.check = 0;
+  for (size_t i = 0; i < kLineCount; ++i)
+    for (TTEntry& entry : m_lines[i].entries) entry.check = 0;
 }
 
 void CTransTable::Reset() {
-  std::fill(m_lines.begin(), m_lines.end(), Line{});
+  std::fill(m_lines.get(), m_lines.get() + kLineCount, Line{});
   std::fill(pawnCache.begin(), pawnCache.end(), CPawnRecord{});
 }
 

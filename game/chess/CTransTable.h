@@ -3,6 +3,7 @@
 // cache of the evaluation, the time control of the "level" command and the search settings.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "chess/CPawnRecord.h"
@@ -76,11 +77,17 @@ class CTransTable {
   struct alignas(64) Line {
     TTEntry entries[kEntriesPerLine];
   };
+  static constexpr size_t kLineCount = (ttEntries + kEntriesPerLine - 1) / kEntriesPerLine;
   TTEntry& EntryOf(uint64_t key) { return m_lines[Index(key) / kEntriesPerLine].entries[Index(key) % kEntriesPerLine]; }
   const TTEntry& EntryOf(uint64_t key) const { return const_cast<CTransTable*>(this)->EntryOf(key); }
   static size_t Index(uint64_t key) { return key % static_cast<uint64_t>(ttEntries); }
 
-  std::vector<Line> m_lines;
+  struct LinesDeleter {
+    void operator()(Line* lines) const;
+  };
+  // In pages of 2 MB where the system grants them: a probe lands anywhere in the table, and with
+  // small pages nearly every one would also miss the address cache.
+  std::unique_ptr<Line[], LinesDeleter> m_lines;
 };
 
 extern CTransTable transTable;
