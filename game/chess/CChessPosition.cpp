@@ -73,23 +73,6 @@ void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
     castling = (castling & 0x0F) | (kingSide ? kBlackCastledKing : kBlackCastledQueen);
 }
 
-uint64_t CChessPosition::KeyAfter(MoveWord move) const {
-  const int s = sideToMove;
-  const Square from = MoveFrom(move), to = MoveTo(move);
-  const PieceCode piece = board[from];
-  uint64_t key = hashKey ^ zobristSide ^ PieceKey(piece, from) ^ PieceKey(piece, to);
-  if (IsEnPassant(move)) {
-    key ^= PieceKey(kPawn, 1 - s, s == kWhite ? to + 8 : to - 8);
-  } else if (IsCapture(move)) {
-    key ^= PieceKey(board[to], to);
-  } else if (IsCastling(move)) {
-    const RookHop hop = CastlingRookHop(move);
-    key ^= PieceKey(kRook, s, hop.from) ^ PieceKey(kRook, s, hop.to);
-  }
-  if (int promotion = MovePromotion(move)) key ^= PieceKey(piece, to) ^ PieceKey(promotion, s, to);
-  return key;
-}
-
 void CChessPosition::RecomputeOccupancy() {
   for (int colour : {kWhite, kBlack}) {
     occupied[colour] = Bitboard{};

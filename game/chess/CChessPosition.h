@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chess/ChessTypes.h"
+#include "chess/Zobrist.h"
 
 namespace chess {
 
@@ -152,6 +153,24 @@ class CChessPosition {
   void AddCastling(Sink& out) const;
   bool SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const;
 };
+
+// Inline: every move searched and every child fetched ahead asks for it.
+inline uint64_t CChessPosition::KeyAfter(MoveWord move) const {
+  const int s = sideToMove;
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  const PieceCode piece = board[from];
+  uint64_t key = hashKey ^ zobristSide ^ PieceKey(piece, from) ^ PieceKey(piece, to);
+  if (IsEnPassant(move)) {
+    key ^= PieceKey(kPawn, 1 - s, s == kWhite ? to + 8 : to - 8);
+  } else if (IsCapture(move)) {
+    key ^= PieceKey(board[to], to);
+  } else if (IsCastling(move)) {
+    const RookHop hop = CastlingRookHop(move);
+    key ^= PieceKey(kRook, s, hop.from) ^ PieceKey(kRook, s, hop.to);
+  }
+  if (int promotion = MovePromotion(move)) key ^= PieceKey(piece, to) ^ PieceKey(promotion, s, to);
+  return key;
+}
 
 // The weight of one piece in the material signature.
 uint64_t MaterialWeight(int kind, int colour);
