@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "chess/Bitboard.h"
 #include "chess/ChessTypes.h"
+#include "chess/SliderAttacks.h"
 #include "chess/Zobrist.h"
 
 namespace chess {
@@ -51,7 +53,11 @@ class CChessPosition {
   bool IsRecapture() const;
 
   // Attack tests: on true the mask holds the squares that stop the first attack found.
-  bool IsSquareAttacked(Square square, int side, Bitboard& mask) const;
+  bool IsSquareAttacked(Square square, int side, Bitboard& mask) const {
+    mask = kFullMask;
+    // Most squares asked about are not attacked: one test of all attackers at once says so.
+    return IsAttackedOn(square, side, allOccupied) && FirstAttacker(square, side, mask);
+  }
   bool IsSquareAttacked(Square square, int side) const { return IsAttackedOn(square, side, allOccupied); }
   // The same on the board occupied as given, the side's pieces on `removed` left out.
   bool IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed = {}) const;
@@ -152,7 +158,21 @@ class CChessPosition {
   template <class Sink>
   void AddCastling(Sink& out) const;
   bool SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const;
+  // The squares that stop the first attacker found, in the order queen, rook, bishop, knight,
+  // pawn, king; false when none attacks.
+  bool FirstAttacker(Square square, int side, Bitboard& mask) const;
 };
+
+// Inline, as the legality and check tests of every node ask it.
+inline bool CChessPosition::IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed) const {
+  const Bitboard* own = pieces[side];
+  const Bitboard kept = ~removed;
+  const Bitboard leapers =
+      (knightAttacks[square] & own[kKnight]) | (pawnAttacks[1 - side][square] & own[kPawn]) | (kingAttacks[square] & own[kKing]);
+  if (leapers & kept) return true;
+  if (BishopAttacks(square, occupancy) & (own[kBishop] | own[kQueen]) & kept) return true;
+  return static_cast<bool>(RookAttacks(square, occupancy) & (own[kRook] | own[kQueen]) & kept);
+}
 
 // Inline: every move searched and every child fetched ahead asks for it.
 inline uint64_t CChessPosition::KeyAfter(MoveWord move) const {

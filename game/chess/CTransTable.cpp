@@ -14,10 +14,6 @@ CTransTable transTable;
 
 namespace {
 
-constexpr int kMateBound = 32667;
-
-uint8_t CheckByte(uint64_t key) { return static_cast<uint8_t>(key >> 28); }
-
 constexpr size_t kHugePage = size_t{2} << 20;
 
 // Raw storage aligned to and rounded up to whole large pages.
@@ -36,30 +32,6 @@ void CTransTable::LinesDeleter::operator()(Line* lines) const { std::free(lines)
 CTransTable::CTransTable()
     : pawnCache(static_cast<size_t>(pawnEntries)),
       m_lines(new (AllocateHugePages(kLineCount * sizeof(Line))) Line[kLineCount]) {}
-
-int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const {
-  const uint64_t key = searchPosition.hashKey;
-  const TTEntry& stored = EntryOf(key);
-  if (stored.check != CheckByte(key)) return kProbeMiss;
-  entry = stored;
-  if (stored.Depth() < depth16 / kOnePly || stored.SearchId() != searchId) return kProbeFound;
-
-  score = stored.score;
-  if (stored.Bound() == kExactBound) {
-    if (score < -kMateBound) score += ply;
-    if (score > kMateBound) score -= ply;
-    return kProbeCutoff;
-  }
-  if (stored.Bound() == kUpperBound && score <= alpha) {
-    score = alpha;
-    return kProbeCutoff;
-  }
-  if (stored.Bound() == kLowerBound && score >= beta) {
-    score = beta;
-    return kProbeCutoff;
-  }
-  return kProbeFound;
-}
 
 void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord move, int flags) {
   const uint64_t key = searchPosition.hashKey;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chess/CPawnRecord.h"
+#include "chess/ChessEngine.h"
 #include "chess/ChessTypes.h"
 
 namespace chess {
@@ -81,6 +82,8 @@ class CTransTable {
   TTEntry& EntryOf(uint64_t key) { return m_lines[Index(key) / kEntriesPerLine].entries[Index(key) % kEntriesPerLine]; }
   const TTEntry& EntryOf(uint64_t key) const { return const_cast<CTransTable*>(this)->EntryOf(key); }
   static size_t Index(uint64_t key) { return key % static_cast<uint64_t>(ttEntries); }
+  static uint8_t CheckByte(uint64_t key) { return static_cast<uint8_t>(key >> 28); }
+  static constexpr int kMateBound = 32667;
 
   struct LinesDeleter {
     void operator()(Line* lines) const;
@@ -91,5 +94,30 @@ class CTransTable {
 };
 
 extern CTransTable transTable;
+
+// Inline: every node probes, and a quiescence node's probe knows its depth beforehand.
+inline int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const {
+  const uint64_t key = searchPosition.hashKey;
+  const TTEntry& stored = EntryOf(key);
+  if (stored.check != CheckByte(key)) return kProbeMiss;
+  entry = stored;
+  if (stored.Depth() < depth16 / kOnePly || stored.SearchId() != searchId) return kProbeFound;
+
+  score = stored.score;
+  if (stored.Bound() == kExactBound) {
+    if (score < -kMateBound) score += ply;
+    if (score > kMateBound) score -= ply;
+    return kProbeCutoff;
+  }
+  if (stored.Bound() == kUpperBound && score <= alpha) {
+    score = alpha;
+    return kProbeCutoff;
+  }
+  if (stored.Bound() == kLowerBound && score >= beta) {
+    score = beta;
+    return kProbeCutoff;
+  }
+  return kProbeFound;
+}
 
 }  // namespace chess

@@ -183,23 +183,10 @@ bool CChessPosition::KingAttacksSquare(Square square, int side, Bitboard& mask) 
   return true;
 }
 
-bool CChessPosition::IsSquareAttacked(Square square, int side, Bitboard& mask) const {
-  mask = kFullMask;
-  // Most squares asked about are not attacked: one test of all attackers at once says so.
-  if (!IsAttackedOn(square, side, allOccupied)) return false;
+bool CChessPosition::FirstAttacker(Square square, int side, Bitboard& mask) const {
   return QueenAttacksSquare(square, side, mask) || RookAttacksSquare(square, side, mask) ||
          BishopAttacksSquare(square, side, mask) || KnightAttacksSquare(square, side, mask) ||
          PawnAttacksSquare(square, side, mask) || KingAttacksSquare(square, side, mask);
-}
-
-bool CChessPosition::IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed) const {
-  const Bitboard* own = pieces[side];
-  const Bitboard kept = ~removed;
-  const Bitboard leapers =
-      (knightAttacks[square] & own[kKnight]) | (pawnAttacks[1 - side][square] & own[kPawn]) | (kingAttacks[square] & own[kKing]);
-  if (leapers & kept) return true;
-  if (BishopAttacks(square, occupancy) & (own[kBishop] | own[kQueen]) & kept) return true;
-  return static_cast<bool>(RookAttacks(square, occupancy) & (own[kRook] | own[kQueen]) & kept);
 }
 
 void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
