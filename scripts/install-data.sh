@@ -2,7 +2,8 @@
 # Lays the hand-written game data out where the game runs: install-data.sh <data dir> <run dir>.
 # What the game only reads is refreshed at every start, so a newer data/ reaches the game. What it
 # writes back stays the player's: Config.ini only gains the keys a newer data/Config.ini ships,
-# and saved games and editor maps are copied only where the run directory has none.
+# and saved games and editor maps are copied only where the run directory has none. The folder
+# the map editor saves into is there from the first start.
 set -euo pipefail
 data=$(cd "$1" && pwd)
 mkdir -p "$2"
@@ -71,3 +72,4 @@ find . -type f -print0 | while IFS= read -r -d '' file; do
     *) cp "$file" "$target" ;;
   esac
 done
+mkdir -p "$run/EditorMaps"

@@ -1,6 +1,7 @@
 #include "core/CApp.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
@@ -98,8 +99,13 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
                FALSE);
   for (const char* line : {"@console twidth  58", "@console theight 30", "@console cheight 30"})
     console->Execute(line, true, &m_scene);
+  m_workingDisplay = DisplaySettingsNow();
   m_ready = true;
   return 0;
+}
+
+CApp::DisplaySettings CApp::DisplaySettingsNow() const {
+  return {m_scene.GetSetting("ScreenWidth"), m_scene.GetSetting("ScreenHeight"), m_scene.GetSetting("FullScreen")};
 }
 
 bool CApp::CreateMainWindow(HINSTANCE instanceHandle, int width, int height) {
@@ -230,14 +236,38 @@ bool CApp::Restart() {
   m_scene.ReleaseDevice();
   m_scene.DeleteGame();
   m_scene.GetGUIManager()->DeleteAllWindows();
+  m_fellBack = false;
+  if (!RecreateWindowAndDevice() && !(FallBackToWorkingDisplay() && RecreateWindowAndDevice())) return false;
+  m_scene.Start();
+  m_restart = false;
+  return true;
+}
+
+bool CApp::RecreateWindowAndDevice() {
   DestroyWindow();
   m_ready = false;
   m_creating = true;
   int created = CreateWindowAndDevice(m_scene.GetInstanceHandle());
   m_creating = false;
-  if (created != 0) return false;
-  m_scene.Start();
-  m_restart = false;
+  return created == 0;
+}
+
+bool CApp::FallBackToWorkingDisplay() {
+  const DisplaySettings refused = DisplaySettingsNow();
+  const DisplaySettings& working = m_workingDisplay;
+  if (refused == working) return false;
+  LogMessage(m_scene.GetConsole(),
+             "Engine: The display refused %s x %s (full screen: %s); back to %s x %s (full screen: %s)",
+             refused.width.c_str(), refused.height.c_str(), refused.fullScreen.c_str(), working.width.c_str(),
+             working.height.c_str(), working.fullScreen.c_str());
+  // Config.ini may already hold the refused mode; the next start must not meet it again.
+  const std::pair<const char*, const std::string*> keys[] = {
+      {"ScreenWidth", &working.width}, {"ScreenHeight", &working.height}, {"FullScreen", &working.fullScreen}};
+  for (const auto& [key, value] : keys) {
+    m_scene.SetSetting(key, *value);
+    m_scene.WriteSetting("OPTIONS", key, value->c_str());
+  }
+  m_fellBack = true;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // device's creation, runs one frame of the message loop at a time and paces it, and answers the
 // window's messages.
 #include <cstdint>
+#include <string>
 
 #include "platform/win32/WinTypes.h"
 #include "core/qorScene.h"
@@ -24,8 +25,11 @@ class CApp {
   void Frame();
   // Runs at the loop's next idle pass.
   void RequestRestart() { m_restart = true; }
-  // Window, device and game again, in the running loop. False when no device could be made.
+  // Window, device and game again, in the running loop; when the display refuses the mode the
+  // settings ask for, the last mode that worked comes back. False when no device could be made.
   bool Restart();
+  // Whether the last restart ran in the last mode that worked, the one asked for being refused.
+  bool RestartFellBack() const { return m_fellBack; }
   void DestroyWindow();
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -45,6 +49,10 @@ class CApp {
   bool CreateDeviceWithFallbacks(IDirect3D8* d3d, D3DPRESENT_PARAMETERS& params, D3DFORMAT desktopFormat,
                                  DWORD behaviour);
   void DowngradeToCaps(const D3DCAPS8& caps);
+  bool RecreateWindowAndDevice();
+  // The settings of the last mode that worked, in memory and in Config.ini; false when they are
+  // the ones just refused.
+  bool FallBackToWorkingDisplay();
   void UpdateMouse();
   void TrackCursor();
   void CentreCursor();
@@ -60,7 +68,15 @@ class CApp {
   bool m_restart = false;
   bool m_creating = false;
   bool m_ready = false;
+  bool m_fellBack = false;
   int32_t m_nesting = 0;
+  // "ScreenWidth", "ScreenHeight" and "FullScreen" as they stood when a device was last made.
+  struct DisplaySettings {
+    std::string width, height, fullScreen;
+    bool operator==(const DisplaySettings&) const = default;
+  };
+  DisplaySettings DisplaySettingsNow() const;
+  DisplaySettings m_workingDisplay;
   qorScene m_scene;
   bool m_autoexecDone = false;
   float m_overshoot = 0.0f;

@@ -110,6 +110,19 @@ char* FileGets(char* buffer, int bufferSize, StreamFile* stream) {
   return memberGets(buffer, bufferSize, stream);
 }
 
+bool FileReadWhole(const char* path, std::vector<uint8_t>& bytes, size_t limit) {
+  StreamFile* stream = FileOpen(path, "rb");
+  if (!stream) return false;
+  const long size = FileSeek(stream, 0, SEEK_END) == 0 ? FileTell(stream) : -1;
+  bool whole = size >= 0 && static_cast<unsigned long>(size) <= limit && FileSeek(stream, 0, SEEK_SET) == 0;
+  if (whole) {
+    bytes.resize(static_cast<size_t>(size));
+    whole = FileRead(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  }
+  FileClose(stream);
+  return whole;
+}
+
 bool FileEOF(StreamFile* stream) {
   if (!stream) return true;
   return stream->file ? std::feof(stream->file) != 0 : stream->position >= stream->size;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct StreamFile {
   FILE* file = nullptr;           // a loose file
@@ -27,6 +28,9 @@ long FileTell(StreamFile* stream);
 // One line like fgets. On a member, "\r\n" reads as "\n" and "\\\\" as one backslash, and the
 // end gives an empty string rather than null, so callers stop at an empty line.
 char* FileGets(char* buffer, int bufferSize, StreamFile* stream);
+// The whole file, loose or archived, when it opens and holds at most `limit` bytes; an empty
+// file reads as empty and succeeds.
+bool FileReadWhole(const char* path, std::vector<uint8_t>& bytes, size_t limit);
 // The end test callers use: the end-of-file flag of a loose file, position >= size of a member.
 bool FileEOF(StreamFile* stream);
 

@@ -316,6 +316,7 @@ class qorScene : public CSceneObject {
     m_clearColourEnabled = enabled;
     m_clearColour = colour;
   }
+  D3DCOLOR GetBGColor() const { return m_clearColour; }
 
   // --- Transforms: world, view, camera (the inverse of the view) and projection.
   enum MatrixKind : int32_t { kMatrixWorld = 0, kMatrixView = 1, kMatrixCamera = 2, kMatrixProjection = 3 };

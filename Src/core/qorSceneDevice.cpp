@@ -168,7 +168,7 @@ void qorScene::CreateLevelDeviceObjects() {
   m_shadowManager->LogStatus(this);
   m_lightManager->FinishAllocation(this);
   m_flowerManager = std::make_unique<CFlowerManager>();
-  m_flowerManager->CreateDeviceObjects(m_device, this);
+  m_flowerManager->Init(m_device, this);
 }
 
 bool qorScene::CreateDeviceObjects(IDirect3DDevice8* device, qorScene*) {

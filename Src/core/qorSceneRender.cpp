@@ -285,7 +285,7 @@ int32_t qorScene::RenderNormalPass(IDirect3DDevice8* device) {
   for (CPostRenderEntry* post : postRender) addDrawn(count, post->PostRender(device, this));
   postRender.clear();
   if (m_flowerManager) {
-    int32_t flowers = m_flowerManager->Render(device, this);
+    int32_t flowers = m_flowerManager->Draw(device, this);
     if (flowers > 0) count += flowers;
   }
   if (m_shadowManager) m_shadowManager->ApplyShadows(device, this);

@@ -70,6 +70,14 @@ class CScriptSystem : public CSceneObject {
   bool CallEvent(const char* name, std::initializer_list<ScriptArg> args = {}, std::span<float> results = {});
   // The same with results in full: object handles do not fit a float.
   bool CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<double> results);
+  // Numbers, then one text; a result the function does not give (nil) keeps its value.
+  bool CallEventKeeping(const char* name, std::initializer_list<ScriptArg> args, std::span<float> numbers,
+                        std::string& text);
+
+  // Chunks that failed to run and events whose call raised an error, since the host was made,
+  // with the last one's message: how a long run tells that a script broke.
+  int GetErrorCount() const { return m_errorCount; }
+  const std::string& GetLastError() const { return m_lastError; }
 
   void SetGlobalNumber(const char* name, float value);
   // A number, or a text that reads as one; anything else, a missing global included, gives 0.
@@ -77,10 +85,16 @@ class CScriptSystem : public CSceneObject {
 
  private:
   void RunLine(qorScene* scene, const std::string& line);
+  // Calls the global function; on success its results are on the stack above `top`.
+  bool Invoke(const char* name, std::initializer_list<ScriptArg> args, int resultCount, int& top);
   template <typename Number>
   bool Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results);
 
+  void CountError(int luaStatus);
+
   lua_State* m_state = nullptr;
+  int m_errorCount = 0;
+  std::string m_lastError;
 };
 
 // An event that is raised until its first failed call (a missing function included) and never

@@ -1,11 +1,10 @@
 // Camera and projection, screen items, input, text layout, video modes and time.
-#include <cstring>
 
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/qorScene.h"
+#include "core/ScreenRay.h"
 #include "gui/ScreenOverlayItem.h"
-#include "platform/d3dx/D3DXMath.h"
 #include "platform/win32/KeyState.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/VirtualKeys.h"
@@ -111,29 +110,18 @@ void ScrRect(EngineCall& call) {
   scene->GetGUIManager()->QueueOverlayItem(item);
 }
 
-D3DXMATRIX ToD3DX(const Matrix4& matrix) {
-  D3DXMATRIX result;
-  std::memcpy(result.m, matrix.m, sizeof result.m);
-  return result;
-}
-
 // The pick ray through a pixel: its points on the near and the far plane. Before the device
 // there is no viewport to unproject from.
 void ScrVector(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
-  if (!scene || scene->GetViewport().Width == 0 || scene->GetViewport().Height == 0) return;
+  if (!scene) return;
   const D3DVIEWPORT8& viewport = scene->GetViewport();
   auto sx = static_cast<float>(call.NumberOr(1, viewport.Width / 2));
   auto sy = static_cast<float>(call.NumberOr(2, viewport.Height / 2));
-  D3DXMATRIX projection = ToD3DX(scene->GetMatrix(qorScene::kMatrixProjection));
-  D3DXMATRIX view = ToD3DX(scene->GetMatrix(qorScene::kMatrixView));
-  D3DXMATRIX world;
-  D3DXMatrixIdentity(&world);
-  for (float depth : {0.0f, 1.0f}) {
-    D3DXVECTOR3 screen(sx, sy, depth), point;
-    D3DXVec3Unproject(&point, &screen, &viewport, &projection, &view, &world);
-    PushPoint(call, point.x, point.y, point.z);
-  }
+  Vec3 nearPoint, farPoint;
+  if (!ScreenPickRay(*scene, sx, sy, nearPoint, farPoint)) return;
+  PushPoint(call, nearPoint.x, nearPoint.y, nearPoint.z);
+  PushPoint(call, farPoint.x, farPoint.y, farPoint.z);
 }
 
 // Takes one waiting key press, for scripts that hold the frame while they work.

@@ -2,6 +2,8 @@
 // subsystems: traffic, effects, the floor grid and its editor, constrained particles.
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -10,9 +12,11 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
-#include "editor/CFloorGrid.h"
+#include "editor/CCheckedFloorGrid.h"
+#include "editor/CGridEditor.h"
 #include "effects/CFlock.h"
 #include "effects/CMovableTris.h"
+#include "effects/CWaterRipples.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
@@ -136,17 +140,37 @@ void Weather(EngineCall& call) {
 
 // --- Water. "level" in lower case asks for the height; in any other case it sets it.
 
-enum WaterWord { kWaterOn, kWaterOff, kWaterLevel };
+enum WaterWord { kWaterOn, kWaterOff, kWaterInit, kWaterDrop, kWaterCell, kWaterLevel };
 
 constexpr Word kWaterWords[] = {
-    {"enable", kWaterOn}, {"on", kWaterOn}, {"disable", kWaterOff}, {"off", kWaterOff}, {"level", kWaterLevel},
+    {"enable", kWaterOn}, {"on", kWaterOn},     {"disable", kWaterOff}, {"off", kWaterOff},
+    {"init", kWaterInit}, {"drop", kWaterDrop}, {"ind", kWaterCell},    {"level", kWaterLevel},
 };
 
-float RunWaterWord(EngineCall& call, qorWater* water) {
+WaterParams WaterInitArgs(const EngineCall& call) {
+  WaterParams params;
+  params.log2Size = TruncateToInt32(call.OptNumber(2, params.log2Size));
+  float* numbers[] = {&params.choppiness, &params.amplitude, &params.windX,       &params.windZ,
+                      &params.patchX,     &params.patchZ,    &params.heightScale, &params.worldScale};
+  for (int i = 0; i < 8; ++i) *numbers[i] = static_cast<float>(call.OptNumber(3 + i, *numbers[i]));
+  params.cellMap = call.OptNumber(11, 0.0) > 0.0;
+  params.ripples = call.OptNumber(12, 0.0) > 0.0;
+  return params;
+}
+
+void DropOnWater(const EngineCall& call, CWaterRipples* ripples) {
+  auto last = static_cast<int32_t>(ripples->GetSize()) - 2;
+  int32_t column = std::clamp(TruncateToInt32(call.OptNumber(2, 0.0)), 1, last);
+  int32_t row = std::clamp(TruncateToInt32(call.OptNumber(3, 0.0)), 1, last);
+  ripples->Drop(static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+}
+
+void RunWaterWord(EngineCall& call, qorScene* scene, qorWater* water) {
   const char* command = call.Text(1);
   if (std::strcmp(command, "level") == 0) {
-    return water->GetHeight(Vec3(static_cast<float>(call.OptNumber(2, 0.0)), 0.0f,
-                                 static_cast<float>(call.OptNumber(3, 0.0))));
+    call.PushNumber(water->GetHeight(Vec3(static_cast<float>(call.OptNumber(2, 0.0)), 0.0f,
+                                          static_cast<float>(call.OptNumber(3, 0.0)))));
+    return;
   }
   int word = FindWord(command, kWaterWords);
   switch (word) {
@@ -154,19 +178,37 @@ float RunWaterWord(EngineCall& call, qorWater* water) {
     case kWaterOff:
       water->SetRenderable(word == kWaterOn);
       water->SetUpdatable(word == kWaterOn);
-      return 0.0f;
+      break;
+    case kWaterInit:
+      water->Init(scene, WaterInitArgs(call));
+      break;
+    case kWaterDrop:
+      if (CWaterRipples* ripples = water->GetRipples()) DropOnWater(call, ripples);
+      break;
+    case kWaterCell: {
+      WaterCell cell = water->GetCell(static_cast<float>(call.OptNumber(2, 0.0)), static_cast<float>(call.OptNumber(3, 0.0)));
+      call.PushNumber(cell.column);
+      call.PushNumber(cell.row);
+      return;
+    }
     case kWaterLevel:
       water->SetLevel(NumberArg(call, 2));
-      return 1.0f;
+      call.PushNumber(1.0);
+      return;
     default:
-      return 0.0f;
+      break;
   }
+  call.PushNumber(0.0);
 }
 
 void Water(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   qorWater* water = scene ? scene->GetLevelWater() : nullptr;
-  call.PushNumber(water ? RunWaterWord(call, water) : 0.0f);
+  if (!water) {
+    call.PushNumber(0.0);
+    return;
+  }
+  RunWaterWord(call, scene, water);
 }
 
 // --- The sky dome.
@@ -251,21 +293,66 @@ void SpawnPapers(EngineCall& call) {
   call.PushFlag(game && game->CreateFlyingPapers(scene));
 }
 
-// Larger grids are no terrain a level script means, and would only exhaust memory.
-constexpr int32_t kMaxGridCells = 1024;
+// Larger grids are no terrain a level script means, and would only exhaust memory; cells need
+// a size for the editor to divide by.
+bool IsGridShape(int32_t columns, int32_t rows, double cellSize) {
+  return columns > 0 && rows > 0 && columns <= CFloorGrid::kMaxCells && rows <= CFloorGrid::kMaxCells &&
+         std::isfinite(cellSize) && cellSize > 0.0;
+}
 
 void AddGrid(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
   CLevel* level = scene->GetLevel();
   int32_t columns = call.Int(4), rows = call.Int(5);
-  if (!level || columns <= 0 || rows <= 0 || columns > kMaxGridCells || rows > kMaxGridCells) return call.PushNumber(0);
+  if (!level || !IsGridShape(columns, rows, call.Number(6))) return call.PushNumber(0);
   Vec3 origin(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
               static_cast<float>(call.Number(3)));
-  auto* grid = new CFloorGrid(origin, columns, rows, static_cast<float>(call.Number(6)), call.Text(7), call.Text(8));
+  auto* grid =
+      new CCheckedFloorGrid(origin, columns, rows, static_cast<float>(call.Number(6)), call.Text(7), call.Text(8));
   PlaceInLevel(scene, level, grid);
   grid->CreateDeviceObjects(scene->GetDevice(), scene);
   call.PushNumber(1);
+}
+
+// --- The grid map editor, a window of the GUI found by its name.
+
+constexpr const char* kEditorWindow = "EDITOR WINDOW";
+
+CGridEditor* FindGridEditor(qorScene* scene) {
+  return scene->GetGUIManager()->FindWindow<CGridEditor>(kEditorWindow);
+}
+
+void CreateGridEditor(EngineCall&) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene || !scene->GetLevel()) return;
+  const D3DVIEWPORT8& viewport = scene->GetViewport();
+  const auto width = static_cast<int32_t>(viewport.Width), height = static_cast<int32_t>(viewport.Height);
+  if (CGridEditor* editor = FindGridEditor(scene)) return editor->Enter(scene, 0, 0, width, height);
+  scene->GetGUIManager()->AddWindow(new CGridEditor(scene, 0, 0, width, height, kEditorWindow));
+}
+
+// Each takes effect on an existing editor and a text that is not empty.
+template <typename Act>
+void WithGridEditor(EngineCall& call, int texts, Act act) {
+  qorScene* scene = qorScene::GetInstance();
+  for (int i = 1; i <= texts; ++i)
+    if (call.TextLength(i) == 0) return;
+  if (CGridEditor* editor = scene ? FindGridEditor(scene) : nullptr) act(scene, *editor);
+}
+
+void AddEditorCategory(EngineCall& call) {
+  WithGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.AddCategory(scene, call.Text(1)); });
+}
+
+void AddObjectInEditorCategory(EngineCall& call) {
+  WithGridEditor(call, 2, [&](qorScene* scene, CGridEditor& editor) {
+    editor.AddObjectInCategory(scene, call.Text(1), call.Text(2));
+  });
+}
+
+void EditorCmd(EngineCall& call) {
+  WithGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.Command(scene, call.Text(1)); });
 }
 
 // --- Traffic: the manager a script is describing between TrafficBegin and TrafficEnd.
@@ -422,10 +509,10 @@ constexpr EngineFunction kFunctions[] = {
     {"InsertMovableTris", InsertIntoLevel<CMovableTris>, {}},
     {"InsertTreeCollider", InsertIntoLevel<CTreeCollider>, {}},
     {"AddGrid", AddGrid, {kNum, kNum, kNum, kNum, kNum, kNum, kText, kText}},
-    {"CreateGridEditor", nullptr, {}},
-    {"AddEditorCategory", nullptr, {kText}},
-    {"AddObjectInEditorCategory", nullptr, {kText, kText}},
-    {"EditorCmd", nullptr, {kText}},
+    {"CreateGridEditor", CreateGridEditor, {}},
+    {"AddEditorCategory", AddEditorCategory, {kText}},
+    {"AddObjectInEditorCategory", AddObjectInEditorCategory, {kText, kText}},
+    {"EditorCmd", EditorCmd, {kText}},
     {"CP_enable", CP_enable, {kObj, Opt(0)}},
     // The time step defaults to the scene's smoothed frame time.
     {"CP_iterate", CP_iterate, {kObj, kLate}},

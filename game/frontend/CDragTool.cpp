@@ -4,12 +4,12 @@
 
 #include "core/CComboMap.h"
 #include "core/HitInfo.h"
+#include "core/ScreenRay.h"
 #include "core/qorScene.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessSelector.h"
 #include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
-#include "platform/d3dx/D3DXMath.h"
 
 namespace {
 constexpr float kKeySpeed = 150.0f;  // DragTool units a second: 150 / 400 radian
@@ -19,13 +19,6 @@ constexpr float kPickReach = 9000.0f;
 void Step(CComboMap& combos, char action, int32_t& coordinate, float delta) {
   if (combos.ComboDown(CComboMap::kQueryHeld | action))
     coordinate = static_cast<int32_t>(std::trunc(static_cast<float>(coordinate) + delta));
-}
-
-D3DXMATRIX ToD3DX(const Matrix4& matrix) {
-  D3DXMATRIX out;
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column) out.m[row][column] = matrix.m[row][column];
-  return out;
 }
 }  // namespace
 
@@ -54,16 +47,7 @@ bool CDragTool::OnRightRelease(int32_t, int32_t) {
 }
 
 void CDragTool::PickPoint(qorScene* scene, float screenX, float screenY, Vec3& nearPoint, Vec3& farPoint) {
-  const D3DXMATRIX projection = ToD3DX(scene->GetMatrix(qorScene::kMatrixProjection));
-  const D3DXMATRIX view = ToD3DX(scene->GetMatrix(qorScene::kMatrixView));
-  D3DXMATRIX world;
-  D3DXMatrixIdentity(&world);
-  const D3DVIEWPORT8& viewport = scene->GetViewport();
-  for (float depth : {0.0f, 1.0f}) {
-    D3DXVECTOR3 screen(screenX, screenY, depth), out;
-    D3DXVec3Unproject(&out, &screen, &viewport, &projection, &view, &world);
-    (depth == 0.0f ? nearPoint : farPoint) = Vec3(out.x, out.y, out.z);
-  }
+  ScreenPickRay(*scene, screenX, screenY, nearPoint, farPoint);
 }
 
 bool CDragTool::PickSquare(qorScene* scene, float screenX, float screenY, int& file, int& rank) {

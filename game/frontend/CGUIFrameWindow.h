@@ -16,6 +16,9 @@ class CGUIFrameWindow : public CGUIWindow {
   int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
   void DrawFrame(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
 
+  // The controls its builders made that it still holds: a rebuild deletes what it replaces.
+  size_t OwnedControlCount() const { return m_controls.Count(); }
+
   CTexture* cornerTexture = nullptr;
   CTexture* barTexture = nullptr;
 

@@ -12,6 +12,7 @@
 #include "frontend/CGUITextItem.h"
 #include "frontend/CLoadGameWindow.h"
 #include "frontend/CSaveGameWindow.h"
+#include "frontend/CTarvaneOptions.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/Difficulty.h"
 #include "frontend/GUIBuilder.h"
@@ -26,8 +27,6 @@
 #include "script/CScriptSystem.h"
 
 namespace {
-constexpr TextLook kRowLabel{12, 15, 10, 9};
-
 // The windows a check box shows or hides at once.
 constexpr struct {
   const char* box;
@@ -43,37 +42,36 @@ CGameMenuWindow::CGameMenuWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Options"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  AddSliderRow(scene, "DIFFICULTYWINDOW", "Difficulty:", "DIFFICULTY", 0.5f);
-  AddCheckboxRow(scene, "FASTMOVEMENT", "Fast movement", true);
-  AddCheckboxRow(scene, "AUTOMATICCAMERA", "Automatic camera", ReadOption(*scene, option::kAutomaticCamera));
-  AddCheckboxRow(scene, "SHOWBOARD", "Show board", ReadOption(*scene, option::kShowBoard));
-  AddCheckboxRow(scene, "SHOWCAPTURED", "Show captured", ReadOption(*scene, option::kShowCaptured));
-  AddCheckboxRow(scene, "SHOWGAMESTATUS", "Show game status", ReadOption(*scene, option::kShowGameStatus));
+  AddSliderRow(scene, "DIFFICULTYWINDOW", Translate("Difficulty:"), "DIFFICULTY", 0.5f);
+  AddCheckboxRow(scene, "FASTMOVEMENT", Translate("Fast movement"), true);
+  AddCheckboxRow(scene, "AUTOMATICCAMERA", Translate("Automatic camera"), ReadOption(*scene, option::kAutomaticCamera));
+  AddCheckboxRow(scene, "SHOWBOARD", Translate("Show board"), ReadOption(*scene, option::kShowBoard));
+  AddCheckboxRow(scene, "SHOWCAPTURED", Translate("Show captured"), ReadOption(*scene, option::kShowCaptured));
+  AddCheckboxRow(scene, "SHOWGAMESTATUS", Translate("Show game status"), ReadOption(*scene, option::kShowGameStatus));
   AddSeparator(m_controls, this, scene, 100);
-  AddSliderRow(scene, "", "Gamma:", "GAMMA", ReadOption(*scene, option::kGamma));
+  AddSliderRow(scene, "", Translate("Gamma:"), "GAMMA", ReadOption(*scene, option::kGamma));
   AddSeparator(m_controls, this, scene, 100);
-  AddSliderRow(scene, "", "Sound:", "SOUNDVOLUME", 0.5f);
-  AddSliderRow(scene, "", "Music:", "MUSICVOLUME", 0.5f);
+  AddSliderRow(scene, "", Translate("Sound:"), "SOUNDVOLUME", 0.5f);
+  AddSliderRow(scene, "", Translate("Music:"), "MUSICVOLUME", 0.5f);
   AddSeparator(m_controls, this, scene, 100);
   AddTextItem(m_controls, this, scene, 0, 0, 250, 20, Translate("Save Game"), {15, 18, 12});
-  for (const char* item : {"Load Game", "Main Menu", "Hint!", "Continue"})
-    AddTextItem(m_controls, this, scene, 0, 0, 250, 20, Translate(item));
+  for (const char* item : {Translate("Load Game"), Translate("Main Menu"), Translate("Hint!"), Translate("Continue")})
+    AddTextItem(m_controls, this, scene, 0, 0, 250, 20, item);
   SetGamma(scene, ReadOption(*scene, option::kGamma));
+  PassGammaToOptions(scene, Slider("GAMMA")->GetValue());
 }
 
-void CGameMenuWindow::AddCheckboxRow(qorScene* scene, const char* box, const char* label, bool checked) {
-  CGUIWindow* row = AddPanel(m_controls, this, 0, 0, 230, 20);
-  AddCheckbox(m_controls, row, scene, 0, 0, box, checked);
-  const char* text = Translate(label);
-  AddLabel(m_controls, row, 25, 0, 10 * static_cast<int32_t>(std::strlen(text) + 1), 17, text, kRowLabel);
+void CGameMenuWindow::PassGammaToOptions(qorScene* scene, float value) {
+  if (auto* options = FindGameWindow<CTarvaneOptions>(scene, "CTarvaneOptions")) options->SetGamma(scene, value);
 }
 
-CGUIWindow* CGameMenuWindow::AddSliderRow(qorScene* scene, const char* rowName, const char* label,
-                                          const char* slider, float value) {
-  CGUIWindow* row = AddPanel(m_controls, this, 0, 0, 250, 20, rowName);
-  AddLabel(m_controls, row, 0, 0, 200, 17, Translate(label), kRowLabel);
-  m_controls.Add(row, new CGUISlider(scene, 120, 0, 130, 16, slider))->SetValue(value);
-  return row;
+void CGameMenuWindow::AddCheckboxRow(qorScene* scene, const char* box, const char* text, bool checked) {
+  ::AddCheckboxRow(m_controls, this, scene, 230, box, checked, text, 10 * static_cast<int32_t>(std::strlen(text) + 1));
+}
+
+void CGameMenuWindow::AddSliderRow(qorScene* scene, const char* rowName, const char* text, const char* slider,
+                                   float value) {
+  ::AddSliderRow(m_controls, this, scene, {text, 200, slider, 120, value, 250, rowName});
 }
 
 CGUISlider* CGameMenuWindow::Slider(const char* name) { return dynamic_cast<CGUISlider*>(FindByName(name)); }
@@ -142,7 +140,10 @@ void CGameMenuWindow::Update(qorScene* scene) {
     return;
   }
   if (!visible) return;
-  if (CGUISlider* gamma = Slider("GAMMA"); gamma && gamma->GetValue() != appliedGamma) SetGamma(scene, gamma->GetValue());
+  if (CGUISlider* gamma = Slider("GAMMA"); gamma && gamma->GetValue() != appliedGamma) {
+    PassGammaToOptions(scene, gamma->GetValue());
+    SetGamma(scene, gamma->GetValue());
+  }
   CChessRecord::SetDifficulty(DifficultyLevel(GetDifficulty()));
   CGUISlider* sound = Slider("SOUNDVOLUME");
   CGUISlider* music = Slider("MUSICVOLUME");

@@ -35,10 +35,12 @@ class CGameMenuWindow : public CGUIFrameWindow, public BoardLinked {
   // A check box that does not exist counts as ticked.
   bool IsTicked(const char* box);
   CGUISlider* Slider(const char* name);
-  // A check box with its label beside it, on a row of its own.
-  void AddCheckboxRow(qorScene* scene, const char* box, const char* label, bool checked);
-  // A label and a slider beside it.
-  CGUIWindow* AddSliderRow(qorScene* scene, const char* rowName, const char* label, const char* slider, float value);
+  // A check box with its label (`text`, translated) beside it, on a row of its own.
+  void AddCheckboxRow(qorScene* scene, const char* box, const char* text, bool checked);
+  // A label (`text`, translated) and a slider beside it.
+  void AddSliderRow(qorScene* scene, const char* rowName, const char* text, const char* slider, float value);
+  // The options window's gamma slider follows this one.
+  void PassGammaToOptions(qorScene* scene, float value);
   void UpdateVisibility(CChessBoard* live);
   void Resume(qorScene* scene);
   void AskForHint(qorScene* scene, CChessBoard* live);

@@ -20,14 +20,8 @@
 #include "frontend/board/CChessBoard.h"
 #include "gui/CMessageEngine.h"
 
-namespace {
-constexpr float kLongestClock = 1e7f;  // seconds; a saved clock beyond it was never played
-
-bool IsClock(float seconds) { return std::isfinite(seconds) && seconds >= 0.0f && seconds <= kLongestClock; }
-}  // namespace
-
 CLoadGameWindow::CLoadGameWindow(qorScene* scene)
-    : CSlotListWindow(scene, "LoadGame", "Load Game", "LOADGAMESLOTS", "Load") {}
+    : CSlotListWindow(scene, "LoadGame", Translate("Load Game"), "LOADGAMESLOTS", Translate("Load")) {}
 
 void CLoadGameWindow::FillSlots(qorScene* scene) {
   for (CGUITextItem* item : FillList(scene, SavedGameNames(), kLoadSlotTag)) item->checkable = true;

@@ -19,9 +19,10 @@ constexpr TextLook kItemLook{12, 15, 11};
 constexpr struct {
   const char* item;
   const char* window;
-} kItems[] = {{"NEW GAME", "NewGame"},          {"LOAD GAME", "LoadGame"},    {"NETWORK GAME", "NetworkGame"},
-              {"OPTIONS", "CTarvaneOptions"},   {"TUTORIAL", "TutorialWindow"}, {"CREDITS", "CreditsWindow"},
-              {"EXIT", "Quit"}};
+} kItems[] = {{Translatable("NEW GAME"), "NewGame"},      {Translatable("LOAD GAME"), "LoadGame"},
+              {Translatable("NETWORK GAME"), "NetworkGame"}, {Translatable("OPTIONS"), "CTarvaneOptions"},
+              {Translatable("TUTORIAL"), "TutorialWindow"},  {Translatable("CREDITS"), "CreditsWindow"},
+              {Translatable("EXIT"), "Quit"}};
 
 bool NoOnline(qorScene* scene) { return ReadOption(*scene, option::kNoOnline); }
 }  // namespace

@@ -66,6 +66,8 @@ std::string CNetworkPeer::GetLastErrorText() const {
 }
 
 HRESULT CNetworkPeer::Init(const GUID& application) {
+  // A second Init starts afresh rather than leaking the first one's peer and address.
+  if (m_peer || m_deviceAddress || m_comStarted) Shutdown();
   m_application = application;
   m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   void* peer = nullptr;

@@ -27,11 +27,12 @@ int32_t CancelWidth() { return 14 * (static_cast<int32_t>(std::strlen(Translate(
 
 CTarvaneGame* Game(qorScene* scene) { return GetTarvaneGame(scene); }
 
-// A label and an edit field on a row of their own; the field hears the keyboard.
+// A label (`label`, translated) and an edit field on a row of their own; the field hears the
+// keyboard.
 CGUITextItem* AddFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* scene, const char* label,
                           int32_t rowWidth) {
   CGUIWindow* row = AddPanel(owner, window, 0, 0, rowWidth, 20);
-  AddLabel(owner, row, 0, 0, 80, 17, Translate(label), kRowLabel);
+  AddLabel(owner, row, 0, 0, 80, 17, label, kRowLabel);
   CGUITextItem* field = AddTextItem(owner, row, scene, 85, 0, rowWidth - 90, 17, "", kFieldLook);
   scene->GetConsole()->AddKeyListener(field);
   return field;
@@ -69,7 +70,8 @@ CNetworkGameWindow::CNetworkGameWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 230, 20, Translate("Network Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  for (const char* item : {"Host", "Join", "Back"}) AddTextItem(m_controls, this, scene, 0, 0, 220, 20, Translate(item));
+  for (const char* item : {Translate("Host"), Translate("Join"), Translate("Back")})
+    AddTextItem(m_controls, this, scene, 0, 0, 220, 20, item);
 }
 
 bool CNetworkGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
@@ -92,7 +94,7 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Host Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  nameField = AddFieldRow(m_controls, this, scene, "Name:", 270);
+  nameField = AddFieldRow(m_controls, this, scene, Translate("Name:"), 270);
   CGUIWindow* arenaRow = AddPanel(m_controls, this, 0, 0, 270, 20);
   const char* arenaText = Translate("Arena:");
   const auto n = static_cast<int32_t>(std::strlen(arenaText));
@@ -146,8 +148,8 @@ CJoinGameWindow::CJoinGameWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Join Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  nameField = AddFieldRow(m_controls, this, scene, "Name:", 300);
-  hostField = AddFieldRow(m_controls, this, scene, "Host:", 300);
+  nameField = AddFieldRow(m_controls, this, scene, Translate("Name:"), 300);
+  hostField = AddFieldRow(m_controls, this, scene, Translate("Host:"), 300);
   AddSeparator(m_controls, this, scene, 160);
   AddTextItem(m_controls, this, scene, 0, 0, 300, 20, Translate("Refresh list"));
   sessions = m_controls.Add(this, new CGUIBorder(scene, 0, 0, 300, kSessionListHeight, "SESSIONS"));

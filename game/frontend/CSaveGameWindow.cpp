@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kNameLimit = 200;
 
 void Say(qorScene* scene, const char* text) {
-  ShowMessage(scene, false, Translate(text), 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+  ShowMessage(scene, false, text, 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 
 bool FileExists(const std::string& path) {
@@ -46,7 +46,7 @@ bool IsPlainFileName(const std::string& name) {
 }
 
 CSaveGameWindow::CSaveGameWindow(qorScene* scene)
-    : CSlotListWindow(scene, "SaveGame", "Save Game", "SAVEGAMESLOTS", "Save") {}
+    : CSlotListWindow(scene, "SaveGame", Translate("Save Game"), "SAVEGAMESLOTS", Translate("Save")) {}
 
 void CSaveGameWindow::FillSlots(qorScene* scene) {
   std::vector<std::string> names = SavedGameNames();
@@ -90,7 +90,7 @@ bool CSaveGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
 
 void CSaveGameWindow::SaveOrConfirm(qorScene* scene, const std::string& name) {
   if (!IsPlainFileName(name)) {
-    Say(scene, "Invalid name");
+    Say(scene, Translate("Invalid name"));
     return;
   }
   Hide(scene);
@@ -111,7 +111,7 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
   CLevel* level = scene->GetLevel();
   CChessBoard* board = FindLevelBoard(scene);
   if (!level || !board || CChessRecord::GetMoves().empty()) {
-    Say(scene, "Nothing to save yet.");
+    Say(scene, Translate("Nothing to save yet."));
     scene->Resume();
     return false;
   }
@@ -128,7 +128,7 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
   if (!saved) {
     std::filesystem::remove(ResolvePath(part), error);
     LogMessage(scene->GetConsole(), "The game could not be saved to %s", path.c_str());
-    Say(scene, "The game could not be saved.");
+    Say(scene, Translate("The game could not be saved."));
     ShowInFront(scene, "SaveGame");
   }
   return saved;

@@ -24,7 +24,7 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
     : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 150,
                       static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, 300, 350, windowName) {
   SetCentredRows(this, 4, 4);
-  AddLabel(m_controls, this, 0, 0, 275, 20, Translate(title), kTitleLook);
+  AddLabel(m_controls, this, 0, 0, 275, 20, title, kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
   slots = m_controls.Add(this, new CGUIBorder(scene, 0, 0, kListWidth, 20, listName));
   slots->SetBackColor(0);
@@ -35,7 +35,7 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   AddSeparator(m_controls, this, scene, 160);
   const int32_t c = CancelWidth();
   // Room for both buttons side by side.
-  AddButtonRow(m_controls, this, scene, c + 108, 20, 8, 0, {{Translate(action), 100}, {Translate("Cancel"), c}});
+  AddButtonRow(m_controls, this, scene, c + 108, 20, 8, 0, {{action, 100}, {Translate("Cancel"), c}});
 }
 
 std::string CSlotListWindow::SavedGamePath(const std::string& name) { return "Saved Games\\" + name + ".pgn"; }

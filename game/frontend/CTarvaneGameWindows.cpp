@@ -18,14 +18,15 @@
 #include "frontend/CGameStatusWindow.h"
 #include "frontend/CLoadGameWindow.h"
 #include "frontend/CMainMenuWindow.h"
-#include "frontend/CMenuPageWindow.h"
 #include "frontend/CNetworkWindows.h"
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CQuitWindow.h"
 #include "frontend/CSaveGameWindow.h"
 #include "frontend/CTarvaneErrorMessage.h"
 #include "frontend/CTarvaneGame.h"
+#include "frontend/CTarvaneOptions.h"
 #include "frontend/CTarvanePromote.h"
+#include "frontend/CTutorialWindow.h"
 #include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
 #include "gui/GUIPicture.h"
@@ -83,8 +84,8 @@ void CTarvaneGame::BuildWindows(qorScene* scene) {
   if (m_fader) m_fader->SetShown();
   Ensure(scene, "LoadingBanner", [scene] { return MakeLoadingBanner(scene); });
   Ensure(scene, "CreditsWindow", [scene] { return new CCreditsWindow(scene); });
-  Ensure(scene, "TutorialWindow", [scene] { return new CMenuPageWindow(scene, "TutorialWindow", "Tutorial"); });
-  Ensure(scene, "CTarvaneOptions", [scene] { return new CMenuPageWindow(scene, "CTarvaneOptions", "Options"); });
+  Ensure(scene, "TutorialWindow", [scene] { return new CTutorialWindow(scene); });
+  Ensure(scene, "CTarvaneOptions", [scene] { return new CTarvaneOptions(scene); });
   Ensure(scene, "PromoteWindow", [scene] { return new CTarvanePromote(scene); });
   BuildNetworkWindows(scene);
   if (CGUIObject* menu = scene->GetGUIManager()->FindWindow("MainMenu")) {

@@ -1,5 +1,6 @@
 #include "frontend/GUIBuilder.h"
 
+#include "frontend/CGUISlider.h"
 #include "frontend/CGUITextItem.h"
 #include "frontend/GUITextures.h"
 #include "gui/CGUIButton.h"
@@ -50,6 +51,22 @@ CGUITextItem* AddCheckbox(OwnedControls& owner, CGUIWindow* parent, qorScene* sc
   box->picture = GameGUITexture(scene, "GUICheckbox");
   box->checked = checked;
   return box;
+}
+
+CGUISlider* AddSliderRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, const SliderRow& row) {
+  CGUIWindow* panel = AddPanel(owner, parent, 0, 0, row.rowWidth, 20, row.rowName);
+  AddLabel(owner, panel, 0, 0, row.labelWidth, 17, row.text, kRowLabelLook);
+  CGUISlider* slider = owner.Add(panel, new CGUISlider(scene, row.sliderX, 0, 130, 16, row.slider));
+  slider->SetValue(row.value);
+  return slider;
+}
+
+CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t rowWidth,
+                             const char* box, bool checked, const char* text, int32_t labelWidth) {
+  CGUIWindow* panel = AddPanel(owner, parent, 0, 0, rowWidth, 20);
+  CGUITextItem* checkbox = AddCheckbox(owner, panel, scene, 0, 0, box, checked);
+  AddLabel(owner, panel, 25, 0, labelWidth, 17, text, kRowLabelLook);
+  return checkbox;
 }
 
 CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,

@@ -11,6 +11,7 @@
 
 class CGUIButton;
 class CGUILabel;
+class CGUISlider;
 class CGUITextItem;
 class CGUIWindow;
 class qorScene;
@@ -26,6 +27,8 @@ struct TextLook {
 inline constexpr TextLook kTitleLook{15, 19, 13};
 // Text items used as buttons.
 inline constexpr TextLook kButtonLook{15, 18, 14};
+// The one-line labels of option rows, from the left.
+inline constexpr TextLook kRowLabelLook{12, 15, 10, 9};
 
 CGUILabel* AddLabel(OwnedControls& owner, CGUIWindow* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                     const char* text, const TextLook& look);
@@ -40,6 +43,20 @@ CGUITextItem* AddTextItem(OwnedControls& owner, CGUIWindow* parent, qorScene* sc
 // 16 x 16, ticked with the "GUICheckbox" picture.
 CGUITextItem* AddCheckbox(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t x, int32_t y,
                           const char* name, bool checked);
+struct SliderRow {
+  const char* text;  // translated
+  int32_t labelWidth;
+  const char* slider;
+  int32_t sliderX;
+  float value;
+  int32_t rowWidth;
+  const char* rowName = "";
+};
+// A row panel 20 high: the label, 17 high, and beside it the slider, 130 x 16.
+CGUISlider* AddSliderRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, const SliderRow& row);
+// A row panel 20 high: the check box, and its label (`text`, translated) 17 high at (25, 0).
+CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t rowWidth,
+                             const char* box, bool checked, const char* text, int32_t labelWidth);
 struct ButtonSpec {
   const char* caption;  // translated
   int32_t width;

@@ -7,7 +7,13 @@
 
 namespace {
 const char kSection[] = "OPTIONS";
+
+// The settings in memory too: a display restart builds everything again from them.
+void Keep(qorScene& scene, const char* key, const char* text) {
+  scene.WriteSetting(kSection, key, text);
+  scene.SetSetting(key, text);
 }
+}  // namespace
 
 bool ReadOption(const qorScene& scene, const BoolOption& option) {
   return ParseBool(scene.GetSetting(option.key), option.fallback);
@@ -26,19 +32,19 @@ std::string ReadOption(const qorScene& scene, const TextOption& option) {
 }
 
 void WriteOption(qorScene& scene, const BoolOption& option, bool value) {
-  scene.WriteSetting(kSection, option.key, value ? "true" : "false");
+  Keep(scene, option.key, value ? "true" : "false");
 }
 
 void WriteOption(qorScene& scene, const RealOption& option, float value) {
   char text[64];
   snprintf(text, sizeof text, "%.2f", value);
-  scene.WriteSetting(kSection, option.key, text);
+  Keep(scene, option.key, text);
 }
 
 void WriteOption(qorScene& scene, const IntOption& option, int32_t value) {
-  scene.WriteSetting(kSection, option.key, std::to_string(value).c_str());
+  Keep(scene, option.key, std::to_string(value).c_str());
 }
 
 void WriteOption(qorScene& scene, const TextOption& option, const std::string& value) {
-  scene.WriteSetting(kSection, option.key, value.c_str());
+  Keep(scene, option.key, value.c_str());
 }

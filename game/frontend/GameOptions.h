@@ -52,8 +52,9 @@ float ReadOption(const qorScene& scene, const RealOption& option);
 int32_t ReadOption(const qorScene& scene, const IntOption& option);
 std::string ReadOption(const qorScene& scene, const TextOption& option);
 
-// Into the OPTIONS section of Config.ini, not into the settings in memory. Booleans are written
-// "true" or "false", reals with two decimals.
+// Into the OPTIONS section of Config.ini and into the settings in memory, so that a display
+// restart builds the windows from what was written. Booleans are written "true" or "false",
+// reals with two decimals.
 void WriteOption(qorScene& scene, const BoolOption& option, bool value);
 void WriteOption(qorScene& scene, const RealOption& option, float value);
 void WriteOption(qorScene& scene, const IntOption& option, int32_t value);

@@ -19,6 +19,9 @@ void LoadLocalization(const char* path);
 // The translation of the text, or the text itself; null stays null. A translation stays valid
 // until the next LoadLocalization.
 const char* Translate(const char* text);
+// Marks a text kept in a table and translated where it is shown: the check of the language
+// files finds every key by this mark or by a call of Translate or TranslateFormat around it.
+constexpr const char* Translatable(const char* text) { return text; }
 // Translate for a printf format: a translation is taken only when it asks for the same
 // arguments, in the same order, as the format it replaces.
 const char* TranslateFormat(const char* format);

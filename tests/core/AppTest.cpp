@@ -248,6 +248,32 @@ TEST_F(AppTest, ARestartBuildsTheWindowTheDeviceAndTheGameAgain) {
   app->Frame();
 }
 
+TEST_F(AppTest, ARestartIntoAModeTheDisplayRefusesComesBackInTheLastModeThatWorked) {
+  WriteFile("Config.ini", "[OPTIONS]\nFullScreen=false\nScreenWidth=800\nScreenHeight=600\n");
+  Create();
+  Scene().Start();
+  // Full screen takes only a size the display lists.
+  const std::pair<const char*, const char*> asked[] = {{"FullScreen", "true"}, {"ScreenWidth", "1111"}, {"ScreenHeight", "777"}};
+  for (const auto& [key, value] : asked) {
+    Scene().SetSetting(key, value);
+    Scene().WriteSetting("OPTIONS", key, value);
+  }
+  ASSERT_TRUE(app->Restart());
+  EXPECT_TRUE(app->RestartFellBack());
+  EXPECT_TRUE(app->IsWindowed());
+  EXPECT_EQ(Scene().GetViewport().Width, 800u);
+  EXPECT_EQ(Scene().GetViewport().Height, 600u);
+  EXPECT_EQ(Count("Engine: The display refused 1111 x 777 (full screen: true); back to 800 x 600 (full screen: false)"), 1);
+  EXPECT_NE(Scene().GetGame(), nullptr);
+  EXPECT_EQ(Scene().GetSetting("ScreenWidth"), "800");
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nFullScreen=false\nScreenWidth=800\nScreenHeight=600\n");
+  Scene().SetSetting("ScreenWidth", "1024");
+  Scene().SetSetting("ScreenHeight", "768");
+  ASSERT_TRUE(app->Restart());
+  EXPECT_FALSE(app->RestartFellBack());
+  EXPECT_EQ(Scene().GetViewport().Width, 1024u);
+}
+
 TEST_F(AppTest, TheWindowProcedureKeepsTheMouseWordActivationAndReadiness) {
   Create();
   HWND window = app->GetWindow();

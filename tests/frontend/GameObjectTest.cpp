@@ -45,11 +45,6 @@ class GameObjectTest : public GameTest {
   Vec3 Centre() const {
     return Vec3(CTarvaneGame::kBoardCentreX, CTarvaneGame::kBoardCentreY, CTarvaneGame::kBoardCentreZ);
   }
-  void ReleaseEscape() {
-    win32::AdvanceClock(1000000);  // no double press
-    scene->GetCombos()->PressKey(VK_ESCAPE);
-    scene->GetCombos()->ReleaseKey(VK_ESCAPE);
-  }
 };
 
 TEST_F(GameObjectTest, BuildsEachWindowOnceEvenWhenMadeAgain) {

@@ -37,7 +37,7 @@ TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
   EXPECT_EQ(ReadOption(scene, option::kPlayerName), "");
 }
 
-TEST(GameOptions, WritesGoToTheOptionsSectionOfTheFileOnly) {
+TEST(GameOptions, WritesGoToTheOptionsSectionOfTheFileAndToMemory) {
   ScratchDirectory scratch;
   ScratchDirectory::Write("Config.ini", "[VIDEO]\nScreenWidth=1024\n");
   {
@@ -47,7 +47,8 @@ TEST(GameOptions, WritesGoToTheOptionsSectionOfTheFileOnly) {
     WriteOption(scene, option::kMusicVolume, 0.333f);
     WriteOption(scene, option::kScreenHeight, 768);
     WriteOption(scene, option::kPlayerName, "Anna");
-    EXPECT_TRUE(ReadOption(scene, option::kShowBoard)) << "memory is left as it was";
+    EXPECT_FALSE(ReadOption(scene, option::kShowBoard)) << "a restart builds from memory";
+    EXPECT_EQ(scene.GetSetting("MusicVolume"), "0.33");
   }
   std::string file = ScratchDirectory::Read("Config.ini");
   EXPECT_NE(file.find("[OPTIONS]"), std::string::npos) << file;

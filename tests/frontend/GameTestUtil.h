@@ -10,6 +10,7 @@
 
 #include "../core/SceneTestUtil.h"
 #include "../render/ModelFixture.h"
+#include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/qorScene.h"
@@ -18,6 +19,8 @@
 #include "frontend/board/CChessBoard.h"
 #include "gui/CGUIManager.h"
 #include "gui/CGUIObject.h"
+#include "platform/win32/Timers.h"
+#include "platform/win32/VirtualKeys.h"
 
 class GameTest : public SceneTest {
  protected:
@@ -97,6 +100,12 @@ class GameTest : public SceneTest {
     ASSERT_TRUE(control->visible) << name;
     Click(control->x + control->width / 2, control->y + control->height / 2);
     Frame();
+  }
+  // The menu key pressed and let go, a second after any press before it.
+  void ReleaseEscape() {
+    win32::AdvanceClock(1000000);  // no double press
+    scene->GetCombos()->PressKey(VK_ESCAPE);
+    scene->GetCombos()->ReleaseKey(VK_ESCAPE);
   }
   bool Shown(const char* name) {
     CGUIObject* window = gui->FindWindow(name);

@@ -29,11 +29,6 @@ class MainMenuTest : public GameTest {
  protected:
   CGUIWindow* Menu() { return gui->FindWindow<CGUIWindow>("MainMenu"); }
   CNewGameWindow* NewGame() { return gui->FindWindow<CNewGameWindow>("NewGame"); }
-  void ReleaseEscape() {
-    win32::AdvanceClock(1000000);
-    scene->GetCombos()->PressKey(VK_ESCAPE);
-    scene->GetCombos()->ReleaseKey(VK_ESCAPE);
-  }
   // NEW GAME, the choices, OK; true once the game runs with the board configured.
   bool StartFromMenu(int arena, int mode, float difficulty) {
     ClickOn("MainMenu", "NEW GAME");

@@ -29,6 +29,7 @@ class NetworkGameTest : public GameTest {
     port = 20000 + static_cast<int>(std::random_device()() % 30000);
     scene->SetSetting("NetPort", std::to_string(port));
     scene->SetSetting("PlayerName", "anna");
+    AddDefaultCombos(*scene->GetCombos());
     WriteBoardScript("sands");
     WriteBoardScript("ruin");
     ASSERT_EQ(remote.Init(kQuenmarApplication), S_OK);
@@ -115,7 +116,9 @@ TEST_F(NetworkGameTest, AHostedGameIsPlayedToMateWithClocksAndChatBothWays) {
   Send("hello from bob");
   Frames(20);
   auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
-  EXPECT_FLOAT_EQ(status->whiteTime, 75.5f);
+  // The host's own clock runs on from the time received; Black's is the other machine's.
+  EXPECT_GE(status->whiteTime, 75.5f);
+  EXPECT_LE(status->whiteTime, 75.5f + 20 * scene->GetDT() + 0.001f);
   EXPECT_FLOAT_EQ(status->blackTime, 80.0f);
   auto* chat = gui->FindWindow<CChatWindow>("Chat");
   ASSERT_TRUE(chat->visible) << "a received line opens the chat";
@@ -249,6 +252,36 @@ TEST_F(NetworkGameTest, AJoinerWhoseHostGoesOrNamesNoArenaGetsBackToTheMenu) {
     ResetRemote();
     Frame();
   }
+}
+
+// The other side ends its session mid-game: this player is told and goes back to the menu. This
+// player gives up mid-game through the menu: the other side's session ends.
+TEST_F(NetworkGameTest, AGameLeftMidwayByEitherSideEndsWithTheMenu) {
+  HostAndStart();
+  PlayLocal("e4");
+  EXPECT_EQ(RemoteLine(), "#e2e4");
+  remote.Reset();
+  ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 20.0));
+  CGUIObject* ok = gui->FindWindow<CTarvaneErrorMessage>("CTarvaneErrorMessage")->button;
+  Click(ok->x + 5, ok->y + 5);
+  Frame();
+  EXPECT_TRUE(Shown("MainMenu"));
+  EXPECT_EQ(scene->GetLevel(), nullptr);
+  ResetRemote();
+
+  HostAndStart();
+  ASSERT_NE(LevelBoard(), nullptr);
+  PlayLocal("d4");
+  EXPECT_EQ(RemoteLine(), "#d2d4");
+  ReleaseEscape();
+  Frame();
+  ASSERT_TRUE(Shown("GameMenu"));
+  ClickOn("GameMenu", "Main Menu");
+  ClickOn("EndGame", "Yes");
+  Frame();
+  EXPECT_TRUE(Shown("MainMenu"));
+  EXPECT_EQ(RemoteLine(), "#TERMINATE");
+  EXPECT_FALSE(game->GetNetworkPeer().IsHosting());
 }
 
 TEST(HostText, AHostTextSplitsAtItsLastColon) {

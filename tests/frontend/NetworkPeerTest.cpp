@@ -239,6 +239,20 @@ TEST_F(NetworkPeerTest, AfterResetThePeerHostsAgainAtOnce) {
   EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "second"));
 }
 
+// A hosting peer opened again closes its session and hosts anew; the sanitizers see no leak.
+TEST_F(NetworkPeerTest, APeerOpenedAgainStartsAfresh) {
+  Player host, searcher;
+  const int first = Host(host.peer, "first");
+  ASSERT_EQ(host.peer.Init(kQuenmarApplication), S_OK) << host.peer.GetLastErrorText();
+  EXPECT_FALSE(host.peer.IsHosting());
+  searcher.peer.EnumerateSessions("127.0.0.1", first);
+  EXPECT_EQ(searcher.SessionCount(), 0) << "the first opening still answers";
+  int port = Host(host.peer, "second");
+  ASSERT_EQ(searcher.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_EQ(searcher.SessionCount(), 1);
+  EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "second"));
+}
+
 TEST_F(NetworkPeerTest, WithoutAPeerEverySessionVerbFailsWithItsMessage) {
   CNetworkPeer idle;
   EXPECT_EQ(idle.GetLastErrorText(), "No error");

@@ -176,7 +176,8 @@ TEST_F(PhysicsObjectTest, TheBodyBoxRecordAndGetBodyBoxAnswerWithTheMainBodysSca
   EXPECT_EQ(scaled.max.x, 2 * crate->Body().shape->localBox.max.x);
 
   CBoundingBox box{};
-  CommandRecord record{kRecordBodyBox};
+  CommandRecord record{};
+  record.type = kRecordBodyBox;
   record.box = &box;
   crate->OnCommand(&scene, kCommandRecord, &record);
   EXPECT_EQ(box.max, scaled.max);
@@ -261,7 +262,9 @@ TEST_F(PhysicsObjectTest, ACompoundBodysBoxTakesInItsRenderableCollidableChildPa
     CContactList list(level->GetWorld(), level->GetContactGroup());
     int32_t contacts = ball.CollideBody(&body->Body(), list);
     EXPECT_EQ(contacts > 0, c.grows) << c.what;
-    if (c.grows) EXPECT_EQ(ball.lastTouched.Get(), body) << c.what;
+    if (c.grows) {
+      EXPECT_EQ(ball.lastTouched.Get(), body) << c.what;
+    }
     part.SetParent(nullptr);
   }
 }

@@ -116,6 +116,35 @@ TEST_F(D3D8State, CapsProfileAndItsSwitch) {
   EXPECT_EQ(creation.BehaviorFlags, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING));
 }
 
+TEST_F(D3D8State, AFullScreenDeviceTakesOnlyASizeTheAdapterLists) {
+  const UINT count = d3d->GetAdapterModeCount(0);
+  ASSERT_GT(count, 0u);
+  D3DDISPLAYMODE mode{};
+  for (UINT i = 0; i < count; ++i) {
+    ASSERT_EQ(d3d->EnumAdapterModes(0, i, &mode), D3D_OK);
+    EXPECT_GT(mode.Width * mode.Height, 0u) << "mode " << i;
+  }
+  D3DPRESENT_PARAMETERS fullScreen = params;
+  fullScreen.Windowed = FALSE;
+  fullScreen.BackBufferWidth = mode.Width;
+  fullScreen.BackBufferHeight = mode.Height;
+  IDirect3DDevice8* listed = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &fullScreen, &listed),
+            D3D_OK);
+  listed->Release();
+  fullScreen.BackBufferWidth = 1111;
+  fullScreen.BackBufferHeight = 777;
+  IDirect3DDevice8* unlisted = nullptr;
+  EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &fullScreen, &unlisted),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(unlisted, nullptr);
+  fullScreen.Windowed = TRUE;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &fullScreen, &unlisted),
+            D3D_OK)
+      << "a window takes any size";
+  unlisted->Release();
+}
+
 struct Vertex {
   float x, y, z, rhw;
   D3DCOLOR colour;

@@ -141,11 +141,12 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
     if (CFloorGrid* grid = object->AsFloorGrid()) {
       EXPECT_EQ(grid->GetKind(), kKindFloorGrid);
       EXPECT_EQ(grid->GetOrigin(), Vec3(-800.0f, 0.0f, 0.0f));
-      EXPECT_EQ(grid->GetColumns(), 8);
-      EXPECT_EQ(grid->GetRows(), 4);
+      EXPECT_TRUE(grid->IsCheckedGrid());
+      EXPECT_EQ(grid->GetColumns(), 8u);
+      EXPECT_EQ(grid->GetRows(), 4u);
       EXPECT_EQ(grid->GetCellSize(), 100.0f);
-      EXPECT_EQ(grid->GetTopTexture(), "grass");
-      EXPECT_EQ(grid->GetSideTexture(), "rock");
+      EXPECT_EQ(grid->GetTopTextureName(), "grass");
+      EXPECT_EQ(grid->GetSideTextureName(), "rock");
     }
     if (auto* traffic = dynamic_cast<CTrafficManager*>(object)) {
       const auto& kinds = traffic->GetMemberKinds();
@@ -387,6 +388,7 @@ TEST_F(ScriptTest, WithoutALevelTheServiceFunctionsMakeNothing) {
   } cases[] = {
       {"InsertFlock()", "0"},          {"InsertMovableTris()", "0"}, {"InsertTreeCollider()", "0"},
       {"AddGrid(0, 0, 0, 2, 2, 10, 'a', 'b')", "0"}, {"Weather('storm', 0)", "0"}, {"Water('LEVEL', 3)", "0"},
+      {"Water('ind', 1, 2)", "0"},
       {"GetTime()", "0"},              {"TrafficBegin()", ""},
   };
   for (const auto& c : cases) {

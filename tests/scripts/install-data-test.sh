@@ -22,6 +22,7 @@ expect_file() {
 run="$work/run"
 "$install" "$top/data" "$run" || fail "first install"
 cmp -s "$top/data/Config.ini" "$run/Config.ini" || fail "a first start does not get the shipped Config.ini"
+[[ -d "$run/EditorMaps" ]] || fail "a first start has no folder for editor maps"
 sed -i 's/^VideoBrightness=.*/VideoBrightness=1.25/' "$run/Config.ini"
 "$install" "$top/data" "$run" || fail "second install"
 grep -qx 'VideoBrightness=1.25' "$run/Config.ini" || fail "the changed setting did not survive a second start"

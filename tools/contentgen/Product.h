@@ -36,10 +36,13 @@ void AddGuiSkin(std::vector<Product>& products);
 void AddSprites(std::vector<Product>& products);
 void AddPictures(std::vector<Product>& products);
 void AddMenuPicture(std::vector<Product>& products);
+void AddTutorialPictures(std::vector<Product>& products);
 void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);
 void AddArenas(std::vector<Product>& products);
 void AddModels(std::vector<Product>& products);
+void AddCars(std::vector<Product>& products);
+void AddWater(std::vector<Product>& products);
 
 }  // namespace contentgen

@@ -9,11 +9,14 @@ std::vector<Product> AllProducts() {
   AddSprites(products);
   AddPictures(products);
   AddMenuPicture(products);
+  AddTutorialPictures(products);
   AddSounds(products);
   AddMusic(products);
   AddParticles(products);
   AddModels(products);
+  AddCars(products);
   AddArenas(products);
+  AddWater(products);
   return products;
 }
 

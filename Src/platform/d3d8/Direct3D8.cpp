@@ -20,7 +20,8 @@ std::vector<D3DDISPLAYMODE> DisplayModes() {
     int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode mode;
-      if (SDL_GetDisplayMode(0, i, &mode) == 0)
+      // A driver without a screen (the off-screen one) lists a mode of no size.
+      if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
         modes.push_back({UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), D3DFMT_X8R8G8B8});
     }
   }
@@ -29,6 +30,12 @@ std::vector<D3DDISPLAYMODE> DisplayModes() {
     for (const auto& size : kSizes) modes.push_back({size[0], size[1], 60, D3DFMT_X8R8G8B8});
   }
   return modes;
+}
+
+bool IsDisplayModeSize(UINT width, UINT height) {
+  for (const D3DDISPLAYMODE& mode : DisplayModes())
+    if (mode.Width == width && mode.Height == height) return true;
+  return false;
 }
 
 bool IsTextureFormat(D3DFORMAT format) {
@@ -190,6 +197,9 @@ HRESULT Direct3D8::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
     return D3DERR_INVALIDCALL;
   if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING &&
       !(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
+    return D3DERR_INVALIDCALL;
+  // Full screen, the back buffer is the display: only a size the adapter lists will do.
+  if (!params->Windowed && !IsDisplayModeSize(params->BackBufferWidth, params->BackBufferHeight))
     return D3DERR_INVALIDCALL;
   HRESULT result = D3D_OK;
   *device = Device::Create(this, focusWindow, behaviorFlags, *params, caps, &result);

@@ -253,11 +253,11 @@ void CChessBoard::ForgetDestroyedFigures() {
 void CChessBoard::AdvanceBattle(qorScene* scene) {
   m_battleTimer -= scene->GetDT();
   if (m_battleTimer >= 0.0f) return;
-  const char* text = m_whiteToMove ? "White to move" : "Black to move";
+  const char* text = m_whiteToMove ? Translate("White to move") : Translate("Black to move");
   RequestComputerMove(m_whiteToMove ? 0 : 1, nullptr);
   m_whiteToMove = !m_whiteToMove;
   m_battleTimer = 1.0f;
-  ShowGameMessage(scene, Translate(text), 5.0f, false);
+  ShowGameMessage(scene, text, 5.0f, false);
   if (CheckGameOver(scene)) m_battleTimer = std::numeric_limits<float>::max();
 }
 
@@ -288,9 +288,10 @@ void CChessBoard::ShowHint(qorScene* scene, const chess::MoveEntry& move) {
 
 bool CChessBoard::CheckGameOver(qorScene* scene) {
   const int result = CChessRecord::GetResult();
-  const char* text = result == 0 ? "Black wins!" : result == 1 ? "White wins!" : result == 4 ? "Game is drawn!" : nullptr;
-  if (!text) return false;
-  text = Translate(text);
+  if (result != 0 && result != 1 && result != 4) return false;
+  const char* text = result == 0   ? Translate("Black wins!")
+                     : result == 1 ? Translate("White wins!")
+                                   : Translate("Game is drawn!");
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->SetFadeOutCountdown(30.0f);
   float seconds = 5.0f;
   if (result != 4) {

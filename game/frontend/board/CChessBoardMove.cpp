@@ -18,7 +18,13 @@
 
 namespace {
 
-constexpr const char* kKindNames[7] = {"", "Pawn", "Rook", "Knight", "Bishop", "Queen", "King"};
+constexpr const char* kKindNames[7] = {"",
+                                       Translatable("Pawn"),
+                                       Translatable("Rook"),
+                                       Translatable("Knight"),
+                                       Translatable("Bishop"),
+                                       Translatable("Queen"),
+                                       Translatable("King")};
 
 CChessBoard* s_replyBoard = nullptr;
 
@@ -31,13 +37,6 @@ const char* PromotionName(int code) {
     case chess::kBishop: return "bishop";
     case chess::kRook: return "rook";
     default: return nullptr;
-  }
-}
-
-void RefreshBoardWindow(qorScene* scene, CChessBoard* board) {
-  if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard")) {
-    window->board = board;
-    window->UpdateFigurePositions(scene);
   }
 }
 
@@ -102,7 +101,8 @@ bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text, bool
     m_selector->ClearTargets();
     m_selector->SetSelectedSquare(toFile, toRank);
   }
-  const int kind = figure->GetKind();
+  // A promoted pawn is named after the piece it became.
+  const int kind = figure->GetShownKind();
   if (kind >= 1 && kind <= 6) {
     char message[128];
     std::snprintf(message, sizeof message, "%s %s", Translate(kKindNames[kind]), squares.c_str());

@@ -24,26 +24,38 @@ struct TurnMessage {
 constexpr int32_t kSortedBlend = 2;
 constexpr float kMarkerHeight = 2.0f;
 
+// The turn and check messages, translated where they are shown.
+constexpr const char* kComputerTurn = Translatable("Computer turn");
+constexpr const char* kYourTurn = Translatable("Your turn");
+constexpr const char* kPlayer1Turn = Translatable("Player 1 (white) turn");
+constexpr const char* kOpponentTurn = Translatable("Opponent turn");
+constexpr const char* kComputerInCheck = Translatable("Computer in check!");
+constexpr const char* kYouInCheck = Translatable("You are in check!");
+constexpr const char* kPlayer1InCheck = Translatable("Player 1 in check!");
+constexpr const char* kOpponentInCheck = Translatable("Opponent in check!");
+constexpr const char* kPlayer2Turn = Translatable("Player 2 (dark) turn");
+constexpr const char* kPlayer2InCheck = Translatable("Player 2 in check!");
+
 // Rows further down override rows above them.
 TurnMessage WhiteTurnMessage(int mode, bool check, bool hosting) {
-  TurnMessage m{mode == kModePlayerBlack ? "Computer turn" : "Your turn", 30.0f};
-  if (mode == kModeTwoPlayers) m = {"Player 1 (white) turn", 5.0f};
-  if (mode == kModeNetwork && !hosting) m = {"Opponent turn", 5.0f};
+  TurnMessage m{mode == kModePlayerBlack ? kComputerTurn : kYourTurn, 30.0f};
+  if (mode == kModeTwoPlayers) m = {kPlayer1Turn, 5.0f};
+  if (mode == kModeNetwork && !hosting) m = {kOpponentTurn, 5.0f};
   if (!check) return m;
-  m = {mode == kModePlayerBlack ? "Computer in check!" : "You are in check!", 30.0f};
-  if (mode == kModeTwoPlayers) m = {"Player 1 in check!", 5.0f};
-  if (mode == kModeNetwork && !hosting) m = {"Opponent in check!", 5.0f};
+  m = {mode == kModePlayerBlack ? kComputerInCheck : kYouInCheck, 30.0f};
+  if (mode == kModeTwoPlayers) m = {kPlayer1InCheck, 5.0f};
+  if (mode == kModeNetwork && !hosting) m = {kOpponentInCheck, 5.0f};
   return m;
 }
 
 TurnMessage BlackTurnMessage(int mode, bool check, bool hosting) {
-  TurnMessage m{mode == kModePlayerBlack ? "Your turn" : "Computer turn", 5.0f};
-  if (mode == kModeNetwork) m = hosting ? TurnMessage{"Opponent turn", 5.0f} : TurnMessage{"Your turn", 30.0f};
-  if (mode == kModeTwoPlayers) m = {"Player 2 (dark) turn", 5.0f};
+  TurnMessage m{mode == kModePlayerBlack ? kYourTurn : kComputerTurn, 5.0f};
+  if (mode == kModeNetwork) m = hosting ? TurnMessage{kOpponentTurn, 5.0f} : TurnMessage{kYourTurn, 30.0f};
+  if (mode == kModeTwoPlayers) m = {kPlayer2Turn, 5.0f};
   if (!check) return m;
-  m.text = mode == kModePlayerBlack ? "You are in check!" : "Computer in check!";
-  if (mode == kModeTwoPlayers) m.text = "Player 2 in check!";
-  if (mode == kModeNetwork) m = hosting ? TurnMessage{"Opponent in check!", m.seconds} : TurnMessage{"You are in check!", 30.0f};
+  m.text = mode == kModePlayerBlack ? kYouInCheck : kComputerInCheck;
+  if (mode == kModeTwoPlayers) m.text = kPlayer2InCheck;
+  if (mode == kModeNetwork) m = hosting ? TurnMessage{kOpponentInCheck, m.seconds} : TurnMessage{kYouInCheck, 30.0f};
   return m;
 }
 
@@ -114,10 +126,7 @@ bool CChessSelector::TryMove(qorScene* scene, CChessBoard* board, CChessFigure* 
   SetComputerReplyBoard(board);
   board->RequestComputerMove(1, OnComputerMoveDone);
   board->SetWhiteTurn(!board->IsWhiteTurn());
-  if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard")) {
-    window->board = board;
-    window->UpdateFigurePositions(scene);
-  }
+  RefreshBoardWindow(scene, board);
   // Played all the same without the 2D board window.
   return true;
 }

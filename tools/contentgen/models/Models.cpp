@@ -1,11 +1,16 @@
-// The models: the twelve figures with their atlases, and the board.
+// The models: the twelve figures with their atlases, the board, and the grid map editor's
+// tiles, cursor and floor grid textures.
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "Encoders.h"
+#include "Noise.h"
 #include "Product.h"
 #include "mesh/ModelFile.h"
 #include "models/Animation.h"
 #include "models/Board.h"
+#include "models/EditorTiles.h"
 #include "models/Figures.h"
 
 namespace contentgen {
@@ -29,6 +34,40 @@ void writeFigure(FileList& out, const std::string& model, const Figure& figure) 
   }
 }
 
+void writeEditorModel(FileList& out, const EditorModel& model) {
+  // "models\editor\wall" wears "Textures\editor\wall".
+  const std::string texture = model.name.substr(model.name.find('\\') + 1);
+  out.push_back({model.name + ".pm", modelBytes(model.mesh, texture)});
+  out.push_back({"Textures\\" + texture + ".png", EncodePng(model.texture)});
+}
+
+constexpr int kGridTexture = 128;
+
+// The grid's cell tops: pale flagstone, each cell framed by a darker bevel so the cells read
+// apart from above.
+Image gridTop() {
+  Image image(kGridTexture, kGridTexture);
+  image.Shade([](float x, float y, const Rgba&) {
+    const float n = Fractal(x / 10, y / 10, 61, 4, 0.55f, kGridTexture / 10);
+    const Rgba stone = Mix(FromHex(0x9C9488), FromHex(0xD6CEC0), std::clamp(n * 1.3f - 0.15f, 0.0f, 1.0f));
+    const float edge = std::min(std::min(x, y), std::min(kGridTexture - x, kGridTexture - y));
+    return Scaled(stone, edge < 3 ? 0.45f : edge < 6 ? 0.75f : 1.0f);
+  });
+  return image;
+}
+
+// The walls between cells: courses of darker stone, tiling up and across.
+Image gridSide() {
+  Image image(kGridTexture, kGridTexture);
+  image.Shade([](float x, float y, const Rgba&) {
+    const float n = Fractal(x / 8, y / 8, 62, 4, 0.55f, kGridTexture / 8);
+    const Rgba stone = Mix(FromHex(0x4A4036), FromHex(0x8A7A68), std::clamp(n * 1.3f - 0.15f, 0.0f, 1.0f));
+    const float course = std::fmod(y, kGridTexture / 4.0f);
+    return Scaled(stone, course < 3 ? 0.5f : 1.0f);
+  });
+  return image;
+}
+
 }  // namespace
 
 void AddModels(std::vector<Product>& products) {
@@ -39,6 +78,12 @@ void AddModels(std::vector<Product>& products) {
                         BoardModel board = BuildBoard();
                         out.push_back({"models\\board.pm", modelBytes(board.mesh, "board")});
                         out.push_back({"Textures\\board.png", EncodePng(board.texture)});
+                      }});
+  products.push_back({"editor tiles", [](FileList& out) {
+                        writeEditorModel(out, BuildPizza());
+                        for (const EditorTileKind& kind : EditorTileKinds()) writeEditorModel(out, kind.build());
+                        out.push_back({"Textures\\editor\\grid_top.png", EncodePng(gridTop())});
+                        out.push_back({"Textures\\editor\\grid_side.png", EncodePng(gridSide())});
                       }});
 }
 

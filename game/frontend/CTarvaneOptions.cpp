@@ -1,0 +1,196 @@
+#include "frontend/CTarvaneOptions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/CApp.h"
+#include "core/CComboMap.h"
+#include "core/qorScene.h"
+#include "frontend/CGUIBorder.h"
+#include "frontend/CGUIScrollList.h"
+#include "frontend/CGUISlider.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CGameMenuWindow.h"
+#include "frontend/CSlotListWindow.h"
+#include "frontend/GUIBuilder.h"
+#include "frontend/GameOptions.h"
+#include "frontend/Localization.h"
+#include "frontend/VideoModes.h"
+#include "frontend/Volumes.h"
+#include "frontend/WindowLookup.h"
+#include "gui/CMessageEngine.h"
+#include "platform/crt/CrtString.h"
+#include "script/CScriptSystem.h"
+
+namespace {
+// 24 more than the controls of the options need: the language row.
+constexpr int32_t kWidth = 400, kHeight = 432;
+constexpr TextLook kModeLook{12, 15, 10};
+
+bool IsTrue(float global) { return std::trunc(global) != 0.0f; }
+
+// The shipped language whose file it is; English for a file that is none of ours.
+int32_t LanguageOf(const std::string& file) {
+  for (int32_t i = 0; i < kShippedLanguageCount; ++i)
+    if (crt::stricmp(file.c_str(), kShippedLanguages[i].file) == 0) return i;
+  return 0;
+}
+}  // namespace
+
+CTarvaneOptions::CTarvaneOptions(qorScene* scene)
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - kWidth / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - kHeight / 2, kWidth, kHeight,
+                      "CTarvaneOptions") {
+  SetCentredRows(this, 4, 4);
+  AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Options"), kTitleLook);
+  AddSeparator(m_controls, this, scene, 160);
+  AddSliderRow(m_controls, this, scene, {Translate("Characters Detail:"), 250, "DETAIL", 200, 0.5f, 350});
+  AddCheckboxRow(m_controls, this, scene, 200, "SPECIALFX", true, Translate("Graphics Effects"), 200);
+  videoModes = m_controls.Add(this, new CGUIBorder(scene, 0, 0, 300, 109, "VIDEOMODES"));
+  videoModes->SetBackColor(0);
+  videoModes->SetTitleBar(false);
+  videoModes->SetOpaque(true);
+  SetCentredRows(videoModes, 4, 4);
+  videoModes->SetScrollVertical(true);
+  AddCheckboxRow(m_controls, this, scene, 200, "FS", true, Translate("Fullscreen"), 150);
+  CGUIWindow* languageRow = AddPanel(m_controls, this, 0, 0, 350, 20);
+  AddLabel(m_controls, languageRow, 0, 0, 200, 17, Translate("Language:"), kRowLabelLook);
+  languages = m_controls.Add(languageRow, new CGUIScrollList(scene, 200, 0, 130, 18, "LANGUAGE"));
+  for (const LanguageChoice& language : kShippedLanguages) languages->AddItem(language.name);
+  AddTextItem(m_controls, this, scene, 0, 0, 250, 25, Translate("Apply Changes"));
+  AddSeparator(m_controls, this, scene, 200);
+  AddSliderRow(m_controls, this, scene, {Translate("Gamma:"), 200, "GAMMA", 200, 0.5f, 350});
+  AddSeparator(m_controls, this, scene, 200);
+  AddSliderRow(m_controls, this, scene, {Translate("Sound Volume:"), 200, "SOUNDVOLUME", 200, 0.5f, 350});
+  AddSliderRow(m_controls, this, scene, {Translate("Music Volume:"), 200, "MUSICVOLUME", 200, 0.5f, 350});
+  AddSeparator(m_controls, this, scene, 200);
+  const char* back = Translate("Back");
+  AddTextItem(m_controls, this, scene, 0, 0, 14 * static_cast<int32_t>(std::strlen(back) + 2), 20, back);
+  // Built again by every restart: one that fell back to the last mode that worked says so.
+  if (CApp* app = CApp::GetInstance(); app && app->RestartFellBack())
+    ShowMessage(scene, false, Translate("The display refused that mode."), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+}
+
+CGUISlider* CTarvaneOptions::Slider(const char* name) { return dynamic_cast<CGUISlider*>(FindByName(name)); }
+
+CGUITextItem* CTarvaneOptions::Box(const char* name) { return dynamic_cast<CGUITextItem*>(FindByName(name)); }
+
+void CTarvaneOptions::SetGamma(qorScene*, float value) {
+  CGUISlider* gamma = Slider("GAMMA");
+  if (!gamma) return;
+  gamma->SetValue(value);
+  appliedGamma = value;
+}
+
+void CTarvaneOptions::Show(qorScene* scene) {
+  FillVideoModes(scene);
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  for (const char* name : {"MUSICVOLUME", "SOUNDVOLUME", "DETAIL"})
+    if (CGUISlider* slider = Slider(name)) slider->SetValue(scripts->GetGlobalNumber(name));
+  if (CGUITextItem* effects = Box("SPECIALFX")) effects->checked = IsTrue(scripts->GetGlobalNumber("SPECIALFX"));
+  if (CGUITextItem* fullScreen = Box("FS")) fullScreen->checked = ReadOption(*scene, option::kFullScreenCheckbox);
+  ShowLanguage();
+  CGUIFrameWindow::Show(scene);
+}
+
+void CTarvaneOptions::FillVideoModes(qorScene* scene) {
+  m_controls.DeleteChildren(videoModes);
+  const VideoMode current{ReadOption(*scene, option::kScreenWidth), ReadOption(*scene, option::kScreenHeight)};
+  for (const VideoMode& mode : GetSupportedVideoModes(scene)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d x %d", mode.width, mode.height);
+    CGUITextItem* item = AddTextItem(m_controls, videoModes, scene, 0, 0, 290, 17, text, kModeLook);
+    item->checkable = true;
+    item->checked = mode == current;
+    item->id = reinterpret_cast<intptr_t>(kLoadSlotTag);
+  }
+  videoModes->LayoutChildren();
+}
+
+void CTarvaneOptions::ShowLanguage() {
+  m_storedLanguage = LanguageOf(ChooseLocalizationFile());
+  languages->SetSelected(m_storedLanguage);
+}
+
+void CTarvaneOptions::StoreLanguage(qorScene* scene) {
+  const int32_t chosen = languages->GetSelected();
+  if (chosen < 0 || chosen == m_storedLanguage) return;
+  scene->SetSetting(option::kLanguage.key, kShippedLanguages[chosen].file);
+  m_storedLanguage = chosen;
+}
+
+void CTarvaneOptions::Update(qorScene* scene) {
+  CGUIFrameWindow::Update(scene);
+  CComboMap* combos = scene->GetCombos();
+  if (visible && combos && combos->ComboDown(CComboMap::kQueryReleased | '~')) {
+    Back(scene);
+    combos->ResetStates(CComboMap::kResetAll);
+  }
+  if (!visible) return;
+  if (CGUISlider* gamma = Slider("GAMMA"); gamma && gamma->GetValue() != appliedGamma) {
+    appliedGamma = gamma->GetValue();
+    if (auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu")) menu->SetGamma(scene, appliedGamma);
+  }
+  CGUISlider* sound = Slider("SOUNDVOLUME");
+  CGUISlider* music = Slider("MUSICVOLUME");
+  if (sound && music) ApplyVolumes(scene, sound->GetValue(), music->GetValue());
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  if (CGUISlider* detail = Slider("DETAIL")) scripts->SetGlobalNumber("DETAIL", detail->GetValue());
+  if (CGUITextItem* effects = Box("SPECIALFX")) scripts->SetGlobalNumber("SPECIALFX", effects->checked ? 1.0f : 0.0f);
+  StoreLanguage(scene);
+}
+
+bool CTarvaneOptions::OnEvent(qorScene* scene, const GUIEvent& event) {
+  if (event.code == kGUIEventClick) {
+    if (visible && event.id == reinterpret_cast<intptr_t>(kLoadSlotTag) && m_controls.Owns(event.source)) {
+      for (CGUIObject* child : videoModes->children)
+        if (auto* item = dynamic_cast<CGUITextItem*>(child)) item->checked = item == event.source;
+    } else if (visible && event.source == FindByName(Translate("Apply Changes"))) {
+      ApplyChanges(scene);
+    } else if (event.source == FindByName(Translate("Back"))) {
+      Back(scene);
+    }
+  }
+  return CGUIFrameWindow::OnEvent(scene, event);
+}
+
+CGUITextItem* CTarvaneOptions::FirstCheckedMode() const {
+  for (CGUIObject* child : videoModes->children)
+    if (auto* item = dynamic_cast<CGUITextItem*>(child); item && item->checked) return item;
+  return nullptr;
+}
+
+void CTarvaneOptions::ApplyChanges(qorScene* scene) {
+  CGUITextItem* chosen = FirstCheckedMode();
+  if (!chosen) return;
+  int width = ReadOption(*scene, option::kScreenWidth), height = ReadOption(*scene, option::kScreenHeight);
+  std::sscanf(chosen->GetText().c_str(), "%d x %d", &width, &height);
+  scene->SetSetting(option::kScreenWidth.key, std::to_string(width));
+  scene->SetSetting(option::kScreenHeight.key, std::to_string(height));
+  if (CGUITextItem* fullScreen = Box("FS"))
+    scene->SetSetting(option::kFullScreen.key, fullScreen->checked ? "true" : "false");
+  StoreLanguage(scene);
+  // The restart builds every window again from the settings in memory: what the player changed
+  // here and in the in-game menu goes there, and into Config.ini, first.
+  GetGUI(scene)->BroadcastSaveSettings(scene);
+  if (CApp* app = CApp::GetInstance()) app->RequestRestart();
+}
+
+void CTarvaneOptions::Back(qorScene* scene) {
+  Hide(scene);
+  ShowWindow(scene, "MainMenu", true);
+}
+
+void CTarvaneOptions::SaveSettings(qorScene* scene) {
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  WriteOption(*scene, option::kDetail, scripts->GetGlobalNumber("DETAIL"));
+  WriteOption(*scene, option::kMusicVolume, scripts->GetGlobalNumber("MUSICVOLUME"));
+  WriteOption(*scene, option::kSoundVolume, scripts->GetGlobalNumber("SOUNDVOLUME"));
+  WriteOption(*scene, option::kSpecialFX, IsTrue(scripts->GetGlobalNumber("SPECIALFX")));
+  WriteOption(*scene, option::kFastMovement, IsTrue(scripts->GetGlobalNumber("FASTMOVEMENT")));
+  // As they stand in memory, where Apply Changes put them.
+  for (const char* key : {option::kFullScreen.key, option::kScreenWidth.key, option::kScreenHeight.key,
+                          option::kLanguage.key})
+    WriteOption(*scene, TextOption{key}, scene->GetSetting(key));
+}

@@ -1,0 +1,270 @@
+// The options window: the modes the display offers, each control on its global, the mixer and
+// Config.ini, the language, the gamma shared with the in-game menu, the way back, and Apply
+// through a real display restart keeping everything the player changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "../core/SoundTestUtil.h"
+#include "GameTestUtil.h"
+#include "core/CApp.h"
+#include "core/CComboMap.h"
+#include "frontend/CGUIBorder.h"
+#include "frontend/CGUIScrollList.h"
+#include "frontend/CGUISlider.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CGameMenuWindow.h"
+#include "frontend/CTarvaneOptions.h"
+#include "frontend/Localization.h"
+#include "frontend/VideoModes.h"
+#include "platform/mixer/Mixer.h"
+#include "platform/win32/Timers.h"
+#include "script/CScriptSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThem) {
+  const struct {
+    std::vector<D3DDISPLAYMODE> display;
+    std::vector<VideoMode> offered;
+  } cases[] = {
+      {{{800, 600, 60, D3DFMT_X8R8G8B8}, {1152, 864, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_X8R8G8B8},
+        {800, 600, 75, D3DFMT_R5G6B5}},
+       {{800, 600}, {640, 480}}},
+      {{{1600, 1200, 60, D3DFMT_X8R8G8B8}, {1280, 1024, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}},
+       {{1600, 1200}, {1280, 1024}, {1024, 768}}},
+      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}, {600, 800, 60, D3DFMT_X8R8G8B8}}, {}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FilterVideoModes(c.display), c.offered);
+}
+
+class OptionsWindowTest : public GameTest {
+ protected:
+  CTarvaneOptions* Options() { return gui->FindWindow<CTarvaneOptions>("CTarvaneOptions"); }
+  void Open() {
+    ClickOn("MainMenu", "OPTIONS");
+    ASSERT_TRUE(Shown("CTarvaneOptions"));
+  }
+  CGUISlider* Slider(const char* window, const char* name) { return dynamic_cast<CGUISlider*>(Control(window, name)); }
+  CGUITextItem* Item(const char* window, const char* name) { return dynamic_cast<CGUITextItem*>(Control(window, name)); }
+  std::vector<std::string> CheckedModes() {
+    std::vector<std::string> checked;
+    for (CGUIObject* child : Options()->videoModes->children)
+      if (auto* item = dynamic_cast<CGUITextItem*>(child); item && item->checked) checked.push_back(item->GetText());
+    return checked;
+  }
+  void ApplyChanges() { ClickOn("CTarvaneOptions", "Apply Changes"); }
+};
+
+TEST_F(OptionsWindowTest, OpeningListsTheDisplaysModesAndChecksTheCurrentSizeOnly) {
+  scene->SetSetting("ScreenWidth", "1024");
+  scene->SetSetting("ScreenHeight", "768");
+  Open();
+  // Without modes of its own the off-screen display offers these four.
+  std::vector<std::string> items;
+  for (CGUIObject* child : Options()->videoModes->children) items.push_back(dynamic_cast<CGUITextItem*>(child)->GetText());
+  EXPECT_EQ(items, (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
+  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"1024 x 768"});
+  EXPECT_TRUE(Item("CTarvaneOptions", "FS")->checked) << "no FullScreen setting: checked";
+
+  const size_t owned = Options()->OwnedControlCount();
+  ClickOn("CTarvaneOptions", "Back");
+  scene->SetSetting("ScreenWidth", "1000");
+  Open();
+  EXPECT_TRUE(CheckedModes().empty());
+  EXPECT_EQ(Options()->videoModes->children.size(), 4u);
+  EXPECT_EQ(Options()->OwnedControlCount(), owned) << "the old mode items are deleted";
+  ApplyChanges();
+  EXPECT_EQ(scene->GetSetting("ScreenWidth"), "1000") << "no mode checked: nothing happens";
+  EXPECT_EQ(scene->GetSetting("FullScreen"), "");
+}
+
+TEST_F(OptionsWindowTest, ModeItemsActAsARadioListAndApplyStoresTheModeInMemory) {
+  Open();
+  ClickOn("CTarvaneOptions", "1280 x 1024");
+  ClickOn("CTarvaneOptions", "640 x 480");
+  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"640 x 480"});
+  ClickOn("CTarvaneOptions", "1280 x 1024");
+  ClickOn("CTarvaneOptions", "FS");
+  ApplyChanges();
+  EXPECT_EQ(scene->GetSetting("ScreenWidth"), "1280");
+  EXPECT_EQ(scene->GetSetting("ScreenHeight"), "1024");
+  EXPECT_EQ(scene->GetSetting("FullScreen"), "false");
+}
+
+TEST_F(OptionsWindowTest, EachControlActsAtOnceAndIsWrittenAtShutdown) {
+  WriteFile("Config.ini", "[OPTIONS]\n");
+  Open();
+  Slider("CTarvaneOptions", "DETAIL")->SetValue(0.3f);
+  Slider("CTarvaneOptions", "SOUNDVOLUME")->SetValue(0.25f);
+  Slider("CTarvaneOptions", "MUSICVOLUME")->SetValue(0.0f);
+  ClickOn("CTarvaneOptions", "SPECIALFX");
+  // The sliders move in whole pixels.
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  const float detail = scripts->GetGlobalNumber("DETAIL"), sound = scripts->GetGlobalNumber("SOUNDVOLUME");
+  EXPECT_NEAR(detail, 0.3f, 0.01f);
+  EXPECT_NEAR(sound, 0.25f, 0.01f);
+  EXPECT_EQ(scripts->GetGlobalNumber("MUSICVOLUME"), 0.0f);
+  EXPECT_EQ(scripts->GetGlobalNumber("SPECIALFX"), 0.0f);
+  EXPECT_NEAR(mixer::SpeakerGain(), sound, 0.01f);
+  EXPECT_NEAR(mixer::CDGain(), 0.0f, 0.01f);
+  gui->BroadcastSaveSettings(scene.get());
+  const std::string written = ReadFile("Config.ini");
+  char detailLine[32], soundLine[32];
+  std::snprintf(detailLine, sizeof detailLine, "Detail=%.2f", detail);
+  std::snprintf(soundLine, sizeof soundLine, "SoundVolume=%.2f", sound);
+  for (const char* line : std::initializer_list<const char*>{detailLine, soundLine, "MusicVolume=0.00", "SpecialFX=false", "FastMovement="})
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
+TEST_F(OptionsWindowTest, TheLanguageListShowsTheFileInUseAndStoresTheChoice) {
+  scene->SetSetting("Language", "language\\FRENCH.TXT");
+  Open();
+  auto* languages = Options()->languages;
+  ASSERT_EQ(languages->GetCount(), static_cast<int32_t>(std::size(kShippedLanguages)));
+  EXPECT_EQ(languages->GetSelected(), 1) << "compared without case";
+  Frame();
+  EXPECT_EQ(scene->GetSetting("Language"), "language\\FRENCH.TXT") << "left as it was until the player chooses";
+  languages->SetSelected(0);
+  Frame();
+  EXPECT_EQ(scene->GetSetting("Language"), kShippedLanguages[0].file);
+}
+
+TEST_F(OptionsWindowTest, EitherGammaSliderMovesTheOtherAndOnlyTheGameMenuAppliesIt) {
+  auto* menu = gui->FindWindow<CGameMenuWindow>("GameMenu");
+  ASSERT_NE(menu, nullptr);
+  Open();
+  Slider("CTarvaneOptions", "GAMMA")->SetValue(0.8f);
+  Frame();
+  EXPECT_NEAR(Slider("GameMenu", "GAMMA")->GetValue(), 0.8f, 0.01f);
+  EXPECT_NEAR(menu->appliedGamma, 0.8f, 0.01f);
+  Options()->Hide(scene.get());
+  menu->Show(scene.get());
+  Slider("GameMenu", "GAMMA")->SetValue(0.2f);
+  Frame();
+  EXPECT_NEAR(Slider("CTarvaneOptions", "GAMMA")->GetValue(), 0.2f, 0.01f);
+  EXPECT_NEAR(Options()->appliedGamma, 0.2f, 0.01f);
+}
+
+TEST_F(OptionsWindowTest, BackAndTheMenuKeyReturnToTheMainMenu) {
+  AddDefaultCombos(*scene->GetCombos());
+  Open();
+  ClickOn("CTarvaneOptions", "Back");
+  EXPECT_FALSE(Shown("CTarvaneOptions"));
+  EXPECT_TRUE(Shown("MainMenu"));
+  Open();
+  ReleaseEscape();
+  Frame();
+  EXPECT_FALSE(Shown("CTarvaneOptions"));
+  EXPECT_TRUE(Shown("MainMenu"));
+}
+
+// What OpenAL renders: the music slider silences the music at once.
+class OptionsMusicTest : public sound_test::LoopbackSound {};
+
+TEST_F(OptionsMusicTest, TheMusicSliderAtZeroSilencesTheMusic) {
+  WriteFile("CD/0.ogg", sound_test::OggBytes(11025, 2, sound_test::Tone(11025, 2.0f, 2)));
+  scene->SetSetting("MusicVolume", "1");
+  scene->SetSetting("SoundVolume", "1");
+  scene->SetGame(std::unique_ptr<CGameplay>(CreateGame(scene.get())));
+  CTarvaneGame* game = GetTarvaneGame(scene.get());
+  for (int i = 0; i < 25; ++i) game->Update(scene.get());
+  ASSERT_NE(manager->FindSound("CDMUSIC0"), nullptr);
+  Render(0.3f);
+  EXPECT_GT(sound_test::Rms(Render(0.2f)), 0.01f) << "heard";
+  auto* options = scene->GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
+  options->Show(scene.get());
+  dynamic_cast<CGUISlider*>(options->FindByName("MUSICVOLUME"))->SetValue(0.0f);
+  options->Update(scene.get());
+  EXPECT_EQ(SourceFloat("CDMUSIC0", AL_GAIN), 0.0f);
+  Render(0.1f);
+  EXPECT_LT(sound_test::Rms(Render(0.2f)), 1e-4f) << "silent";
+}
+
+// The whole application: Apply Changes restarts the display, which deletes and builds every
+// window again.
+class OptionsRestartTest : public InTempDirectory {
+ protected:
+  void SetUp() override {
+    InTempDirectory::SetUp();
+    win32::UseManualClock();
+    fs::create_directories("Language");
+    fs::copy_file(fs::path(QOR_DATA_DIR) / "Language" / "French.txt", "Language/French.txt");
+    WriteFile("Config.ini", "[OPTIONS]\nFullScreen=false\nScreenWidth=800\nScreenHeight=600\nMusicVolume=0.60\n");
+    app = std::make_unique<CApp>();
+    app->SetCreating(true);
+    ASSERT_EQ(app->CreateWindowAndDevice(nullptr), 0);
+    app->SetCreating(false);
+    app->GetScene().Start();
+  }
+  void TearDown() override {
+    LoadLocalization(nullptr);
+    app->DestroyWindow();
+    app.reset();
+    win32::UseSteadyClock();
+    InTempDirectory::TearDown();
+  }
+  qorScene& Scene() { return app->GetScene(); }
+  template <typename T>
+  T* Find(const char* window, const char* name) {
+    CGUIObject* found = Scene().GetGUIManager()->FindWindow(window);
+    return found ? dynamic_cast<T*>(found->FindByName(name)) : nullptr;
+  }
+  void Click(CGUIWindow* window, CGUIObject* source) {
+    ASSERT_NE(source, nullptr);
+    window->OnEvent(&Scene(), {source, kGUIEventClick, source->id});
+  }
+  std::unique_ptr<CApp> app;
+};
+
+TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWritesThemAll) {
+  qorScene& scene = Scene();
+  auto* options = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
+  auto* menu = scene.GetGUIManager()->FindWindow<CGameMenuWindow>("GameMenu");
+  ASSERT_TRUE(options && menu);
+  options->Show(&scene);
+  Find<CGUISlider>("CTarvaneOptions", "MUSICVOLUME")->SetValue(0.2f);
+  Find<CGUISlider>("CTarvaneOptions", "DETAIL")->SetValue(0.7f);
+  Find<CGUITextItem>("CTarvaneOptions", "SPECIALFX")->checked = false;
+  Find<CGUITextItem>("CTarvaneOptions", "FS")->checked = false;
+  options->languages->SetSelected(1);
+  options->Update(&scene);
+  menu->Show(&scene);
+  Find<CGUITextItem>("GameMenu", "SHOWBOARD")->checked = false;
+  Find<CGUITextItem>("GameMenu", "AUTOMATICCAMERA")->checked = false;
+  Find<CGUISlider>("GameMenu", "GAMMA")->SetValue(0.8f);
+  menu->Update(&scene);
+  menu->Hide(&scene);
+  Click(options, Find<CGUITextItem>("CTarvaneOptions", "1024 x 768"));
+  Click(options, Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
+  ASSERT_TRUE(app->IsRestartRequested());
+
+  ASSERT_TRUE(app->Restart());
+  EXPECT_EQ(scene.GetViewport().Width, 1024u);
+  EXPECT_TRUE(app->IsWindowed());
+  auto* rebuilt = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
+  ASSERT_NE(rebuilt, nullptr);
+  rebuilt->Show(&scene);
+  EXPECT_NEAR(Find<CGUISlider>("CTarvaneOptions", "MUSICVOLUME")->GetValue(), 0.2f, 0.01f);
+  EXPECT_NEAR(Find<CGUISlider>("CTarvaneOptions", "DETAIL")->GetValue(), 0.7f, 0.01f);
+  EXPECT_FALSE(Find<CGUITextItem>("CTarvaneOptions", "SPECIALFX")->checked);
+  EXPECT_FALSE(Find<CGUITextItem>("CTarvaneOptions", "FS")->checked);
+  EXPECT_EQ(rebuilt->languages->GetSelected(), 1);
+  EXPECT_FALSE(Find<CGUITextItem>("GameMenu", "SHOWBOARD")->checked);
+  EXPECT_FALSE(Find<CGUITextItem>("GameMenu", "AUTOMATICCAMERA")->checked);
+  EXPECT_NEAR(Find<CGUISlider>("GameMenu", "GAMMA")->GetValue(), 0.8f, 0.01f);
+  EXPECT_NE(scene.GetGUIManager()->FindWindow("MainMenu")->FindByName("NOUVELLE PARTIE"), nullptr)
+      << "the game came back in the language chosen";
+
+  const std::string written = ReadFile("Config.ini");
+  for (const char* line : {"ScreenWidth=1024", "ScreenHeight=768", "FullScreen=false", "MusicVolume=0.20", "Detail=0.70",
+                           "SpecialFX=false", "ShowBoard=false", "AutomaticCamera=false", "Gamma=0.80",
+                           "Language=Language\\French.txt"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
+}  // namespace
