@@ -144,13 +144,16 @@ void CLevel::AddPendingObjects(qorScene* scene) {
   // The current level's device pass is over: what joins it later makes its device data now, or
   // a model placed by a script would draw untextured until the next device re-creation.
   bool late = scene && scene->GetLevel() == this && scene->AreDeviceObjectsValid() && scene->GetDevice();
-  for (const ObjectEntry& entry : m_pendingAdd) {
+  // Taken out first: making an object's device data may queue further objects, which wait for
+  // the next pass.
+  std::vector<ObjectEntry> additions;
+  additions.swap(m_pendingAdd);
+  for (const ObjectEntry& entry : additions) {
     m_objects.push_back(entry);
     entry.object->SetOwnerLevel(this);
     RegisterName(entry.object);
     if (late) entry.object->CreateDeviceObjects(scene->GetDevice(), scene);
   }
-  m_pendingAdd.clear();
   ++m_changeCount;
   m_rebuildUpdateList = true;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ModelDrawFixture.h"
+#include "script/CScriptSystem.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "render/CMaterial.h"
@@ -245,6 +246,27 @@ TEST_F(ModelPasses, AModelThatJoinsTheRunningLevelDrawsWithItsTextures) {
   level->ProcessPendingObjects(scene.get());
   EXPECT_EQ(object->Render(device, scene.get()), 2);
   EXPECT_TRUE(RgbNear(Centre(), 0x808080));
+}
+
+// The second game in an arena: the level's start places its model, kept from the first game,
+// before the kept templates bring the new level their materials, so the model brings them
+// while the level adds it. They once went in while the level was adding its pending objects,
+// which crashed the second visit to an arena or dropped the materials.
+TEST_F(ModelPasses, AKeptModelPlacedAsAnotherLevelStartsBringsItsMaterials) {
+  WriteModel("models\\kept", GreySquare(20));
+  ASSERT_NE(scene->LoadTemplate("models\\kept", level, 0, true, true), nullptr);
+  level->ProcessPendingObjects(scene.get());
+  const std::string start = "function _second_InitialUpdate() InsertObject(\"models\\\\kept\", 0, 0, 0) end";
+  scene->GetScriptSystem()->RunBuffer(scene.get(), start.data(), start.size(), nullptr);
+  ASSERT_TRUE(scene->LoadEmptyLevel("second"));
+  ASSERT_TRUE(scene->SwitchLevel("second"));
+  CLevel* second = scene->GetLevel();
+  second->ProcessPendingObjects(scene.get());
+  ASSERT_EQ(second->GetNamedObjectCount(), 1u);
+  const std::vector<CLevel::ObjectEntry>& objects = second->GetObjects();
+  EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [&](const CLevel::ObjectEntry& entry) {
+    return entry.owned && entry.object == second->GetNamedObjectAt(0);
+  }));
 }
 
 // However often the game asks for a missing or damaged file, the log names it once, with why.
