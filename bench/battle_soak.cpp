@@ -26,8 +26,11 @@
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-// After the result, the game shows it for 30 seconds of game time, then fades out and returns.
-constexpr float kReturnSeconds = 40.0f;
+// The figures' last fight plays out before the game starts its own countdown to the menu; a
+// result that stands this long without one is taken back.
+constexpr float kCountdownStartSeconds = 120.0f;
+// Once counting, the game returns when its countdown runs out; this much more is a fault.
+constexpr float kReturnMarginSeconds = 10.0f;
 
 long ResidentKb() {
   std::ifstream statm("/proc/self/statm");
@@ -55,11 +58,28 @@ struct GameFigures {
   bool returned = false;  // the game object went back to the menu by itself
 };
 
+// Waits for the game's own return to the menu after a result: its countdown, started once the
+// last move has played out, and not a fixed time.
+class ReturnWatch {
+ public:
+  // True when the game has had its time to return by itself and has not.
+  bool Overdue(const CTarvaneGame* game, bool result, float dt) {
+    const float countdown = game ? game->GetFadeOutCountdown() : 0.0f;
+    if (countdown > 0.0f && m_limit == 0.0f) m_limit = countdown + kReturnMarginSeconds;
+    if (m_limit > 0.0f) return (m_waited += dt) > m_limit;
+    if (result) m_beforeCountdown += dt;
+    return m_beforeCountdown > kCountdownStartSeconds;
+  }
+
+ private:
+  float m_beforeCountdown = 0.0f, m_limit = 0.0f, m_waited = 0.0f;
+};
+
 // Frames until the game's level is gone, or until the ply cap, when the run takes it back.
 GameFigures PlayOut(contentgen::GameStage& stage, size_t maxPlies, long drawEvery) {
   qorScene& scene = stage.Scene();
   GameFigures figures;
-  float afterResult = 0.0f;
+  ReturnWatch watch;
   for (long frame = 0; scene.GetLevel(); ++frame) {
     if (frame % drawEvery == 0)
       stage.Frame();
@@ -67,8 +87,9 @@ GameFigures PlayOut(contentgen::GameStage& stage, size_t maxPlies, long drawEver
       stage.Step();
     figures.plies = CChessRecord::GetMoves().size();
     figures.result = CChessRecord::GetResult();
-    if (figures.result != 2) afterResult += scene.GetDT();
-    if (figures.plies >= maxPlies || afterResult > kReturnSeconds) break;
+    const bool decided = figures.result != 2;
+    if ((!decided && figures.plies >= maxPlies) || watch.Overdue(GetTarvaneGame(&scene), decided, scene.GetDT()))
+      break;
   }
   figures.returned = !scene.GetLevel();
   if (!figures.returned) GetTarvaneGame(&scene)->ReturnToMainMenu(&scene);
