@@ -3,7 +3,8 @@
 // device at the scene's fixed frame time with no pacing. RUN is a run directory made as for
 // tools/preview. A game runs until the game object has faded it out and gone back to the menu,
 // or is taken back after MAXPLIES plies. Prints per game the arena, the plies, the result, the
-// seconds it took and the resident memory at its start, then the script errors of the whole run.
+// seconds it took, the resident memory and what the device holds (resources, linked programs)
+// at its start, then the script errors of the whole run.
 // With DRAW_EVERY above 1 only every such frame is drawn; the others are updated only, so that
 // a long run on a software device takes less time.
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "core/qorScene.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/board/CChessBoard.h"
+#include "platform/d3d8/D3D8Extensions.h"
 #include "script/CScriptSystem.h"
 #include "stage/GameStage.h"
 
@@ -127,12 +129,13 @@ int main(int argc, char** argv) {
   }
   CScriptSystem* scripts = stage.Scene().GetScriptSystem();
   const auto& arenas = contentgen::BuiltArenas();
-  std::printf("%4s %-9s %6s %-10s %8s %10s %s\n", "game", "arena", "plies", "result", "seconds", "rss kB",
-              "script errors");
+  std::printf("%4s %-9s %6s %-10s %8s %10s %9s %8s %s\n", "game", "arena", "plies", "result", "seconds", "rss kB",
+              "resources", "programs", "script errors");
   const auto runStart = std::chrono::steady_clock::now();
   for (int game = 1; game <= games; ++game) {
     const char* level = arenas[size_t(game - 1) % arenas.size()];
     const long rss = ResidentKb();
+    const d3d8::DeviceObjectCounts held = d3d8::CountDeviceObjects(stage.Scene().GetDevice());
     const auto start = std::chrono::steady_clock::now();
     if (!stage.Enter(level, kModeBattle)) {
       std::fprintf(stderr, "battle_soak: game %d: %s could not be entered\n", game, level);
@@ -140,8 +143,9 @@ int main(int argc, char** argv) {
     }
     stage.Orbit(0, contentgen::GameStage::kOpeningPitch);
     const GameFigures figures = PlayOut(stage, size_t(maxPlies), drawEvery);
-    std::printf("%4d %-9s %6zu %-10s %8.1f %10ld %d%s\n", game, level, figures.plies, ResultText(figures.result),
-                Seconds(start), rss, scripts->GetErrorCount(), figures.returned ? "" : "  (taken back by the run)");
+    std::printf("%4d %-9s %6zu %-10s %8.1f %10ld %9lu %8zu %d%s\n", game, level, figures.plies,
+                ResultText(figures.result), Seconds(start), rss, static_cast<unsigned long>(held.resources), held.programs,
+                scripts->GetErrorCount(), figures.returned ? "" : "  (taken back by the run)");
     std::fflush(stdout);
   }
   std::printf("%d games in %.0f s, %d script errors%s%s\n", games, Seconds(runStart), scripts->GetErrorCount(),

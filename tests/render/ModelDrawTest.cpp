@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ModelDrawFixture.h"
+#include "platform/d3d8/D3D8Extensions.h"
 #include "script/CScriptSystem.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
@@ -267,6 +268,27 @@ TEST_F(ModelPasses, AKeptModelPlacedAsAnotherLevelStartsBringsItsMaterials) {
   EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [&](const CLevel::ObjectEntry& entry) {
     return entry.owned && entry.object == second->GetNamedObjectAt(0);
   }));
+}
+
+// A long run goes from arena to arena: what one arena's models made on the device, their
+// textures and buffers, is gone once the game has switched to the next level.
+TEST_F(ModelPasses, ALevelSwitchLeavesNothingOfTheLevelBeforeOnTheDevice) {
+  ASSERT_TRUE(scene->LoadEmptyLevel("menu"));
+  ASSERT_TRUE(scene->SwitchLevel("menu"));
+  const d3d8::DeviceObjectCounts inMenu = d3d8::CountDeviceObjects(scene->GetDevice());
+  ASSERT_TRUE(scene->SwitchLevel("arena"));
+  device = scene->GetDevice();
+  scene->ApplyTransforms(device);
+  CTemplateObject* square = Object(Template("models\\square", GreySquare(20)));
+  ASSERT_EQ(square->Render(device, scene.get()), 2);
+  EXPECT_GT(d3d8::CountDeviceObjects(device).resources, inMenu.resources);
+  ASSERT_TRUE(scene->SwitchLevel("menu"));
+  // What the device itself still binds from the last draw is let go by the next draw's bindings.
+  device = scene->GetDevice();
+  for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetIndices(nullptr, 0);
+  EXPECT_EQ(d3d8::CountDeviceObjects(device).resources, inMenu.resources);
 }
 
 // However often the game asks for a missing or damaged file, the log names it once, with why.

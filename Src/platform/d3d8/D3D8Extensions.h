@@ -16,6 +16,14 @@ HRESULT ReadSurface(IDirect3DSurface8* surface, std::vector<D3DCOLOR>* pixels);
 // D3DERR_DEVICENOTRESET until a successful Reset.
 void MakeDeviceLost(IDirect3DDevice8* device);
 
+// What a device holds, for finding what a long run keeps: its live resources (textures,
+// surfaces, buffers) and its linked programs.
+struct DeviceObjectCounts {
+  ULONG resources = 0;
+  size_t programs = 0;
+};
+DeviceObjectCounts CountDeviceObjects(IDirect3DDevice8* device);
+
 // Caps of devices created afterwards: false drops hardware transform and lighting and vertex
 // shaders (vs 0.0).
 void SetHardwareVertexProcessingCaps(bool enabled);

@@ -156,6 +156,11 @@ void Device::OnResourceDestroyed() {
   DestroyIfUnused();
 }
 
+DeviceObjectCounts CountDeviceObjects(IDirect3DDevice8* device) {
+  const Device* ours = dynamic_cast<const Device*>(device);
+  return ours ? DeviceObjectCounts{ours->LiveResources(), ours->LinkedPrograms()} : DeviceObjectCounts{};
+}
+
 UINT Device::GetAvailableTextureMem() { return 128u << 20; }
 
 HRESULT Device::GetDirect3D(IDirect3D8** d3d) {

@@ -140,6 +140,8 @@ class Device final : public IDirect3DDevice8 {
   // Registers a shader that `created` says was read and translated; logs why one was refused.
   HRESULT RegisterVertexShader(const VertexShaderProgram& shader, HRESULT created, DWORD* handle);
   const DefaultPoolLedger& Ledger() const { return ledger_; }
+  ULONG LiveResources() const { return resourceRefs_; }
+  size_t LinkedPrograms() const { return programs_.Size(); }
 
  private:
   struct Stream {
