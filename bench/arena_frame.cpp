@@ -1,14 +1,16 @@
-// arena_frame RUN [PICTURES]: the cost of a frame in each arena. Every arena that contentgen
+// arena_frame RUN [PICTURES [ARENA [FRAMES]]]: the cost of a frame in each arena. Every arena that contentgen
 // builds is entered from the run directory RUN as a new game enters it (its script run, the
 // board, the 32 figures and the script's effects) on an 800 x 600 off-screen device, and drawn
 // unpaced for 300 frames from the game's opening camera and from two others: low from White's
 // right, where the camera is pulled in before any wall, and high from Black's side. Prints each
 // arena's median and 99th-percentile frame time and its share of the game's 33 ms frame, then
 // the same scene with the shadows, the particles and the scripts' effects off, in one run. With
-// PICTURES, each view's last frame is written there as a PNG.
+// PICTURES, each view's last frame is written there as a PNG ("-" for none). ARENA measures that
+// arena alone and FRAMES sets the frames of each view, for a profile of one arena.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,7 +25,7 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kWarmUp = 30, kFrames = 300;
+constexpr int kWidth = 800, kHeight = 600, kWarmUp = 30, kFrames = 300, kMostFrames = 100000;
 constexpr double kBudgetMs = 33.0;
 
 struct View {
@@ -54,13 +56,13 @@ void Bare(contentgen::GameStage& stage) {
 }
 
 // Every frame waits for its drawing: the picture is read back, as the game's present waits.
-std::vector<double> TimeFrames(contentgen::GameStage& stage, const View& view, const std::filesystem::path& pictures,
-                               const std::string& name) {
+std::vector<double> TimeFrames(contentgen::GameStage& stage, const View& view, int frames,
+                               const std::filesystem::path& pictures, const std::string& name) {
   stage.Orbit(view.yaw, view.pitch);
   for (int i = 0; i < kWarmUp; ++i) stage.Frame();
   std::vector<double> ms;
   contentgen::Image last(1, 1);
-  for (int i = 0; i < kFrames; ++i) {
+  for (int i = 0; i < frames; ++i) {
     double start = Now();
     stage.Frame();
     last = stage.Picture();
@@ -71,7 +73,7 @@ std::vector<double> TimeFrames(contentgen::GameStage& stage, const View& view, c
 }
 
 // Milliseconds a frame of each view of the arena, all views' frames together.
-bool MeasureArena(const char* level, bool bare, const std::filesystem::path& pictures, Figures& figures) {
+bool MeasureArena(const char* level, bool bare, int frames, const std::filesystem::path& pictures, Figures& figures) {
   contentgen::GameStage stage(kWidth, kHeight);
   if (!stage.Open()) return false;
   if (bare) {
@@ -85,7 +87,7 @@ bool MeasureArena(const char* level, bool bare, const std::filesystem::path& pic
   for (const View& view : kViews) {
     std::string name = std::string(level) + (bare ? "_bare_" : "_") + view.name;
     std::replace(name.begin(), name.end(), ' ', '_');
-    std::vector<double> ms = TimeFrames(stage, view, pictures, name);
+    std::vector<double> ms = TimeFrames(stage, view, frames, pictures, name);
     all.insert(all.end(), ms.begin(), ms.end());
   }
   figures = Summarise(all);
@@ -95,12 +97,19 @@ bool MeasureArena(const char* level, bool bare, const std::filesystem::path& pic
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: arena_frame RUN [PICTURES]\n");
+  if (argc < 2 || argc > 5) {
+    std::fprintf(stderr, "usage: arena_frame RUN [PICTURES [ARENA [FRAMES]]]\n");
+    return 2;
+  }
+  const std::string only = argc > 3 ? argv[3] : "";
+  const int frames = argc > 4 ? std::atoi(argv[4]) : kFrames;
+  if (frames < 1 || frames > kMostFrames) {
+    std::fprintf(stderr, "arena_frame: FRAMES 1..%d\n", kMostFrames);
     return 2;
   }
   std::error_code error;
-  std::filesystem::path pictures = argc == 3 ? std::filesystem::absolute(argv[2]) : std::filesystem::path();
+  std::filesystem::path pictures =
+      argc > 2 && std::string(argv[2]) != "-" ? std::filesystem::absolute(argv[2]) : std::filesystem::path();
   if (!pictures.empty()) std::filesystem::create_directories(pictures, error);
   std::filesystem::current_path(argv[1], error);
   if (error) {
@@ -108,12 +117,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("%d x %d, %d frames of each of %zu views; milliseconds a frame, read-back included\n", kWidth, kHeight,
-              kFrames, std::size(kViews));
+              frames, std::size(kViews));
   std::printf("%-9s %8s %8s %8s   %8s %8s %8s   %6s\n", "arena", "median", "p99", "of 33ms", "bare med", "bare p99",
               "of 33ms", "ratio");
   for (const char* level : contentgen::BuiltArenas()) {
+    if (!only.empty() && only != level) continue;
     Figures full{}, bare{};
-    if (!MeasureArena(level, false, pictures, full) || !MeasureArena(level, true, pictures, bare)) {
+    if (!MeasureArena(level, false, frames, pictures, full) || !MeasureArena(level, true, frames, pictures, bare)) {
       std::fprintf(stderr, "arena_frame: %s could not be entered (no device, or its script made no board)\n", level);
       return 1;
     }
