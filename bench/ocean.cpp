@@ -112,9 +112,11 @@ double BoardFrame(bool sea, bool reflections) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "step" or "frames" runs one half alone, as a profiler wants it.
+  std::string only = argc > 1 ? argv[1] : "";
   std::filesystem::path dir = EnterScratchDirectory();
-  {
+  if (only != "frames") {
     qorScene scene;
     scene.LoadEmptyLevel("sea");
     scene.SwitchLevel("sea");
@@ -124,14 +126,16 @@ int main() {
     for (int log2Size : {5, 6, 7, 8}) SimulationStep(scene, log2Size);
   }
 
-  WriteModel("models/figure.pm", Figure());
-  WriteModel("models/board.pm", BoardModel());
-  std::printf("\n%d figures on a board at %d x %d, %d frames:\n", kFigures, kWidth, kHeight, kFrames);
-  double off = BoardFrame(false, true);
-  double reflecting = BoardFrame(true, true);
-  double ground = BoardFrame(true, false);
-  std::printf("sea hidden %.2f ms, reflection mode %.2f ms (%.2fx), ground mode %.2f ms (%.2fx)\n", off, reflecting,
-              reflecting / off, ground, ground / off);
+  if (only != "step") {
+    WriteModel("models/figure.pm", Figure());
+    WriteModel("models/board.pm", BoardModel());
+    std::printf("\n%d figures on a board at %d x %d, %d frames:\n", kFigures, kWidth, kHeight, kFrames);
+    double off = BoardFrame(false, true);
+    double reflecting = BoardFrame(true, true);
+    double ground = BoardFrame(true, false);
+    std::printf("sea hidden %.2f ms, reflection mode %.2f ms (%.2fx), ground mode %.2f ms (%.2fx)\n", off, reflecting,
+                reflecting / off, ground, ground / off);
+  }
   std::filesystem::current_path(dir.parent_path());
   std::filesystem::remove_all(dir);
   return 0;
