@@ -49,20 +49,22 @@ inline void SinCos4(Float4 x, Float4& sine, Float4& cosine) {
   constexpr int32_t kSignBit = INT32_MIN;
   Float4 t = x * (1.0f / 6.2831855f);
   // Round to nearest as std::nearbyint does in the default mode: t + 2^23 (with t's sign)
-  // keeps no fraction.
-  Float4 magic = (Float4)(((Int4)t & kSignBit) | (Int4)(Float4{} + kTwo23));
+  // keeps no fraction. The sign is put back, as a turn count rounded to zero keeps it.
+  Int4 sign = (Int4)t & kSignBit;
+  Float4 magic = (Float4)(sign | (Int4)(Float4{} + kTwo23));
   Float4 magnitude = (Float4)((Int4)t & ~kSignBit);
-  Float4 turns = magnitude < kTwo23 ? (t + magic) - magic : t;
+  Float4 rounded = (Float4)(((Int4)((t + magic) - magic) & ~kSignBit) | sign);
+  Float4 turns = magnitude < kTwo23 ? rounded : t;
   Float4 r = (x - turns * 6.28125f) - turns * 0.0019353072f;
   Int4 above = r > kHalfPi, below = r < -kHalfPi;
   r = above ? kPi - r : below ? -kPi - r : r;
-  Float4 sign = (above | below) ? Float4{} - 1.0f : Float4{} + 1.0f;
+  Float4 cosineSign = (above | below) ? Float4{} - 1.0f : Float4{} + 1.0f;
   Float4 r2 = r * r;
   sine = r * (1 + r2 * (-1 / 6.0f + r2 * (1 / 120.0f + r2 * (-1 / 5040.0f + r2 * (1 / 362880.0f + r2 * (-1 / 39916800.0f))))));
-  cosine = sign * (1 + r2 * (-0.5f + r2 * (1 / 24.0f + r2 * (-1 / 720.0f + r2 * (1 / 40320.0f + r2 * (-1 / 3628800.0f))))));
+  cosine = cosineSign * (1 + r2 * (-0.5f + r2 * (1 / 24.0f + r2 * (-1 / 720.0f + r2 * (1 / 40320.0f + r2 * (-1 / 3628800.0f))))));
 }
 
-// SinCos of phase[j] x seconds for j < count, four at a time.
+// SinCos of frequency[j] x seconds for j < count, four at a time.
 inline void SinCosRow(const float* frequency, float seconds, int count, float* sine, float* cosine) {
   int j = 0;
   for (; j + 4 <= count; j += 4) {
