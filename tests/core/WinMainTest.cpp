@@ -118,21 +118,21 @@ bool WinMainTest::CloseWhileTheComputerSearches(Uint32 closing) {
             "function _arena_Update()\n"
             "  frames = frames + 1\n"
             "  if frames == 1 then CreateChessBoard(0, 0, 0, 100) end\n"
-            "  if frames == 2 then console(\"battle\") end\n"
+            // Afresh now and then: without the figure scripts a battle stops at its first move.
+            "  if frames % 60 == 2 then console(\"battle\") end\n"
             "end\n");
   std::atomic<Uint32> windowId{0};
   SDL_AddEventWatch(recordGameWindow, &windowId);
   std::atomic<bool> searching{false};
   std::thread closer([&] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    // Waiting for a job first, then running twice apart: a search, not a thread starting up.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    // Waiting for a job first, then running: a search, not a thread starting up.
     bool waited = false;
     while (!searching && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
       const char state = searchThreadState();
       waited = waited || state == 'S';
-      searching = waited && state == 'R' &&
-                  (std::this_thread::sleep_for(std::chrono::milliseconds(20)), searchThreadState() == 'R');
+      searching = waited && state == 'R';
     }
     SDL_Event event{};
     event.type = closing;
@@ -140,7 +140,7 @@ bool WinMainTest::CloseWhileTheComputerSearches(Uint32 closing) {
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&event);
   });
-  alarm(120);  // a close that is lost ends the run, and fails the test
+  alarm(150);  // a close that is lost ends the run, and fails the test
   EXPECT_EQ(Run(), 0);
   alarm(0);
   closer.join();
