@@ -5,17 +5,26 @@
 // one pile the solver takes as a whole, and apart, so that the pairs the level tests and
 // rejects weigh most. Prints the milliseconds per step of each, their ratio and the mean height
 // the balls came to rest at in each.
+// Then 30 taxis driving on the same ground for 300 frames: the level with the cars' own updates
+// (motors, steering, wheels, parts), against bare ODE with the same chassis and wheel bodies,
+// hinge-2 joints and motor settings, its wheels colliding with a plane.
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "core/CLevel.h"
+#include "core/CommandRecord.h"
 #include "core/qorScene.h"
+#include "models/Taxi.h"
+#include "physics/CCar.h"
 #include "physics/CGroundPlane.h"
 #include "physics/CPhysicsObject.h"
 #include "physics/CRigidBody.h"
+#include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
 
 namespace {
@@ -44,7 +53,7 @@ class Ball : public CPhysicsObject {
 
 struct Result {
   double milliseconds;
-  double meanHeight;  // engine units
+  double outcome;  // the mean rest height of the balls (engine units), or the cars' mean speed
 };
 
 Result RunLevel(qorScene& scene, float spacing) {
@@ -148,6 +157,145 @@ Result RunBareODE(float spacing) {
   return {1000.0 * elapsed / kFrames, height / kBalls};
 }
 
+constexpr int kCars = 30, kCarFrames = 300;
+constexpr float kCarSpacing = 600.0f, kCarHeight = 90.0f;
+
+// The taxi's files in a fresh directory that becomes the working directory.
+void WriteTaxi() {
+  std::filesystem::path root = std::filesystem::temp_directory_path() / "qor_bench_physics_step";
+  std::filesystem::remove_all(root);
+  for (const contentgen::GeneratedFile& file : contentgen::TaxiFiles()) {
+    std::string path = file.path;
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    std::filesystem::path at = root / path;
+    std::filesystem::create_directories(at.parent_path());
+    std::ofstream(at, std::ios::binary) << file.bytes;
+  }
+  std::filesystem::current_path(root);
+}
+
+Vec3 CarStart(int i) { return Vec3(kCarSpacing * float(i % 6), kCarHeight, kCarSpacing * float(i / 6)); }
+
+Result RunLevelCars(qorScene& scene) {
+  CLevel level(&scene, "", "bench");
+  CGroundPlane ground(&level);
+  level.SetTerrain(&ground);
+  CPMTemplate* model = scene.LoadTemplate("models\\taxi", &level, 0, false, true);
+  std::vector<CCar*> cars;
+  for (int i = 0; i < kCars; ++i) {
+    auto* car = new CCar;
+    car->SetTemplate(model);
+    Matrix4 start;
+    start.Translation(CarStart(i));
+    car->SetLocalMatrix(start);
+    car->InitialUpdate(&scene, &level);
+    level.QueueObject(car, true);
+    level.ProcessPendingObjects(&scene);
+    CommandRecord drive;
+    drive.type = 1;
+    drive.position = CarStart(i) + Vec3(0, 0, -1e6f);
+    car->OnCommand(&scene, kCommandRecord, &drive);
+    cars.push_back(car);
+  }
+  double start = Seconds();
+  for (int frame = 0; frame < kCarFrames; ++frame) {
+    level.Update(&scene);
+    level.UpdateObjects(&scene);
+  }
+  double elapsed = Seconds() - start;
+  double speed = 0;
+  for (CCar* car : cars) speed += car->GetChassis()->GetLinearVelocity().Length();
+  level.Clear();
+  return {1000.0 * elapsed / kCarFrames, speed / kCars};
+}
+
+struct BareCar {
+  dBodyID chassis;
+  dBodyID wheels[4];
+  dJointID joints[4];
+};
+
+void SetWheelSurface(dContact& contact) {
+  contact.surface.mode = dContactBounce;
+  contact.surface.mu = 700.0 * std::fabs(contact.geom.normal[1]);
+  contact.surface.bounce = 0.3;
+  contact.surface.bounce_vel = 0.05;
+}
+
+void WheelCallback(void* data, dGeomID a, dGeomID b) {
+  auto* bare = static_cast<BareWorld*>(data);
+  dContact contact{};
+  if (!dCollide(a, b, 1, &contact.geom, sizeof contact)) return;
+  SetWheelSurface(contact);
+  dJointID joint = dJointCreateContact(bare->world, bare->contacts, &contact);
+  dJointAttach(joint, dGeomGetBody(a), dGeomGetBody(b));
+}
+
+// The taxi's numbers: chassis mass 0.5 on its box, wheels of mass 1 and radius 32 at their links
+// lowered by 20, force 20, the wheel speed driven up to 30 as the car's motors do.
+Result RunBareCars() {
+  BareWorld bare{dWorldCreate(), dHashSpaceCreate(nullptr), dJointGroupCreate(0)};
+  dWorldSetERP(bare.world, kERP);
+  dWorldSetCFM(bare.world, kCFM);
+  dCreatePlane(bare.space, 0, 1, 0, 0);
+  const Vec3 links[4] = {Vec3(78, -30, 140), Vec3(-78, -30, 140), Vec3(78, -30, -140), Vec3(-78, -30, -140)};
+  const dReal steering[3] = {0, -1, 0}, axle[3] = {1, 0, 0};
+  std::vector<BareCar> cars(kCars);
+  for (int i = 0; i < kCars; ++i) {
+    BareCar& car = cars[i];
+    Vec3 at = CarStart(i) * 0.01f;
+    car.chassis = dBodyCreate(bare.world);
+    dBodySetPosition(car.chassis, at.x, at.y, at.z);
+    dMass mass;
+    dMassSetBox(&mass, 1, 0.02 * 180, 0.01 * 262, 0.01 * 440);
+    dMassAdjust(&mass, 0.5);
+    dBodySetMass(car.chassis, &mass);
+    for (int w = 0; w < 4; ++w) {
+      Vec3 p = at + (links[w] - Vec3(0, 20, 0)) * 0.01f;
+      car.wheels[w] = dBodyCreate(bare.world);
+      dBodySetPosition(car.wheels[w], p.x, p.y, p.z);
+      dMassSetSphere(&mass, 1, 2 * 0.32);
+      dMassAdjust(&mass, 1);
+      dBodySetMass(car.wheels[w], &mass);
+      dGeomSetBody(dCreateSphere(bare.space, 0.32), car.wheels[w]);
+      dJointID joint = dJointCreateHinge2(bare.world, nullptr);
+      dJointAttach(joint, car.chassis, car.wheels[w]);
+      dJointSetHinge2Anchor(joint, p.x, p.y, p.z);
+      dJointSetHinge2Param(joint, dParamFMax, 20);
+      dJointSetHinge2Axes(joint, steering, axle);
+      dJointSetHinge2Param(joint, dParamSuspensionERP, 0.25);
+      dJointSetHinge2Param(joint, dParamSuspensionCFM, 0.004);
+      dJointSetHinge2Param(joint, dParamLoStop, 0);
+      dJointSetHinge2Param(joint, dParamHiStop, 0);
+      car.joints[w] = joint;
+    }
+  }
+  double start = Seconds();
+  float wheelSpeed = 0;
+  for (int frame = 0; frame < kCarFrames; ++frame) {
+    wheelSpeed = std::min(30.0f, wheelSpeed + 0.5f);
+    for (BareCar& car : cars)
+      for (dJointID joint : car.joints) {
+        dJointSetHinge2Param(joint, dParamVel2, wheelSpeed);
+        dJointSetHinge2Param(joint, dParamFMax2, 20);
+      }
+    dWorldSetGravity(bare.world, 0, kGravity, 0);
+    dSpaceCollide(bare.space, &bare, WheelCallback);
+    dWorldStep(bare.world, kStep);
+    dJointGroupEmpty(bare.contacts);
+  }
+  double elapsed = Seconds() - start;
+  double speed = 0;
+  for (BareCar& car : cars) {
+    const dReal* v = dBodyGetLinearVel(car.chassis);
+    speed += std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  }
+  dSpaceDestroy(bare.space);
+  dJointGroupDestroy(bare.contacts);
+  dWorldDestroy(bare.world);
+  return {1000.0 * elapsed / kCarFrames, speed / kCars};
+}
+
 }  // namespace
 
 int main() {
@@ -167,9 +315,20 @@ int main() {
       if (b.milliseconds < bare.milliseconds) bare = b;
     }
     std::printf("%s (%.0f apart):\n", spacing < 2 * kRadius ? "jostling" : "apart", spacing);
-    std::printf("  level step and object updates: %.3f ms per step, rest at %.1f\n", level.milliseconds, level.meanHeight);
-    std::printf("  bare ODE with its own collision: %.3f ms per step, rest at %.1f\n", bare.milliseconds, bare.meanHeight);
+    std::printf("  level step and object updates: %.3f ms per step, rest at %.1f\n", level.milliseconds, level.outcome);
+    std::printf("  bare ODE with its own collision: %.3f ms per step, rest at %.1f\n", bare.milliseconds, bare.outcome);
     std::printf("  ratio %.2f (goal at most 1.30)\n", level.milliseconds / bare.milliseconds);
   }
+  WriteTaxi();
+  Result level{1e9, 0}, bare{1e9, 0};
+  for (int trial = 0; trial < kTrials; ++trial) {
+    Result l = RunLevelCars(scene), b = RunBareCars();
+    if (l.milliseconds < level.milliseconds) level = l;
+    if (b.milliseconds < bare.milliseconds) bare = b;
+  }
+  std::printf("%d taxis, %d frames:\n", kCars, kCarFrames);
+  std::printf("  level step and car updates: %.3f ms per step, mean speed %.2f\n", level.milliseconds, level.outcome);
+  std::printf("  bare ODE, same bodies and joints: %.3f ms per step, mean speed %.2f\n", bare.milliseconds, bare.outcome);
+  std::printf("  ratio %.2f (goal at most 1.30)\n", level.milliseconds / bare.milliseconds);
   return 0;
 }

@@ -181,12 +181,10 @@ bool CScriptSystem::CallEvent(const char* name, std::initializer_list<ScriptArg>
   return Call(name, args, results);
 }
 
-template <typename Number>
-bool CScriptSystem::Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results) {
+bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> args, int resultCount, int& top) {
   if (!m_state) return false;
-  int top = lua_gettop(m_state);
+  top = lua_gettop(m_state);
   int argCount = static_cast<int>(args.size());
-  int resultCount = static_cast<int>(results.size());
   if (!lua_checkstack(m_state, 1 + argCount + resultCount)) return false;
   PushGlobal(m_state, name);
   if (lua_isnil(m_state, -1)) {
@@ -194,10 +192,33 @@ bool CScriptSystem::Call(const char* name, std::initializer_list<ScriptArg> args
     return false;
   }
   for (const ScriptArg& arg : args) arg.Push(m_state);
-  bool called = lua_pcall(m_state, argCount, resultCount, 0) == 0;
-  for (int i = 0; called && i < resultCount; ++i) results[i] = static_cast<Number>(lua_tonumber(m_state, top + 1 + i));
+  if (lua_pcall(m_state, argCount, resultCount, 0) == 0) return true;
   lua_settop(m_state, top);
-  return called;
+  return false;
+}
+
+template <typename Number>
+bool CScriptSystem::Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results) {
+  int top = 0;
+  if (!Invoke(name, args, static_cast<int>(results.size()), top)) return false;
+  for (size_t i = 0; i < results.size(); ++i)
+    results[i] = static_cast<Number>(lua_tonumber(m_state, top + 1 + static_cast<int>(i)));
+  lua_settop(m_state, top);
+  return true;
+}
+
+bool CScriptSystem::CallEventKeeping(const char* name, std::initializer_list<ScriptArg> args,
+                                     std::span<float> numbers, std::string& text) {
+  int top = 0;
+  int resultCount = static_cast<int>(numbers.size()) + 1;
+  if (!Invoke(name, args, resultCount, top)) return false;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    int index = top + 1 + static_cast<int>(i);
+    if (!lua_isnil(m_state, index)) numbers[i] = static_cast<float>(lua_tonumber(m_state, index));
+  }
+  if (lua_isstring(m_state, top + resultCount)) text = lua_tostring(m_state, top + resultCount);
+  lua_settop(m_state, top);
+  return true;
 }
 
 void CScriptSystem::SetGlobalNumber(const char* name, float value) {

@@ -70,6 +70,9 @@ class CScriptSystem : public CSceneObject {
   bool CallEvent(const char* name, std::initializer_list<ScriptArg> args = {}, std::span<float> results = {});
   // The same with results in full: object handles do not fit a float.
   bool CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<double> results);
+  // Numbers, then one text; a result the function does not give (nil) keeps its value.
+  bool CallEventKeeping(const char* name, std::initializer_list<ScriptArg> args, std::span<float> numbers,
+                        std::string& text);
 
   void SetGlobalNumber(const char* name, float value);
   // A number, or a text that reads as one; anything else, a missing global included, gives 0.
@@ -77,6 +80,8 @@ class CScriptSystem : public CSceneObject {
 
  private:
   void RunLine(qorScene* scene, const std::string& line);
+  // Calls the global function; on success its results are on the stack above `top`.
+  bool Invoke(const char* name, std::initializer_list<ScriptArg> args, int resultCount, int& top);
   template <typename Number>
   bool Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "../core/SoundTestUtil.h"
 #include "ContentTestUtil.h"
@@ -44,7 +46,9 @@ float largestStep(const std::vector<float>& stereo, size_t from, size_t to) {
 }
 
 bool isLoop(const std::filesystem::path& file) {
-  return file.parent_path().filename() == "amb" || file.stem() == "tornado";
+  static const std::set<std::string> carLoops = {"med", "low", "police", "carskid", "carskid1", "carskid2"};
+  bool carLoop = file.parent_path().filename() == "car" && carLoops.count(file.stem().string());
+  return file.parent_path().filename() == "amb" || file.stem() == "tornado" || carLoop;
 }
 
 class GeneratedSounds : public sound_test::LoopbackSound {
@@ -54,7 +58,7 @@ class GeneratedSounds : public sound_test::LoopbackSound {
 
 TEST_F(GeneratedSounds, EveryFileIsNormalisedPcmAndOneShotsStartAndEndSilent) {
   std::vector<std::filesystem::path> files = content_test::GeneratedFiles(RunDirectory(), ".wav");
-  ASSERT_EQ(files.size(), 37u);
+  ASSERT_EQ(files.size(), 51u);
   for (const auto& file : files) {
     Wav wav = readWav(RunDirectory() / file);
     EXPECT_GE(wav.rate, 22050) << file;
@@ -80,7 +84,7 @@ TEST_F(GeneratedSounds, EveryOneShotPlaysAudiblyThroughTheSoundManager) {
     EXPECT_LT(peak(out), 1.0f) << file;
     Send("Close " + name);
   }
-  EXPECT_EQ(played, 26);
+  EXPECT_EQ(played, 34);
 }
 
 TEST_F(GeneratedSounds, LoopsPassTheirSeamWithoutAJump) {
@@ -99,7 +103,7 @@ TEST_F(GeneratedSounds, LoopsPassTheirSeamWithoutAJump) {
     float elsewhere = largestStep(out, window, seam - window);
     EXPECT_LE(atSeam, elsewhere) << file;
   }
-  EXPECT_EQ(loops, 11);
+  EXPECT_EQ(loops, 17);
 }
 
 TEST_F(GeneratedSounds, TheMusicStreamsForTwoMinutesAndLoopsWithoutASeam) {

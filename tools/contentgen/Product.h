@@ -42,5 +42,6 @@ void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);
 void AddArenas(std::vector<Product>& products);
 void AddModels(std::vector<Product>& products);
+void AddCars(std::vector<Product>& products);
 
 }  // namespace contentgen

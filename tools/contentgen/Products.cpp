@@ -14,6 +14,7 @@ std::vector<Product> AllProducts() {
   AddMusic(products);
   AddParticles(products);
   AddModels(products);
+  AddCars(products);
   AddArenas(products);
   return products;
 }

@@ -2,9 +2,8 @@
 
 namespace contentgen {
 
-PMModel ToPMModel(const Mesh& mesh, const std::string& texture, const std::vector<ModelHelper>& helpers) {
-  PMModel model;
-  model.fixedMesh = true;
+void AppendToPMModel(PMModel& model, const Mesh& mesh, uint8_t material) {
+  const auto first = static_cast<uint32_t>(model.positions.size());
   for (const MeshVertex& v : mesh.vertices) {
     model.positions.push_back(v.position);
     model.normals.push_back(v.normal);
@@ -17,9 +16,15 @@ PMModel ToPMModel(const Mesh& mesh, const std::string& texture, const std::vecto
       uv[k][0] = mesh.vertices[corners[k]].u;
       uv[k][1] = -mesh.vertices[corners[k]].v;
     }
-    model.triangles.push_back(MakePMTriangle(uint16_t(corners[0]), uint16_t(corners[1]), uint16_t(corners[2]), 0,
-                                             PMCornerMapping(uv)));
+    model.triangles.push_back(MakePMTriangle(uint16_t(first + corners[0]), uint16_t(first + corners[1]),
+                                             uint16_t(first + corners[2]), material, PMCornerMapping(uv)));
   }
+}
+
+PMModel ToPMModel(const Mesh& mesh, const std::string& texture, const std::vector<ModelHelper>& helpers) {
+  PMModel model;
+  model.fixedMesh = true;
+  AppendToPMModel(model, mesh, 0);
   for (const ModelHelper& helper : helpers) model.helpers.push_back(MakePMHelper(helper.name, helper.position));
   model.materials.push_back(MakePMMaterial(texture, false));
   return model;

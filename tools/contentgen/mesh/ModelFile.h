@@ -16,6 +16,8 @@ struct ModelHelper {
 
 // `texture` is the material's name under "Textures\". The chart's v runs down the texture's
 // rows, as the images are painted.
+// Another material's mesh after what the model holds; the caller adds the material.
+void AppendToPMModel(PMModel& model, const Mesh& mesh, uint8_t material);
 PMModel ToPMModel(const Mesh& mesh, const std::string& texture, const std::vector<ModelHelper>& helpers = {});
 
 }  // namespace contentgen

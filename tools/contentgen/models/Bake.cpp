@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mesh/Atlas.h"
+
 namespace contentgen {
 
 namespace {
@@ -113,6 +115,22 @@ Image PaintAtlas(const Mesh& mesh, const std::vector<const Material*>& triangleM
     return unreached ? mean : Rgba{c.r, c.g, c.b, 1};
   });
   return atlas;
+}
+
+BakedModel BakeParts(const std::vector<PaintedPart>& parts, int size) {
+  std::vector<std::pair<float, float>> extents;
+  for (const PaintedPart& part : parts) extents.push_back(ChartExtent(part.mesh));
+  const std::vector<AtlasRect> rects = PackAtlas(extents, size, 2);
+  BakedModel model;
+  std::vector<const Material*> materials;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    Mesh placed = parts[i].mesh;
+    PlaceInAtlas(placed, rects[i], size);
+    model.mesh.Append(placed);
+    materials.insert(materials.end(), placed.triangles.size(), parts[i].material);
+  }
+  model.texture = PaintAtlas(model.mesh, materials, VertexOcclusion(model.mesh, 16, 30.0f), size);
+  return model;
 }
 
 }  // namespace contentgen

@@ -19,4 +19,18 @@ std::vector<float> VertexOcclusion(const Mesh& mesh, int rays, float reach);
 Image PaintAtlas(const Mesh& mesh, const std::vector<const Material*>& triangleMaterials,
                  const std::vector<float>& occlusion, int size);
 
+
+// A piece of a model and what it is painted with.
+struct PaintedPart {
+  Mesh mesh;
+  const Material* material;
+};
+struct BakedModel {
+  Mesh mesh;
+  Image texture{1, 1};
+};
+// The parts merged into one mesh over one atlas of `size` texels, painted under the light that
+// the model itself lets through.
+BakedModel BakeParts(const std::vector<PaintedPart>& parts, int size);
+
 }  // namespace contentgen

@@ -15,10 +15,7 @@ namespace {
 constexpr int kAtlas = 256;
 constexpr float kHalf = kEditorCell / 2;
 
-struct Part {
-  Mesh mesh;
-  const Material* material;
-};
+using Part = PaintedPart;
 
 // A flat face through the points (in order around it), facing `outward`, with its own chart.
 Mesh face(const std::vector<Vec3>& points, const Vec3& outward) {
@@ -36,21 +33,9 @@ Mesh face(const std::vector<Vec3>& points, const Vec3& outward) {
   return mesh;
 }
 
-// The parts in one atlas, painted under the light baked from the model itself.
 EditorModel bake(const std::string& name, const std::vector<Part>& parts) {
-  std::vector<std::pair<float, float>> extents;
-  for (const Part& part : parts) extents.push_back(ChartExtent(part.mesh));
-  const std::vector<AtlasRect> rects = PackAtlas(extents, kAtlas, 2);
-  EditorModel model{name, Mesh(), Image(1, 1)};
-  std::vector<const Material*> materials;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    Mesh placed = parts[i].mesh;
-    PlaceInAtlas(placed, rects[i], kAtlas);
-    model.mesh.Append(placed);
-    materials.insert(materials.end(), placed.triangles.size(), parts[i].material);
-  }
-  model.texture = PaintAtlas(model.mesh, materials, VertexOcclusion(model.mesh, 16, 30.0f), kAtlas);
-  return model;
+  BakedModel baked = BakeParts(parts, kAtlas);
+  return EditorModel{name, std::move(baked.mesh), std::move(baked.texture)};
 }
 
 Material checker(uint32_t dark, uint32_t light, float square) {

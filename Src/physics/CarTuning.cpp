@@ -1,0 +1,74 @@
+#include "physics/CarTuning.h"
+
+#include <algorithm>
+
+#include "platform/crt/CrtString.h"
+
+namespace {
+
+struct TuningRow {
+  const char* model;
+  float force, maxSpeed, suspension, mass, maxSteer, wheelDrop, wheelTravel;
+  const char* sound;  // null: the default engine
+};
+
+constexpr const char* kDiesel = "Sounds\\car\\diesel.wav";
+constexpr const char* kLow = "Sounds\\car\\low.wav";
+constexpr const char* kSport = "Sounds\\car\\sport.wav";
+
+constexpr TuningRow kRows[] = {
+    {"models\\pikap", 20, 45, 1, 0.5f, 0.7f, 20, 30, kDiesel},
+    {"models\\furgon", 20, 35, 1, 0.5f, 0.7f, 20, 30, kDiesel},
+    {"models\\furgon1", 20, 35, 1, 0.5f, 0.7f, 20, 30, kDiesel},
+    {"models\\universal", 20, 20, 1, 0.7f, 0.7f, 15, 30, nullptr},
+    {"models\\bus", 40, 30, 1, 3, 0.7f, 15, 30, kDiesel},
+    {"models\\jeep", 15, 10, 1, 1, 0.7f, 15, 30, nullptr},
+    {"models\\taxi", 20, 30, 1, 0.5f, 0.7f, 20, 30, kLow},
+    {"models\\tcar1", 20, 40, 1, 0.5f, 0.7f, 20, 30, nullptr},
+    {"models\\police", 20, 45, 1, 0.5f, 0.7f, 20, 30, kLow},
+    {"models\\concept2", 30, 50, 1, 0.5f, 0.7f, 10, 20, nullptr},
+    {"models\\concept", 30, 60, 1, 50, 0.7f, 20, 30, nullptr},
+    {"models\\concept3", 30, 60, 1, 0.4f, 0.7f, 5, 20, nullptr},
+    {"models\\concept4", 30, 60, 1, 0.5f, 0.7f, 0, 30, kSport},
+    {"models\\concept5", 30, 60, 1, 0.5f, 0.7f, 0, 30, nullptr},
+    {"models\\concept6", 30, 60, 1, 0.5f, 0.7f, 0, 30, kSport},
+    {"models\\concept7", 30, 60, 1, 0.5f, 0.7f, 0, 30, kSport},
+    {"models\\concept8", 30, 60, 1, 0.5f, 0.7f, 0, 30, kSport},
+};
+
+bool Is(const std::string& model, const char* name) { return crt::stricmp(model.c_str(), name) == 0; }
+
+}  // namespace
+
+CarTuning CarTuning::ForModel(const std::string& modelName) {
+  CarTuning tuning;
+  for (const TuningRow& row : kRows) {
+    if (!Is(modelName, row.model)) continue;
+    tuning.force = row.force;
+    tuning.maxSpeed = row.maxSpeed;
+    tuning.suspension = row.suspension;
+    tuning.mass = row.mass;
+    tuning.maxSteer = row.maxSteer;
+    tuning.wheelDrop = row.wheelDrop;
+    tuning.wheelTravel = row.wheelTravel;
+    if (row.sound) tuning.engineSound = row.sound;
+    break;
+  }
+  return tuning;
+}
+
+void CarTuning::KeepUsable() {
+  constexpr float kFloor = 0.01f;
+  maxSpeed = std::max(maxSpeed, kFloor);
+  defaultMaxSpeed = std::max(defaultMaxSpeed, kFloor);
+  maxSteer = std::max(maxSteer, kFloor);
+  suspension = std::max(suspension, kFloor);
+  mass = std::max(mass, kFloor);
+  wheelMass = std::max(wheelMass, kFloor);
+}
+
+bool CarTuning::ReversesHoodAndBoot(const std::string& modelName) {
+  return Is(modelName, "models\\concept7") || Is(modelName, "models\\concept8");
+}
+
+bool CarTuning::DoorsTurnAboutX(const std::string& modelName) { return Is(modelName, "models\\concept8"); }

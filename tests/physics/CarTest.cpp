@@ -1,0 +1,424 @@
+// Cars built from the generated taxi (and copies of it under other model names) on the test
+// ground, stepped at a fixed 20 ms: driving, stopping, steering, target points, skids, the
+// hinged parts, the command words, explosion and restore, and cars that cannot be built whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "PhysicsTestUtil.h"
+#include "core/CommandRecord.h"
+#include "core/ConsoleCommand.h"
+#include "models/Taxi.h"
+#include "physics/CCar.h"
+
+namespace {
+
+constexpr float kWheelRadius = 0.32f;  // physics units, the taxi's wheels
+constexpr float kStartHeight = 90.0f;  // the wheels just clear the ground
+
+class CarTest : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    host = scene.GetScriptSystem();
+    host->SetGlobalNumber("ERP", 0.2f);
+    host->SetGlobalNumber("CFM", 1e-5f);
+    Gravity(-9.81f);
+    RemakeLevel();
+    ground = std::make_unique<TestGround>(*level);
+    for (int i = 0; i < 400; ++i) scene.SmoothDT(0.02f);
+    WriteModel("taxi");
+  }
+  void TearDown() override {
+    level->Clear();
+    ground.reset();
+    level.reset();
+    PhysicsTest::TearDown();
+  }
+
+  // The taxi's files under "models\<name>", made a car's model as a script's ClassForName does.
+  void WriteModel(const std::string& name) {
+    scene.RegisterModelFactory("models\\" + name, CreateCar);
+    for (const contentgen::GeneratedFile& file : contentgen::TaxiFiles()) {
+      std::string path = file.path;
+      size_t at = path.find("models\\taxi");
+      if (at != std::string::npos) path.replace(at, 11, "models\\" + name);
+      for (char& c : path) c = c == '\\' ? '/' : c;
+      WriteFile(path, file.bytes);
+    }
+  }
+
+  // As the script function InsertObject does.
+  CCar* Insert(const std::string& model, const Vec3& at = Vec3(0, kStartHeight, 0)) {
+    CPMTemplate* modelTemplate = scene.LoadTemplate(model, level.get(), 0, false, true);
+    // Thrown, so that the test fails here rather than on a null car.
+    if (!modelTemplate) throw std::runtime_error(model + " did not load");
+    CSceneObject* made = scene.CreateObjectByModel(model.c_str());
+    CCar* car = made ? made->AsCar() : nullptr;
+    if (!car) throw std::runtime_error(model + " makes no car");
+    car->SetTemplate(modelTemplate);
+    car->SetTransform(at, Vec3(1, 1, 1), Quaternion(0, 0, 0, 1));
+    Enter(car);
+    return car;
+  }
+  CCar* Spawned(const std::string& model) {
+    CCar* car = Insert(model);
+    Text(car, "spawn 0 " + std::to_string(kStartHeight) + " 0 0");
+    return car;
+  }
+  void Text(CCar* car, const std::string& line) { car->OnCommand(&scene, kCommandText, const_cast<char*>(line.c_str())); }
+  void Console(CCar* car, std::vector<std::string> words) {
+    ConsoleCommand command{std::move(words), true};
+    car->OnCommand(&scene, kCommandConsole, &command);
+  }
+  void Record(CCar* car, CommandRecord& record) { car->OnCommand(&scene, kCommandRecord, &record); }
+  void DriveTo(CCar* car, const Vec3& point) {
+    CommandRecord record;
+    record.type = 1;
+    record.position = point;
+    Record(car, record);
+  }
+  void Run(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) Frame();
+  }
+  static float Speed(const CCar* car) { return car->GetChassis()->GetLinearVelocity().Length(); }
+  static Vec3 Up(CCar* car) {
+    const Matrix4& m = car->GetWorldMatrix();
+    return Vec3(m.m[1][0], m.m[1][1], m.m[1][2]).Normalized();
+  }
+  static Vec3 Forward(CCar* car) {
+    const Matrix4& m = car->GetWorldMatrix();
+    return -Vec3(m.m[2][0], m.m[2][1], m.m[2][2]).Normalized();
+  }
+
+  CScriptSystem* host = nullptr;
+  std::unique_ptr<TestGround> ground;
+};
+
+TEST_F(CarTest, TheTaxiIsBuiltWithItsPartsWheelsAndJoints) {
+  CCar* car = Insert("models\\taxi");
+  ASSERT_TRUE(car->HasWheels());
+  EXPECT_EQ(car->GetBodies().size(), 5u);
+  for (int i = 0; i < CCar::kWheels; ++i) {
+    ASSERT_NE(car->GetWheel(i), nullptr);
+    EXPECT_EQ(dJointGetType(car->GetJoint(i)), dJointTypeHinge2);
+  }
+  for (int kind : {CCarPart::kHood, CCarPart::kBoot, CCarPart::kLeftDoor, CCarPart::kRightDoor, CCarPart::kBody})
+    EXPECT_NE(car->FindPart(kind), nullptr) << kind;
+  EXPECT_EQ(car->FindPart(CCarPart::kHood)->GetParent(), car);
+  EXPECT_EQ(car->GetWheel(0)->GetParent(), nullptr);
+  EXPECT_EQ(car->GetParts().size(), 9u);  // four hinged, four wheels, the car
+  EXPECT_EQ(car->partState.headlights.size(), 2u);
+  EXPECT_NE(car->GetExhaust(0), nullptr);
+  EXPECT_EQ(car->GetExhaust(1), nullptr);
+  EXPECT_EQ(car->GetEngineSound(), "Sounds\\car\\low.wav");
+  // The left door's exit is moved beside the door.
+  Vec3 exit;
+  ASSERT_TRUE(car->GetHelper("Driver_outpt", exit, false));
+  EXPECT_GT(exit.x - car->GetWorldMatrix().GetTranslation().x, 90.0f);
+}
+
+TEST_F(CarTest, TuningComesFromTheTableThenCarSettingsAndTheSpeedWords) {
+  WriteModel("sedan");
+  WriteModel("concept");
+  CCar* sedan = Insert("models\\sedan");
+  EXPECT_FLOAT_EQ(sedan->GetTuning().force, 20);
+  EXPECT_FLOAT_EQ(sedan->GetTuning().maxSpeed, 45);
+  EXPECT_FLOAT_EQ(sedan->GetTuning().mass, 0.5f);
+  EXPECT_FLOAT_EQ(sedan->GetTuning().maxSteer, 0.7f);
+  EXPECT_FLOAT_EQ(sedan->GetTuning().wheelDrop, 20);
+  EXPECT_FLOAT_EQ(sedan->GetTuning().wheelTravel, 30);
+  EXPECT_EQ(sedan->GetEngineSound(), "Sounds\\car\\med.wav");
+  EXPECT_FLOAT_EQ(Insert("models\\concept", Vec3(1000, kStartHeight, 0))->GetTuning().mass, 50);
+
+  // Only what the script returns changes; nil keeps the value.
+  const char* settings =
+      "function CarSettings(m, c, d) return 33, 55, nil, nil, nil, nil, nil, nil, nil, nil, nil, 'Sounds\\\\car\\\\x.wav' end";
+  ASSERT_EQ(host->RunBuffer(&scene, settings, std::strlen(settings), nullptr), 0);
+  CCar* tuned = Insert("models\\sedan", Vec3(-1000, kStartHeight, 0));
+  EXPECT_FLOAT_EQ(tuned->GetTuning().force, 33);
+  EXPECT_FLOAT_EQ(tuned->GetTuning().maxSpeed, 55);
+  EXPECT_FLOAT_EQ(tuned->GetTuning().defaultMaxSpeed, 55);
+  EXPECT_FLOAT_EQ(tuned->GetTuning().mass, 0.5f);
+  EXPECT_FLOAT_EQ(tuned->GetTuning().wheelFriction, 700);
+  EXPECT_EQ(tuned->GetEngineSound(), "Sounds\\car\\x.wav");
+  EXPECT_FLOAT_EQ(tuned->GetTuning().cameraDistance, 2 * tuned->GetTemplate()->GetRadius());
+
+  struct Case {
+    const char* lines[2];
+    float maxSpeed;
+  };
+  for (const Case& c : {Case{{"defmaxspd 60", "maxspd 0.5"}, 30.0f}, Case{{"defmaxspd 60", "maxspd 0"}, 0.01f},
+                        Case{{"defmaxspd 0", "maxspd 1"}, 0.01f}}) {
+    for (const char* line : c.lines) Text(sedan, line);
+    EXPECT_FLOAT_EQ(sedan->GetTuning().maxSpeed, c.maxSpeed) << c.lines[0] << ", " << c.lines[1];
+  }
+}
+
+TEST_F(CarTest, SecurityCodesFollowTheCarCounter) {
+  int32_t counter = CCar::GetCarCounter();
+  CCar* car = Insert("models\\taxi");
+  std::srand(static_cast<unsigned>(counter + 1));
+  std::string expected;
+  for (int i = 0; i < 5; ++i) expected += static_cast<char>('0' + std::rand() % 10);
+  EXPECT_EQ(car->GetCarNumber(), counter);
+  EXPECT_EQ(std::string(car->GetArmingCode()), expected);
+  EXPECT_EQ(std::string(car->GetDisarmingCode()), expected);
+}
+
+TEST_F(CarTest, SpawnTurnsTheCarAboutYAndHangsTheWheelsBelowTheirAnchors) {
+  CCar* car = Insert("models\\taxi");
+  Text(car, "spawn 100 0 200 1.57");
+  Matrix4 expected;
+  expected.RotationY(1.57f);
+  const Matrix4& world = car->GetWorldMatrix();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(world.m[r][c], expected.m[r][c], 1e-4f) << r << c;
+  EXPECT_NEAR(world.GetTranslation().x, 100, 0.01f);
+  EXPECT_NEAR(world.GetTranslation().z, 200, 0.01f);
+  for (int i = 0; i < CCar::kWheels; ++i) {
+    Vec3 anchor = car->GetWheelRest(i).TransformCoord(world);
+    Vec3 wheel = car->GetWheelBody(i)->GetTransform().GetTranslation();
+    EXPECT_NEAR(wheel.y, anchor.y - car->GetTuning().wheelDrop, 0.01f) << i;
+    EXPECT_NEAR(wheel.x, anchor.x, 0.01f) << i;
+    EXPECT_NEAR(wheel.z, anchor.z, 0.01f) << i;
+  }
+}
+
+// The default car ramps its wheels to D in D / 0.5 frames (1.8 s) and the chassis follows at
+// D times the wheel radius; "stop" locks the wheels.
+TEST_F(CarTest, TheDefaultCarReachesItsTopSpeedAndStopsOnStop) {
+  WriteModel("sedan");
+  CCar* car = Spawned("models\\sedan");
+  DriveTo(car, Vec3(0, 0, -1e6f));
+  Run(3.5f);
+  const float top = car->GetTuning().maxSpeed * kWheelRadius;
+  EXPECT_NEAR(Speed(car), top, 0.05f * top);
+  Run(1.0f);
+  EXPECT_NEAR(Speed(car), top, 0.05f * top);
+  EXPECT_GT(Up(car).y, 0.9f);
+  Text(car, "stop");
+  float stoppedAfter = -1;
+  for (int frame = 1; frame <= 150 && stoppedAfter < 0; ++frame) {
+    Frame();
+    if (Speed(car) < 0.05f) stoppedAfter = 0.02f * frame;
+  }
+  EXPECT_GT(stoppedAfter, 0.0f) << "still at " << Speed(car);
+  EXPECT_GT(Up(car).y, 0.9f);
+  EXPECT_TRUE(std::isfinite(car->GetWorldMatrix().GetTranslation().x));
+}
+
+TEST_F(CarTest, TheHeavyConceptAcceleratesMoreSlowly) {
+  WriteModel("sedan");
+  WriteModel("concept");
+  CCar* sedan = Spawned("models\\sedan");
+  CCar* heavy = Insert("models\\concept");
+  Text(heavy, "spawn 2000 90 0 0");
+  DriveTo(sedan, Vec3(0, 0, -1e6f));
+  DriveTo(heavy, Vec3(2000, 0, -1e6f));
+  // Both wheel ramps end after 1.8 s (D / 0.5 frames); the light car is at its top speed by
+  // then, the concept, a hundred times heavier, not much past half of its own.
+  Run(1.9f);
+  EXPECT_GT(Speed(sedan) / (sedan->GetTuning().maxSpeed * kWheelRadius), 0.9f);
+  EXPECT_LT(Speed(heavy) / (heavy->GetTuning().maxSpeed * kWheelRadius), 0.75f);
+  Run(2.0f);
+  EXPECT_NEAR(Speed(heavy), heavy->GetTuning().maxSpeed * kWheelRadius, 0.05f * heavy->GetTuning().maxSpeed * kWheelRadius);
+}
+
+TEST_F(CarTest, SteeringTurnsTheCarTowardsATargetToItsSide) {
+  CCar* car = Spawned("models\\taxi");
+  DriveTo(car, Vec3(-4000, 0, -1500));
+  Run(6.0f);
+  EXPECT_LT(Forward(car).x, -0.5f);
+  EXPECT_LT(car->GetWorldMatrix().GetTranslation().x, -500.0f);
+  EXPECT_GT(Up(car).y, 0.5f);
+}
+
+TEST_F(CarTest, ACarDrivenToATargetPointPassesIt) {
+  CCar* car = Spawned("models\\taxi");
+  const Vec3 target(1000, 0, -3000);
+  DriveTo(car, target);
+  float distance = -1;
+  for (int frame = 0; frame < 1000 && distance < 0; ++frame) {
+    Frame();
+    if (car->HasPassedTarget()) distance = car->UpdateTargetDistance();
+  }
+  ASSERT_GE(distance, 0.0f) << "never passed; at " << car->GetWorldMatrix().GetTranslation().x << ", "
+                            << car->GetWorldMatrix().GetTranslation().z;
+  EXPECT_LT(distance, 300.0f);
+}
+
+TEST_F(CarTest, APlayerCarFastOnItsRearWheelsRaisesTheSkidEvents) {
+  WriteModel("sedan");
+  const char* script =
+      "skid_on, skid = 0, 0\n"
+      "function wheel_SkidOn(car, wheel, x, y, z) skid_on = skid_on + 1 end\n"
+      "function wheel_Skid(car, wheel, x, y, z) skid = skid + 1 end\n"
+      "skid1 = 1\n";
+  ASSERT_EQ(host->RunBuffer(&scene, script, std::strlen(script), nullptr), 0);
+  CCar* car = Spawned("models\\sedan");
+  DriveTo(car, Vec3(0, 0, -1e6f));
+  Run(3.0f);
+  ASSERT_GT(Speed(car), 10.0f);
+  Console(car, {"control", "sedan"});
+  EXPECT_EQ(car->GetMode(), CCar::kModePlayer);
+  Frame();
+  EXPECT_GE(host->GetGlobalNumber("skid_on"), 1.0f);
+  EXPECT_GE(host->GetGlobalNumber("skid"), 1.0f);
+  EXPECT_TRUE(car->IsSkidding());
+}
+
+TEST_F(CarTest, ControlGivesThePlayerEveryCarOfThatTitleAndStopsTheOthers) {
+  WriteModel("bus");
+  CCar* bus1 = Insert("models\\bus");
+  CCar* bus2 = Insert("models\\bus", Vec3(1000, kStartHeight, 0));
+  CCar* taxi = Insert("models\\taxi", Vec3(-1000, kStartHeight, 0));
+  CommandRecord speed;
+  speed.type = 2;
+  speed.value = 20;
+  Record(taxi, speed);
+  for (CCar* car : {bus1, bus2, taxi}) Console(car, {"control", "BUS"});
+  EXPECT_TRUE(bus1->IsPlayerControlled());
+  EXPECT_TRUE(bus2->IsPlayerControlled());
+  EXPECT_FALSE(taxi->IsPlayerControlled());
+  EXPECT_EQ(taxi->GetMode(), CCar::kModeTarget);
+  EXPECT_EQ(taxi->GetTargetSpeed(), 0.0f);
+  // The bus folds its doors instead of swinging them.
+  EXPECT_TRUE(bus1->FindPart(CCarPart::kLeftDoor)->partState.foldsLikeBusDoor);
+}
+
+TEST_F(CarTest, RecordsAnswerWithTheCarsValues) {
+  CCar* car = Insert("models\\taxi");
+  struct Case {
+    int32_t type;
+    float value;
+  };
+  for (const Case& c : {Case{4, 30.0f}, Case{5, 0.7f}}) {
+    CommandRecord record;
+    record.type = c.type;
+    Record(car, record);
+    EXPECT_FLOAT_EQ(record.value, c.value) << c.type;
+  }
+  CommandRecord rest;
+  rest.type = 9;
+  Record(car, rest);
+  EXPECT_EQ(rest.position, car->GetWheelRest(CCar::kFrontRight));
+  CommandRecord flags;
+  flags.type = 14;
+  flags.value = 6;
+  Record(car, flags);
+  flags.type = 13;
+  Record(car, flags);
+  EXPECT_FLOAT_EQ(flags.value, 6);
+}
+
+TEST_F(CarTest, DoorsSwingOpenStopAtTheirLimitAndLatchWhenShut) {
+  CCar* car = Spawned("models\\taxi");
+  Run(0.5f);
+  CCarPart* door = car->FindPart(CCarPart::kLeftDoor);
+  CarPartState& state = door->partState;
+  EXPECT_TRUE(state.latched);
+  Text(car, "open leftdoor");
+  EXPECT_FALSE(state.latched);
+  Run(1.0f);
+  EXPECT_FLOAT_EQ(state.angle, state.openAngle);
+  EXPECT_EQ(state.angularSpeed, 0.0f);
+  EXPECT_FALSE(state.IsNotYetOpen());
+  Text(car, "close leftdoor");
+  Run(1.0f);
+  EXPECT_TRUE(state.latched);
+  EXPECT_FLOAT_EQ(state.angle, state.closedAngle);
+  // The right door opens to a negative angle: the swing keeps its sign on the way.
+  CarPartState& right = car->FindPart(CCarPart::kRightDoor)->partState;
+  Text(car, "open rightdoor");
+  Frame();
+  EXPECT_LT(right.angle, 0.0f);
+  EXPECT_GT(right.angle, -1.1f);
+}
+
+TEST_F(CarTest, ADoorLeftSwingingWithoutAccelerationComesToRest) {
+  CCar* car = Spawned("models\\taxi");
+  CarPartState& state = car->FindPart(CCarPart::kLeftDoor)->partState;
+  state.latched = false;
+  state.gravityBias = false;
+  state.angle = 0.5f;
+  state.angularSpeed = 0.015f;
+  car->FindPart(CCarPart::kLeftDoor)->UpdateHinge(&scene);
+  EXPECT_EQ(state.angularSpeed, 0.0f);
+  EXPECT_NEAR(state.angle, 0.515f, 1e-6f);
+}
+
+TEST_F(CarTest, ExplodedPartsFlyThenRestoreReturnsThemWhole) {
+  CCar* car = Spawned("models\\taxi");
+  Run(0.5f);
+  CCarPart* hood = car->FindPart(CCarPart::kHood);
+  Matrix4 local = hood->GetLocalMatrix();
+  float radius = car->GetWheelBody(0)->shape->radius;
+  Text(car, "ExplodeParts");
+  car->SetHealth(0);
+  EXPECT_EQ(hood->GetParent(), nullptr);
+  EXPECT_FLOAT_EQ(car->GetWheelBody(0)->shape->radius, 0.1f);
+  float y0 = hood->GetLocalMatrix().GetTranslation().y;
+  Frame();
+  float y1 = hood->GetLocalMatrix().GetTranslation().y;
+  Frame();
+  float y2 = hood->GetLocalMatrix().GetTranslation().y;
+  EXPECT_NEAR((y2 - y1) - (y1 - y0), -10.0f, 1e-3f);
+  Run(2.1f);
+  EXPECT_EQ(hood->GetFadeDirection(), -1);
+  Text(car, "restore");
+  EXPECT_EQ(hood->GetParent(), car);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(hood->GetLocalMatrix().m[r][c], local.m[r][c]);
+  EXPECT_FLOAT_EQ(car->GetWheelBody(0)->shape->radius, radius);
+  EXPECT_FLOAT_EQ(car->GetHealth(), 100.0f);
+}
+
+// A body with three wheel links, and one with four links but no wheel model.
+TEST_F(CarTest, ACarThatCannotHaveFourWheelsStandsStillWithoutCrashing) {
+  std::vector<contentgen::ModelHelper> three = {{"PHYS_WHEEL_BL_LINK", Vec3(70, -30, 120)},
+                                                {"PHYS_WHEEL_BR_LINK", Vec3(-70, -30, 120)},
+                                                {"PHYS_WHEEL_FL_LINK", Vec3(70, -30, -120)}};
+  std::vector<contentgen::ModelHelper> four = three;
+  four.push_back({"PHYS_WHEEL_FR_LINK", Vec3(-70, -30, -120)});
+  auto body = [](const std::string& name, const std::vector<contentgen::ModelHelper>& helpers) {
+    std::vector<uint8_t> bytes = EncodePMFile(contentgen::ToPMModel(contentgen::Box(Vec3(-80, 0, -200), Vec3(80, 80, 200)), "crate", helpers));
+    WriteFile("models/" + name + ".pm", std::string(bytes.begin(), bytes.end()));
+    WriteCollisionFile("models/" + name + ".col", {Cube(40, Vec3(0, 40, 0))});
+  };
+  body("trike", three);
+  body("nowheels", four);
+  std::vector<uint8_t> wheel = EncodePMFile(contentgen::ToPMModel(contentgen::Box(Vec3(-10, -30, -30), Vec3(10, 30, 30)), "crate"));
+  WriteFile("models/trike/wheel.pm", std::string(wheel.begin(), wheel.end()));
+  for (const char* model : {"models\\trike", "models\\nowheels"}) {
+    scene.RegisterModelFactory(model, CreateCar);
+    CCar* car = Insert(model);
+    ASSERT_NE(car, nullptr);
+    EXPECT_FALSE(car->HasWheels()) << model;
+    EXPECT_EQ(car->GetBodies().size(), 1u) << model;
+    DriveTo(car, Vec3(0, 0, -5000));
+    Text(car, "ExplodeParts");
+    Text(car, "restore");
+    Run(2.0f);
+    EXPECT_TRUE(std::isfinite(car->GetWorldMatrix().GetTranslation().y)) << model;
+  }
+}
+
+TEST(CarFormulas, GearPitch) {
+  struct Case {
+    float speed;
+    bool slowing;
+    float pitch;
+  };
+  // D 45: a gear spans 15 of the doubled speed.
+  for (const Case& c : {Case{0, false, 0.4f}, Case{3.75f, false, 0.7f}, Case{7.5f, false, 0.6f}, Case{11.25f, false, 0.8f},
+                        Case{22.5f, false, 0.8f}, Case{7.5f, true, 0.6f + 0.4f * 15 / 45}}) {
+    EXPECT_NEAR(GearPitch(c.speed, 45, c.slowing), c.pitch, 1e-5f) << c.speed << (c.slowing ? " slowing" : "");
+  }
+}
+
+}  // namespace
