@@ -1,9 +1,52 @@
 #pragma once
 // The board's figures for the benchmarks: 32 bodies of revolution of about 2,000 triangles, a
-// fixed mesh as the figures are, and the squares they stand on.
+// fixed mesh as the figures are, the squares they stand on and the board under them; and the
+// clock, the model files and the wait for the device that the benchmarks share.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+#include "core/OffscreenDevice.h"
+#include "core/qorScene.h"
+#include "platform/d3d8/D3D8Extensions.h"
+#include "render/CPMTemplate.h"
 #include "render/PMWriter.h"
+
+// A fresh working directory with a "models" folder, entered; the caller removes it.
+inline std::filesystem::path EnterScratchDirectory() {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_bench_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir / "models");
+  std::filesystem::current_path(dir);
+  return dir;
+}
+
+inline double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline void WriteModel(const char* path, const PMModel& model) {
+  std::vector<uint8_t> bytes = EncodePMFile(model);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Reading the frame back waits for everything drawn before it.
+inline void Finish(IDirect3DDevice8* device) {
+  IDirect3DSurface8* back = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  std::vector<D3DCOLOR> pixels;
+  d3d8::ReadSurface(back, &pixels);
+  back->Release();
+}
 
 constexpr int kSegments = 32, kRings = 32;  // 2 x 32 x 31 = 1,984 triangles
 constexpr float kPi = 3.1415927f;
@@ -37,3 +80,46 @@ inline PMModel Figure() {
 
 // Two rows at each end of an 8 x 8 board of 100-unit squares.
 inline Vec3 Square(int i) { return Vec3(-750.0f + 100.0f * (i % 8), 0.0f, 50.0f + 100.0f * (i / 8 + (i >= 16 ? 4 : 0))); }
+
+// One flat square under the whole board and a margin round it.
+inline PMModel BoardModel() {
+  PMModel board;
+  board.fixedMesh = true;
+  board.materials.push_back(MakePMMaterial("board", false));
+  for (const Vec3& p : {Vec3(-900, 0, -100), Vec3(900, 0, -100), Vec3(900, 0, 1000), Vec3(-900, 0, 1000)})
+    board.positions.push_back(p);
+  float uv[3][2] = {{0, 0}, {1, 0}, {1, 1}};
+  board.triangles.push_back(MakePMTriangle(0, 1, 2, 0, PMCornerMapping(uv)));
+  board.triangles.push_back(MakePMTriangle(0, 2, 3, 0, PMCornerMapping(uv)));
+  return board;
+}
+
+// The level "board" on an off-screen device of the size, the settings set first; the program
+// ends when no device opens.
+inline std::unique_ptr<qorScene> OpenBoardLevel(int width, int height,
+                                                const std::vector<std::pair<const char*, std::string>>& settings) {
+  auto scene = std::make_unique<qorScene>();
+  for (const auto& [name, value] : settings) scene->SetSetting(name, value);
+  scene->LoadEmptyLevel("board");
+  scene->SwitchLevel("board");
+  if (!CreateOffscreenDevice(*scene, static_cast<UINT>(width), static_cast<UINT>(height))) {
+    std::fprintf(stderr, "no device\n");
+    std::exit(1);
+  }
+  return scene;
+}
+
+// The board as the level's static ground, and the figures' template, which draws per frame as
+// the figures do.
+inline CPMTemplate* PlaceBoard(qorScene& scene) {
+  CLevel* level = scene.GetLevel();
+  CPMTemplate* board = scene.LoadTemplate("models\\board", level, 0, true, false);
+  CPMTemplate* figure = scene.LoadTemplate("models\\figure", level, 0, true, false);
+  level->ProcessPendingObjects(&scene);
+  figure->SetUseStaticBuffers(false);
+  auto* ground = new CTemplateObject();
+  ground->SetTemplate(board);
+  level->QueueObject(ground, true);
+  level->AddStaticObject(ground);
+  return figure;
+}

@@ -1,12 +1,10 @@
 // 32 models of about 2,000 triangles (the board's figures) drawn by their template objects
 // through the model draw passes at 800 x 600, against the same triangles drawn as one raw batch
 // from a vertex buffer of their own. Prints the frame time of both and their ratio.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -29,7 +27,6 @@ struct Vertex {
   float u, v;
 };
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Reading a pixel back waits for the frames drawn before it.
 size_t DrawnPixels(IDirect3DDevice8* device) {
@@ -64,12 +61,9 @@ double FrameMilliseconds(IDirect3DDevice8* device, DrawFrame draw) {
 }  // namespace
 
 int main() {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_bench_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir / "models");
-  std::filesystem::current_path(dir);
+  std::filesystem::path dir = EnterScratchDirectory();
   PMModel figure = Figure();
-  std::vector<uint8_t> bytes = EncodePMFile(figure);
-  std::ofstream("models/figure.pm", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  WriteModel("models/figure.pm", figure);
 
   auto scene = std::make_unique<qorScene>();
   scene->LoadEmptyLevel("board");

@@ -1,10 +1,8 @@
 // 32 figures (the board's) casting decal shadows onto the board at 800 x 600: whole scene frames
 // with a shadow slot for every figure, unblurred and blurred, against the same frames with no
 // slots. Prints the frame times and their ratios.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -34,42 +32,12 @@ class Figure32 : public CTemplateObject {
   int32_t shadow = -1;
 };
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Reading the frame back waits for everything drawn before it.
-void Finish(IDirect3DDevice8* device) {
-  IDirect3DSurface8* back = nullptr;
-  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-  std::vector<D3DCOLOR> pixels;
-  d3d8::ReadSurface(back, &pixels);
-  back->Release();
-}
-
-void WriteModel(const char* path, const PMModel& model) {
-  std::vector<uint8_t> bytes = EncodePMFile(model);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 // Milliseconds a frame of the board and its figures, with that many decal shadow slots.
 double BoardFrame(int slots, bool blur) {
-  auto scene = std::make_unique<qorScene>();
-  scene->SetSetting("MaxDecaledShadows", std::to_string(slots));
-  scene->SetSetting("BlurDecaledShadows", blur ? "1" : "0");
-  scene->LoadEmptyLevel("board");
-  scene->SwitchLevel("board");
-  if (!CreateOffscreenDevice(*scene, kWidth, kHeight)) {
-    std::fprintf(stderr, "no device\n");
-    std::exit(1);
-  }
+  auto scene = OpenBoardLevel(kWidth, kHeight, {{"MaxDecaledShadows", std::to_string(slots)},
+                                                 {"BlurDecaledShadows", blur ? "1" : "0"}});
   CLevel* level = scene->GetLevel();
-  CPMTemplate* board = scene->LoadTemplate("models\\board", level, 0, true, false);
-  CPMTemplate* figure = scene->LoadTemplate("models\\figure", level, 0, true, false);
-  level->ProcessPendingObjects(scene.get());
-  figure->SetUseStaticBuffers(false);  // as the figures draw
-  auto* ground = new CTemplateObject();
-  ground->SetTemplate(board);
-  level->QueueObject(ground, true);
-  level->AddStaticObject(ground);
+  CPMTemplate* figure = PlaceBoard(*scene);
   std::vector<Figure32*> figures;
   for (int i = 0; i < kFigures; ++i) {
     figures.push_back(new Figure32());
@@ -110,19 +78,9 @@ double BoardFrame(int slots, bool blur) {
 }  // namespace
 
 int main() {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_bench_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir / "models");
-  std::filesystem::current_path(dir);
+  std::filesystem::path dir = EnterScratchDirectory();
   WriteModel("models/figure.pm", Figure());
-  PMModel board;
-  board.fixedMesh = true;
-  board.materials.push_back(MakePMMaterial("board", false));
-  const Vec3 corners[4] = {Vec3(-900, 0, -100), Vec3(900, 0, -100), Vec3(900, 0, 1000), Vec3(-900, 0, 1000)};
-  for (const Vec3& p : corners) board.positions.push_back(p);
-  float uv[3][2] = {{0, 0}, {1, 0}, {1, 1}};
-  board.triangles.push_back(MakePMTriangle(0, 1, 2, 0, PMCornerMapping(uv)));
-  board.triangles.push_back(MakePMTriangle(0, 2, 3, 0, PMCornerMapping(uv)));
-  WriteModel("models/board.pm", board);
+  WriteModel("models/board.pm", BoardModel());
 
   std::printf("%d figures x %zu triangles on a board at %d x %d, %d frames\n", kFigures, Figure().triangles.size(),
               kWidth, kHeight, kFrames);

@@ -128,6 +128,7 @@ int32_t CScriptSystem::RunBuffer(qorScene* scene, const char* text, size_t size,
   std::string chunkName = name ? name : std::string(text, size);
   int status = luaL_loadbuffer(m_state, text, size, chunkName.c_str());
   if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
+  CountError(status);
   lua_settop(m_state, top);
   int32_t result = HostStatus(status);
   const char* format = OutcomeFormat(result);
@@ -192,7 +193,9 @@ bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> ar
     return false;
   }
   for (const ScriptArg& arg : args) arg.Push(m_state);
-  if (lua_pcall(m_state, argCount, resultCount, 0) == 0) return true;
+  const int status = lua_pcall(m_state, argCount, resultCount, 0);
+  CountError(status);
+  if (status == 0) return true;
   lua_settop(m_state, top);
   return false;
 }
@@ -219,6 +222,13 @@ bool CScriptSystem::CallEventKeeping(const char* name, std::initializer_list<Scr
   if (lua_isstring(m_state, top + resultCount)) text = lua_tostring(m_state, top + resultCount);
   lua_settop(m_state, top);
   return true;
+}
+
+void CScriptSystem::CountError(int luaStatus) {
+  if (luaStatus == 0) return;
+  ++m_errorCount;
+  const char* message = lua_tostring(m_state, -1);
+  m_lastError = message ? message : "(no message)";
 }
 
 void CScriptSystem::SetGlobalNumber(const char* name, float value) {

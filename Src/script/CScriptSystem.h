@@ -74,6 +74,11 @@ class CScriptSystem : public CSceneObject {
   bool CallEventKeeping(const char* name, std::initializer_list<ScriptArg> args, std::span<float> numbers,
                         std::string& text);
 
+  // Chunks that failed to run and events whose call raised an error, since the host was made,
+  // with the last one's message: how a long run tells that a script broke.
+  int GetErrorCount() const { return m_errorCount; }
+  const std::string& GetLastError() const { return m_lastError; }
+
   void SetGlobalNumber(const char* name, float value);
   // A number, or a text that reads as one; anything else, a missing global included, gives 0.
   float GetGlobalNumber(const char* name);
@@ -85,7 +90,11 @@ class CScriptSystem : public CSceneObject {
   template <typename Number>
   bool Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results);
 
+  void CountError(int luaStatus);
+
   lua_State* m_state = nullptr;
+  int m_errorCount = 0;
+  std::string m_lastError;
 };
 
 // An event that is raised until its first failed call (a missing function included) and never

@@ -2,6 +2,7 @@
 // subsystems: traffic, effects, the floor grid and its editor, constrained particles.
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "editor/CGridEditor.h"
 #include "effects/CFlock.h"
 #include "effects/CMovableTris.h"
+#include "effects/CWaterRipples.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
@@ -140,17 +142,37 @@ void Weather(EngineCall& call) {
 
 // --- Water. "level" in lower case asks for the height; in any other case it sets it.
 
-enum WaterWord { kWaterOn, kWaterOff, kWaterLevel };
+enum WaterWord { kWaterOn, kWaterOff, kWaterInit, kWaterDrop, kWaterCell, kWaterLevel };
 
 constexpr Word kWaterWords[] = {
-    {"enable", kWaterOn}, {"on", kWaterOn}, {"disable", kWaterOff}, {"off", kWaterOff}, {"level", kWaterLevel},
+    {"enable", kWaterOn}, {"on", kWaterOn},     {"disable", kWaterOff}, {"off", kWaterOff},
+    {"init", kWaterInit}, {"drop", kWaterDrop}, {"ind", kWaterCell},    {"level", kWaterLevel},
 };
 
-float RunWaterWord(EngineCall& call, qorWater* water) {
+WaterParams WaterInitArgs(const EngineCall& call) {
+  WaterParams params;
+  params.log2Size = TruncateToInt32(call.OptNumber(2, params.log2Size));
+  float* numbers[] = {&params.choppiness, &params.amplitude, &params.windX,       &params.windZ,
+                      &params.patchX,     &params.patchZ,    &params.heightScale, &params.worldScale};
+  for (int i = 0; i < 8; ++i) *numbers[i] = static_cast<float>(call.OptNumber(3 + i, *numbers[i]));
+  params.cellMap = call.OptNumber(11, 0.0) > 0.0;
+  params.ripples = call.OptNumber(12, 0.0) > 0.0;
+  return params;
+}
+
+void DropOnWater(const EngineCall& call, CWaterRipples* ripples) {
+  auto last = static_cast<int32_t>(ripples->GetSize()) - 2;
+  int32_t column = std::clamp(TruncateToInt32(call.OptNumber(2, 0.0)), 1, last);
+  int32_t row = std::clamp(TruncateToInt32(call.OptNumber(3, 0.0)), 1, last);
+  ripples->Drop(static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+}
+
+void RunWaterWord(EngineCall& call, qorScene* scene, qorWater* water) {
   const char* command = call.Text(1);
   if (std::strcmp(command, "level") == 0) {
-    return water->GetHeight(Vec3(static_cast<float>(call.OptNumber(2, 0.0)), 0.0f,
-                                 static_cast<float>(call.OptNumber(3, 0.0))));
+    call.PushNumber(water->GetHeight(Vec3(static_cast<float>(call.OptNumber(2, 0.0)), 0.0f,
+                                          static_cast<float>(call.OptNumber(3, 0.0)))));
+    return;
   }
   int word = FindWord(command, kWaterWords);
   switch (word) {
@@ -158,19 +180,37 @@ float RunWaterWord(EngineCall& call, qorWater* water) {
     case kWaterOff:
       water->SetRenderable(word == kWaterOn);
       water->SetUpdatable(word == kWaterOn);
-      return 0.0f;
+      break;
+    case kWaterInit:
+      water->Init(scene, WaterInitArgs(call));
+      break;
+    case kWaterDrop:
+      if (CWaterRipples* ripples = water->GetRipples()) DropOnWater(call, ripples);
+      break;
+    case kWaterCell: {
+      WaterCell cell = water->GetCell(static_cast<float>(call.OptNumber(2, 0.0)), static_cast<float>(call.OptNumber(3, 0.0)));
+      call.PushNumber(cell.column);
+      call.PushNumber(cell.row);
+      return;
+    }
     case kWaterLevel:
       water->SetLevel(NumberArg(call, 2));
-      return 1.0f;
+      call.PushNumber(1.0);
+      return;
     default:
-      return 0.0f;
+      break;
   }
+  call.PushNumber(0.0);
 }
 
 void Water(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   qorWater* water = scene ? scene->GetLevelWater() : nullptr;
-  call.PushNumber(water ? RunWaterWord(call, water) : 0.0f);
+  if (!water) {
+    call.PushNumber(0.0);
+    return;
+  }
+  RunWaterWord(call, scene, water);
 }
 
 // --- The sky dome.

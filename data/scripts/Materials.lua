@@ -13,6 +13,7 @@ G_GRAVITY = -9.81
 console("@run scripts\\common.lua")
 console("@run scripts\\figures.lua")
 console("@run scripts\\tornado.lua")
+console("@run scripts\\arena.lua")
 
 -- Surfaces, by the lower-cased name of their base texture. Blocks not named here use
 -- "default", which the engine makes when this script has not.
@@ -30,3 +31,13 @@ Material("star", "mixmode", "add")
 Material("smoke", "mixmode", "blend")
 Material("smoke5", "mixmode", "blend")
 Material("shadow", "mixmode", "blend")
+
+-- The sea: blue-green under the sun, with a bright, tight highlight where it catches it.
+Material("water1", "diffuse", 0.45, 0.6, 0.7, 1)
+Material("water1", "ambient", 0.2, 0.3, 0.35, 1)
+Material("water1", "specular", 1, 1, 1, 1)
+Material("water1", "power", 30)
+
+-- Ice reflects the sky and the fire: an environment map added over its texture. A block must
+-- exist before a model using the texture loads, so the arena's script is too late for it.
+Material("icelava_ice", "envmapname", "icelava_env")

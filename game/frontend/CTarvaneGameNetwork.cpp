@@ -2,7 +2,6 @@
 // chat window, "#" lines are the game's commands and moves. They come from outside: every line is
 // checked against the state of the game before it changes anything.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <deque>
 
@@ -28,7 +27,6 @@ namespace {
 constexpr D3DCOLOR kReceivedChat = 0xFFFF8080;
 // Moves kept while the figures move; a peer that sends far more is flooding.
 constexpr size_t kKeptLineLimit = 256;
-constexpr float kLongestClock = 1e7f;
 
 struct CommandLine {
   std::string word, argument;
@@ -100,7 +98,7 @@ bool CTarvaneGame::HandleNetworkLine(qorScene* scene, const std::string& line) {
 
 void CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argument) {
   const float seconds = std::strtof(argument.c_str(), nullptr);
-  if (!std::isfinite(seconds) || seconds < 0.0f || seconds > kLongestClock) {
+  if (!IsClock(seconds)) {
     LogMessage(scene->GetConsole(), "A clock of %s from the network was refused", argument.c_str());
     return;
   }

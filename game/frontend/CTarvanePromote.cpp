@@ -1,6 +1,7 @@
 #include "frontend/CTarvanePromote.h"
 
 #include "core/qorScene.h"
+#include "frontend/CChessBoardWindow.h"
 #include "frontend/CGUITextItem.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/GUIBuilder.h"
@@ -78,6 +79,8 @@ void CTarvanePromote::Promote(qorScene* scene, char letter, int code) {
   move.move = (move.move & ~(kPromotionBits | kHighByte)) | (static_cast<chess::MoveWord>(code) << 16);
   moveText += letter;
   movedOn->MoveFigure(figure, moveText, true, &move);
+  // The 2D board was last placed before the move.
+  RefreshBoardWindow(scene, movedOn);
   const std::string played = moveText;
   Hide(scene);
   scene->Resume();

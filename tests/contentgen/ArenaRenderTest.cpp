@@ -1,6 +1,6 @@
-// The desert arena as the game shows it: its two models loaded from the generated files and
-// drawn by the engine from the game's opening camera, the ground the board and its figures
-// stand on, and the sunlight baked into its lightmap.
+// The arenas as the game shows them: each one's models loaded from the generated files and
+// drawn by the engine from the game's orbit camera, the floor the board and its figures stand
+// on, its light baked into its lightmap, and what makes each one itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../core/SceneTestUtil.h"
+#include "Arenas.h"
 #include "ContentTestUtil.h"
 #include "Encoders.h"
 #include "Image.h"
@@ -21,91 +22,118 @@ namespace {
 
 constexpr UINT kWidth = 320, kHeight = 240;
 const Vec3 kBoardCentre(-400, 10, 400);
+constexpr float kPi = 3.14159265f;
 
 int red(D3DCOLOR c) { return int(c >> 16 & 0xFF); }
 int green(D3DCOLOR c) { return int(c >> 8 & 0xFF); }
 int blue(D3DCOLOR c) { return int(c & 0xFF); }
 
-class SandsArena : public SceneTest {
+// The orbit camera's eye `distance` from the board's middle, turned `yaw` from behind White and
+// `pitch` up.
+Vec3 OrbitEye(float pitch, float yaw, float distance = 1000) {
+  return kBoardCentre + Vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch), -std::cos(pitch) * std::cos(yaw)) * distance;
+}
+
+// An arena's level model, its backdrop and its painted sky where it has them, in an empty level
+// of the arena's name, under the fog its script sets.
+class Arena : public SceneTest, public ::testing::WithParamInterface<const char*> {
  protected:
+  virtual std::string Level() const { return GetParam(); }
+
   void SetUp() override {
     SceneTest::SetUp();
     FileArchivesReset();
     content_test::LinkRunFolders();
     MakeScene();
-    ASSERT_TRUE(scene->LoadEmptyLevel("sands"));
-    ASSERT_TRUE(scene->SwitchLevel("sands"));
-    level = scene->GetLevel();
-    ground = Place("models\\sands");
+    const std::string level = Level();
+    ASSERT_TRUE(scene->LoadEmptyLevel(level.c_str()));
+    ASSERT_TRUE(scene->SwitchLevel(level.c_str()));
+    ground = Place("models\\" + level);
+    ASSERT_NE(ground, nullptr);
     ground->GetTemplate()->SetUseStaticBuffers(false);
-    backdrop = Place("models\\sands_backdrop");
+    for (const char* part : {"_backdrop", "_sky"})
+      if (FileExists("models\\" + level + part + ".pm")) scenery.push_back(Place("models\\" + level + part));
     MakeDevice(kWidth, kHeight);
     scene->SetFOVAndClipPlanes(70, 10, 10000);
-    FogParams& fog = scene->GetFog();
-    fog = {true, 4000, 24000, 1, 226 / 255.0f, 196 / 255.0f, 150 / 255.0f};
-    scene->SetBGColor(true, 0xE2C496);
   }
   void TearDown() override {
     SceneTest::TearDown();
     FileArchivesReset();
   }
 
+  static bool FileExists(const std::string& path) {
+    StreamFile* file = FileOpen(path.c_str(), "rb");
+    if (file) FileClose(file);
+    return file != nullptr;
+  }
   CTemplateObject* Place(const std::string& model) {
-    CPMTemplate* loaded = scene->LoadTemplate(model, level, 0, true, false);
-    EXPECT_NE(loaded, nullptr) << model;
+    CPMTemplate* loaded = scene->LoadTemplate(model, scene->GetLevel(), 0, true, false);
+    if (!loaded) return nullptr;
     auto* object = new CTemplateObject();
     object->SetTemplate(loaded);
     object->EnableClipDistance(false);
-    scene->AddObjectToLevel(object, level, true);
-    level->ProcessPendingObjects(scene.get());
+    scene->AddObjectToLevel(object, scene->GetLevel(), true);
+    scene->GetLevel()->ProcessPendingObjects(scene.get());
     return object;
   }
+  void Fog(int r, int g, int b, float start, float end) {
+    scene->GetFog() = {true, start, end, 1, float(r) / 255, float(g) / 255, float(b) / 255};
+    scene->SetBGColor(true, D3DCOLOR(r << 16 | g << 8 | b));
+  }
 
-  // The orbit camera at its distance of 1,000, `pitch` below the horizontal, from White's side.
   std::vector<D3DCOLOR> View(float pitch, float yaw = 0) {
-    Vec3 eye = kBoardCentre + Vec3(1000 * std::cos(pitch) * std::sin(yaw), 1000 * std::sin(pitch),
-                                   -1000 * std::cos(pitch) * std::cos(yaw));
-    scene->LookAt(eye, kBoardCentre, 0);
+    scene->LookAt(OrbitEye(pitch, yaw), kBoardCentre, 0);
     scene->RenderFrame();
     std::vector<D3DCOLOR> pixels = ShownFrame();
     if (const char* folder = std::getenv("QOR_ARENA_PICTURES")) Save(pixels, folder, pitch, yaw);
     return pixels;
   }
-  static void Save(const std::vector<D3DCOLOR>& pixels, const char* folder, float pitch, float yaw) {
+  void Save(const std::vector<D3DCOLOR>& pixels, const char* folder, float pitch, float yaw) const {
     contentgen::Image image(kWidth, kHeight);
     for (UINT y = 0; y < kHeight; ++y)
       for (UINT x = 0; x < kWidth; ++x) {
         D3DCOLOR c = pixels[y * kWidth + x];
         image.At(int(x), int(y)) = {red(c) / 255.0f, green(c) / 255.0f, blue(c) / 255.0f, 1};
       }
-    std::string name = std::string(folder) + "/sands_" + std::to_string(int(pitch * 100)) + "_" +
+    std::string name = std::string(folder) + "/" + Level() + "_" + std::to_string(int(pitch * 100)) + "_" +
                        std::to_string(int(yaw * 100)) + ".png";
     std::ofstream(name, std::ios::binary) << contentgen::EncodePng(image);
   }
   static D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, UINT x, UINT y) { return pixels[y * kWidth + x]; }
+  // Whether the segment from the board's middle to the point meets the level model, as the
+  // camera's pull-in tests it.
+  bool Blocks(const Vec3& to) const {
+    HitInfo hit;
+    return ground->IntersectLine(hit, kBoardCentre, to);
+  }
 
-  CLevel* level = nullptr;
   CTemplateObject* ground = nullptr;
-  CTemplateObject* backdrop = nullptr;
+  std::vector<CTemplateObject*> scenery;
 };
 
-TEST_F(SandsArena, TheGroundStaysWithinWhatTheCameraCanTestEveryFrame) {
+INSTANTIATE_TEST_SUITE_P(Built, Arena, ::testing::ValuesIn(contentgen::BuiltArenas()));
+
+TEST_P(Arena, TheLevelModelStaysWithinWhatTheCameraCanTestEveryFrame) {
   EXPECT_LE(ground->GetTemplate()->GetNumTriangles(), 15000u);
   EXPECT_GT(ground->GetTemplate()->GetNumTriangles(), 5000u);
 }
 
-TEST_F(SandsArena, EveryTextureAndTheLightmapAreFound) {
+TEST_P(Arena, EveryTextureAndTheLightmapAreFound) {
   EXPECT_NE(ground->GetTemplate()->GetLightmapTexture(), nullptr);
-  EXPECT_EQ(backdrop->GetTemplate()->GetLightmapTexture(), nullptr);
-  for (CTemplateObject* object : {ground, backdrop}) {
+  std::vector<CTemplateObject*> all = scenery;
+  all.push_back(ground);
+  for (CTemplateObject* object : all) {
     CPMTemplate* model = object->GetTemplate();
+    if (object != ground) {
+      EXPECT_EQ(model->GetLightmapTexture(), nullptr) << model->GetName();
+    }
     ASSERT_GT(model->GetNumMaterials(), 0u);
     for (uint32_t i = 0; i < model->GetNumMaterials(); ++i)
       EXPECT_NE(scene->FindTexture(model->GetTextureName(i)), nullptr) << model->GetTextureName(i);
   }
 }
 
-TEST_F(SandsArena, TheBoardRestsOnTheDaisJustBelowItsTop) {
+TEST_P(Arena, TheBoardRestsOnTheFloorJustBelowItsTop) {
   // Every square's middle, and its corners, reached from above.
   for (int file = 0; file <= 8; ++file)
     for (int rank = 0; rank <= 8; ++rank) {
@@ -116,12 +144,33 @@ TEST_F(SandsArena, TheBoardRestsOnTheDaisJustBelowItsTop) {
     }
 }
 
+// The opening camera looks from behind White at the board, whose floor fills the picture's
+// middle however the camera turns; nowhere does it look through the scenery to the clear colour.
+TEST_P(Arena, EveryViewFromTheOrbitShowsTheArenaAroundTheBoard) {
+  const D3DCOLOR clear = 0xFF00FF;
+  scene->SetBGColor(true, clear);
+  for (float yaw : {0.0f, 1.6f, 3.1f, 4.7f}) {
+    std::vector<D3DCOLOR> pixels = View(0.5236f, yaw);
+    long holes = 0;
+    for (D3DCOLOR c : pixels) holes += (c & 0xFFFFFF) == clear;
+    EXPECT_EQ(holes, 0) << yaw;
+    // A lit floor, never black.
+    D3DCOLOR middle = At(pixels, kWidth / 2, kHeight / 2);
+    EXPECT_GT(red(middle) + green(middle) + blue(middle), 40) << yaw;
+  }
+}
+
+class SandsArena : public Arena {
+  std::string Level() const override { return "sands"; }
+};
+
 TEST_F(SandsArena, LowViewShowsSkyAboveAndSunlitSandBelow) {
+  Fog(226, 196, 150, 4000, 24000);
   std::vector<D3DCOLOR> pixels = View(0.098f);
-  D3DCOLOR sky = At(pixels, kWidth / 2, 2), ground = At(pixels, kWidth / 2, kHeight - 3);
+  D3DCOLOR sky = At(pixels, kWidth / 2, 2), sand = At(pixels, kWidth / 2, kHeight - 3);
   EXPECT_GT(blue(sky), red(sky)) << std::hex << sky;
-  EXPECT_GT(red(ground), blue(ground) + 30) << std::hex << ground;
-  EXPECT_GT(red(ground), 90) << std::hex << ground;
+  EXPECT_GT(red(sand), blue(sand) + 30) << std::hex << sand;
+  EXPECT_GT(red(sand), 90) << std::hex << sand;
   // Not one flat colour: the dunes, the ruins and their shading show.
   int lightest = 0, darkest = 255;
   for (UINT y = kHeight / 2; y < kHeight; y += 4)
@@ -132,14 +181,104 @@ TEST_F(SandsArena, LowViewShowsSkyAboveAndSunlitSandBelow) {
   EXPECT_GT(lightest - darkest, 60);
 }
 
-TEST_F(SandsArena, TheOpeningViewLooksDownOnTheDaisAmongTheDunes) {
-  for (float yaw : {0.0f, 1.6f, 3.1f, 4.7f}) {
-    std::vector<D3DCOLOR> pixels = View(0.5236f, yaw);
-    // The middle of the picture is the dais under the board, never the clear colour.
-    D3DCOLOR middle = At(pixels, kWidth / 2, kHeight / 2);
-    EXPECT_NE(middle & 0xFFFFFF, 0xE2C496u) << yaw;
-    EXPECT_GT(red(middle), blue(middle)) << yaw;
+class RuinArena : public Arena {
+  std::string Level() const override { return "ruin"; }
+};
+
+// Columns stand round the floor on both sides and at the far end, tall and pale, and above
+// them the sky is grey with cloud.
+TEST_F(RuinArena, BrokenColonnadesStandRoundTheFloorUnderGreyClouds) {
+  // Rays out from beside the board at a column's height, one every 20 units along a side.
+  auto standing = [this](const Vec3& along, const Vec3& out, float height) {
+    int met = 0;
+    for (float s = -500; s <= 500; s += 20) {
+      HitInfo hit;
+      Vec3 start = Vec3(-400, height, 400) + along * s;
+      met += ground->IntersectLine(hit, start, start + out * 1100);
+    }
+    return met;
+  };
+  EXPECT_GE(standing(Vec3(0, 0, 1), Vec3(1, 0, 0), 300), 6) << "the colonnade on one side";
+  EXPECT_GE(standing(Vec3(0, 0, 1), Vec3(-1, 0, 0), 300), 6) << "and on the other";
+  EXPECT_GE(standing(Vec3(1, 0, 0), Vec3(0, 0, 1), 450), 3) << "and beyond Black's rank";
+  Fog(174, 182, 188, 3000, 22000);
+  std::vector<D3DCOLOR> pixels = View(0.05f);
+  for (UINT x = 0; x < kWidth; x += 40) {
+    D3DCOLOR sky = At(pixels, x, 1);
+    int most = std::max({red(sky), green(sky), blue(sky)}), least = std::min({red(sky), green(sky), blue(sky)});
+    EXPECT_LT(most - least, 50) << std::hex << sky;  // grey, not blue
+    EXPECT_GT(least, 90) << std::hex << sky;
   }
+}
+
+class GorgeArena : public Arena {
+  std::string Level() const override { return "moria"; }
+};
+
+// The walls stand within the camera's orbit on both sides, so that the camera is pulled in
+// before them, but clear of the board's edge and of the opening camera behind White; they are
+// blue.
+TEST_F(GorgeArena, BlueWallsCloseInOnBothSidesWithinTheCamerasOrbit) {
+  for (float yaw : {kPi / 2, 3 * kPi / 2})
+    for (float pitch : {0.1f, 0.3f, 0.5f}) EXPECT_TRUE(Blocks(OrbitEye(pitch, yaw))) << yaw << " " << pitch;
+  EXPECT_FALSE(Blocks(OrbitEye(0.5225f, 0))) << "the opening camera stands clear";
+  EXPECT_FALSE(Blocks(OrbitEye(0.5225f, kPi))) << "and so does Black's";
+  for (float side : {-1.0f, 1.0f}) EXPECT_FALSE(Blocks(kBoardCentre + Vec3(side * 560, 0, 0))) << side;
+  Fog(96, 116, 150, 1500, 14000);
+  std::vector<D3DCOLOR> pixels = View(0.3f, kPi / 2);
+  D3DCOLOR wall = At(pixels, kWidth / 2, kHeight / 4);
+  EXPECT_GT(blue(wall), red(wall) + 25) << std::hex << wall;
+}
+
+class IceLavaArena : public Arena {
+  std::string Level() const override { return "icelava"; }
+};
+
+// From the opening camera the ice of White's half lies pale blue before the board, and beyond
+// Black's rank the lava glows orange among black rock.
+TEST_F(IceLavaArena, IceBeforeWhiteAndGlowingLavaBeyondBlack) {
+  Fog(118, 112, 124, 3000, 20000);
+  std::vector<D3DCOLOR> pixels = View(0.5225f);
+  D3DCOLOR ice = At(pixels, kWidth / 2, kHeight - 8);
+  EXPECT_GT(blue(ice), red(ice) + 20) << std::hex << ice;
+  EXPECT_GT(blue(ice), 150) << std::hex << ice;
+  long glowing = 0, dark = 0;
+  for (UINT y = 0; y < kHeight / 3; ++y)
+    for (UINT x = 0; x < kWidth; ++x) {
+      D3DCOLOR c = At(pixels, x, y);
+      glowing += red(c) > 190 && green(c) > 50 && green(c) < 200 && blue(c) < 100;
+      dark += red(c) + green(c) + blue(c) < 150;
+    }
+  EXPECT_GT(glowing, 200) << "lava";
+  EXPECT_GT(dark, 2000) << "basalt";
+  EXPECT_GE(ground->GetTemplate()->GetNumHelpers(), 3u) << "the vents the script raises embers from";
+}
+
+class CaveArena : public Arena {
+  std::string Level() const override { return "cave"; }
+};
+
+// A closed cave: no line from the board leaves it, the camera's whole orbit lies inside, and its
+// light is the torches' warm light; the torches are named points of the model.
+TEST_F(CaveArena, AClosedVaultLitByTorchesRoundTheBoard) {
+  for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 8)
+    for (float pitch : {0.1f, 0.6f, 1.2f}) {
+      EXPECT_TRUE(Blocks(OrbitEye(pitch, yaw, 6000))) << yaw << " " << pitch;
+      HitInfo hit;
+      Vec3 eye = OrbitEye(pitch, yaw);
+      if (ground->IntersectLine(hit, kBoardCentre, eye)) {
+        EXPECT_GT((hit.point - kBoardCentre).Length(), 700) << yaw;
+      }
+    }
+  EXPECT_TRUE(Blocks(kBoardCentre + Vec3(0, 6000, 0))) << "the vault";
+  CPMTemplate* model = ground->GetTemplate();
+  int torches = 0;
+  for (uint32_t i = 0; i < model->GetNumHelpers(); ++i) torches += std::string(model->GetHelpers()[i].name).rfind("torch", 0) == 0;
+  EXPECT_GE(torches, 8);
+  Fog(22, 15, 10, 1400, 5200);
+  std::vector<D3DCOLOR> pixels = View(0.3f);
+  D3DCOLOR floor = At(pixels, kWidth / 2, kHeight - 4);
+  EXPECT_GT(red(floor), blue(floor) + 15) << std::hex << floor;
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // The figures' animations as the engine's template skins them: each clip does what its name
-// says, on the board and not through it.
+// says, on the board and not through it, and a fallen gown folds onto the board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "../platform/ScratchDirectory.h"
 #include "ContentTestUtil.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
+#include "render/AlfFormat.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -100,6 +103,49 @@ TEST_F(GeneratedAnimations, EveryClipDoesWhatItsNameSaysAboveTheBoard) {
       EXPECT_GT(jump[jump.size() / 2].lowY, 30.0f) << "in the air at its middle";
       EXPECT_LT(jump.back().lowY, 3.0f) << "and back on the ground";
     }
+  }
+}
+
+// A figure in a long gown falls on its back and its gown folds down onto the board: the hem's
+// underside, which faced the board as it stood, faces the board still, rather than standing out
+// sideways like the open end of a tipped bottle. The hem is what the animation moves with its
+// bone of that name.
+TEST_F(GeneratedAnimations, AFallenGownFoldsOntoTheBoardAndShowsNoHem) {
+  for (const char* name : {"elf", "queen", "witch", "king", "necromancer"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Open(name));
+    std::ifstream file(scratch.Root() / "animations" / name / "die.alf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    std::unique_ptr<AlfAnimation> die = ParseAlfAnimation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_NE(die, nullptr);
+    int hem = -1;
+    for (size_t t = 0; t < die->tracks.size(); ++t)
+      if (std::string(die->tracks[t].record.bone) == "hem") hem = int(t);
+    ASSERT_GE(hem, 0);
+    const Shape standing = At(model->FindAnimation("idle"), 0);
+    const int32_t dying = model->FindAnimation("die");
+    const Shape fallen = At(dying, model->GetNumFrames(dying) - 1);
+    auto up = [](const Shape& shape, const PMTriangle& t) {
+      const Vec3 &a = shape.points[t.corner[0]], &b = shape.points[t.corner[1]], &c = shape.points[t.corner[2]];
+      Vec3 e1 = b - a, e2 = c - a;
+      return Vec3(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x).Normalized().y;
+    };
+    // The file's winding, outward or inward, read off the highest triangle: it faces up.
+    const PMTriangle* triangles = model->GetTriangles();
+    uint32_t top = 0;
+    for (uint32_t i = 0; i < model->GetNumTriangles(); ++i)
+      if (standing.points[triangles[i].corner[0]].y > standing.points[triangles[top].corner[0]].y) top = i;
+    const float outward = up(standing, triangles[top]) > 0 ? 1.0f : -1.0f;
+    int underside = 0, facingDown = 0;
+    for (uint32_t i = 0; i < model->GetNumTriangles(); ++i) {
+      const PMTriangle& t = triangles[i];
+      bool onHem = std::all_of(t.corner, t.corner + 3, [&](uint16_t v) { return die->skins[v].track == hem; });
+      if (!onHem || outward * up(standing, t) > -0.9f) continue;
+      ++underside;
+      facingDown += outward * up(fallen, t) < -0.5f;
+    }
+    EXPECT_GT(underside, 10);
+    EXPECT_EQ(facingDown, underside);
   }
 }
 

@@ -124,6 +124,48 @@ TEST_F(GeneratedModels, TheSidesReadApartAndEveryFigureByItsOutline) {
     for (size_t j = 0; j < i; ++j) EXPECT_LT(overlap(looks[i], looks[j]), 0.8f) << looks[i].name << " and " << looks[j].name;
 }
 
+// The game opens looking at White's backs from 30 degrees up, where the rook beside the pawns
+// must not pass for one: seen so, it stands clearly taller and squarer than a pawn.
+TEST_F(GeneratedModels, FromTheOpeningCameraWhitesRookStandsApartFromItsPawns) {
+  struct Outline {
+    std::vector<bool> mask;
+    std::vector<int> widths;  // of the covered rows, top first
+    int area = 0;
+    // The mean width of the top quarter of its height.
+    float Crown() const {
+      size_t quarter = std::max<size_t>(1, widths.size() / 4);
+      float sum = 0;
+      for (size_t i = 0; i < quarter; ++i) sum += float(widths[i]);
+      return sum / float(quarter);
+    }
+  };
+  auto outline = [this](const char* name) {
+    CTemplateObject* figure = Object(Model(name));
+    const float pitch = 209 * 0.0025f;
+    std::vector<D3DCOLOR> pixels =
+        Shoot(figure, Vec3(0, 60 + 700 * std::sin(pitch), -700 * std::cos(pitch)), Vec3(0, 60, 0), 16);
+    Outline o;
+    for (UINT y = 0; y < kHeight; ++y) {
+      int width = 0;
+      for (UINT x = 0; x < kWidth; ++x) {
+        bool covered = (pixels[y * kWidth + x] & 0xFFFFFF) != 0;
+        o.mask.push_back(covered);
+        width += covered;
+      }
+      if (width > 0) o.widths.push_back(width);
+      o.area += width;
+    }
+    return o;
+  };
+  Outline rook = outline("dwarf"), pawn = outline("pawn");
+  EXPECT_GT(float(rook.widths.size()), 1.25f * float(pawn.widths.size())) << "taller";
+  EXPECT_GT(rook.Crown(), 2 * pawn.Crown()) << "with a square top where the pawn's narrows to a point";
+  EXPECT_GT(float(rook.area), 1.6f * float(pawn.area)) << "and bulkier";
+  int both = 0, either = 0;
+  for (size_t i = 0; i < rook.mask.size(); ++i) both += rook.mask[i] && pawn.mask[i], either += rook.mask[i] || pawn.mask[i];
+  EXPECT_LT(float(both) / float(either), 0.5f);
+}
+
 TEST_F(GeneratedModels, TheBoardLiesWhereClicksFindItsSquaresWithA1Dark) {
   CPMTemplate* model = Model("board");
   ASSERT_NE(model, nullptr);

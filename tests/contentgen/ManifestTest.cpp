@@ -165,6 +165,20 @@ std::set<std::string> ScriptNames(const std::filesystem::path& scripts, const st
   return names;
 }
 
+// Textures the scripts hand to the engine by name, which it finds under ".\Textures\": the
+// flares' sprites and the materials' environment, reflection and paint maps.
+TEST_F(Manifest, TheTexturesTheScriptsNameAreFound) {
+  std::set<std::string> names = ScriptNames(scratch.Root() / "scripts", std::regex(R"re(AddFlare\([^"]*"([^"]+)")re"));
+  for (const std::string& map : ScriptNames(scratch.Root() / "scripts",
+                                            std::regex(R"re(Material\("[^"]+",\s*"(?:envmapname|reflectmapname|paintmapname)",\s*"([^"]+)")re")))
+    names.insert(map);
+  EXPECT_GE(names.size(), 2u);
+  for (const std::string& quoted : names) {
+    std::string name = std::regex_replace(quoted, std::regex(R"(\\\\)"), "\\");
+    EXPECT_TRUE(TextureFound(".\\Textures\\", name)) << name;
+  }
+}
+
 // The animation as the template would play it: its header names it as its file does, it skins
 // every vertex of the model, and its tracks are as long as the first (which the skinning reads
 // for all of them). Null when the file is missing or refused.

@@ -3,7 +3,6 @@
 // load the generated models and animations, and their scripts drive them through the engine's
 // functions on the scene's fixed frame time. Nothing is forced: every walk and fight must end
 // by the scripts' doing, and no script may fail on the way.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "../core/BackBufferPixels.h"
 #include "../frontend/BoardScenarios.h"
 #include "ContentTestUtil.h"
+#include "SceneScriptChecks.h"
 #include "core/CSoundManager.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr float kFrameSeconds = 0.05f;
 constexpr int kFramesPerDraw = 40;
 constexpr const char* kScripts[] = {"scripts\\Materials.lua", "scripts\\common.lua", "scripts\\figures.lua",
-                                    "scripts\\tornado.lua"};
+                                    "scripts\\tornado.lua", "scripts\\arena.lua"};
 
 class ScriptedBoardTest : public BoardFixture {
  public:
@@ -27,7 +27,8 @@ class ScriptedBoardTest : public BoardFixture {
     content_test::LinkRunFolders();
     std::filesystem::create_directory_symlink(QOR_DATA_DIR "/scripts", "scripts");
     scene->Start();
-    for (const char* script : kScripts) EXPECT_EQ(LogCount(std::string(script) + ": executed ok"), 1) << script;
+    for (const char* script : kScripts)
+      EXPECT_EQ(content_test::LoggedCount(*scene, std::string(script) + ": executed ok"), 1) << script;
     ASSERT_FLOAT_EQ(scene->GetDT(), kFrameSeconds);
   }
   void SetUp() override {
@@ -48,17 +49,9 @@ class ScriptedBoardTest : public BoardFixture {
 
   void TearDown() override {
     EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
-    for (const std::string& line : scene->GetConsole()->GetLines())
-      for (const char* failure : {"unable to run", "syntax error", "Can't load"})
-        EXPECT_EQ(line.find(failure), std::string::npos) << line;
+    content_test::ExpectNoScriptFailures(*scene);
     BoardFixture::TearDown();
     delete CSoundManager::GetInstance();
-  }
-
-  long LogCount(const std::string& line) {
-    long n = 0;
-    for (const std::string& l : scene->GetConsole()->GetLines()) n += l == line;
-    return n;
   }
 
   int frames = 0;
@@ -80,13 +73,7 @@ TEST_F(ScriptedBoardTest, ANewGameOrALoadEndsAFightHalfPlayed) { InterruptAFight
 
 TEST_F(ScriptedBoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) {
   PlayAutomaticBattle(*this);
-  // The tornado the scripts raised wanders over the loser's half of the board.
-  CSceneObject* tornado = scene->FindObject("tornado");
-  ASSERT_NE(tornado, nullptr);
-  EXPECT_TRUE(tornado->IsRenderable());
-  float x = 0, y = 0, z = 1000;
-  ASSERT_EQ(std::sscanf(tornado->GetString("pos").c_str(), "%f %f %f", &x, &y, &z), 3);
-  EXPECT_LT(z, 400.0f);
+  content_test::ExpectTornadoOverWhitesHalf(*scene);
 }
 
 }  // namespace

@@ -39,6 +39,14 @@ TEST_F(BoardMoveTest, APlayersPromotionWaitsForThePromotionWindow) {
   EXPECT_TRUE(board->messages.empty());
 }
 
+TEST_F(BoardMoveTest, APromotedPawnIsNamedAfterThePieceItBecame) {
+  Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6", "gxh8=Q", "Ng8"});
+  board->messages.clear();
+  ASSERT_TRUE(PlayReceived("Qxg8"));
+  ASSERT_FALSE(board->messages.empty());
+  EXPECT_EQ(board->messages.front().text, "Queen h8g8");
+}
+
 TEST_F(BoardMoveTest, TextsAreReadThroughTheParsedMove) {
   struct Case {
     const char* figure;

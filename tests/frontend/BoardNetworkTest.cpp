@@ -1,44 +1,14 @@
 // A network game over loopback: the mover's machine sends each of its moves once, and never
 // sends back a move it received.
-#include <chrono>
-#include <random>
-#include <thread>
-
 #include "BoardTestUtil.h"
-#include "frontend/CNetworkPeer.h"
+#include "LoopbackSession.h"
 
 namespace {
 
-std::vector<std::string> LinesWithin(CNetworkPeer& peer, std::chrono::milliseconds patience) {
-  std::vector<std::string> lines;
-  const auto until = std::chrono::steady_clock::now() + patience;
-  std::string line;
-  while (std::chrono::steady_clock::now() < until) {
-    if (peer.TakeLine(&line))
-      lines.push_back(line);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return lines;
-}
-
 TEST_F(BoardTest, ANetworkGameSendsOnlyTheLocalMoves) {
-  scene->SetSetting("NetBindAddress", "127.0.0.1");
-  scene->SetSetting("NetSearchAddress", "127.0.0.1");
-  CNetworkPeer& host = game->GetNetworkPeer();
-  ASSERT_EQ(host.Init(kQuenmarApplication), S_OK) << host.GetLastErrorText();
-  const int first = 20000 + static_cast<int>(std::random_device{}() % 20000);
-  int port = 0;
-  for (int p = first; p < first + 50 && !port; ++p) {
-    scene->SetSetting("NetPort", std::to_string(p));
-    if (SUCCEEDED(host.HostSession("board", 2))) port = p;
-  }
-  ASSERT_NE(port, 0);
   CNetworkPeer joiner;
-  ASSERT_EQ(joiner.Init(kQuenmarApplication), S_OK);
-  ASSERT_EQ(joiner.EnumerateSessions("127.0.0.1", port), S_OK);
-  ASSERT_EQ(joiner.ConnectToSession(0), S_OK) << joiner.GetLastErrorText();
-  LinesWithin(joiner, std::chrono::milliseconds(200));
+  OpenLoopbackSession(*scene, game->GetNetworkPeer(), joiner, true);
+  if (HasFatalFailure()) return;
 
   board->SetGameModeOnly(kModeNetwork);
   ASSERT_TRUE(PlayThroughSelector("e4"));

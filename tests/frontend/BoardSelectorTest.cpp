@@ -5,8 +5,7 @@
 #include <initializer_list>
 
 #include "../core/BackBufferPixels.h"
-#include "BoardTestUtil.h"
-#include "frontend/CChessBoardWindow.h"
+#include "BoardWindowTestUtil.h"
 #include "gui/CGUIManager.h"
 #include "render/CParticleSource.h"
 #include "core/WriteTGA24.h"
@@ -149,14 +148,17 @@ TEST_F(BoardSelectorTest, AMoveCountsWithoutTheBoardWindowAndRefreshesIt) {
   window->name = "elsewhere";  // the board finds no board window
   EXPECT_TRUE(PlayThroughSelector("e4"));
   window->name = "ChessBoard";
-  window->refreshCount = 0;
   ASSERT_TRUE(Rest());
   EXPECT_TRUE(PlayThroughSelector("e5"));
   EXPECT_EQ(window->board, board);
-  EXPECT_EQ(window->refreshCount, 1);
+  CTarvaneGUIFigure* icon = IconOf(*window, Figure("pawn_b4"));
+  ASSERT_NE(icon, nullptr) << "the icons were placed again";
+  const POINT e5 = window->SquareCorner(4, 4, 32, window->IsFromBlackSide(scene.get()));
+  EXPECT_EQ(icon->x, e5.x);
+  EXPECT_EQ(icon->y, e5.y);
   EXPECT_EQ(window->highlightFile, 4);
   EXPECT_EQ(window->highlightRank, 4);
-  EXPECT_EQ(window->highlightSeconds, 4.0f);
+  EXPECT_EQ(window->highlightTime, 4.0f);
   EXPECT_EQ(Selector().GetSelectedRank(), 4) << "the target becomes the selected square";
 }
 

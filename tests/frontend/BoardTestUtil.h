@@ -92,15 +92,6 @@ inline int ExpectedFigureKind(int file, int rank) {
   return kFigureOfPiece[CChessRecord::GetPieceKind(file, rank)];
 }
 
-inline int ShownKind(CChessFigure* figure) {
-  const std::string promoted = figure->GetString("promoted");
-  if (promoted == "queen") return kFigureQueen;
-  if (promoted == "rook") return kFigureRook;
-  if (promoted == "bishop") return kFigureBishop;
-  if (promoted == "knight") return kFigureKnight;
-  return figure->GetKind();
-}
-
 inline std::string SquareText(int file, int rank) {
   return std::string(1, static_cast<char>('a' + file)) + std::to_string(rank + 1);
 }
@@ -219,7 +210,7 @@ class BoardFixture : public InTempDirectory {
           continue;
         }
         ASSERT_NE(figure, nullptr) << square << " after " << when;
-        EXPECT_EQ(ShownKind(figure), kind) << square << " after " << when;
+        EXPECT_EQ(figure->GetShownKind(), kind) << square << " after " << when;
         EXPECT_EQ(figure->GetSide(), CChessRecord::GetPieceColour(file, rank)) << square << " after " << when;
         const Vec3 at = figure->GetWorldMatrix().GetTranslation(), centre = board->SquareToWorld(file, rank);
         EXPECT_LT((at - centre).Length(), 0.01f) << figure->GetName() << " on " << square << " after " << when;

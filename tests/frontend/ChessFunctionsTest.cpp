@@ -1,6 +1,5 @@
 // The chess functions for level scripts, through a real Lua state.
-#include "BoardTestUtil.h"
-#include "frontend/CChessBoardWindow.h"
+#include "BoardWindowTestUtil.h"
 #include "frontend/CFader.h"
 #include "frontend/board/ChessScriptFunctions.h"
 #include "gui/CGUIManager.h"
@@ -59,9 +58,11 @@ TEST_F(ChessFunctionsTest, GetFigureFollowsTheSelectionThroughTheBoardWindow) {
   EXPECT_EQ(HandleToObject(Number("GetFigure(6, 0)")), Figure("knight_w1"));
   EXPECT_EQ(HandleToObject(Number("GetFigure(6.9, 0.2)")), Figure("knight_w1"));
   EXPECT_EQ(Number("GetFigure(4, 4)"), 0.0);
-  window->refreshCount = 0;
+  CTarvaneGUIFigure* icon = IconOf(*window, pawn);
+  ASSERT_NE(icon, nullptr);
+  icon->SetHidden();
   RunLua("UpdateFigurePositions()");
-  EXPECT_EQ(window->refreshCount, 1);
+  EXPECT_NE(IconOf(*window, pawn), nullptr) << "the icons are placed again";
 }
 
 TEST_F(ChessFunctionsTest, FadesGoToTheGame) {

@@ -116,7 +116,9 @@ TEST_F(NetworkGameTest, AHostedGameIsPlayedToMateWithClocksAndChatBothWays) {
   Send("hello from bob");
   Frames(20);
   auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
-  EXPECT_FLOAT_EQ(status->whiteTime, 75.5f);
+  // The host's own clock runs on from the time received; Black's is the other machine's.
+  EXPECT_GE(status->whiteTime, 75.5f);
+  EXPECT_LE(status->whiteTime, 75.5f + 20 * scene->GetDT() + 0.001f);
   EXPECT_FLOAT_EQ(status->blackTime, 80.0f);
   auto* chat = gui->FindWindow<CChatWindow>("Chat");
   ASSERT_TRUE(chat->visible) << "a received line opens the chat";

@@ -152,8 +152,12 @@ TEST_F(SaveLoadTest, ASavedGameLoadsBackWithItsPositionModeDifficultyAndClocks) 
     EXPECT_NEAR(Menu()->GetDifficulty(), g.difficulty, 0.01f);
     EXPECT_EQ(CChessRecord::GetStrength().evalNoise, 1000 * static_cast<int>(std::trunc(9 - 9 * g.difficulty + 1e-4f)));
     auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
-    EXPECT_EQ(status->whiteTime, 75.0f) << "saved in whole seconds";
-    EXPECT_EQ(status->blackTime, 80.0f);
+    // Saved in whole seconds; the clock of the side to move has run for the frames since the load.
+    const bool whiteToMove = moves.size() % 2 == 0;
+    EXPECT_EQ(whiteToMove ? status->blackTime : status->whiteTime, whiteToMove ? 80.0f : 75.0f);
+    const float running = whiteToMove ? status->whiteTime : status->blackTime, saved = whiteToMove ? 75.0f : 80.0f;
+    EXPECT_GE(running, saved);
+    EXPECT_LT(running, saved + 0.5f);
     if (g.mode == kModePlayerWhite) {
       EXPECT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 2; }, 30.0)) << "the computer answers";
     }

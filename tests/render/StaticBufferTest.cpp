@@ -112,6 +112,18 @@ TEST_F(StaticBuffers, VerticesAreSplitAtTextureSeams) {
   }
 }
 
+// Shadows and projectors draw a static progressive mesh from its own vertices until the buffers
+// hold its pose; they once read level-of-detail lists the static path never builds, and drew 0.
+TEST_F(StaticBuffers, AProgressiveMeshDrawsWholeWhileTheBuffersHoldAnotherPose) {
+  CPMTemplate* model = Template("models\\pm", Square(20, false));
+  CTemplateObject* first = Object(model);
+  CTemplateObject* second = Object(model, Vec3(5, 0, 0));
+  EXPECT_EQ(model->Draw(device, scene.get(), second, 0), 2);  // before the first static draw
+  EXPECT_GT(first->Render(device, scene.get()), 0);
+  ASSERT_NE(model->GetStaticVertexBuffer(), nullptr);
+  EXPECT_EQ(model->Draw(device, scene.get(), second, 0), 2);  // the buffers hold the first's pose
+}
+
 TEST_F(StaticBuffers, IndicesWidenWhenTheyNoLongerFitSixteenBits) {
   for (uint32_t triangles : {21844u, 21845u}) {
     PMModel many;
@@ -197,30 +209,36 @@ TEST_F(StaticBuffers, CausticsAreAddedUnderWaterOnly) {
   SetSun(Vec3(0, 0, 1));
   scene->EnableSkyDome(true);
   object->SetCaustics(true);
+  // A calm sea at height 0, and the camera just above or just below it.
   qorWater* water = level->GetWater();
-  auto draw = [&](float waterLevel) {
-    water->SetLevel(waterLevel);
+  WaterParams calm;
+  calm.log2Size = 2;
+  calm.amplitude = 0;
+  water->Init(scene.get(), calm);
+  water->SetRenderable(true);
+  auto draw = [&](float cameraHeight) {
+    scene->LookAt(Vec3(0, cameraHeight, -100), Vec3(0, cameraHeight, 0), 0);
     water->Render(device, scene.get());
     Clear();
     object->Render(device, scene.get());
     return Centre();
   };
-  D3DCOLOR dry = draw(-50);
+  D3DCOLOR dry = draw(1);
   EXPECT_GT(Red(dry), 0x40) << std::hex << dry;
-  D3DCOLOR shaded = draw(50);
+  D3DCOLOR shaded = draw(-1);
   EXPECT_GT(Red(shaded), Red(dry) + 30) << std::hex << shaded;
   EXPECT_NEAR((shaded >> 8) & 0xFF, (dry >> 8) & 0xFF, 2);  // the caustic adds only its own colour
   // Without the shader the lit fallback adds them.
   ReleaseGameShaders(device);
   std::remove("shaders/caust2.vsh");
-  D3DCOLOR fallback = draw(50);
+  D3DCOLOR fallback = draw(-1);
   EXPECT_GT(Red(fallback), Red(dry) + 30) << std::hex << fallback;
   EXPECT_NEAR((fallback >> 8) & 0xFF, (dry >> 8) & 0xFF, 2);
   object->SetCaustics(false);
-  EXPECT_TRUE(RgbNear(draw(50), dry));
+  EXPECT_TRUE(RgbNear(draw(-1), dry));
   CPMTemplate::SetCausticsEnabled(false);
   object->SetCaustics(true);
-  EXPECT_TRUE(RgbNear(draw(50), dry));
+  EXPECT_TRUE(RgbNear(draw(-1), dry));
   CPMTemplate::SetCausticsEnabled(true);
   scene->EnableSkyDome(false);
 }

@@ -388,6 +388,7 @@ TEST_F(ScriptTest, WithoutALevelTheServiceFunctionsMakeNothing) {
   } cases[] = {
       {"InsertFlock()", "0"},          {"InsertMovableTris()", "0"}, {"InsertTreeCollider()", "0"},
       {"AddGrid(0, 0, 0, 2, 2, 10, 'a', 'b')", "0"}, {"Weather('storm', 0)", "0"}, {"Water('LEVEL', 3)", "0"},
+      {"Water('ind', 1, 2)", "0"},
       {"GetTime()", "0"},              {"TrafficBegin()", ""},
   };
   for (const auto& c : cases) {

@@ -170,10 +170,23 @@ TEST_F(ScriptHostTest, AFailedEventLeavesEverythingAsItWasAndTheEngineGoesOn) {
   EXPECT_EQ(Global("touched"), 4.0f);
   EXPECT_EQ(NewLog(), Lines{});
   EXPECT_EQ(lua_gettop(host->GetState()), 0);
+  // Silent, yet counted: a missing event is no error, a broken one is.
+  EXPECT_EQ(host->GetErrorCount(), 2);
+  EXPECT_NE(host->GetLastError().find("boom"), std::string::npos);
 
   Lua("function Missing(a) return a * 2 end");
   EXPECT_TRUE(host->CallEvent("Missing", {21}, results));
   EXPECT_EQ(results[0], 42.0f);
+}
+
+TEST_F(ScriptHostTest, ChunksThatFailAreCountedWithTheirMessage) {
+  EXPECT_EQ(Lua("fine = 1"), kScriptOk);
+  EXPECT_EQ(host->GetErrorCount(), 0);
+  EXPECT_EQ(Lua("x = = 1"), kScriptSyntaxError);
+  EXPECT_EQ(Lua("error('late')"), kScriptRunError);
+  EXPECT_EQ(host->GetErrorCount(), 2);
+  EXPECT_NE(host->GetLastError().find("late"), std::string::npos);
+  EXPECT_EQ(lua_gettop(host->GetState()), 0);
 }
 
 TEST_F(ScriptHostTest, ALatchedEventIsNotRaisedAfterItsFirstFailure) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "Encoders.h"
 #include "render/PMWriter.h"
@@ -60,15 +61,21 @@ void ArenaModel::addTriangles(const Mesh& mesh, uint32_t base, uint8_t materialI
       else triangle.uv[k][0] = v.u, triangle.uv[k][1] = v.v;
     }
     if (chart == Chart::kFlat && normal.y < 0.99f) triangle.chart = Chart::kCell;
-    if (triangle.chart == Chart::kCell) placeInCell(triangle);
+    if (triangle.chart == Chart::kCell || triangle.chart == Chart::kGlow) placeInCell(triangle);
     m_triangles.push_back(triangle);
   }
 }
 
 void ArenaModel::placeInCell(Triangle& triangle) {
   const int perRow = kLightmapSize / kCell;
-  int x = (m_nextCell % perRow) * kCell, y = kZone + (m_nextCell / perRow) * kCell;
-  ++m_nextCell;
+  int cell = m_nextCell;
+  if (triangle.chart == Chart::kGlow) {
+    if (m_glowCell < 0) m_glowCell = m_nextCell++;
+    cell = m_glowCell;
+  } else {
+    ++m_nextCell;
+  }
+  int x = (cell % perRow) * kCell, y = kZone + (cell / perRow) * kCell;
   const float corners[3][2] = {{x + 1.0f, y + 1.0f}, {x + kCell - 1.0f, y + 1.0f}, {x + 1.0f, y + kCell - 1.0f}};
   for (int k = 0; k < 3; ++k) triangle.texel[k][0] = corners[k][0], triangle.texel[k][1] = corners[k][1];
 }
@@ -94,15 +101,16 @@ void ArenaModel::AddPart(const Mesh& mesh, const std::string& texture, float til
   addTriangles(mesh, addVertices(mesh), material(texture), tile, Chart::kCell);
 }
 
-void ArenaModel::AddUnlit(const Mesh& mesh, const std::string& texture) {
-  addTriangles(mesh, addVertices(mesh), material(texture), 0, Chart::kNone);
+void ArenaModel::AddGlowing(const Mesh& mesh, const std::string& texture, float tile) {
+  addTriangles(mesh, addVertices(mesh), material(texture), tile, Chart::kGlow);
 }
 
-std::vector<Vec3> ArenaModel::Corners(const Mesh& mesh) {
-  std::vector<Vec3> corners;
-  for (const auto& t : mesh.triangles)
-    for (uint32_t k : t) corners.push_back(mesh.vertices[k].position);
-  return corners;
+void ArenaModel::AddHelper(const std::string& name, const Vec3& position) {
+  m_helpers.push_back(MakePMHelper(name, position));
+}
+
+void ArenaModel::AddUnlit(const Mesh& mesh, const std::string& texture) {
+  addTriangles(mesh, addVertices(mesh), material(texture), 0, Chart::kNone);
 }
 
 PMModel ArenaModel::model(bool lightmapped) const {
@@ -123,11 +131,14 @@ PMModel ArenaModel::model(bool lightmapped) const {
     if (lightmapped) model.lightmapMappings.push_back({PMCornerMapping(lightmap)});
   }
   for (const std::string& texture : m_textures) model.materials.push_back(MakePMMaterial(texture, false));
+  model.helpers = m_helpers;
   return model;
 }
 
 std::string ArenaModel::Encode(const Occluders& occluders, const SkyLight& light, FileList& out,
                                const std::string& lightmapPath) {
+  constexpr int kCells = (kLightmapSize / kCell) * (kZone / kCell);
+  if (m_nextCell > kCells) throw std::length_error("the lightmap has no room for another cell");
   // The flat zone spans the flat faces' extent.
   float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
   for (const Triangle& t : m_triangles)
@@ -137,6 +148,7 @@ std::string ArenaModel::Encode(const Occluders& occluders, const SkyLight& light
         z0 = std::min(z0, m_positions[c].z), z1 = std::max(z1, m_positions[c].z);
       }
   std::vector<LitTriangle> lit;
+  bool glowBaked = false;
   for (Triangle& t : m_triangles) {
     LitTriangle l;
     for (int k = 0; k < 3; ++k) {
@@ -149,6 +161,10 @@ std::string ArenaModel::Encode(const Occluders& occluders, const SkyLight& light
       l.texel[k][0] = t.texel[k][0], l.texel[k][1] = t.texel[k][1];
     }
     l.occluded = t.chart != Chart::kGrid;
+    l.glows = t.chart == Chart::kGlow;
+    // The glowing parts' cell is baked once.
+    if (l.glows && glowBaked) continue;
+    glowBaked |= l.glows;
     lit.push_back(l);
   }
   out.push_back({lightmapPath, EncodePng(BakeLightmap(kLightmapSize, kLightmapSize, lit, occluders, light))});

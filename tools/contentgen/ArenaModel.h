@@ -5,7 +5,7 @@
 // The lightmap is laid out in three zones: the terrain grid over the top-left quarter (its grid
 // lines as texel lines, so it is as fine as the grid), the faces of the dais turned up (the top
 // the board stands on, the steps) over the top-right quarter, and one small cell for each other
-// triangle in the lower half.
+// triangle in the lower half. Glowing parts share one cell at full brightness.
 #include <string>
 #include <vector>
 
@@ -26,19 +26,22 @@ class ArenaModel {
   // over another.
   void AddFlat(const Mesh& mesh, const std::string& texture, float tile);
   void AddPart(const Mesh& mesh, const std::string& texture, float tile);
+  // A part lit from within (lava, crystals): its texture at full brightness.
+  void AddGlowing(const Mesh& mesh, const std::string& texture, float tile);
   // For a model drawn without lightmap: the mesh's own texture coordinates.
   void AddUnlit(const Mesh& mesh, const std::string& texture);
+  // A named point the level script finds its effects by (a torch's flame, a lava vent).
+  void AddHelper(const std::string& name, const Vec3& position);
 
-  // The .pm file's bytes; the baked lightmap joins `out` under `lightmapPath`.
+  // The .pm file's bytes; the baked lightmap joins `out` under `lightmapPath`. Throws when the
+  // parts need more cells than the lightmap holds.
   std::string Encode(const Occluders& occluders, const SkyLight& light, FileList& out, const std::string& lightmapPath);
   std::string EncodeUnlit() const;
 
-  // A mesh's triangles as corner triples, for the occluders.
-  static std::vector<Vec3> Corners(const Mesh& mesh);
   size_t TriangleCount() const { return m_triangles.size(); }
 
  private:
-  enum class Chart { kGrid, kFlat, kCell, kNone };
+  enum class Chart { kGrid, kFlat, kCell, kGlow, kNone };
   struct Triangle {
     uint32_t corner[3];
     uint8_t material;
@@ -50,14 +53,16 @@ class ArenaModel {
   uint8_t material(const std::string& texture);
   uint32_t addVertices(const Mesh& mesh);
   void addTriangles(const Mesh& mesh, uint32_t base, uint8_t material, float tile, Chart chart);
-  // The cell zone's next free cell for one triangle.
+  // The cell zone's cell for one triangle: the next free one, or the glowing parts' own.
   void placeInCell(Triangle& triangle);
   PMModel model(bool lightmapped) const;
 
   std::vector<Vec3> m_positions, m_normals;
   std::vector<Triangle> m_triangles;
   std::vector<std::string> m_textures;
+  std::vector<PMHelper> m_helpers;
   int m_nextCell = 0;
+  int m_glowCell = -1;
 };
 
 }  // namespace contentgen

@@ -32,6 +32,13 @@ std::string EncodePng(const Image& image) {
   return out;
 }
 
+std::string EncodeTga(const Image& image) {
+  std::vector<uint8_t> rgba = image.Rgba8();
+  std::string out;
+  stbi_write_tga_to_func(appendBytes, &out, image.Width(), image.Height(), 4, rgba.data());
+  return out;
+}
+
 std::string EncodeJpeg(const Image& image, int quality) {
   std::vector<uint8_t> rgba = image.Rgba8();
   std::vector<uint8_t> rgb;
@@ -39,6 +46,20 @@ std::string EncodeJpeg(const Image& image, int quality) {
   for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
   std::string out;
   stbi_write_jpg_to_func(appendBytes, &out, image.Width(), image.Height(), 3, rgb.data(), quality);
+  return out;
+}
+
+std::string EncodeDdsCube(const std::vector<Image>& faces) {
+  const uint32_t edge = uint32_t(faces.front().Width());
+  // The header: caps with the texture and complex bits, caps2 with the cube map and its six faces.
+  const uint32_t header[31] = {124, 0x1007, edge, edge, edge * 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0x1008, 0xFE00, 0, 0, 0};
+  std::string out = "DDS ";
+  for (uint32_t word : header) putLE(out, word, 4);
+  for (const Image& face : faces) {
+    std::vector<uint8_t> rgba = face.Rgba8();
+    for (size_t i = 0; i < rgba.size(); i += 4) out += {char(rgba[i + 2]), char(rgba[i + 1]), char(rgba[i]), char(rgba[i + 3])};
+  }
   return out;
 }
 

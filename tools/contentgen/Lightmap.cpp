@@ -64,6 +64,20 @@ Vec3 aboutNormal(const Vec3& ray, const Vec3& normal, float twist) {
   return side * (c * ray.x - s * ray.z) + normal * ray.y + forward * (s * ray.x + c * ray.z);
 }
 
+// How much of the lamp reaches the point: the cosine, the fall-off and its shadow. The ray
+// stops short of the lamp, which hangs over its own torch or lava.
+float lampShare(const Lamp& lamp, const Vec3& start, const Vec3& normal, const Occluders& occluders) {
+  Vec3 towards = lamp.position - start;
+  float distance = towards.Length();
+  if (distance >= lamp.reach || distance < 1e-3f) return 0;
+  towards = towards * (1 / distance);
+  float facing = Vec3Dot(normal, towards);
+  if (facing <= 0) return 0;
+  float fade = 1 - distance / lamp.reach;
+  if (occluders.Blocked(start, towards, distance - 12)) return 0;
+  return facing * fade * fade;
+}
+
 // `twist` turns the sky's rays differently at each texel, so that they leave grain rather than
 // a star around every prop.
 Rgba lighting(const Vec3& point, Vec3 normal, bool occluded, float twist, const Occluders& occluders,
@@ -72,7 +86,9 @@ Rgba lighting(const Vec3& point, Vec3 normal, bool occluded, float twist, const 
   Vec3 start = point + normal * 1.5f;
   Rgba colour{0, 0, 0, 1};
   float facing = Vec3Dot(normal, light.towardsSun);
-  if (facing > 0 && !occluders.Blocked(start, light.towardsSun, 20000)) colour = add(colour, light.sun, facing);
+  bool sunny = light.sun.r + light.sun.g + light.sun.b > 0;
+  if (sunny && facing > 0 && !occluders.Blocked(start, light.towardsSun, 20000)) colour = add(colour, light.sun, facing);
+  for (const Lamp& lamp : light.lamps) colour = add(colour, lamp.colour, lampShare(lamp, start, normal, occluders));
   float open = 1;
   if (occluded) {
     int reached = 0, count = 0;
@@ -173,7 +189,7 @@ Image BakeLightmap(int width, int height, const std::vector<LitTriangle>& triang
         Vec3 point = t.corner[0] * w0 + t.corner[1] * w1 + t.corner[2] * w2;
         Vec3 normal = t.normal[0] * w0 + t.normal[1] * w1 + t.normal[2] * w2;
         float twist = HashUnit(uint32_t(x), uint32_t(y), 7) * 6.2831853f;
-        image.At(x, y) = lighting(point, normal, t.occluded, twist, occluders, light);
+        image.At(x, y) = t.glows ? Rgba{1, 1, 1, 1} : lighting(point, normal, t.occluded, twist, occluders, light);
         covered[size_t(y) * width + x] = 1;
       }
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Arena lighting baked into a lightmap: a sun with the shadows of the ground and of the props,
-// and a sky that the props nearby darken. The engine multiplies it into the textures with its
-// lighting off, so 1 is a texture at full brightness.
+// a sky that the props nearby darken, and lamps (flames, glowing lava) with their shadows. The
+// engine multiplies it into the textures with its lighting off, so 1 is a texture at full
+// brightness.
 #include <functional>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct LitTriangle {
   Vec3 normal[3];
   float texel[3][2];    // where the corners lie in the lightmap, in texels
   bool occluded = true;  // darkened by props nearby (open sand far out is not)
+  bool glows = false;    // lit from within: at full brightness whatever falls on it
 };
 
 // What throws shadows: the ground as a height function, and groups of triangles, each tested
@@ -37,12 +39,20 @@ class Occluders {
   std::vector<Group> m_groups;
 };
 
+// A point of light, its colour fading with the square of the distance to nothing at `reach`.
+struct Lamp {
+  Vec3 position;
+  Rgba colour;
+  float reach;
+};
+
 struct SkyLight {
   Vec3 towardsSun;  // unit
-  Rgba sun;         // added where the sun reaches, times the cosine
+  Rgba sun;         // added where the sun reaches, times the cosine; black for no sun
   Rgba sky;         // added everywhere, less where props close in
   Rgba bounce;      // light from the ground onto faces turned down
   float occlusionReach = 300;
+  std::vector<Lamp> lamps = {};
 };
 
 Image BakeLightmap(int width, int height, const std::vector<LitTriangle>& triangles, const Occluders& occluders,

@@ -1,5 +1,5 @@
 // Particle definitions: the selected square's sparks and its rising rings, and the arenas'
-// weather. The selector turns
+// weather, flames and glows. The selector turns
 // both about the square's centre and stops the sparks after two seconds, so those that have
 // flown out by then stay hanging around the square, turning with it.
 #include <cstdio>
@@ -66,6 +66,83 @@ ParticleDefinition sandGust() {
   return gust;
 }
 
+// Mist drifting low over the ruins' grass: broad, pale and slow.
+ParticleDefinition ruinMist() {
+  ParticleDefinition mist = sandGust();
+  mist.widthMin = mist.heightMin = 220;
+  mist.widthMax = mist.heightMax = 380;
+  mist.particlesPerSecond = 1;
+  mist.direction[0] = 0.8f, mist.direction[1] = 0.02f, mist.direction[2] = 0.6f;
+  mist.maxDistance = 1800;
+  mist.speedMin = 30, mist.speedMax = 55;
+  mist.red = 200, mist.green = 206, mist.blue = 210;
+  return mist;
+}
+
+// Specks of blue light rising slowly off the gorge's crystals.
+ParticleDefinition crystalMotes() {
+  ParticleDefinition motes;
+  motes.widthMin = motes.heightMin = 8;
+  motes.widthMax = motes.heightMax = 16;
+  motes.particlesPerSecond = 4;
+  motes.spread = 70;
+  motes.blend = 2;
+  motes.fade = ParticleDefinition::kFadeAlpha;
+  std::snprintf(motes.sprite, sizeof motes.sprite, "glow");
+  motes.maxDistance = 260;
+  motes.speedMin = 12, motes.speedMax = 28;
+  motes.red = 120, motes.green = 200, motes.blue = 255;
+  return motes;
+}
+
+// Embers thrown up from the lava, climbing fast and going out.
+ParticleDefinition embers() {
+  ParticleDefinition embers;
+  embers.widthMin = embers.heightMin = 10;
+  embers.widthMax = embers.heightMax = 22;
+  embers.particlesPerSecond = 14;
+  embers.spread = 35;
+  embers.blend = 2;
+  embers.fade = ParticleDefinition::kFadeAlphaAndSize;
+  std::snprintf(embers.sprite, sizeof embers.sprite, "glow");
+  embers.maxDistance = 520;
+  embers.speedMin = 70, embers.speedMax = 150;
+  embers.red = 255, embers.green = 130, embers.blue = 40;
+  return embers;
+}
+
+// A torch's flame: tongues licking up from the cup, shrinking as they rise.
+ParticleDefinition torchFlame() {
+  ParticleDefinition flame;
+  flame.widthMin = flame.heightMin = 26;
+  flame.widthMax = flame.heightMax = 44;
+  flame.particlesPerSecond = 22;
+  flame.spread = 14;
+  flame.blend = 2;
+  flame.fade = ParticleDefinition::kFadeAlphaAndSize;
+  flame.rotationRange = 30;
+  flame.maxDistance = 62;
+  flame.speedMin = 55, flame.speedMax = 85;
+  flame.red = 255, flame.green = 170, flame.blue = 80;
+  return flame;
+}
+
+// Glints that flash on the heaps of gold and fade where they appeared.
+ParticleDefinition goldGlints() {
+  ParticleDefinition glints;
+  glints.widthMin = glints.heightMin = 18;
+  glints.widthMax = glints.heightMax = 34;
+  glints.particlesPerSecond = 3;
+  glints.spread = 180;
+  glints.blend = 2;
+  glints.fade = ParticleDefinition::kFadeAlphaAndSize;
+  std::snprintf(glints.sprite, sizeof glints.sprite, "star");
+  glints.maxDistance = 6;
+  glints.speedMin = 3, glints.speedMax = 6;
+  glints.red = 255, glints.green = 230, glints.blue = 150;
+  return glints;
+}
+
 }  // namespace
 
 void AddParticles(std::vector<Product>& products) {
@@ -73,6 +150,11 @@ void AddParticles(std::vector<Product>& products) {
                         out.push_back({"ParticleSystems\\selection.psf", EncodeParticleDefinition(selectionSparks())});
                         out.push_back({"ParticleSystems\\selection1.psf", EncodeParticleDefinition(selectionRings())});
                         out.push_back({"ParticleSystems\\sandgust.psf", EncodeParticleDefinition(sandGust())});
+                        out.push_back({"ParticleSystems\\ruinmist.psf", EncodeParticleDefinition(ruinMist())});
+                        out.push_back({"ParticleSystems\\motes.psf", EncodeParticleDefinition(crystalMotes())});
+                        out.push_back({"ParticleSystems\\embers.psf", EncodeParticleDefinition(embers())});
+                        out.push_back({"ParticleSystems\\torch.psf", EncodeParticleDefinition(torchFlame())});
+                        out.push_back({"ParticleSystems\\glints.psf", EncodeParticleDefinition(goldGlints())});
                       }});
 }
 

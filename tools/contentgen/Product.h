@@ -43,5 +43,6 @@ void AddParticles(std::vector<Product>& products);
 void AddArenas(std::vector<Product>& products);
 void AddModels(std::vector<Product>& products);
 void AddCars(std::vector<Product>& products);
+void AddWater(std::vector<Product>& products);
 
 }  // namespace contentgen

@@ -16,6 +16,7 @@ std::vector<Product> AllProducts() {
   AddModels(products);
   AddCars(products);
   AddArenas(products);
+  AddWater(products);
   return products;
 }
 

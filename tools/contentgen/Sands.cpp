@@ -1,11 +1,12 @@
 // The desert arena "sands": a sandstone dais for the board among dunes that rise towards the
-// horizon, a few ruins and rocks, all lit by a low afternoon sun baked into one lightmap; and
-// on a second object, the far dunes and the sky.
+// horizon, a few ruins and rocks, all lit by a low afternoon sun baked into one lightmap; on a
+// second object the far dunes, and on a third the sky.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "ArenaModel.h"
+#include "Arenas.h"
+#include "ArenaShapes.h"
 #include "Encoders.h"
 #include "Image.h"
 #include "Lightmap.h"
@@ -18,9 +19,8 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-// The board's middle; the board itself is a model of its own.
-constexpr float kCentreX = -400, kCentreZ = 400;
+constexpr float kPi = kArenaPi;
+constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 constexpr float kDaisHalf = 700, kDaisTop = -1, kSand = -60;
 constexpr float kGroundHalf = 5200;
 constexpr float kSkyRadius = 8800;  // the far plane is 10,000 from an eye up to 1,000 off the middle
@@ -47,19 +47,7 @@ bool underDais(float x, float z) {
   return std::fabs(x - kCentreX) < kDaisHalf - 30 && std::fabs(z - kCentreZ) < kDaisHalf - 30;
 }
 
-HeightField groundField() {
-  HeightField field;
-  field.x0 = kCentreX - kGroundHalf, field.x1 = kCentreX + kGroundHalf;
-  field.z0 = kCentreZ - kGroundHalf, field.z1 = kCentreZ + kGroundHalf;
-  field.columns = field.rows = 82;
-  field.height = groundHeight;
-  // Lines crowd towards the middle: fine sand near the dais, broad dunes far out.
-  field.spacing = [](float s) {
-    float c = 2 * s - 1;
-    return 0.5f + 0.5f * std::copysign(std::pow(std::fabs(c), 1.7f), c);
-  };
-  return field;
-}
+HeightField groundField() { return CentredField(kGroundHalf, 82, 1.7f, groundHeight); }
 
 // The dais: a slab under the board, and a step down to the sand around it (a ring, so that no
 // face lies hidden under another).
@@ -98,18 +86,6 @@ Mesh drum(float x, float z, float angle, float length) {
   return Tube(middle - half, middle + half, 33, 33, 10);
 }
 
-Mesh rock(Random& random, float x, float z, float size) {
-  float ground = groundHeight(x, z);
-  Mesh mesh = Ellipsoid(Vec3(x, ground + size * 0.15f, z), Vec3(size, size * 0.6f, size * 0.8f), 7, 5);
-  for (MeshVertex& v : mesh.vertices) {
-    float bump = 0.75f + 0.5f * HashUnit(uint32_t(v.position.x * 7 + 1e5f), uint32_t(v.position.z * 7 + 1e5f), 41);
-    Vec3 centre(x, ground, z);
-    v.position = centre + (v.position - centre) * bump;
-  }
-  mesh.ComputeNormals();
-  return mesh;
-}
-
 // Everything that stands: the columns at the dais corners (two of them broken), obelisks and a
 // fallen drum on the sand, and rocks strewn over the dunes.
 std::vector<Mesh> ruins() {
@@ -127,8 +103,8 @@ std::vector<Mesh> ruins() {
   Random random(77);
   for (int i = 0; i < 12; ++i) {
     float angle = random.Range(0, 2 * kPi), reach = random.Range(1300, 3800);
-    parts.push_back(rock(random, kCentreX + std::cos(angle) * reach, kCentreZ + std::sin(angle) * reach,
-                         random.Range(45, 150)));
+    float x = kCentreX + std::cos(angle) * reach, z = kCentreZ + std::sin(angle) * reach;
+    parts.push_back(Rock(x, groundHeight(x, z), z, random.Range(45, 150)));
   }
   return parts;
 }
@@ -182,31 +158,6 @@ Vec3 horizonPoint(float angle, float radius) {
   return Vec3(kCentreX + std::cos(angle) * radius, horizonHeight(angle, radius), kCentreZ + std::sin(angle) * radius);
 }
 
-constexpr int kHorizonSegments = 144, kHorizonRings = 6;
-
-float horizonRadius(int ring) { return 5000 + 3400 * float(ring) / float(kHorizonRings); }
-
-Mesh horizonMesh() {
-  Mesh mesh;
-  for (int ring = 0; ring <= kHorizonRings; ++ring)
-    for (int s = 0; s <= kHorizonSegments; ++s) {
-      float angle = 2 * kPi * float(s) / float(kHorizonSegments);
-      MeshVertex v;
-      v.position = horizonPoint(angle, horizonRadius(ring));
-      v.normal = Vec3(0, 1, 0);
-      v.u = float(s) / float(kHorizonSegments);
-      v.v = float(ring) / float(kHorizonRings);
-      mesh.vertices.push_back(v);
-    }
-  auto index = [](int ring, int s) { return uint32_t(ring * (kHorizonSegments + 1) + s); };
-  for (int ring = 0; ring < kHorizonRings; ++ring)
-    for (int s = 0; s < kHorizonSegments; ++s) {
-      mesh.triangles.push_back({index(ring, s), index(ring + 1, s + 1), index(ring + 1, s)});
-      mesh.triangles.push_back({index(ring, s), index(ring, s + 1), index(ring + 1, s + 1)});
-    }
-  return mesh;
-}
-
 const Rgba kHaze = FromHex(0xE2C496);
 
 // The ring's texture carries its own sunlight, fading into the haze with distance.
@@ -214,11 +165,7 @@ Image horizonTexture() {
   Image image(1024, 64);
   image.Shade([](float x, float y, const Rgba&) {
     float angle = 2 * kPi * x / 1024.0f, radius = 5000 + 3400 * y / 64.0f;
-    Vec3 p = horizonPoint(angle, radius);
-    Vec3 du = horizonPoint(angle + 0.01f, radius) - p, dv = horizonPoint(angle, radius + 30) - p;
-    Vec3 n(du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x);
-    n.Normalize();
-    if (n.y < 0) n = -n;
+    Vec3 n = RingNormal(horizonPoint, angle, radius);
     float light = 0.55f + 0.6f * std::max(0.0f, Vec3Dot(n, kTowardsSun));
     Rgba sand = Scaled(FromHex(0xDDAE70), std::min(light, 1.15f));
     return Mix(sand, kHaze, 0.25f + 0.45f * y / 64.0f);
@@ -228,108 +175,43 @@ Image horizonTexture() {
 
 // The sky: deep at the top, pale haze at the horizon, a glow about the sun.
 Image skyTexture() {
-  Image image(512, 256);
-  image.Shade([](float x, float y, const Rgba&) {
-    float azimuth = 2 * kPi * x / 512.0f, elevation = (1 - y / 256.0f) * kPi / 2;
-    Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
-    float up = std::pow(std::sin(elevation), 0.6f);
+  return PaintSky([](const Vec3& d, float x, float y) {
+    float up = std::pow(d.y, 0.6f);
     Rgba sky = Mix(kHaze, FromHex(0x4F86C6), up);
     float toSun = std::max(0.0f, Vec3Dot(d, kTowardsSun));
     sky = Mix(sky, FromHex(0xFFF1D2), 0.55f * std::pow(toSun, 12.0f) + 0.45f * std::pow(toSun, 400.0f));
     float cloud = Smooth(0.55f, 0.8f, Fractal(x / 60.0f, y / 24.0f, 61, 4, 0.5f, 512 / 60)) * 0.35f * (1 - up * 0.5f);
     return Mix(sky, FromHex(0xFFF8EE), cloud);
   });
-  return image;
 }
-
-Mesh skyMesh() {
-  Mesh mesh;
-  const int segments = 40, bands = 10;
-  for (int b = 0; b <= bands; ++b)
-    for (int s = 0; s <= segments; ++s) {
-      float azimuth = 2 * kPi * float(s) / float(segments);
-      float elevation = -0.08f + (kPi / 2 + 0.08f) * float(b) / float(bands);
-      MeshVertex v;
-      v.position = Vec3(kCentreX + kSkyRadius * std::cos(azimuth) * std::cos(elevation),
-                        kSand + kSkyRadius * std::sin(elevation),
-                        kCentreZ + kSkyRadius * std::sin(azimuth) * std::cos(elevation));
-      v.normal = Vec3(0, -1, 0);
-      v.u = float(s) / float(segments);
-      v.v = 1 - std::max(elevation, 0.0f) / (kPi / 2);
-      mesh.vertices.push_back(v);
-    }
-  auto index = [&](int b, int s) { return uint32_t(b * (segments + 1) + s); };
-  // Seen from inside.
-  for (int b = 0; b < bands; ++b)
-    for (int s = 0; s < segments; ++s) {
-      mesh.triangles.push_back({index(b, s), index(b, s + 1), index(b + 1, s + 1)});
-      mesh.triangles.push_back({index(b, s), index(b + 1, s + 1), index(b + 1, s)});
-    }
-  return mesh;
-}
-
-// The ground exactly as the grid's triangles draw it, for the millions of shadow-ray steps of
-// the bake: a sun ray that starts on a triangle never finds the ground above it.
-class GroundSamples {
- public:
-  explicit GroundSamples(const HeightField& field) {
-    for (int i = 0; i <= field.columns; ++i) m_xs.push_back(GridLine(field, i, true));
-    for (int j = 0; j <= field.rows; ++j) m_zs.push_back(GridLine(field, j, false));
-    for (float z : m_zs)
-      for (float x : m_xs) m_heights.push_back(field.height(x, z));
-  }
-  float operator()(float x, float z) const {
-    float tx, tz;
-    size_t i = cell(m_xs, x, tx), j = cell(m_zs, z, tz);
-    auto at = [&](size_t di, size_t dj) { return m_heights[(j + dj) * m_xs.size() + i + di]; };
-    // The cell's two triangles meet on its diagonal from (i, j) to (i + 1, j + 1).
-    if (tz > tx) return at(0, 0) + tx * (at(1, 1) - at(0, 1)) + tz * (at(0, 1) - at(0, 0));
-    return at(0, 0) + tx * (at(1, 0) - at(0, 0)) + tz * (at(1, 1) - at(1, 0));
-  }
-
- private:
-  static size_t cell(const std::vector<float>& lines, float value, float& t) {
-    value = std::clamp(value, lines.front(), lines.back());
-    size_t k = size_t(std::upper_bound(lines.begin(), lines.end(), value) - lines.begin());
-    k = std::clamp<size_t>(k, 1, lines.size() - 1) - 1;
-    t = (value - lines[k]) / (lines[k + 1] - lines[k]);
-    return k;
-  }
-  std::vector<float> m_xs, m_zs, m_heights;
-};
 
 const SkyLight kAfternoon = {kTowardsSun, {0.62f, 0.55f, 0.44f, 1}, {0.42f, 0.43f, 0.47f, 1}, {0.2f, 0.16f, 0.1f, 1},
                              260};
 
-void makeSands(FileList& out) {
+}  // namespace
+
+void MakeSands(FileList& out) {
   HeightField field = groundField();
   ArenaModel level;
   level.AddGrid(HeightFieldMesh(field, 320, [](float x, float z) { return !underDais(x, z); }), "sands_sand",
                 field.columns, field.rows, 320);
   level.AddFlat(dais(), "sands_stone", 260);
-  Occluders occluders;
-  auto samples = std::make_shared<GroundSamples>(field);
-  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  Occluders occluders = GroundOccluders(field);
   for (const Mesh& part : ruins()) {
     level.AddPart(part, "sands_rock", 220);
-    occluders.AddGroup(level.Corners(part));
+    AddOccluders(occluders, part);
   }
-  occluders.AddGroup(level.Corners(dais()));
+  AddOccluders(occluders, dais());
   out.push_back({"models\\sands.pm", level.Encode(occluders, kAfternoon, out, "Textures\\sands\\lightmap.png")});
   out.push_back({"Textures\\sands_sand.png", EncodePng(sandTexture())});
   out.push_back({"Textures\\sands_stone.png", EncodePng(stoneTexture())});
   out.push_back({"Textures\\sands_rock.png", EncodePng(rockTexture())});
 
   ArenaModel backdrop;
-  backdrop.AddUnlit(horizonMesh(), "sands_horizon");
-  backdrop.AddUnlit(skyMesh(), "sands_sky");
+  backdrop.AddUnlit(RingMesh(horizonPoint, 5000, 8400, 144, 6), "sands_horizon");
   out.push_back({"models\\sands_backdrop.pm", backdrop.EncodeUnlit()});
   out.push_back({"Textures\\sands_horizon.png", EncodePng(horizonTexture())});
-  out.push_back({"Textures\\sands_sky.png", EncodePng(skyTexture())});
+  AddPaintedSky(out, "sands", kSkyRadius, kSand, skyTexture());
 }
-
-}  // namespace
-
-void AddArenas(std::vector<Product>& products) { products.push_back({"arena sands", makeSands}); }
 
 }  // namespace contentgen

@@ -1,16 +1,18 @@
 // preview <run directory> <output directory>: renders the generated models through the
-// engine's own off-screen device, as the game draws them, into two pictures: "figures.png",
-// the twelve figures idle, in mid-attack and dying, and "arena.png", the arena with the board
-// and the 32 figures in their start position from the game's opening camera.
+// engine's own off-screen device, as the game draws them: "figures.png", the twelve figures
+// idle, in mid-attack and dying, and for each arena "arena_<level>.png", the arena as a new
+// game enters it (its script run, the board and the 32 figures in their start position, its
+// effects three seconds on) from the game's opening camera.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "Arenas.h"
 #include "Encoders.h"
 #include "models/Figures.h"
-#include "stage/BoardSet.h"
 #include "stage/EngineStage.h"
+#include "stage/GameStage.h"
 
 namespace {
 
@@ -51,20 +53,23 @@ bool figureSheet(const std::filesystem::path& out) {
   return save(sheet, out / "figures.png");
 }
 
-// The arena, its backdrop and the board with both sides set up, seen as the game opens: from
-// behind White, 1000 units from the board's centre, 30 degrees up.
-bool arenaView(const std::filesystem::path& out) {
-  EngineStage stage(1024, 768);
-  if (!stage.Open()) return false;
-  contentgen::PlacedFigures figures;
-  if (!contentgen::PlaceArena(stage) || !contentgen::PlacePosition(stage, contentgen::kStartPosition, figures)) {
-    std::fprintf(stderr, "preview: the arena, the board or a figure is missing\n");
-    return false;
+// Each arena seen as the game opens: from behind White, 1000 units from the board's centre,
+// 30 degrees up.
+bool arenaViews(const std::filesystem::path& out) {
+  contentgen::GameStage stage(1024, 768);
+  // The arena alone, without the game's 2D board and status windows over it.
+  if (!stage.Open(false)) return false;
+  constexpr int kSettleFrames = 60;  // three seconds of the scene's frames: the effects are under way
+  for (const char* level : contentgen::BuiltArenas()) {
+    if (!stage.Enter(level)) {
+      std::fprintf(stderr, "preview: a game in %s did not start with a board\n", level);
+      return false;
+    }
+    stage.Orbit(0, contentgen::GameStage::kOpeningPitch);
+    for (int i = 0; i < kSettleFrames; ++i) stage.Frame();
+    if (!save(stage.Picture(), out / (std::string("arena_") + level + ".png"))) return false;
   }
-  float pitch = 209 * 0.0025f;
-  Vec3 centre(-400, 10, 400);
-  Vec3 eye = centre + Vec3(0, 1000 * std::sin(pitch), -1000 * std::cos(pitch));
-  return save(stage.Shoot(eye, centre, 70, 0xFF8CA8C8), out / "arena.png");
+  return true;
 }
 
 }  // namespace
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "preview: %s: %s\n", argv[1], error.message().c_str());
     return 2;
   }
-  bool ok = figureSheet(out) && arenaView(out);
-  if (ok) std::printf("preview: wrote %s and %s\n", (out / "figures.png").c_str(), (out / "arena.png").c_str());
+  bool ok = figureSheet(out) && arenaViews(out);
+  if (ok) std::printf("preview: wrote %s and the arenas beside it\n", (out / "figures.png").c_str());
   return ok ? 0 : 1;
 }

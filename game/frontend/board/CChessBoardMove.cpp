@@ -40,13 +40,6 @@ const char* PromotionName(int code) {
   }
 }
 
-void RefreshBoardWindow(qorScene* scene, CChessBoard* board) {
-  if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard")) {
-    window->board = board;
-    window->UpdateFigurePositions(scene);
-  }
-}
-
 }  // namespace
 
 void SetComputerReplyBoard(CChessBoard* board) { s_replyBoard = board; }
@@ -108,7 +101,8 @@ bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text, bool
     m_selector->ClearTargets();
     m_selector->SetSelectedSquare(toFile, toRank);
   }
-  const int kind = figure->GetKind();
+  // A promoted pawn is named after the piece it became.
+  const int kind = figure->GetShownKind();
   if (kind >= 1 && kind <= 6) {
     char message[128];
     std::snprintf(message, sizeof message, "%s %s", Translate(kKindNames[kind]), squares.c_str());

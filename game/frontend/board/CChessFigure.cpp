@@ -6,6 +6,7 @@
 #include "core/qorScene.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessSelector.h"
+#include "platform/crt/CrtString.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -29,6 +30,12 @@ std::string PointText(const Vec3& p) {
   std::snprintf(text, sizeof text, "%f %f %f", p.x, p.y, p.z);
   return text;
 }
+
+// The words the scripts and the board write for a promotion.
+constexpr struct {
+  const char* word;
+  int kind;
+} kPromotionWords[] = {{"queen", kFigureQueen}, {"rook", kFigureRook}, {"bishop", kFigureBishop}, {"knight", kFigureKnight}};
 
 constexpr DWORD kWhiteShadow = 0xC8000032;
 constexpr DWORD kBlackShadow = 0xC8320000;
@@ -56,6 +63,20 @@ CChessFigure::CChessFigure(qorScene* scene, int kind, const char* modelFolder, c
   }
   Reset();
   if (const FigureModel* table = ModelOf(kind)) m_shadowSize = table->shadowSize;
+}
+
+int CChessFigure::GetShownKind() {
+  if (m_kind != kFigurePawn) return m_kind;
+  const int promoted = GetPromotedKind();
+  return promoted ? promoted : kFigurePawn;
+}
+
+int CChessFigure::GetPromotedKind() {
+  const std::string& word = GetNumber("promote") == 1.0f ? GetString("promote_piece") : GetString("promoted");
+  if (word.empty() || crt::stricmp(word.c_str(), "no") == 0) return kFigurePawn;
+  for (const auto& promotion : kPromotionWords)
+    if (crt::stricmp(word.c_str(), promotion.word) == 0) return promotion.kind;
+  return 0;
 }
 
 bool CChessFigure::InitialUpdate(qorScene* scene, CLevel* level) {

@@ -41,6 +41,12 @@ class CChessFigure : public CTemplateObject {
   void SetSide(int side);
   int GetSide() const { return m_side; }
   int GetKind() const { return m_kind; }
+  // The kind it plays as: a pawn that was promoted, or is being promoted by the move under way,
+  // counts as its new piece.
+  int GetShownKind();
+  // The piece a pawn has become, or is becoming: the pawn itself for none or "no", 0 for a word
+  // that names no piece.
+  int GetPromotedKind();
   void SetMode(int mode);
   int GetMode();
   void SetDefaultAngle(float radians);

@@ -126,10 +126,7 @@ bool CChessSelector::TryMove(qorScene* scene, CChessBoard* board, CChessFigure* 
   SetComputerReplyBoard(board);
   board->RequestComputerMove(1, OnComputerMoveDone);
   board->SetWhiteTurn(!board->IsWhiteTurn());
-  if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard")) {
-    window->board = board;
-    window->UpdateFigurePositions(scene);
-  }
+  RefreshBoardWindow(scene, board);
   // Played all the same without the 2D board window.
   return true;
 }

@@ -38,7 +38,7 @@ void AddBody(FigureBuilder& f, const Body& b) {
       f.Add(std::string("forearm") + l, Ellipsoid(wrist + Vec3(0, -1.5f, 0), Vec3(b.hand * 0.8f, b.hand, b.hand), 8, 5), b.skin);
     }
     Vec3 knee = f.Joint(std::string("shin") + l), ankle = f.Joint(std::string("foot") + l);
-    if (b.legs) {
+    if (!k.gown) {
       Vec3 hip = f.Joint(std::string("thigh") + l);
       f.Add(std::string("thigh") + l, Tube(hip + Vec3(0, 2, 0), knee, b.thigh, b.thigh * 0.85f, 8), b.trousers);
       // Slim at the ankle, so that a shin tipped far back at lift-off stays off the ground.
@@ -67,8 +67,11 @@ Mesh RoundShield(const Vec3& centre, float radius, float thickness) {
 }
 
 Mesh Skirt(float y0, float r0, float y1, float r1, float depth) {
-  Mesh skirt = Lathe({{0, y1}, {r1, y1}, {r1, y1}, {r1 * 0.97f, y1 + 2}, {(r0 + r1) * 0.5f, (y0 + y1) * 0.5f}, {r0, y0}, {0, y0}}, 14);
-  return Transformed(skirt, Affine::Scaling(Vec3(1, 1, depth)));
+  // Rows every quarter of the way down, so that a hem folding at the knees bends rather than breaks.
+  std::vector<ProfilePoint> profile = {{0, y1}, {r1, y1}, {r1, y1}, {r1 * 0.97f, y1 + 2}};
+  for (float t : {0.25f, 0.5f, 0.75f}) profile.push_back({r1 * 0.97f + (r0 - r1 * 0.97f) * t, y1 + 2 + (y0 - y1 - 2) * t});
+  profile.insert(profile.end(), {{r0, y0}, {0, y0}});
+  return Transformed(Lathe(profile, 14), Affine::Scaling(Vec3(1, 1, depth)));
 }
 
 Mesh Cape(float top, float width, float bottom, float flare, float z) {

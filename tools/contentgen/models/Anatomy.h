@@ -14,7 +14,7 @@ struct Body {
   float thigh = 3.8f, shin = 3.2f, upperArm = 2.8f, forearm = 2.4f, hand = 2.4f, foot = 9;
   float hips = 7.5f, waist = 6.5f, chest = 8.5f, depth = 0.7f;  // torso radii; depth scales z
   Vec3 head = Vec3(6, 7, 6.5f);
-  bool legs = true, arms = true;  // without legs, a gown hides all but the feet
+  bool arms = true;  // a gown (build.gown) hides the legs, all but the feet
   Material skin, top, sleeves, trousers, boots;
 };
 

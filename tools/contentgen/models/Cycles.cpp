@@ -181,6 +181,10 @@ void bipedHit(Posing& p, float t) {
   p.shift("root", 0, 0, -6 * f);
 }
 
+// How far a gown's hem turns down as the body falls, and how far it rides up the body's front
+// meanwhile so that it rests on the board rather than in it.
+constexpr float kHemFold = 1.1f, kHemLift = 6;
+
 // Knees give, then the body topples onto its back and lies still.
 void bipedDie(Posing& p, const Motion& m, float t) {
   float buckle = keyed(t, {{0, 0}, {0.3f, 1}, {0.6f, 0.4f}, {1, 0.3f}});
@@ -196,6 +200,13 @@ void bipedDie(Posing& p, const Motion& m, float t) {
   p.turn("arm_r", 0.25f * fall, 0, -1.1f * fall);
   p.turn("root", -1.5f * fall);
   p.shift("root", 0, 0, -6 * fall);
+  // A gown's lower half sinks onto the board as the body lies, rather than standing out from it
+  // like the end of a bottle; the shins within go down with it.
+  if (p.skeleton.Find("hem") >= 0)
+    for (const char* bone : {"hem", "shin_l", "shin_r"}) {
+      p.turn(bone, kHemFold * fall);
+      p.shift(bone, 0, 0, kHemLift * fall);
+    }
 }
 
 void bipedLeap(Posing& p, float t) {

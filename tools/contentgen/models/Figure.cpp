@@ -41,6 +41,15 @@ void FigureBuilder::Add(const std::string& bone, Mesh mesh, const Material& mate
   m_parts.push_back({index, std::move(mesh), material});
 }
 
+void FigureBuilder::AddSplit(const std::string& upper, const std::string& lower, Mesh mesh, const Material& material) {
+  int below = m_skeleton.Find(lower);
+  if (below < 0) throw std::logic_error("no bone " + lower);
+  float split = m_skeleton.bones[size_t(below)].joint.y;
+  Add(upper, std::move(mesh), material);
+  for (MeshVertex& v : m_parts.back().mesh.vertices)
+    if (v.position.y < split) v.bone = below;
+}
+
 void FigureBuilder::AddMirrored(const std::string& bone, const Mesh& mesh, const Material& material) {
   Add(mirroredBone(bone), MirroredX(mesh), material);
 }

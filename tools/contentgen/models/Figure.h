@@ -29,6 +29,9 @@ class FigureBuilder {
   // The same part mirrored to the figure's other side (x negated), on the mirrored bone
   // ("_l" for "_r" and back).
   void AddMirrored(const std::string& bone, const Mesh& mesh, const Material& material);
+  // A part split between two bones: what lies below the lower bone's joint moves with it, the
+  // rest with the upper bone (a gown on the pelvis and its hem).
+  void AddSplit(const std::string& upper, const std::string& lower, Mesh mesh, const Material& material);
 
   // The figure with every part and joint scaled by `scale` about the origin on the ground.
   Figure Build(int atlasSize, float scale) const;

@@ -164,13 +164,14 @@ Figure BuildVampire() {
 Figure BuildWitch() {
   Body b;
   b.build = {42, 68, 72, 5, 9, 14, 21};
-  b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.4f, b.head = Vec3(5, 6, 5.5f), b.legs = false;
+  b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.4f, b.head = Vec3(5, 6, 5.5f);
+  b.build.gown = true;
   b.upperArm = 2.3f, b.forearm = 2, b.hand = 2.2f;
   b.skin = Skin(0x7FA45C), b.top = Cloth(kPurple, 111), b.sleeves = Cloth(kBlackCloth, 112), b.trousers = Cloth(kPurple, 113);
   b.boots = Cloth(kBlackCloth, 110);
   FigureBuilder f(Biped(b.build), Motion{.casts = true, .stoop = 0.15f, .pace = 100, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(43, 7.5f, 5, 17, 0.9f), Cloth(0x2A1438, 114));
+  f.AddSplit("pelvis", "hem", Skirt(43, 7.5f, 5, 17, 0.9f), Cloth(0x2A1438, 114));
   f.Add("pelvis", Tube(Vec3(0, 40, 0), Vec3(0, 42.5f, 0), 7.6f, 7.6f, 12), Metal(0x5A5A40));
   Vec3 face = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
   f.Add("head", Cone(face + Vec3(0, 0, 4.5f), face + Vec3(0, -3, 12), 1.4f, 5), Skin(0x7FA45C));
@@ -193,13 +194,14 @@ Figure BuildWitch() {
 Figure BuildNecromancer() {
   Body b;
   b.build = {44, 74, 78, 6, 12, 15, 22};
-  b.hips = 8, b.waist = 8, b.chest = 10, b.depth = 0.8f, b.head = Vec3(5.5f, 6.4f, 5.8f), b.legs = false;
+  b.hips = 8, b.waist = 8, b.chest = 10, b.depth = 0.8f, b.head = Vec3(5.5f, 6.4f, 5.8f);
+  b.build.gown = true;
   b.upperArm = 3, b.forearm = 2.8f, b.hand = 2.2f;
   b.skin = BoneMaterial(0xB0A890), b.top = Cloth(kBlackCloth, 121), b.sleeves = Cloth(kBlackCloth, 122), b.trousers = Cloth(kBlackCloth, 123);
   b.boots = Metal(0x2A2630);
   FigureBuilder f(Biped(b.build), Motion{.weight = 0.2f, .casts = true, .stoop = 0.1f, .pace = 95, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(45, 9.5f, 5, 14, 0.9f), Cloth(0x120F16, 124));
+  f.AddSplit("pelvis", "hem", Skirt(45, 9.5f, 5, 14, 0.9f), Cloth(0x120F16, 124));
   f.Add("pelvis", Tube(Vec3(0, 42, 0), Vec3(0, 45, 0), 9.2f, 9.2f, 12), Cloth(kPurple, 125));
   f.Add("torso", Cape(76, 10, 8, 12, -6.5f), Cloth(0x2A1436, 126));
   Vec3 face = f.Joint("head") + Vec3(0, 5.4f, 0.4f);

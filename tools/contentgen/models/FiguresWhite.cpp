@@ -38,9 +38,11 @@ Figure BuildPawn() {
         Metal(kSilver));
   f.Add("head", Cone(Vec3(0, 64.5f, 0), Vec3(0, 70, 0), 1.3f, 6), GoldLeaf());
   f.Add("torso", Tube(Vec3(0, 30, 0), Vec3(0, 32.5f, 0), 6.6f, 6.6f, 12), GoldLeaf());
+  // A short spear, its tip little above the helmet: the pawn is the smallest of White's figures
+  // and slight, where the rook beside it is tall and square.
   Vec3 hand = RightHand(b);
-  f.Add("forearm_r", Tube(Vec3(hand.x, 4, hand.z), Vec3(hand.x, 80, hand.z), 0.9f, 0.9f, 6), Wood(kWood));
-  f.Add("forearm_r", Cone(Vec3(hand.x, 79, hand.z), Vec3(hand.x, 90, hand.z), 2.2f, 6), Metal(kSilver));
+  f.Add("forearm_r", Tube(Vec3(hand.x, 4, hand.z), Vec3(hand.x, 64, hand.z), 0.9f, 0.9f, 6), Wood(kWood));
+  f.Add("forearm_r", Cone(Vec3(hand.x, 63, hand.z), Vec3(hand.x, 72, hand.z), 2.2f, 6), Metal(kSilver));
   Vec3 shield = LeftHand(b) + Vec3(2.5f, 5, 3);
   f.Add("forearm_l", RoundShield(shield, 9.5f, 1.2f), Cloth(kRoyal, 8));
   f.Add("forearm_l", Ellipsoid(shield + Vec3(0, 0, 2.6f), Vec3(2.4f, 2.4f, 1.6f), 8, 5), GoldLeaf());
@@ -71,6 +73,11 @@ Figure BuildDwarf() {
     f.Add("head", Sweep(path, {2.2f, 1.8f, 1.2f, 0.3f}, CircleSection(6), true), GoldLeaf());
   }
   f.Add("torso", Tube(Vec3(0, 25, 0), Vec3(0, 28.5f, 0), 11.3f, 11.3f, 12), GoldLeaf());
+  // The rook's tower: a tall pavise slung on his back, crenellated like a castle's wall, its
+  // square top standing well over his helmet.
+  f.Add("torso", Box(Vec3(-17, 20, -16.5f), Vec3(17, 86, -12.5f)), Wood(kWood));
+  f.Add("torso", Box(Vec3(-14, 24, -17.3f), Vec3(14, 82, -16.4f)), Cloth(kRoyal, 14));
+  for (float x : {-12.5f, 0.0f, 12.5f}) f.Add("torso", Box(Vec3(x - 4.5f, 86, -16.5f), Vec3(x + 4.5f, 96, -12.5f)), Metal(kSilver));
   // The great axe, its blade before the right hand.
   Vec3 hand = RightHand(b);
   f.Add("forearm_r", Tube(Vec3(hand.x, 5, hand.z), Vec3(hand.x, 62, hand.z), 1.3f, 1.2f, 6), Wood(kWood));
@@ -125,13 +132,14 @@ Figure BuildPegasus() {
 Figure BuildElf() {
   Body b;
   b.build = {40, 64, 68, 5, 9.5f, 13, 20};
-  b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.2f, b.head = Vec3(5, 6, 5.5f), b.legs = false;
+  b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.2f, b.head = Vec3(5, 6, 5.5f);
+  b.build.gown = true;
   b.upperArm = 2.3f, b.forearm = 2, b.hand = 2;
   b.skin = Skin(0xF1D3B5), b.top = Cloth(kWhiteCloth, 41), b.sleeves = Cloth(kSky, 42), b.trousers = Cloth(kWhiteCloth, 43);
   b.shin = 2.4f, b.foot = 10, b.boots = Cloth(0xC8A060, 44);
   FigureBuilder f(Biped(b.build), Motion{.casts = true, .pace = 105, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(40, 7, 5, 13, 0.85f), Cloth(kWhiteCloth, 45));
+  f.AddSplit("pelvis", "hem", Skirt(40, 7, 5, 13, 0.85f), Cloth(kWhiteCloth, 45));
   f.Add("pelvis", Tube(Vec3(0, 36, 0), Vec3(0, 38.5f, 0), 7.8f, 7.8f, 12), GoldLeaf());
   f.Add("torso", Cape(66, 8, 6, 15, -4.5f), Cloth(0x9CCDB0, 46));
   Vec3 face = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
@@ -157,14 +165,15 @@ Figure BuildElf() {
 Figure BuildQueen() {
   Body b;
   b.build = {42, 68, 72, 5, 9, 14, 21};
-  b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.6f, b.head = Vec3(5, 6, 5.5f), b.legs = false;
+  b.hips = 6.5f, b.waist = 5.5f, b.chest = 7.6f, b.head = Vec3(5, 6, 5.5f);
+  b.build.gown = true;
   b.upperArm = 2.3f, b.forearm = 2, b.hand = 2;
   b.skin = Skin(0xF2D4BA), b.top = Cloth(kSky, 51), b.sleeves = Cloth(kWhiteCloth, 52), b.trousers = Cloth(kWhiteCloth, 53);
   b.boots = Cloth(kRoyal, 59);
   FigureBuilder f(Biped(b.build), Motion{.casts = true, .pace = 100, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(43, 7.5f, 5, 21, 0.9f), Cloth(kWhiteCloth, 54));
-  f.Add("pelvis", Skirt(31, 12.5f, 14, 19, 0.92f), Cloth(kRoyal, 55));
+  f.AddSplit("pelvis", "hem", Skirt(43, 7.5f, 5, 21, 0.9f), Cloth(kWhiteCloth, 54));
+  f.AddSplit("pelvis", "hem", Skirt(31, 12.5f, 14, 19, 0.92f), Cloth(kRoyal, 55));
   f.Add("pelvis", Tube(Vec3(0, 40, 0), Vec3(0, 43, 0), 7.6f, 7.6f, 12), GoldLeaf());
   f.Add("torso", Cape(70, 9, 6, 19, -5), Cloth(kRoyal, 56));
   Vec3 face = f.Joint("head") + Vec3(0, 5.1f, 0.4f);
@@ -181,13 +190,14 @@ Figure BuildQueen() {
 Figure BuildKing() {
   Body b;
   b.build = {44, 74, 78, 6, 12, 15, 22};
-  b.hips = 8, b.waist = 8.5f, b.chest = 10, b.depth = 0.8f, b.head = Vec3(5.8f, 6.6f, 6), b.legs = false;
+  b.hips = 8, b.waist = 8.5f, b.chest = 10, b.depth = 0.8f, b.head = Vec3(5.8f, 6.6f, 6);
+  b.build.gown = true;
   b.upperArm = 3, b.forearm = 2.7f;
   b.skin = Skin(kSkin), b.top = Cloth(kRoyal, 61), b.sleeves = Cloth(kRoyal, 62), b.trousers = Cloth(kRoyal, 63);
   b.boots = Cloth(kLeather, 60);
   FigureBuilder f(Biped(b.build), Motion{.weight = 0.3f, .pace = 95, .stride = 0.78f});
   AddBody(f, b);
-  f.Add("pelvis", Skirt(45, 9, 5, 22, 0.9f), Cloth(kRoyal, 64));
+  f.AddSplit("pelvis", "hem", Skirt(45, 9, 5, 22, 0.9f), Cloth(kRoyal, 64));
   f.Add("pelvis", Tube(Vec3(0, 42, 0), Vec3(0, 45.5f, 0), 9.2f, 9.2f, 12), GoldLeaf());
   f.Add("torso", Cape(76, 12, 6, 25, -6.5f), Cloth(0x24479A, 65));
   // The ermine collar.

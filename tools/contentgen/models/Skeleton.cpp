@@ -47,6 +47,7 @@ Skeleton Biped(const BipedBuild& b) {
     int shin = s.Add(std::string("shin") + suffix, thigh, Vec3(x * b.hipWidth, b.knee, 0));
     s.Add(std::string("foot") + suffix, shin, Vec3(x * b.hipWidth, b.ankle, 0));
   }
+  if (b.gown) s.Add("hem", pelvis, Vec3(0, b.knee, 0));
   return s;
 }
 

@@ -44,9 +44,12 @@ std::vector<Affine> PosePlacements(const Skeleton& skeleton, const Pose& pose);
 // ground), pelvis, torso, head, arm_l/r, forearm_l/r, thigh_l/r, shin_l/r, foot_l/r (l is +x,
 // the figure's left as it faces +z). Quadruped: root, body, neck, head, tail and the legs
 // leg_fl/fr/bl/br with their lower halves shin_fl/... and hooves foot_fl/...; winged adds
-// wing_l/r. A foot's joint stands straight above the sole, which rests on the ground.
+// wing_l/r. A foot's joint stands straight above the sole, which rests on the ground. A biped
+// in a long gown has a hem too, at the height of its knees below the pelvis: the gown's lower
+// half hangs from it, so that a fall can fold it to the ground.
 struct BipedBuild {
   float hip = 36, shoulder = 58, neck = 62, hipWidth = 7, shoulderWidth = 12, elbowDrop = 12, knee = 18, ankle = 2.5f;
+  bool gown = false;
 };
 Skeleton Biped(const BipedBuild& build);
 

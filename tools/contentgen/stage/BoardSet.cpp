@@ -59,7 +59,7 @@ bool PlacePosition(EngineStage& stage, const std::string& placement, PlacedFigur
 }
 
 bool PlaceArena(EngineStage& stage) {
-  for (const char* scenery : {"models\\sands", "models\\sands_backdrop", "models\\board"}) {
+  for (const char* scenery : {"models\\sands", "models\\sands_backdrop", "models\\sands_sky", "models\\board"}) {
     CPMTemplate* model = stage.Model(scenery);
     if (!model) return false;
     stage.Place(model, Vec3(), 0);

@@ -22,7 +22,7 @@ using PlacedFigures = std::array<CTemplateObject*, 64>;
 // model is missing.
 bool PlacePosition(EngineStage& stage, const std::string& placement, PlacedFigures& figures);
 
-// The sands arena, its backdrop and the board; false when one of them is missing.
+// The sands arena, its backdrop, its sky and the board; false when one of them is missing.
 bool PlaceArena(EngineStage& stage);
 
 }  // namespace contentgen

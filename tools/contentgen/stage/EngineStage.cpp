@@ -17,6 +17,22 @@ constexpr char kLevelName[] = "stage";
 
 }  // namespace
 
+Image BackBufferPicture(IDirect3DDevice8* device, int width, int height) {
+  IDirect3DSurface8* back = nullptr;
+  std::vector<D3DCOLOR> pixels;
+  if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back) == D3D_OK) {
+    d3d8::ReadSurface(back, &pixels);
+    back->Release();
+  }
+  Image image(width, height);
+  for (int y = 0; y < height && !pixels.empty(); ++y)
+    for (int x = 0; x < width; ++x) {
+      D3DCOLOR c = pixels[size_t(y) * size_t(width) + size_t(x)];
+      image.At(x, y) = {float((c >> 16) & 255) / 255, float((c >> 8) & 255) / 255, float(c & 255) / 255, 1};
+    }
+  return image;
+}
+
 EngineStage::EngineStage(int width, int height) : m_width(width), m_height(height) {}
 
 EngineStage::~EngineStage() {
@@ -78,19 +94,7 @@ Image EngineStage::Shoot(const Vec3& eye, const Vec3& target, float fov, D3DCOLO
   m_scene->LookAt(eye, target, 0);
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
   for (auto& object : m_objects) object->Render(device, m_scene.get());
-  IDirect3DSurface8* back = nullptr;
-  std::vector<D3DCOLOR> pixels;
-  if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back) == D3D_OK) {
-    d3d8::ReadSurface(back, &pixels);
-    back->Release();
-  }
-  Image image(m_width, m_height);
-  for (int y = 0; y < m_height && !pixels.empty(); ++y)
-    for (int x = 0; x < m_width; ++x) {
-      D3DCOLOR c = pixels[size_t(y) * size_t(m_width) + size_t(x)];
-      image.At(x, y) = {float((c >> 16) & 255) / 255, float((c >> 8) & 255) / 255, float(c & 255) / 255, 1};
-    }
-  return image;
+  return BackBufferPicture(device, m_width, m_height);
 }
 
 }  // namespace contentgen

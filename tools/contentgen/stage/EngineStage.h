@@ -17,6 +17,9 @@ class CTemplateObject;
 
 namespace contentgen {
 
+// The device's back buffer as a picture; black when it cannot be read.
+Image BackBufferPicture(IDirect3DDevice8* device, int width, int height);
+
 class EngineStage {
  public:
   EngineStage(int width, int height);

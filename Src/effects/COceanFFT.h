@@ -1,0 +1,96 @@
+#pragma once
+// A periodic height field of ocean waves over a patch of the sea: random amplitudes under the
+// wind's spectrum, each wave moving at the speed deep water gives it, summed by one inverse FFT
+// per frame. Texel (row i, column j) holds the wave vector (dkx (j - nx/2), dkz (i - ny/2)).
+#include <complex>
+#include <vector>
+
+#include "core/CFFT2D.h"
+#include "effects/OceanSpectrum.h"
+
+class COceanFFT {
+ public:
+  using Complex = std::complex<float>;
+
+  // Grids of 2^log2X columns (along x) by 2^log2Z rows (along z); the patch sizes are the
+  // world lengths one period of the field spans.
+  COceanFFT(int log2X, int log2Z, float amplitude, float windX, float windZ, float patchX, float patchZ);
+  virtual ~COceanFFT() = default;
+  COceanFFT(const COceanFFT&) = delete;
+  COceanFFT& operator=(const COceanFFT&) = delete;
+
+  // Stores the spectrum's value at the texel, whose wave vector is (kx, kz) of length k.
+  virtual void SetSpectrumValue(int index, float, float, float, const Complex& value) { m_h[index] = value; }
+  // Turns the stored spectrum into the field: heights are then the real parts of GetHeights.
+  virtual void Transform();
+
+  // New random amplitudes, two Gaussian draws per texel, row by row.
+  void InitSpectrum();
+  // The field at the time in seconds.
+  void Update(float seconds);
+  // A 24-bit picture of nx x ny pixels, each grey level the low byte of the whole part of
+  // scale x (height - minimum); false when the file cannot be written.
+  bool SaveBumpTga(const char* fileName, float scale, float minimum) const;
+  // 0 lets each wave run at its own frequency. A period rounds every frequency to whole turns
+  // in it, so that the field at t + period is the field at t.
+  void SetLoopPeriod(float seconds);
+
+  int GetSizeX() const { return m_nx; }
+  int GetSizeZ() const { return m_nz; }
+  const Complex* GetHeights() const { return m_h.data(); }
+  const Complex* GetInitialSpectrum() const { return m_h0.data(); }
+  float GetStepX() const { return m_dkx; }
+  float GetStepZ() const { return m_dkz; }
+
+ protected:
+  // Every texel's value at the time, through SetSpectrumValue. Each ocean runs the loop made
+  // for its own SetSpectrumValue, which then joins the loop instead of being called per texel.
+  virtual void UpdateSpectrum(float seconds);
+  template <typename Ocean>
+  void FillSpectrum(Ocean& ocean, float seconds) const;
+  // Multiplies entry (i, j) by (-1)^(i + j) x factor: the transform's origin is the grid's
+  // centre texel, where k = 0 lies.
+  void CentreAndScale(Complex* grid, float factor) const;
+  void Execute(Complex* grid) { m_plan.Execute(reinterpret_cast<float*>(grid)); }
+
+  int m_nx, m_nz;
+
+ private:
+  // Each wave's length of k and angular frequency, for the rows Update visits.
+  void ComputeFrequencies();
+
+  float m_amplitude;
+  float m_windX, m_windZ;
+  int m_log2X, m_log2Z;
+  float m_dkx, m_dkz;
+  float m_loopPeriod = 0.0f;
+  std::vector<float> m_waveNumber;
+  std::vector<float> m_frequency;
+  std::vector<Complex> m_h0;
+  std::vector<Complex> m_h;
+  CFFT2D m_plan;
+};
+
+template <typename Ocean>
+void COceanFFT::FillSpectrum(Ocean& ocean, float seconds) const {
+  for (int i = 0; i <= m_nz / 2; ++i) {
+    int mirrorRow = (m_nz - i) & (m_nz - 1);
+    float kz = m_dkz * static_cast<float>(i - m_nz / 2);
+    for (int j = 0; j < m_nx; ++j) {
+      float kx = m_dkx * static_cast<float>(j - m_nx / 2);
+      int index = i * m_nx + j;
+      int mirror = mirrorRow * m_nx + ((m_nx - j) & (m_nx - 1));
+      float c, s;
+      SinCos(m_frequency[index] * seconds, s, c);
+      // h0(k) e + conj(h0(-k)) conj(e), with e = (c, s), multiplied out.
+      const Complex& own = m_h0[index];
+      const Complex& opposite = m_h0[mirror];
+      Complex value((own.real() + opposite.real()) * c - (own.imag() + opposite.imag()) * s,
+                    (own.real() - opposite.real()) * s + (own.imag() - opposite.imag()) * c);
+      float k = m_waveNumber[index];
+      ocean.Ocean::SetSpectrumValue(index, kx, kz, k, value);
+      // The mirror makes the grid Hermitian, so that the field comes out real.
+      if (i != m_nz / 2) ocean.Ocean::SetSpectrumValue(mirror, -kx, -kz, k, Complex(value.real(), -value.imag()));
+    }
+  }
+}

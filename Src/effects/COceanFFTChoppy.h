@@ -1,0 +1,35 @@
+#pragma once
+// The ocean with its horizontal displacement: crests lean and gather into sharp peaks, the
+// troughs between them widen. The choppiness scales the displacement; its sign says which way.
+#include "effects/COceanFFT.h"
+
+class COceanFFTChoppy : public COceanFFT {
+ public:
+  COceanFFTChoppy(float choppiness, int log2X, int log2Z, float amplitude, float windX, float windZ, float patchX,
+                  float patchZ);
+
+  // Also the displacements' spectra: -i k/|k| times the value, 0 at k = 0.
+  void SetSpectrumValue(int index, float kx, float kz, float k, const Complex& value) override {
+    COceanFFT::SetSpectrumValue(index, kx, kz, k, value);
+    // A texel's |k| is its mirror's, so the table answers for both; at k = 0 it holds 0.
+    float inverse = m_inverseWaveNumber[index];
+    // (0, -kx / k) x value, without the complex product's zero terms.
+    float sx = -kx * inverse, sz = -kz * inverse;
+    m_dx[index] = Complex(-sx * value.imag(), sx * value.real());
+    m_dz[index] = Complex(-sz * value.imag(), sz * value.real());
+  }
+  // Also the displacements, times the choppiness: their real parts are the x and z offsets.
+  void Transform() override;
+
+  const Complex* GetDisplacementX() const { return m_dx.data(); }
+  const Complex* GetDisplacementZ() const { return m_dz.data(); }
+
+ protected:
+  void UpdateSpectrum(float seconds) override;
+
+ private:
+  float m_choppiness;
+  std::vector<Complex> m_dx;
+  std::vector<Complex> m_dz;
+  std::vector<float> m_inverseWaveNumber;  // 1 / |k| of every texel
+};

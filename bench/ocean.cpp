@@ -1,0 +1,138 @@
+// The water's cost. First the simulation step of one frame (the ocean's update with its foam
+// timers, the surface build and the vertex fill) at n = 32, 64, 128 and 256, against the three
+// raw in-place inverse FFTs of n x n that the step needs, in the same run. Then whole frames of
+// the board with its 32 figures at 800 x 600, the sea hidden against the sea shown in its
+// reflection mode and in its ground mode. Prints milliseconds and ratios.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchFigure.h"
+#include "core/CFFT2D.h"
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+#include "core/OffscreenDevice.h"
+#include "core/qorScene.h"
+#include "effects/qorWater.h"
+#include "platform/crt/Rand.h"
+#include "render/CPMTemplate.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600, kFrames = 60, kFigures = 32;
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The machine may be shared: the two are timed in turn, so that both see the same load, and
+// the medians of many runs are kept.
+void SimulationStep(qorScene& scene, int log2Size) {
+  qorWater* water = scene.GetLevelWater();
+  WaterParams params;
+  params.log2Size = log2Size;
+  crt::srand(1);
+  water->Init(&scene, params);
+  int n = 1 << log2Size;
+  std::vector<WaterVertex> vertices(static_cast<size_t>(n) * n);
+  CFFT2D plan;
+  plan.Create(log2Size, log2Size, +1);
+  std::vector<float> grids[3];
+  for (auto& grid : grids) grid.assign(2 * static_cast<size_t>(n) * n, 0.5f);
+  auto step = [&] {
+    water->Update(&scene);
+    water->BuildSurface(&scene, 6.0f, true);
+    water->FillVertices(vertices.data(), scene.GetCameraPosition(), 1.0f / 512.0f);
+  };
+  auto transforms = [&] {
+    for (auto& grid : grids) plan.Execute(grid.data());
+  };
+  int runs = std::max(30, (1 << 21) / (n * n));
+  std::vector<double> stepTimes, fftTimes;
+  for (int run = -10; run < runs; ++run) {
+    double start = Seconds();
+    step();
+    double middle = Seconds();
+    transforms();
+    double end = Seconds();
+    if (run < 0) continue;
+    stepTimes.push_back((middle - start) * 1000.0);
+    fftTimes.push_back((end - middle) * 1000.0);
+  }
+  double simulation = Median(stepTimes), fft = Median(fftTimes);
+  long events = std::count_if(water->GetFoamTimers().begin(), water->GetFoamTimers().end(), [](float timer) { return timer > 0; });
+  std::printf("n = %3d: step %8.3f ms, 3 FFTs %8.3f ms, ratio %5.2f  (%ld foam events waiting)\n", n, simulation, fft,
+              simulation / fft, events);
+}
+
+// Milliseconds a frame of the board and its figures, which the mirrored images show too.
+double BoardFrame(bool sea, bool reflections) {
+  auto scene = OpenBoardLevel(kWidth, kHeight, {{"WaterRefl", reflections ? "true" : "false"}, {"WaterReflectCity", "true"}});
+  CLevel* level = scene->GetLevel();
+  CPMTemplate* figure = PlaceBoard(*scene);
+  for (int i = 0; i < kFigures; ++i) {
+    auto* piece = new CTemplateObject();
+    piece->SetTemplate(figure);
+    piece->SetLocalMatrix(Matrix4().Translation(Square(i)));
+    piece->EnableClipDistance(false);
+    piece->SetReflected(true);
+    level->QueueObject(piece, true);
+  }
+  level->ProcessPendingObjects(scene.get());
+  scene->CreateDeviceObjectsAll();
+  scene->SetFOVAndClipPlanes(60, 5, 60000);
+  scene->LookAt(Vec3(-400, 700, -500), Vec3(-400, 0, 400), 0);
+  qorWater* water = scene->GetLevelWater();
+  if (sea) {
+    WaterParams calmer;
+    calmer.heightScale = 5;  // a calm sea level with the board
+    crt::srand(1);
+    water->Init(scene.get(), calmer);
+    water->SetRenderable(true);
+    water->SetUpdatable(true);
+  }
+  IDirect3DDevice8* device = scene->GetDevice();
+  double start = 0.0;
+  for (int frame = -20; frame < kFrames; ++frame) {
+    if (frame == 0) {
+      Finish(device);
+      start = Seconds();
+    }
+    scene->Update(scene.get());
+    scene->RenderFrame();
+  }
+  Finish(device);
+  return (Seconds() - start) / kFrames * 1000.0;
+}
+
+}  // namespace
+
+int main() {
+  std::filesystem::path dir = EnterScratchDirectory();
+  {
+    qorScene scene;
+    scene.LoadEmptyLevel("sea");
+    scene.SwitchLevel("sea");
+    scene.LookAt(Vec3(1234, 300, -777), Vec3(1234, 0, 0), 0);
+    scene.GetLevelWater()->SetRenderable(true);
+    std::printf("the simulation step (update, surface, vertices) against the raw transforms it needs:\n");
+    for (int log2Size : {5, 6, 7, 8}) SimulationStep(scene, log2Size);
+  }
+
+  WriteModel("models/figure.pm", Figure());
+  WriteModel("models/board.pm", BoardModel());
+  std::printf("\n%d figures on a board at %d x %d, %d frames:\n", kFigures, kWidth, kHeight, kFrames);
+  double off = BoardFrame(false, true);
+  double reflecting = BoardFrame(true, true);
+  double ground = BoardFrame(true, false);
+  std::printf("sea hidden %.2f ms, reflection mode %.2f ms (%.2fx), ground mode %.2f ms (%.2fx)\n", off, reflecting,
+              reflecting / off, ground, ground / off);
+  std::filesystem::current_path(dir.parent_path());
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,96 @@
+-- What every arena script does the same way: its scenery and the board, the scene's sky, and
+-- the effects it hangs on its model's named points.
+
+-- The scene's sky dome and weather draw nothing yet, so every arena paints its sky onto a model
+-- of its own. Once they draw, this turns true and the arenas ask the scene for their sky.
+SCENE_SKY_DRAWS = false
+
+-- The arena's scenery and the board. The level model is named "level": the camera's pull-in
+-- and the pick ray test it every frame, so its floor is real geometry around the board. The
+-- backdrop and the painted sky, when the arena has them, are objects of their own. The board
+-- stands at the one place the selector, the figures' shadows and the camera assume. Gives the
+-- level model's handle.
+function PlaceArena(levelModel, backdropModel, skyModel)
+  local ground = InsertObject(levelModel, 0, 0, 0)
+  SetName(ground, "level")
+  EnableClipDistance(ground, 0)
+  -- Its light is baked into a lightmap, which only the per-frame path draws.
+  UseStaticBuffers(ground, 0)
+  if backdropModel then
+    local backdrop = InsertObject(backdropModel, 0, 0, 0)
+    SetName(backdrop, "backdrop")
+    EnableClipDistance(backdrop, 0)
+  end
+  if skyModel then
+    local sky = InsertObject(skyModel, 0, 0, 0)
+    SetName(sky, "sky")
+    EnableClipDistance(sky, 0)
+  end
+  local board = InsertObject("models\\board", 0, 0, 0)
+  SetName(board, "chessboard")
+  EnableClipDistance(board, 0)
+  CreateChessBoard(0, 0, 0, 100)
+  return ground
+end
+
+-- Sky and weather are the scene's, not the level's: whatever the arena before left them at,
+-- every arena sets them. sky: nil for none (a cave), or { time = hours, weather = "fine",
+-- "cloudy", "overcast" or "storm" }, asked of the scene once its sky draws; until then the
+-- arena's painted sky stands in for it.
+function SetArenaSky(sky)
+  if SCENE_SKY_DRAWS and sky then
+    SkyDome("enable")
+    SkyDome("time", sky.time)
+    Weather("enable")
+    Weather(sky.weather, 0)
+    local painted = FindObject("sky")
+    if painted ~= 0 then SetRenderable(painted, 0) end
+  else
+    SkyDome("disable")
+    Weather("disable")
+  end
+end
+
+-- The model's named points whose names begin with `prefix`, as { x, y, z } tables.
+function ModelPoints(o, prefix)
+  local points = {}
+  for i = 0, GetHelperById(o) - 1 do
+    local name, x, y, z = GetHelperById(o, i)
+    if string.sub(name, 1, string.len(prefix)) == prefix then
+      table.insert(points, { x = x, y = y, z = z })
+    end
+  end
+  return points
+end
+
+-- A flame's or a glow's strength this frame, between `low` and 1: two beats that drift against
+-- each other, and a flutter, each point in its own phase.
+function Flicker(low, phase)
+  local t = GetTime() + phase
+  local beat = 0.5 + 0.25 * math.sin(t * 7.3) + 0.15 * math.sin(t * 17.9) + 0.1 * math.random()
+  return low + (1 - low) * beat
+end
+
+-- A point of light for this frame at each point, and a glow sprite over it, `colour` scaled by
+-- each point's flicker; only while the options allow the special effects.
+function GlowAtPoints(points, range, size, colour, low)
+  if SPECIALFX == 0 then return end
+  for i, p in ipairs(points) do
+    local f = Flicker(low, i * 1.7)
+    local r, g, b = colour[1] * f, colour[2] * f, colour[3] * f
+    AddLight(p.x, p.y, p.z, range, r, g, b, 1, 0)
+    -- The flare's second texture coordinates pick the glow's bright middle.
+    AddFlare(p.x, p.y, p.z, size * (0.85 + 0.15 * f), "Sprite\\glow", 0.5, 0.5, r, g, b)
+  end
+end
+
+-- A particle source at each point, for the special effects only.
+function ParticlesAtPoints(points, definition)
+  if SPECIALFX == 0 then return end
+  for _, p in ipairs(points) do InsertParticleSource(definition, p.x, p.y, p.z) end
+end
+
+-- The optional effects the board's selector makes go too when the options turn them off.
+function HideOptionalEffects()
+  if SPECIALFX == 0 then SetRenderable(FindObject("FX_OPTIONAL_0"), 0) end
+end

@@ -1,0 +1,47 @@
+#pragma once
+// The game's peer and a bare one in one network session over loopback, on a port the test
+// picks, and the lines a peer receives within a while.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/qorScene.h"
+#include "frontend/CNetworkPeer.h"
+
+inline std::vector<std::string> LinesWithin(CNetworkPeer& peer, std::chrono::milliseconds patience) {
+  std::vector<std::string> lines;
+  const auto until = std::chrono::steady_clock::now() + patience;
+  std::string line;
+  while (std::chrono::steady_clock::now() < until) {
+    if (peer.TakeLine(&line))
+      lines.push_back(line);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return lines;
+}
+
+// The game's peer, which the game object has opened, hosts or joins a session with a bare peer;
+// the lines of the joining are drained.
+inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& game, CNetworkPeer& bare, bool gameHosts) {
+  scene.SetSetting("NetBindAddress", "127.0.0.1");
+  scene.SetSetting("NetSearchAddress", "127.0.0.1");
+  ASSERT_EQ(bare.Init(kQuenmarApplication), S_OK) << bare.GetLastErrorText();
+  CNetworkPeer& host = gameHosts ? game : bare;
+  CNetworkPeer& joiner = gameHosts ? bare : game;
+  const int first = 20000 + static_cast<int>(std::random_device{}() % 20000);
+  int port = 0;
+  for (int p = first; p < first + 50 && !port; ++p) {
+    scene.SetSetting("NetPort", std::to_string(p));
+    if (SUCCEEDED(host.HostSession("board", 2))) port = p;
+  }
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(joiner.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_EQ(joiner.ConnectToSession(0), S_OK) << joiner.GetLastErrorText();
+  LinesWithin(joiner, std::chrono::milliseconds(200));
+  LinesWithin(host, std::chrono::milliseconds(50));
+}

@@ -1,0 +1,142 @@
+#include "ArenaShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Noise.h"
+#include "mesh/Primitives.h"
+
+namespace contentgen {
+
+HeightField CentredField(float half, int cells, float crowding, std::function<float(float x, float z)> height) {
+  HeightField field;
+  field.x0 = kBoardCentreX - half, field.x1 = kBoardCentreX + half;
+  field.z0 = kBoardCentreZ - half, field.z1 = kBoardCentreZ + half;
+  field.columns = field.rows = cells;
+  field.height = std::move(height);
+  field.spacing = [crowding](float s) {
+    float c = 2 * s - 1;
+    return 0.5f + 0.5f * std::copysign(std::pow(std::fabs(c), crowding), c);
+  };
+  return field;
+}
+
+Occluders GroundOccluders(const HeightField& field) {
+  Occluders occluders;
+  auto samples = std::make_shared<GroundSamples>(field);
+  occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  return occluders;
+}
+
+GroundSamples::GroundSamples(const HeightField& field) {
+  for (int i = 0; i <= field.columns; ++i) m_xs.push_back(GridLine(field, i, true));
+  for (int j = 0; j <= field.rows; ++j) m_zs.push_back(GridLine(field, j, false));
+  for (float z : m_zs)
+    for (float x : m_xs) m_heights.push_back(field.height(x, z));
+}
+
+float GroundSamples::operator()(float x, float z) const {
+  float tx, tz;
+  size_t i = cell(m_xs, x, tx), j = cell(m_zs, z, tz);
+  auto at = [&](size_t di, size_t dj) { return m_heights[(j + dj) * m_xs.size() + i + di]; };
+  // The cell's two triangles meet on its diagonal from (i, j) to (i + 1, j + 1).
+  if (tz > tx) return at(0, 0) + tx * (at(1, 1) - at(0, 1)) + tz * (at(0, 1) - at(0, 0));
+  return at(0, 0) + tx * (at(1, 0) - at(0, 0)) + tz * (at(1, 1) - at(1, 0));
+}
+
+size_t GroundSamples::cell(const std::vector<float>& lines, float value, float& t) {
+  value = std::clamp(value, lines.front(), lines.back());
+  size_t k = size_t(std::upper_bound(lines.begin(), lines.end(), value) - lines.begin());
+  k = std::clamp<size_t>(k, 1, lines.size() - 1) - 1;
+  t = (value - lines[k]) / (lines[k + 1] - lines[k]);
+  return k;
+}
+
+Mesh SkyDomeMesh(float radius, float baseY, float dip, int segments, int bands) {
+  Mesh mesh;
+  for (int b = 0; b <= bands; ++b)
+    for (int s = 0; s <= segments; ++s) {
+      float azimuth = 2 * kArenaPi * float(s) / float(segments);
+      float elevation = -dip + (kArenaPi / 2 + dip) * float(b) / float(bands);
+      MeshVertex v;
+      v.position = Vec3(kBoardCentreX + radius * std::cos(azimuth) * std::cos(elevation),
+                        baseY + radius * std::sin(elevation),
+                        kBoardCentreZ + radius * std::sin(azimuth) * std::cos(elevation));
+      v.normal = Vec3(0, -1, 0);
+      v.u = float(s) / float(segments);
+      v.v = 1 - std::max(elevation, 0.0f) / (kArenaPi / 2);
+      mesh.vertices.push_back(v);
+    }
+  auto index = [&](int b, int s) { return uint32_t(b * (segments + 1) + s); };
+  // Seen from inside.
+  for (int b = 0; b < bands; ++b)
+    for (int s = 0; s < segments; ++s) {
+      mesh.triangles.push_back({index(b, s), index(b, s + 1), index(b + 1, s + 1)});
+      mesh.triangles.push_back({index(b, s), index(b + 1, s + 1), index(b + 1, s)});
+    }
+  return mesh;
+}
+
+Mesh RingMesh(const std::function<Vec3(float angle, float radius)>& point, float inner, float outer, int segments,
+              int rings) {
+  Mesh mesh;
+  for (int ring = 0; ring <= rings; ++ring)
+    for (int s = 0; s <= segments; ++s) {
+      float angle = 2 * kArenaPi * float(s) / float(segments);
+      MeshVertex v;
+      v.position = point(angle, inner + (outer - inner) * float(ring) / float(rings));
+      v.normal = Vec3(0, 1, 0);
+      v.u = float(s) / float(segments);
+      v.v = float(ring) / float(rings);
+      mesh.vertices.push_back(v);
+    }
+  auto index = [&](int ring, int s) { return uint32_t(ring * (segments + 1) + s); };
+  for (int ring = 0; ring < rings; ++ring)
+    for (int s = 0; s < segments; ++s) {
+      mesh.triangles.push_back({index(ring, s), index(ring + 1, s + 1), index(ring + 1, s)});
+      mesh.triangles.push_back({index(ring, s), index(ring, s + 1), index(ring + 1, s + 1)});
+    }
+  return mesh;
+}
+
+Vec3 RingNormal(const std::function<Vec3(float angle, float radius)>& point, float angle, float radius) {
+  Vec3 p = point(angle, radius);
+  Vec3 n = Cross(point(angle + 0.01f, radius) - p, point(angle, radius + 30) - p);
+  n.Normalize();
+  return n.y < 0 ? -n : n;
+}
+
+Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)>& shade) {
+  Image image(512, 256);
+  image.Shade([&](float x, float y, const Rgba&) {
+    float azimuth = 2 * kArenaPi * x / 512.0f, elevation = (1 - y / 256.0f) * kArenaPi / 2;
+    Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
+    return shade(d, x, y);
+  });
+  return image;
+}
+
+Mesh Rock(float x, float ground, float z, float size, uint32_t seed) {
+  Mesh mesh = Ellipsoid(Vec3(x, ground + size * 0.15f, z), Vec3(size, size * 0.6f, size * 0.8f), 7, 5);
+  for (MeshVertex& v : mesh.vertices) {
+    float bump = 0.75f + 0.5f * HashUnit(uint32_t(v.position.x * 7 + 1e5f), uint32_t(v.position.z * 7 + 1e5f), seed);
+    Vec3 centre(x, ground, z);
+    v.position = centre + (v.position - centre) * bump;
+  }
+  mesh.ComputeNormals();
+  return mesh;
+}
+
+void AddOccluders(Occluders& occluders, const Mesh& mesh, size_t perGroup) {
+  std::vector<Vec3> corners;
+  for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+    for (uint32_t k : mesh.triangles[t]) corners.push_back(mesh.vertices[k].position);
+    if ((t + 1) % perGroup == 0 || t + 1 == mesh.triangles.size()) {
+      occluders.AddGroup(corners);
+      corners.clear();
+    }
+  }
+}
+
+}  // namespace contentgen

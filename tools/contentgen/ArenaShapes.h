@@ -1,0 +1,62 @@
+#pragma once
+// What the arenas are built from besides their own scenery: the board's middle, the ground as
+// its grid draws it, the shells of a backdrop (a sky seen from inside, a ring of far ground)
+// and rough stones.
+#include <functional>
+#include <vector>
+
+#include "Image.h"
+#include "Lightmap.h"
+#include "mesh/HeightField.h"
+#include "mesh/Mesh.h"
+
+namespace contentgen {
+
+// The board's middle; the board itself is a model of its own.
+constexpr float kBoardCentreX = -400, kBoardCentreZ = 400;
+constexpr float kArenaPi = 3.14159265f;
+
+// A square ground grid of `half` either way about the board's middle, its lines crowding towards
+// the middle by the power `crowding` (1 spaces them evenly): fine ground under the camera, broad
+// hills far out.
+HeightField CentredField(float half, int cells, float crowding, std::function<float(float x, float z)> height);
+
+// The ground exactly as the grid's triangles draw it, for the millions of shadow-ray steps of
+// a bake: a sun ray that starts on a triangle never finds the ground above it.
+class GroundSamples {
+ public:
+  explicit GroundSamples(const HeightField& field);
+  float operator()(float x, float z) const;
+
+ private:
+  static size_t cell(const std::vector<float>& lines, float value, float& t);
+  std::vector<float> m_xs, m_zs, m_heights;
+};
+
+// Occluders whose ground is the grid's, as its triangles draw it.
+Occluders GroundOccluders(const HeightField& field);
+
+// A dome about the board's middle seen from inside, its rim `dip` radians below the level of
+// `baseY`; v runs from the horizon (1) to the zenith (0) and u once round.
+Mesh SkyDomeMesh(float radius, float baseY, float dip = 0.08f, int segments = 40, int bands = 10);
+
+// A ring of ground about the board's middle, its points by angle and distance; u runs round
+// once and v from the inner (0) to the outer edge (1).
+Mesh RingMesh(const std::function<Vec3(float angle, float radius)>& point, float inner, float outer, int segments,
+              int rings);
+
+// The ring's surface normal at a point, turned up: for the light painted into its texture.
+Vec3 RingNormal(const std::function<Vec3(float angle, float radius)>& point, float angle, float radius);
+
+// A sky texture for SkyDomeMesh, 512 x 256: each texel from the direction it looks in (unit,
+// y up) and its place in the texture.
+Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)>& shade);
+
+// A lumpy stone on the ground at (x, ground, z).
+Mesh Rock(float x, float ground, float z, float size, uint32_t seed = 41);
+
+// The mesh's triangles as occluders of a bake, in groups of at most `perGroup` in their order,
+// so that a ray tests only the groups whose boxes it meets.
+void AddOccluders(Occluders& occluders, const Mesh& mesh, size_t perGroup = 64);
+
+}  // namespace contentgen

@@ -1,0 +1,26 @@
+#pragma once
+// The arenas contentgen builds, a product each: the level model the arena's script names
+// "level", its backdrop and painted sky, their textures, the baked lightmap and the particle
+// definitions the script inserts.
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "Product.h"
+
+namespace contentgen {
+
+// The level names of the arenas that are built, in the new-game list's order.
+const std::vector<const char*>& BuiltArenas();
+
+// The arena's painted sky, a model of its own ("models\<level>_sky") that the level script hides
+// once the scene's sky draws: a dome of `radius` about the board's middle, its rim at `baseY`.
+void AddPaintedSky(FileList& out, const std::string& level, float radius, float baseY, const Image& texture);
+
+void MakeSands(FileList& out);
+void MakeRuin(FileList& out);
+void MakeMoria(FileList& out);
+void MakeIceLava(FileList& out);
+void MakeCave(FileList& out);
+
+}  // namespace contentgen
