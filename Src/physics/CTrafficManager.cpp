@@ -275,7 +275,8 @@ void CTrafficManager::SpawnOnNetwork(qorScene* scene, PoolEntry& entry, CRoadNet
   if (called && verdict[0] <= 0.0f) return;
   const Vec3 along = segment->ends[1]->position - segment->ends[0]->position;
   float heading = std::atan2(along.x, along.z);
-  if (car && !segment->RunsForward(lane)) heading += kPi;
+  // A car's nose is its -z: on a lane that runs the segment's way it turns half round.
+  if (car && segment->RunsForward(lane)) heading += kPi;
   CommandRecord record;
   record.type = kRecordPlaceAt;
   record.position = spot + Vec3(0.0f, 10.0f, 0.0f);

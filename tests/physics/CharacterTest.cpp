@@ -1,6 +1,5 @@
 // Characters on the test ground, stepped at a fixed frame time: walking and running to commanded
-// points, damage and death, and their reactions to a test player; the road network's geometry;
-// the traffic pool made by a game object's hook.
+// points, damage and death, getting into and out of a car, and their reactions to a test player.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,30 +7,14 @@
 #include <string>
 
 #include "PhysicsTestUtil.h"
-#include "core/CGameplay.h"
+#include "TestGame.h"
 #include "core/CommandRecord.h"
 #include "physics/CCharacter.h"
-#include "physics/CRoadNetwork.h"
-#include "physics/CTrafficManager.h"
 #include "platform/crt/Rand.h"
 
 namespace {
 
 constexpr float kDt = 0.02f;
-
-// A game object with a player and a hook that makes characters for the traffic.
-class TestGame : public CGameplay {
- public:
-  void SetTestPlayer(CSceneObject* player) { SetPlayer(player); }
-  void CreateObject(qorScene*, const char* model, CPMTemplate** modelTemplate, CSceneObject** object) override {
-    ++asked;
-    if (!hookTemplate) return;
-    *modelTemplate = hookTemplate;
-    *object = std::strcmp(model, "nothing") == 0 ? nullptr : new CCharacter;
-  }
-  CPMTemplate* hookTemplate = nullptr;
-  int asked = 0;
-};
 
 class CharacterTest : public PhysicsTest {
  protected:
@@ -132,6 +115,71 @@ TEST_F(CharacterTest, DamageHurtsThenKillsAndTheDeadTakeNoMore) {
   EXPECT_FALSE(dBodyIsEnabled(c->GetBody()->body));
 }
 
+// Cars and characters together, with the solver settings cars need.
+class CharacterCarTest : public CharacterTest {
+ protected:
+  void SetUp() override {
+    CharacterTest::SetUp();
+    RemakeLevelForCars();
+    ground = std::make_unique<TestGround>(*level);
+    WriteCarModel("taxi");
+  }
+  void TearDown() override {
+    level->Clear();
+    ground.reset();
+    level.reset();
+    CharacterTest::TearDown();
+  }
+  static float Apart(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+  std::unique_ptr<TestGround> ground;
+};
+
+TEST_F(CharacterCarTest, ADriverGetsInRidesAlongAndGetsOutBesideItsDoor) {
+  CCar* car = InsertCar("models\\taxi", Vec3(0, 90, 0));
+  CCharacter* driver = Character(300, 0);
+  CCharacter* other = Character(-300, 0);
+  for (int frame = 0; frame < 25; ++frame) Frame();
+  ASSERT_TRUE(driver->EnterVehicle(&scene, car, nullptr, CCharacter::kSeatDriver));
+  EXPECT_FALSE(other->EnterVehicle(&scene, car, nullptr, CCharacter::kSeatDriver)) << "the seat is taken";
+  EXPECT_EQ(other->GetParent(), nullptr);
+  EXPECT_EQ(car->GetDriver(), driver);
+  EXPECT_FALSE(dBodyIsEnabled(driver->GetBody()->body));
+
+  CommandRecord drive;
+  drive.type = 1;
+  drive.position = Vec3(0, 0, -1e6f);
+  car->OnCommand(&scene, kCommandRecord, &drive);
+  for (int frame = 0; frame < 100; ++frame) Frame();
+  Vec3 seatAt;
+  ASSERT_TRUE(car->GetSeatHelper("Driver", seatAt, false));
+  EXPECT_LT((driver->GetWorldMatrix().GetTranslation() - seatAt).Length(), 1.0f) << "it rides in its seat";
+  EXPECT_LT(car->GetWorldMatrix().GetTranslation().z, -300.0f);
+
+  Say(driver, "OutOfCar");
+  int frames = 0;
+  while (driver->GetVehicle() && frames < 10 * 50) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_EQ(driver->GetVehicle(), nullptr) << "still seated after 10 s";
+  EXPECT_GT(frames * kDt, 1.0f) << "the door opens and a second passes first";
+  EXPECT_LT(car->GetChassis()->GetLinearVelocity().Length(), 1.0f) << "the car stopped for it";
+  EXPECT_FALSE(car->FindPart(CCarPart::kLeftDoor)->partState.IsNotYetOpen());
+  EXPECT_EQ(car->GetDriver(), nullptr);
+  EXPECT_EQ(driver->GetParent(), nullptr);
+  EXPECT_TRUE(dBodyIsEnabled(driver->GetBody()->body));
+  Vec3 exit;
+  ASSERT_TRUE(car->GetSeatHelper("Driver_outpt", exit, false));
+  for (int frame = 0; frame < 50; ++frame) Frame();
+  EXPECT_LT(Apart(driver->GetPosition(), exit), 60.0f) << "it steps out by its door";
+  EXPECT_NEAR(driver->GetPosition().y, 40.0f, 5.0f) << "and stands on the ground";
+  // On its feet again it answers a move.
+  const std::string move = "move " + std::to_string(exit.x + 500) + " 0 " + std::to_string(exit.z) + " 0";
+  Say(driver, move.c_str());
+  EXPECT_LT(WalkUntilStanding(driver, 10 * 50), 10 * 50);
+}
+
 TEST_F(CharacterTest, APlayersFelonyIsNoticedWithinItsRadius) {
   struct Case {
     float distance;
@@ -200,90 +248,6 @@ TEST_F(CharacterTest, WithoutAPlayerNobodyWanders) {
     wandered = c->wandering;
   }
   EXPECT_TRUE(wandered);
-}
-
-TEST(RoadNetworkTest, LanesNearestSegmentsAndLaneChoices) {
-  CRoadNetwork network;
-  CJunction* centre = network.AddJunction(Vec3(0, 0, 0));
-  CJunction* east = network.AddJunction(Vec3(4000, 0, 0));
-  CJunction* north = network.AddJunction(Vec3(0, 0, 4000));
-  CRoadSegment* narrow = network.AddSegment(centre, east, 1000);
-  CRoadSegment* wide = network.AddSegment(centre, north, 1600);
-  EXPECT_EQ(narrow->GetLaneCount(), 2);
-  EXPECT_EQ(wide->GetLaneCount(), 4);
-  Vec3 start, end;
-  ASSERT_TRUE(narrow->GetLaneEnds(2, start, end));  // wraps to lane 0
-  EXPECT_NEAR(start.z, -250.0f, 1e-3f);
-  EXPECT_NEAR(end.x, 4000.0f, 1e-3f);
-
-  Vec3 closest;
-  CRoadSegment* segment = nullptr;
-  EXPECT_NEAR(network.FindNearestSegment(Vec3(5000, 0, 300), closest, segment), std::hypot(1000.0f, 300.0f), 0.1f);
-  EXPECT_EQ(segment, narrow);
-  EXPECT_NEAR(network.FindNearestSegment(Vec3(-300, 0, 2000), closest, segment), 300.0f, 0.1f);
-  EXPECT_EQ(segment, wide);
-  CRoadNetwork empty;
-  EXPECT_GT(empty.FindNearestSegment(Vec3(), closest, segment), 1e18f);
-  EXPECT_EQ(segment, nullptr);
-
-  // Both start at the centre: going from one to the other turns the direction of travel.
-  EXPECT_EQ(CRoadNetwork::ChooseLane(*narrow, *narrow, 0), 1);
-  const int lane = CRoadNetwork::ChooseLane(*narrow, *wide, 0);
-  EXPECT_GE(lane, 2) << "the second half of the wide road";
-
-  Vec3 hits[2];
-  EXPECT_EQ(IntersectLineCircle(Vec3(5, 0, 5), Vec3(5, 0, 5), Vec3(), 100, hits), 0) << "a lane of no length";
-  CRoadSegment bare(centre, east, 1000);
-  Vec3 untouched(7, 7, 7);
-  EXPECT_FALSE(bare.GetLaneEnds(0, untouched, untouched));
-  EXPECT_EQ(untouched, Vec3(7, 7, 7));
-}
-
-TEST(RoadNetworkTest, SpawnSpotsLieAheadOfTheCameraAtTheDistanceAsked) {
-  CRoadNetwork network;
-  CJunction* centre = network.AddJunction(Vec3(0, 0, 0));
-  for (const Vec3& arm : {Vec3(8000, 0, 0), Vec3(-8000, 0, 0), Vec3(0, 0, 8000), Vec3(0, 0, -8000)})
-    network.AddSegment(centre, network.AddJunction(arm), 1000);
-  crt::srand(3);
-  for (bool side : {false, true}) {
-    Vec3 spot;
-    CRoadSegment* segment = nullptr;
-    int32_t strip = -1, lane = -1;
-    network.ChooseRoute(spot, segment, strip, 3000, Vec3(), Vec3(1, 0, 0), side, lane, false);
-    ASSERT_NE(segment, nullptr) << side;
-    EXPECT_NEAR(std::hypot(spot.x, spot.z), 3000.0f, 1.0f);
-    EXPECT_GT(spot.x, 2000.0f) << "on the arm the camera looks down";
-  }
-  CJunction::greenIndexFour = 2;
-  EXPECT_TRUE(centre->IsSegmentGreen(centre->segments[2]));
-  EXPECT_FALSE(centre->IsSegmentGreen(centre->segments[0]));
-  CJunction::greenIndexFour = 0;
-}
-
-TEST_F(CharacterTest, TheTrafficPoolComesFromTheHookAndLetsDestroyedMembersGo) {
-  std::unique_ptr<CPMTemplate> model = BoxModel("walker", Cube(40));
-  game->hookTemplate = model.get();
-  auto* traffic = new CTrafficManager;
-  traffic->AddMemberKind({8, "walker", "", {}});
-  traffic->AddMemberKind({2, "nothing", "", {}});
-  traffic->InitialUpdate(&scene, level.get());
-  level->QueueObject(traffic, true);
-  level->ProcessPendingObjects(&scene);
-  ASSERT_EQ(traffic->GetPool().size(), 8u) << "the hook's empty answers are skipped";
-  for (const auto& entry : traffic->GetPool()) EXPECT_FALSE(entry.object.Get()->IsRenderable());
-  // No setting: nobody comes out.
-  for (int frame = 0; frame < 50; ++frame) traffic->Update(&scene);
-  auto active = [&] {
-    int n = 0;
-    for (const auto& entry : traffic->GetPool()) n += entry.object.Get() && entry.object.Get()->IsRenderable();
-    return n;
-  };
-  EXPECT_EQ(active(), 0);
-  // A script destroys a member: the pool lets it go.
-  CSceneObject* gone = traffic->GetPool().front().object.Get();
-  Remove(gone);
-  traffic->Update(&scene);
-  EXPECT_EQ(traffic->GetPool().size(), 7u);
 }
 
 }  // namespace
