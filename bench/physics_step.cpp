@@ -187,6 +187,22 @@ constexpr float kWalkForce = 25.0f, kWalkerRadius = 40.0f;
 // In rows beside the cars, far enough apart that they walk without touching.
 Vec3 WalkerStart(int i) { return Vec3(-1000.0f - 300.0f * float(i % 6), 40.0f, 300.0f * float(i / 6)); }
 
+// Into the level at the start, sent on its way towards -z.
+template <typename Object>
+Object* Place(qorScene& scene, CLevel& level, Object* object, const Vec3& at) {
+  Matrix4 start;
+  start.Translation(at);
+  object->SetLocalMatrix(start);
+  object->InitialUpdate(&scene, &level);
+  level.QueueObject(object, true);
+  level.ProcessPendingObjects(&scene);
+  CommandRecord move;
+  move.type = 1;
+  move.position = at + Vec3(0, 0, -1e6f);
+  object->OnCommand(&scene, kCommandRecord, &move);
+  return object;
+}
+
 Result RunLevelTraffic(qorScene& scene, int walkers) {
   CLevel level(&scene, "", "bench");
   CGroundPlane ground(&level);
@@ -196,33 +212,10 @@ Result RunLevelTraffic(qorScene& scene, int walkers) {
   for (int i = 0; i < kCars; ++i) {
     auto* car = new CCar;
     car->SetTemplate(model);
-    Matrix4 start;
-    start.Translation(CarStart(i));
-    car->SetLocalMatrix(start);
-    car->InitialUpdate(&scene, &level);
-    level.QueueObject(car, true);
-    level.ProcessPendingObjects(&scene);
-    CommandRecord drive;
-    drive.type = 1;
-    drive.position = CarStart(i) + Vec3(0, 0, -1e6f);
-    car->OnCommand(&scene, kCommandRecord, &drive);
-    cars.push_back(car);
+    cars.push_back(Place(scene, level, car, CarStart(i)));
   }
   std::vector<CCharacter*> characters;
-  for (int i = 0; i < walkers; ++i) {
-    auto* character = new CCharacter;
-    Matrix4 start;
-    start.Translation(WalkerStart(i));
-    character->SetLocalMatrix(start);
-    character->InitialUpdate(&scene, &level);
-    level.QueueObject(character, true);
-    level.ProcessPendingObjects(&scene);
-    CommandRecord move;
-    move.type = 1;
-    move.position = WalkerStart(i) + Vec3(0, 0, -1e6f);
-    character->OnCommand(&scene, kCommandRecord, &move);
-    characters.push_back(character);
-  }
+  for (int i = 0; i < walkers; ++i) characters.push_back(Place(scene, level, new CCharacter, WalkerStart(i)));
   double start = Seconds();
   for (int frame = 0; frame < kCarFrames; ++frame) {
     level.Update(&scene);

@@ -14,12 +14,16 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;
-// Where a driver turns onto the next segment, and the stop line before a junction's light.
-constexpr float kTurnDistance = 350.0f;
-constexpr float kStopLine = 1100.0f;
-// How far ahead a driver keeps clear of other traffic, and how wide it looks.
-constexpr float kLookAhead = 800.0f;
-constexpr float kClearance = 450.0f;
+// Where a driver turns onto the next segment, about its turning circle before the lane's end; the
+// stop line before a junction's light, and the line past which it is committed to crossing.
+constexpr float kTurnDistance = 700.0f;
+constexpr float kStopLine = 1100.0f, kCommitLine = 400.0f;
+// How far along its lane ahead of itself a driver steers for.
+constexpr float kSteerAhead = 800.0f;
+// A driver keeps clear of traffic in its own lane: two discs ahead of it, narrow enough to leave
+// out the lane beside it, so that cars passing the other way hold nobody up.
+constexpr float kNearAhead = 350.0f, kFarAhead = 700.0f;
+constexpr float kLaneClearance = 220.0f;
 
 float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -226,34 +230,44 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
   CRoadNetwork* network = GetRoadNetwork();
   const float dt = scene->GetDT();
   const Vec3 carAt = car->GetWorldMatrix().GetTranslation();
+  // The lane runs from `from` to `goal`, its end at the junction ahead.
+  Vec3 from;
   auto goalOf = [&](CJunction*& ahead) {
     Vec3 start, end;
     currentSegment->GetLaneEnds(laneIndex, start, end);
     const bool forward = currentSegment->RunsForward(laneIndex);
     ahead = currentSegment->ends[forward ? 1 : 0];
+    from = forward ? start : end;
     return forward ? end : start;
   };
   CJunction* ahead = nullptr;
   Vec3 goal = goalOf(ahead);
-  if (HorizontalDistance(carAt, goal) < kTurnDistance) {
+  // Committed once past the stop line; before it a red light holds the car on its segment.
+  float toJunction = HorizontalDistance(carAt, ahead->position);
+  bool red = !ahead->IsSegmentGreen(currentSegment) && toJunction < kStopLine && toJunction > kCommitLine;
+  if (!red && HorizontalDistance(carAt, goal) < kTurnDistance) {
     if (CRoadSegment* next = CRoadNetwork::NextSegment(*currentSegment, *ahead, laneIndex, targetSegment, nullptr)) {
       laneIndex = CRoadNetwork::ChooseLane(*currentSegment, *next, laneIndex);
       currentSegment = next;
       goal = goalOf(ahead);
     }
   }
-  // Committed once past the stop line; before it a red light or a car ahead holds the car.
-  const float toJunction = HorizontalDistance(carAt, ahead->position);
-  const bool red = !ahead->IsSegmentGreen(currentSegment) && toJunction < kStopLine &&
-                   toJunction > kStopLine - 2.0f * kTurnDistance;
-  Vec3 forward = goal - carAt;
+  // Steering for a point a little ahead on the lane brings the car back onto it after a turn.
+  Vec3 onLane;
+  ClosestPointOnSegment(carAt, from, goal, onLane);
+  Vec3 aim = onLane + (goal - from).Normalized() * kSteerAhead;
+  if (HorizontalDistance(onLane, goal) < kSteerAhead) aim = goal;
+  toJunction = HorizontalDistance(carAt, ahead->position);
+  red = red || (!ahead->IsSegmentGreen(currentSegment) && toJunction < kStopLine && toJunction > kCommitLine);
+  Vec3 forward = aim - carAt;
   forward.y = 0.0f;
   forward.Normalize();
-  const bool blocked = network->IsCarNear(carAt + forward * kLookAhead, kClearance);
+  const bool blocked = network->IsCarNear(carAt + forward * kNearAhead, kLaneClearance) ||
+                       network->IsCarNear(carAt + forward * kFarAhead, kLaneClearance);
   if (red || blocked) {
     car->SetTargetSpeed(0.0f);
   } else {
-    car->DriveTo(goal);
+    car->DriveTo(aim);
     if (attitude < 0.0f && attitude >= -100.0f) car->SetTargetSpeed(car->GetTuning().maxSpeed * speedScale);
   }
   if (CSceneObject* passenger = car->GetPassenger()) {
@@ -264,7 +278,7 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
     }
   }
   CCar* playerCar = player->GetVehicle();
-  const bool blockedByPlayer = blocked && playerCar && HorizontalDistance(playerCar->GetWorldMatrix().GetTranslation(), carAt) < kLookAhead + kClearance;
+  const bool blockedByPlayer = blocked && playerCar && HorizontalDistance(playerCar->GetWorldMatrix().GetTranslation(), carAt) < kFarAhead + kLaneClearance;
   blockedTimer = blockedByPlayer ? blockedTimer + dt : 0.0f;
   if (courage > 0.0f && checkFelony && blockedTimer > 5.0f && player->GetNumber("felony") < 10.0f)
     player->SetNumber("felony", 10.0f);

@@ -67,7 +67,11 @@ bool CCharacter::LeaveVehicle(qorScene* scene) {
   CRigidBody* chassis = car->GetChassis();
   if (chassis && chassis->GetLinearVelocity().Length() >= 1.0f) return false;
   CCarPart* door = car->FindPart(driver ? CCarPart::kLeftDoor : CCarPart::kRightDoor);
-  if (door) door->partState.StartOpening(scene, door);
+  // A shut door is latched and would never swing open.
+  if (door) {
+    door->partState.latched = false;
+    door->partState.StartOpening(scene, door);
+  }
   Vec3 out = car->GetWorldMatrix().GetTranslation();
   car->GetSeatHelper(driver ? "Driver_outpt" : "Passenger_outpt", out, false);
   if (closeDoorAfterLeaving) m_doorToClose = door;

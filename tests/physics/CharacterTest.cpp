@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "PhysicsTestUtil.h"
+#include "Product.h"
 #include "TestGame.h"
 #include "core/CommandRecord.h"
 #include "physics/CCharacter.h"
@@ -31,11 +33,6 @@ class CharacterTest : public PhysicsTest {
     scene.DeleteGame();
     PhysicsTest::TearDown();
   }
-  CCharacter* Character(float x, float z) {
-    auto* c = new CCharacter;
-    c->SetLocalMatrix(At(x, 40, z));
-    return Enter(c);
-  }
   void Say(CCharacter* c, const char* line) { c->OnCommand(&scene, kCommandText, const_cast<char*>(line)); }
   static float Distance(CCharacter* c, float x, float z) {
     Vec3 p = c->GetPosition();
@@ -48,6 +45,28 @@ class CharacterTest : public PhysicsTest {
       if (!c->walkingToTarget && c->GetState() == CCharacter::kStand) return frame;
     }
     return limit;
+  }
+
+  // The generated pedestrian, with its clips, as a script inserts it.
+  CCharacter* Pedestrian(float x, float z) {
+    std::vector<contentgen::Product> products;
+    contentgen::AddModels(products);
+    for (const contentgen::Product& product : products) {
+      if (product.name != "character blackguy_with_bat") continue;
+      contentgen::FileList files;
+      product.make(files);
+      for (contentgen::GeneratedFile& file : files) {
+        for (char& ch : file.path) ch = ch == '\\' ? '/' : ch;
+        WriteFile(file.path, file.bytes);
+      }
+    }
+    CPMTemplate* model = scene.LoadTemplate("models\\blackguy_with_bat", level.get(), 0, false, true);
+    CSceneObject* made = scene.CreateObjectByModel("models\\blackguy_with_bat");
+    CCharacter* c = made ? made->AsCharacter() : nullptr;
+    if (!model || !c) throw std::runtime_error("the pedestrian did not load");
+    c->SetTemplate(model);
+    c->SetLocalMatrix(At(x, 40, z));
+    return Enter(c);
   }
 
   TestGame* game = nullptr;
@@ -84,6 +103,61 @@ TEST_F(CharacterTest, ARunIsFasterThanAWalkAndAPathOfFourCornersEndsWhereItBegan
     EXPECT_LT(WalkUntilStanding(runner, 20 * 50), 20 * 50);
   }
   EXPECT_LT(Distance(runner, 0, 2000), 15.0f);
+}
+
+TEST_F(CharacterTest, ThePedestrianFallsAwayFromAHitGetsUpAndDiesOnItsHoldFrame) {
+  TestGround ground(*level);
+  const char* script =
+      "died, hurt = 0, 0\n"
+      "function blackguy_with_bat_Die(c, n) died = died + 1 end\n"
+      "function blackguy_with_bat_Damage(c, n) hurt = hurt + 1 end\n";
+  CScriptSystem* host = scene.GetScriptSystem();
+  ASSERT_EQ(host->RunBuffer(&scene, script, std::strlen(script), nullptr), 0);
+  CCharacter* c = Pedestrian(0, 0);  // facing +z
+  struct Hit {
+    float dz;
+    int32_t falls;
+  };
+  for (const Hit& hit : {Hit{-100, CCharacter::kFallFront}, Hit{100, CCharacter::kFallBack}}) {
+    const Vec3 from = c->GetPosition() + Vec3(0, 0, hit.dz);
+    EXPECT_EQ(c->Damage(&scene, 10, from, nullptr), 1);
+    EXPECT_EQ(c->GetState(), hit.falls) << hit.dz;
+    EXPECT_EQ(c->Damage(&scene, 10, from, nullptr), 0) << "no hit counts while it falls";
+    int frames = 0;
+    while (c->GetState() != CCharacter::kStand && frames < 5 * 50) {
+      Frame();
+      ++frames;
+    }
+    EXPECT_LT(frames, 5 * 50) << "it gets up again";
+  }
+  EXPECT_EQ(host->GetGlobalNumber("hurt"), 2.0f);
+  EXPECT_EQ(c->Damage(&scene, 150, c->GetPosition() + Vec3(0, 0, 100), nullptr), 1);
+  EXPECT_EQ(host->GetGlobalNumber("died"), 1.0f);
+  EXPECT_EQ(c->GetHealth(), 0.0f);
+  for (int frame = 0; frame < 3 * 50; ++frame) Frame();
+  EXPECT_EQ(c->GetState(), CCharacter::kFallBack) << "the dead stay down";
+  EXPECT_EQ(std::floor(c->animTime), c->Slot().holdFrame) << "it is drawn on that frame";
+  EXPECT_EQ(c->Damage(&scene, 10, c->GetPosition(), nullptr), 0);
+  EXPECT_EQ(host->GetGlobalNumber("died"), 1.0f);
+}
+
+TEST_F(CharacterTest, ThePedestrianLoopsANamedClipUntilToldIdle) {
+  TestGround ground(*level);
+  CCharacter* c = Pedestrian(0, 0);
+  Say(c, "anim talk 1 0 30 0");
+  ASSERT_EQ(c->GetState(), CCharacter::kScripted);
+  const int32_t length = c->Slot().frameCount;
+  ASSERT_GT(length, 0) << "the slot took the model's talk clip";
+  int ends = 0;
+  for (int frame = 0; frame < 3 * length * 50 / 30; ++frame) {
+    Frame();
+    ends += c->animEnded;
+  }
+  EXPECT_EQ(c->GetState(), CCharacter::kScripted);
+  EXPECT_GE(ends, 2) << "it wrapped round";
+  EXPECT_LT(c->animTime, static_cast<float>(length));
+  Say(c, "anim idle");
+  EXPECT_EQ(c->GetState(), CCharacter::kStand);
 }
 
 TEST_F(CharacterTest, StandingIsRefusedWhileWalkingAndASeatedCharacterNeverWalks) {

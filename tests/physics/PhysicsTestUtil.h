@@ -21,6 +21,7 @@
 #include "models/Taxi.h"
 #include "physics/CBoundingBox.h"
 #include "physics/CCar.h"
+#include "physics/CCharacter.h"
 #include "physics/CGroundPlane.h"
 #include "physics/CPhysicsObject.h"
 #include "physics/CRigidBody.h"
@@ -102,6 +103,12 @@ class PhysicsTest : public InTempDirectory {
     level->QueueObject(object, owned);
     level->ProcessPendingObjects(&scene);
     return object;
+  }
+  // A character standing on the ground at (x, z).
+  CCharacter* Character(float x, float z) {
+    auto* c = new CCharacter;
+    c->SetLocalMatrix(At(x, 40, z));
+    return Enter(c);
   }
   // The taxi's files under "models\<name>", made a car's model as a script's ClassForName does.
   void WriteCarModel(const std::string& name) {

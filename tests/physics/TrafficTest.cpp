@@ -78,11 +78,6 @@ class TrafficTest : public PhysicsTest {
     scene.DeleteGame();
     PhysicsTest::TearDown();
   }
-  CCharacter* Character(float x, float z) {
-    auto* c = new CCharacter;
-    c->SetLocalMatrix(At(x, 40, z));
-    return Enter(c);
-  }
   static float Horizontal(const Vec3& v) { return std::hypot(v.x, v.z); }
   static Vec3 Flat(Vec3 v) {
     v.y = 0.0f;
@@ -271,12 +266,12 @@ TEST_F(TrafficTest, FourCarsCrossAJunctionUnderItsLightsForAMinuteWithoutTouchin
   auto* network = Enter(new CRoadNetwork);
   auto junction = [&](float x, float z) { return network->AddJunction(Vec3(x, kRoadHeight, z)); };
   CJunction* centre = junction(0, 0);
-  CJunction* north = junction(0, 4000);
-  CJunction* east = junction(4000, 0);
-  CJunction* south = junction(0, -4000);
-  CJunction* west = junction(-4000, 0);
-  CJunction* northEast = junction(4000, 4000);
-  CJunction* southWest = junction(-4000, -4000);
+  CJunction* north = junction(0, 2000);
+  CJunction* east = junction(2000, 0);
+  CJunction* south = junction(0, -2000);
+  CJunction* west = junction(-2000, 0);
+  CJunction* northEast = junction(2000, 2000);
+  CJunction* southWest = junction(-2000, -2000);
   std::vector<CRoadSegment*> arms;
   for (CJunction* end : {north, east, south, west}) arms.push_back(network->AddSegment(centre, end, 1000));
   network->AddSegment(north, northEast, 1000);
@@ -300,13 +295,14 @@ TEST_F(TrafficTest, FourCarsCrossAJunctionUnderItsLightsForAMinuteWithoutTouchin
     network->AddTrafficCar(car);
     cars.push_back(car);
   }
+  crt::srand(1);
   std::vector<int> crossings(cars.size(), 0);
   std::vector<bool> inside(cars.size(), false);
   float closest = 1e9f;
   for (int frame = 0; frame < 60 * 50; ++frame) {
-    // Green for 3 s, then all red for 1.5 s, arm after arm.
-    const int phase = static_cast<int>(frame * kDt / 4.5f);
-    const bool allRed = std::fmod(frame * kDt, 4.5f) >= 3.0f;
+    // Green for 2.5 s, then all red for 1.5 s, arm after arm.
+    const int phase = static_cast<int>(frame * kDt / 4.0f);
+    const bool allRed = std::fmod(frame * kDt, 4.0f) >= 2.5f;
     CJunction::greenIndexFour = allRed ? -1 : phase % 4;
     Frame();
     for (size_t i = 0; i < cars.size(); ++i) {
