@@ -53,7 +53,7 @@ void writePedestrian(FileList& out) {
     const float d = std::hypot(x - 32.0f, y - 32.0f) / 30.0f;
     return Rgba{0, 0, 0, std::clamp((1.0f - d) * 2.0f, 0.0f, 1.0f)};
   });
-  out.push_back({"Textures\\Shadow\\character.png", EncodePng(shadow)});
+  out.push_back({"Textures\\shadow\\character.png", EncodePng(shadow)});
 }
 
 void writeEditorModel(FileList& out, const EditorModel& model) {
