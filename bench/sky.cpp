@@ -1,13 +1,15 @@
 // The sky dome's colour work. Prints the processor time of one unpaced worker pass over the
-// dome's 2,176 vertices (thread start and end included) against the same number of plain colour
-// calls of the daylight model (goal: at most 1.3 times), the two passes that each device
-// creation runs, and the main thread's part per frame: an ordinary sky update, and the update
-// that takes a finished pass over (goal: under 0.2 ms).
+// dome's 2,176 vertices against the same number of plain colour calls of the daylight model
+// (goal: at most 1.3 times), the same with a thread started for each pass, the two passes that
+// each device creation runs, and the main thread's part per frame: an ordinary sky update, and
+// the update that takes a finished pass over (goal: under 0.2 ms).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,53 +56,83 @@ double MedianCpu(int runs, Work work) {
   return times[times.size() / 2];
 }
 
-void MeasurePasses() {
+CSkyModel NoonModel() {
   CSkyModel model;
   model.SetTurbidity(2.25f);
   model.Set(30, 45, 0, 175, 12);
+  return model;
+}
+
+// The kernels are functions of their own, so that an instruction count (callgrind's inclusive
+// figures, or --toggle-collect) can tell them apart.
+__attribute__((noinline)) uint32_t RawCalls(const CSkyModel& model, const std::vector<Vec3>& dome, int repeats) {
+  uint32_t sum = 0;
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    float highest = 1.0f;
+    for (const Vec3& direction : dome) sum += model.GetColor(direction, 1.2f, &highest);
+  }
+  return sum;
+}
+
+// The game looks once a frame; the bench looks more often, to time the pass on the clock.
+void AwaitPass(CSkyWorker& worker) {
+  while (!worker.TakeDone()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+// The worker waits between passes, as the sky's does.
+__attribute__((noinline)) void LivingWorkerPasses(CSkyWorker& worker, int repeats) {
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    worker.Start();
+    AwaitPass(worker);
+  }
+}
+
+// A thread started and ended for every pass.
+__attribute__((noinline)) void ThreadPerPass(CSkyWorker& worker, int repeats) {
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    worker.Start();
+    AwaitPass(worker);
+    worker.Stop();
+  }
+}
+
+// A thread that does nothing: what a thread's start and end cost alone.
+__attribute__((noinline)) void IdleThreads(int repeats) {
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, nullptr);
+    ResumeThread(thread);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+}
+
+void MeasurePasses(int runs) {
+  const CSkyModel model = NoonModel();
   const std::vector<Vec3> dome = Dome();
   volatile uint32_t sink = 0;
-  auto calls = [&] {
-    for (int repeat = 0; repeat < 10; ++repeat) {
-      float highest = 1.0f;
-      for (const Vec3& direction : dome) sink = sink + model.GetColor(direction, 1.2f, &highest);
-    }
-  };
   CSkyWorker worker;
   worker.SetModel(model);
   worker.SetDirections(dome);
   worker.SetBudget(0);
-  auto passes = [&] {
-    for (int repeat = 0; repeat < 10; ++repeat) {
-      worker.Start();
-      while (!worker.TakeDone()) std::this_thread::sleep_for(std::chrono::microseconds(50));
-      worker.Stop();
-    }
-  };
+  double raw = MedianCpu(runs, [&] { sink = sink + RawCalls(model, dome, 10); }) / 10;
+  double living = MedianCpu(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
+  double perPass = MedianCpu(runs, [&] { ThreadPerPass(worker, 10); }) / 10;
   // The same colour work through the pass's copy in and hand-over out, on this thread.
-  auto unthreaded = [&] {
+  double copied = MedianCpu(runs, [&] {
     for (int repeat = 0; repeat < 10; ++repeat) worker.ComputeColors();
-  };
-  // A worker that does nothing: what the thread's start and end cost alone.
-  auto idle = [&] {
-    for (int repeat = 0; repeat < 10; ++repeat) {
-      HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, nullptr);
-      ResumeThread(thread);
-      WaitForSingleObject(thread, INFINITE);
-      CloseHandle(thread);
-    }
-  };
-  double raw = MedianCpu(kRuns, calls) / 10, pass = MedianCpu(kRuns, passes) / 10;
-  double copied = MedianCpu(kRuns, unthreaded) / 10, thread = MedianCpu(kRuns, idle) / 10;
-  double wall = Median(kRuns, passes) / 10;
-  double creation = Median(kRuns, [&] {
+  }) / 10;
+  double thread = MedianCpu(runs, [] { IdleThreads(10); }) / 10;
+  double wall = Median(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
+  double creation = Median(runs, [&] {
     worker.ComputeColors();
     worker.ComputeColors();
   });
+  worker.Stop();
   std::printf("colour calls for %zu vertices  %8.3f ms processor time\n", dome.size(), raw);
   std::printf("worker pass, unpaced          %8.3f ms processor time (%.2f x the calls), %.3f ms on the clock\n",
-              pass, pass / raw, wall);
-  std::printf("  of which the colour work      %8.3f ms processor time (%.2f x the calls)\n", copied, copied / raw);
+              living, living / raw, wall);
+  std::printf("  with a thread for each pass  %8.3f ms processor time (%.2f x the calls)\n", perPass, perPass / raw);
+  std::printf("  of which the colour work     %8.3f ms processor time (%.2f x the calls)\n", copied, copied / raw);
   std::printf("  and a thread's start and end %8.3f ms processor time\n", thread);
   std::printf("two passes at device creation %8.3f ms\n", creation);
 }
@@ -149,8 +181,13 @@ void MeasureHandOver() {
 
 }  // namespace
 
-int main() {
-  MeasurePasses();
+// "passes [runs]" measures the passes alone, few enough for an instruction counter.
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "passes") {
+    MeasurePasses(argc > 2 ? std::max(1, std::atoi(argv[2])) : kRuns);
+    return 0;
+  }
+  MeasurePasses(kRuns);
   MeasureHandOver();
   return 0;
 }

@@ -4,8 +4,9 @@
 #include <cmath>
 
 inline float WrapAround(float p, float centre, float half) {
-  float side = 2.0f * half;
-  if (p - centre > half) p -= std::trunc((p - centre) / side + 1.0f) * side;
-  if (p - centre < -half) p += std::trunc(1.0f - (p - centre) / side) * side;
-  return p;
+  // In double the offset of any two floats is finite, and the remainder is exact however many
+  // sides away the point has drifted.
+  const double offset = double(p) - double(centre);
+  if (!(half > 0.0f) || !(std::fabs(offset) > half) || !std::isfinite(offset)) return p;
+  return float(double(centre) + std::remainder(offset, 2.0 * double(half)));
 }

@@ -55,9 +55,9 @@ DWORD Channel(float value) {
   return static_cast<DWORD>(lifted * 255.0f);
 }
 
-// The sun's diffuse colour, lifted so that the grass never goes black.
+// The sun light's diffuse colour (dimmed by the weather), lifted so that the grass never goes black.
 D3DCOLOR BaseColour(qorScene* scene) {
-  const D3DCOLORVALUE sun = scene->GetSkyDome()->GetSunColor();
+  const D3DCOLORVALUE sun = scene->GetSkyDome()->GetSunLight().Diffuse;
   return Channel(sun.r) << 16 | Channel(sun.g) << 8 | Channel(sun.b);
 }
 

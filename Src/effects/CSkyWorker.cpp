@@ -46,7 +46,10 @@ void CSkyWorker::SetBudget(int32_t milliseconds) {
 void CSkyWorker::ComputeColors() { RunPass(Snapshot(), false); }
 
 void CSkyWorker::Start() {
-  if (m_thread && m_start && m_done) return;
+  if (m_thread && m_start && m_done) {
+    if (!m_passOpen) m_passOpen = ReleaseSemaphore(m_start, 1, nullptr) != FALSE;
+    return;
+  }
   Stop();
   m_done = CreateSemaphore(nullptr, 0, 1, nullptr);
   m_start = CreateSemaphore(nullptr, 1, 1, nullptr);
@@ -57,23 +60,25 @@ void CSkyWorker::Start() {
   }
   SetThreadPriority(m_thread, THREAD_PRIORITY_NORMAL);
   ResumeThread(m_thread);
+  m_passOpen = true;
 }
 
-bool CSkyWorker::TakeDone() { return m_done && WaitForSingleObject(m_done, 0) == WAIT_OBJECT_0; }
+bool CSkyWorker::TakeDone() {
+  if (!m_done || WaitForSingleObject(m_done, 0) != WAIT_OBJECT_0) return false;
+  m_passOpen = false;
+  return true;
+}
 
 void CSkyWorker::ReturnDone() {
-  if (m_done) ReleaseSemaphore(m_done, 1, nullptr);
+  if (m_done && ReleaseSemaphore(m_done, 1, nullptr)) m_passOpen = true;
 }
 
 void CSkyWorker::Stop() {
   if (m_thread) TerminateThread(m_thread, 0);
-  Finish();
-}
-
-void CSkyWorker::Finish() {
   closeHandle(m_thread);
   closeHandle(m_start);
   closeHandle(m_done);
+  m_passOpen = false;
 }
 
 std::vector<uint32_t> CSkyWorker::GetColors() const {
@@ -91,14 +96,15 @@ size_t CSkyWorker::GetDirectionCount() const {
   return m_directions.size();
 }
 
-// One pass, then the thread ends by itself: after its done signal it touches the worker no more.
+// A pass for each start signal, until Stop ends the thread in its wait.
 DWORD WINAPI CSkyWorker::SkyWorkerThread(LPVOID parameter) {
   auto* worker = static_cast<CSkyWorker*>(parameter);
-  WaitForSingleObject(worker->m_start, INFINITE);
-  PassInput input = worker->Snapshot();
-  input.model.Set(kLatitude, kLongitude, kTimeZone, kDay, input.baseTime);
-  worker->RunPass(std::move(input), true);
-  ReleaseSemaphore(worker->m_done, 1, nullptr);
+  while (WaitForSingleObject(worker->m_start, INFINITE) == WAIT_OBJECT_0) {
+    PassInput input = worker->Snapshot();
+    input.model.Set(kLatitude, kLongitude, kTimeZone, kDay, input.baseTime);
+    worker->RunPass(std::move(input), true);
+    ReleaseSemaphore(worker->m_done, 1, nullptr);
+  }
   return 0;
 }
 

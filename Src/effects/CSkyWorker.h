@@ -1,11 +1,12 @@
 #pragma once
 // The sky dome's colour passes. A pass gives every dome direction its sky colour from the
 // daylight model; on the worker thread it is spread over a time budget, so that it never costs
-// the game a frame. The worker reads nothing that the main thread may rebuild meanwhile (a
-// device reset or a level switch re-creates the dome): at the start of a pass it copies the
-// model, the directions, the base time, the budget and the exposure under the lock, computes
-// into a buffer of its own, and publishes the colours and the exposure under the lock before it
-// signals the pass done.
+// the game a frame. The worker thread lives from its first pass to Stop and waits between passes,
+// so that a pass costs no thread's start. It reads nothing that the main thread may rebuild
+// meanwhile (a device reset or a level switch re-creates the dome): at the start of a pass it
+// copies the model, the directions, the base time, the budget and the exposure under the lock,
+// computes into a buffer of its own, and publishes the colours and the exposure under the lock
+// before it signals the pass done.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -37,7 +38,8 @@ class CSkyWorker {
   void ComputeColors();
 
   // --- The worker thread (main thread).
-  // A new worker that runs one pass at once, unless one exists.
+  // One pass at once, on the worker (made when there is none), unless a pass runs or its done
+  // signal has not been taken yet.
   void Start();
   bool IsRunning() const { return m_thread != nullptr; }
   // True, taking the signal, once the worker's pass has ended; never waits.
@@ -46,9 +48,6 @@ class CSkyWorker {
   void ReturnDone();
   // Ends the worker, waiting for it, and closes its signals.
   void Stop();
-  // Closes the signals of a worker whose pass is over (its done signal taken), which is ending
-  // by itself: nothing to wait for.
-  void Finish();
   // How much of the running pass is done, 0 to 1.
   float GetProgress() const { return m_progress.load(std::memory_order_relaxed); }
   void ResetProgress() { m_progress.store(0.0f, std::memory_order_relaxed); }
@@ -90,4 +89,6 @@ class CSkyWorker {
   HANDLE m_thread = nullptr;
   HANDLE m_start = nullptr;
   HANDLE m_done = nullptr;
+  // From Start to the taking of the pass's done signal.
+  bool m_passOpen = false;
 };

@@ -166,7 +166,6 @@ bool tlSkyDome::HandOver() {
     return false;
   }
   ++m_passCount;
-  m_worker.Finish();
   m_baseTime = WrapHours(m_baseTime + m_timeSpeed);
   m_worker.SetBaseTime(m_baseTime);
   m_currentTime = m_baseTime;

@@ -10,6 +10,7 @@
 #include "FlowerFixture.h"
 #include "core/Matrix3.h"
 #include "core/Matrix4.h"
+#include "effects/CWeather.h"
 #include "effects/tlSkyDome.h"
 
 namespace {
@@ -70,11 +71,12 @@ class FlowerDraw : public FlowerScene {
     FlowerScene::SetUp();
     terrain.AddSquare(0, 0, 100, 100, 0, terrain.AddMaterial("grass"));
     scene->SetBGColor(true, 0xFF000000);
-    // The grass takes the sun's colour, which the sky has once its device objects exist; the
-    // sky itself stays out of the picture.
+    // The grass takes the sun light's colour, which the sky's update sets once its device
+    // objects exist; the sky itself stays out of the picture.
     scene->EnableSkyDome(true);
     scene->GetSkyDome()->SetRenderable(false);
     MakeDevice(kSide, kSide);
+    scene->GetSkyDome()->Update(scene.get());
   }
 
   // The flowers' looks are drawn at loading: a fixed seed draws the same ones every run.
@@ -134,6 +136,36 @@ TEST_F(FlowerDraw, EachDetailListIsDrawnOpaqueUpToItsFadeStartFadedToItsFarLimit
     }
     EXPECT_NEAR(Fade(frame, Seen(c.opaqueFrom)), c.fade, 0.03f) << c.list << " at " << c.distance;
   }
+}
+
+// The median, over the pixels lit in both frames, of the green one frame has against the other.
+float GreenRatio(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& reference) {
+  std::vector<float> ratios;
+  for (size_t i = 0; i < frame.size(); ++i)
+    if ((frame[i] >> 8 & 0xFF) > 0 && (reference[i] >> 8 & 0xFF) > 60)
+      ratios.push_back(float(frame[i] >> 8 & 0xFF) / float(reference[i] >> 8 & 0xFF));
+  if (ratios.size() < 20) return -1;
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
+TEST_F(FlowerDraw, TheGrassIsLitByTheSunLightSoAStormDarkensIt) {
+  scene->EnableWeather(true);
+  Load(OneFlowerInList(0));
+  tlSkyDome* sky = scene->GetSkyDome();
+  CWeather* weather = scene->GetWeather();
+  ASSERT_NE(weather, nullptr);
+  // The lifted green the grass is drawn with, out of 255.
+  auto lifted = [&] {
+    return std::floor(std::clamp((sky->GetSunLight().Diffuse.g + 0.15f) * 1.15f, 0.0f, 1.0f) * 255);
+  };
+  const float fineGreen = lifted();
+  const std::vector<D3DCOLOR> fine = Seen(600);
+  ASSERT_TRUE(weather->SetWeather(CWeather::kStorm, 0));
+  weather->Update(scene.get());
+  sky->Update(scene.get());
+  ASSERT_LT(weather->GetLight(), 0.5f);
+  EXPECT_NEAR(GreenRatio(Seen(600), fine), lifted() / fineGreen, 0.03f);
 }
 
 TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearerItIsBoth) {

@@ -1,7 +1,8 @@
 // Built with ThreadSanitizer: the sky's worker runs its passes while the main thread does to the
 // dome what a device reset and a level switch do in the middle of a pass (the directions built
 // again, the model set again, the two passes of device creation, a new base time), polls the
-// progress, takes the colours over, and ends a worker in the middle of a pass.
+// progress, takes the colours over, runs passes one after another on the same worker, and ends
+// a worker in the middle of a pass.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -72,6 +73,19 @@ int main() {
     ok = Check(colours.size() == 2176 && AllLit(colours), "a day's colours for every vertex") && ok;
     worker.Stop();
   }
+  // One worker for pass after pass: each start while no pass is open runs one more, a start
+  // while one is open none.
+  worker.SetBudget(0);
+  for (float hours : {11.0f, 14.0f}) {
+    worker.SetBaseTime(hours);
+    worker.Start();
+    worker.Start();
+    ok = Check(WaitForPass(worker), "a pass on the waiting worker ends") && ok;
+    ok = Check(AllLit(worker.GetColors()), "the waiting worker's pass gives colours") && ok;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ok = Check(!worker.TakeDone(), "no pass for a start while one was open") && ok;
+  worker.SetBudget(150);
   // A level switch: the dome released and built again while the pass runs; the colours made at
   // creation stay whatever the pass over the old dome found.
   worker.Start();
