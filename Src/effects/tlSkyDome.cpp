@@ -250,7 +250,9 @@ int32_t tlSkyDome::ApplySunLight(qorScene* scene, IDirect3DDevice8* device, bool
   if (!host || !host->GetState()) return 1;
   D3DLIGHT8 light = m_sunLight;
   // The level's script may tint the sun, above and below the water.
-  std::string filter = "_" + level->GetBaseName() + "_FilterLight";
+  std::string filter = "_";
+  filter += level->GetBaseName();
+  filter += "_FilterLight";
   float tinted[3];
   if (host->CallEvent(filter.c_str(), {underWater ? 1 : 0, light.Diffuse.r, light.Diffuse.g, light.Diffuse.b},
                       tinted)) {
