@@ -90,6 +90,22 @@ function ParticlesAtPoints(points, definition)
   for _, p in ipairs(points) do InsertParticleSource(definition, p.x, p.y, p.z) end
 end
 
+-- A flock of `count` of the model wheeling about (x, y, z), for the special effects only. The
+-- flock asks FlockMember for each member it takes.
+function FlockAt(model, count, x, y, z)
+  if SPECIALFX == 0 then return end
+  FLOCK_MEMBER = { model = model, x = x, y = y, z = z, made = 0 }
+  local flock = InsertFlock()
+  for _ = 1, count do Cmd(flock, "Add FlockMember") end
+end
+
+-- Members start spread on a rising spiral, so that none sits on another.
+function FlockMember()
+  local m = FLOCK_MEMBER
+  m.made = m.made + 1
+  return InsertObject(m.model, m.x + 140 * math.cos(m.made), m.y + 25 * m.made, m.z + 140 * math.sin(m.made))
+end
+
 -- The optional effects the board's selector makes go too when the options turn them off.
 function HideOptionalEffects()
   if SPECIALFX == 0 then SetRenderable(FindObject("FX_OPTIONAL_0"), 0) end

@@ -143,6 +143,23 @@ ParticleDefinition goldGlints() {
   return glints;
 }
 
+// Leaves let go by the crowns, tumbling down and away on the wind.
+ParticleDefinition fallingLeaves() {
+  ParticleDefinition leaves;
+  leaves.widthMin = 14, leaves.heightMin = 7;
+  leaves.widthMax = 22, leaves.heightMax = 11;
+  leaves.particlesPerSecond = 3;
+  leaves.direction[0] = 0.7f, leaves.direction[1] = -0.5f, leaves.direction[2] = 0.3f;
+  leaves.spread = 40;
+  leaves.blend = ParticleDefinition::kBlendAlpha;
+  leaves.fade = ParticleDefinition::kFadeAlpha;
+  std::snprintf(leaves.sprite, sizeof leaves.sprite, "leaf_fly");
+  leaves.maxDistance = 900;
+  leaves.speedMin = 40, leaves.speedMax = 80;
+  leaves.red = 255, leaves.green = 255, leaves.blue = 255;
+  return leaves;
+}
+
 }  // namespace
 
 void AddParticles(std::vector<Product>& products) {
@@ -155,6 +172,7 @@ void AddParticles(std::vector<Product>& products) {
                         out.push_back({"ParticleSystems\\embers.psf", EncodeParticleDefinition(embers())});
                         out.push_back({"ParticleSystems\\torch.psf", EncodeParticleDefinition(torchFlame())});
                         out.push_back({"ParticleSystems\\glints.psf", EncodeParticleDefinition(goldGlints())});
+                        out.push_back({"ParticleSystems\\leaves.psf", EncodeParticleDefinition(fallingLeaves())});
                       }});
 }
 
