@@ -23,6 +23,7 @@ void AddFlyer(FileList& out, const std::string& name, const Rgba& dark, const Rg
 
 void MakeSands(FileList& out);
 void MakeForest(FileList& out);
+void MakeCemetery(FileList& out);
 void MakeRuin(FileList& out);
 void MakeMoria(FileList& out);
 void MakeIceLava(FileList& out);

@@ -79,6 +79,15 @@ ParticleDefinition ruinMist() {
   return mist;
 }
 
+// Ground fog creeping between the graves at night: low, dark and slow.
+ParticleDefinition graveMist() {
+  ParticleDefinition mist = ruinMist();
+  mist.direction[0] = 0.6f, mist.direction[1] = 0.0f, mist.direction[2] = -0.8f;
+  mist.speedMin = 20, mist.speedMax = 40;
+  mist.red = 96, mist.green = 106, mist.blue = 130;
+  return mist;
+}
+
 // Specks of blue light rising slowly off the gorge's crystals.
 ParticleDefinition crystalMotes() {
   ParticleDefinition motes;
@@ -168,6 +177,7 @@ void AddParticles(std::vector<Product>& products) {
                         out.push_back({"ParticleSystems\\selection1.psf", EncodeParticleDefinition(selectionRings())});
                         out.push_back({"ParticleSystems\\sandgust.psf", EncodeParticleDefinition(sandGust())});
                         out.push_back({"ParticleSystems\\ruinmist.psf", EncodeParticleDefinition(ruinMist())});
+                        out.push_back({"ParticleSystems\\gravemist.psf", EncodeParticleDefinition(graveMist())});
                         out.push_back({"ParticleSystems\\motes.psf", EncodeParticleDefinition(crystalMotes())});
                         out.push_back({"ParticleSystems\\embers.psf", EncodeParticleDefinition(embers())});
                         out.push_back({"ParticleSystems\\torch.psf", EncodeParticleDefinition(torchFlame())});
