@@ -14,6 +14,8 @@ run=$(cd "$2" && pwd)
 # trimmed and in any case. Everything already there is left exactly as it is.
 merge_ini() {
   local shipped=$1 copy=$2
+  # A name of this run's own, beside the copy so that the rename replaces it in one step.
+  merged=$(mktemp "$copy.XXXXXX")
   awk -v copy="$copy" '
     function trim(s) { sub(/^[ \t\r]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
     # Sets kind ("section", "entry" or "other") and name.
@@ -57,9 +59,17 @@ merge_ini() {
         for (s in last) if (last[s] == i) printf "%s", added[s]
       }
       for (i = 1; i <= sections; ++i) if (added[order[i]] != "") printf "%s\n%s", header[order[i]], added[order[i]]
-    }' "$copy" "$shipped" >"$copy.new"
-  mv "$copy.new" "$copy"
+    }' "$copy" "$shipped" >"$merged"
+  chmod --reference="$copy" "$merged"
+  mv "$merged" "$copy"
 }
+
+# Two starts at once take turns: the second merges into what the first wrote, never into a
+# copy the first is replacing.
+exec 9>"$run/.install-data.lock"
+flock 9
+merged=""
+trap '[[ -z "$merged" ]] || rm -f "$merged"' EXIT
 
 cd "$data"
 find . -type f -print0 | while IFS= read -r -d '' file; do

@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kFramePeriod = 1.0f / kFramesPerSecond;
 constexpr float kMaxFrameTime = 0.04f;
+constexpr UINT kLargestScreenSide = 1u << 15;
 constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
 CApp* instance = nullptr;
@@ -36,6 +37,17 @@ void showCursor(bool show) {
 HCURSOR gameCursor(qorScene& scene) {
   CGameplay* game = scene.GetGame();
   return game ? game->GetCursor() : LoadCursorA(nullptr, IDC_ARROW);
+}
+
+// The size settings are the player's text: one that is no number, too small or larger than the
+// desktop still gives a window to play in. Full screen takes the modes the display lists, so
+// there only the display's refusal bounds a large size.
+int boundedScreenSide(qorScene& scene, const char* key, int defaultValue, int minimum, UINT largestSide) {
+  int value = ParseInt(scene.GetSetting(key), defaultValue);
+  int largest = static_cast<int>(std::clamp<UINT>(largestSide, static_cast<UINT>(minimum), kLargestScreenSide));
+  int bounded = std::clamp(value, minimum, largest);
+  if (bounded != value) LogMessage(scene.GetConsole(), "Engine: %s %d is out of range, using %d", key, value, bounded);
+  return bounded;
 }
 
 int64_t counterNow(bool* read) {
@@ -60,16 +72,18 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
     return -1;
   }
   bool fullScreen = ParseBool(m_scene.GetSetting("FullScreen"), false);
-  int width = ParseInt(m_scene.GetSetting("ScreenWidth"), 800);
-  int height = ParseInt(m_scene.GetSetting("ScreenHeight"), 600);
+  D3DDISPLAYMODE desktop{};
+  d3d->GetAdapterDisplayMode(0, &desktop);
+  int width = boundedScreenSide(m_scene, "ScreenWidth", 800, 640, fullScreen ? kLargestScreenSide : desktop.Width);
+  int height = boundedScreenSide(m_scene, "ScreenHeight", 600, 480, fullScreen ? kLargestScreenSide : desktop.Height);
   if (!m_window && !CreateMainWindow(instanceHandle, width, height)) {
     d3d->Release();
     return -1;
   }
   LogMessage(console, "Engine: Starting device creation...");
   D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = static_cast<UINT>(std::max(width, 640));
-  params.BackBufferHeight = static_cast<UINT>(std::max(height, 480));
+  params.BackBufferWidth = static_cast<UINT>(width);
+  params.BackBufferHeight = static_cast<UINT>(height);
   params.BackBufferFormat = D3DFMT_A8R8G8B8;
   params.BackBufferCount = 1;
   params.MultiSampleType = D3DMULTISAMPLE_NONE;
@@ -78,8 +92,6 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
   params.Windowed = fullScreen ? FALSE : TRUE;
   SetWindowLong(m_window, GWL_STYLE, fullScreen ? 0 : static_cast<LONG>(kWindowStyle));
   m_windowed = !fullScreen;
-  D3DDISPLAYMODE desktop{};
-  d3d->GetAdapterDisplayMode(0, &desktop);
   D3DCAPS8 caps{};
   d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
   bool hardware = (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) && !ParseBool(m_scene.GetSetting("ForceSVP"), false);

@@ -136,15 +136,19 @@ bool CLevel::QueueRemoval(CSceneObject* object) {
 }
 
 void CLevel::ProcessPendingObjects(qorScene* scene) {
-  if (!m_pendingAdd.empty()) AddPendingObjects();
+  if (!m_pendingAdd.empty()) AddPendingObjects(scene);
   if (!m_pendingRemove.empty()) RemovePendingObjects(scene);
 }
 
-void CLevel::AddPendingObjects() {
+void CLevel::AddPendingObjects(qorScene* scene) {
+  // The current level's device pass is over: what joins it later makes its device data now, or
+  // a model placed by a script would draw untextured until the next device re-creation.
+  bool late = scene && scene->GetLevel() == this && scene->AreDeviceObjectsValid() && scene->GetDevice();
   for (const ObjectEntry& entry : m_pendingAdd) {
     m_objects.push_back(entry);
     entry.object->SetOwnerLevel(this);
     RegisterName(entry.object);
+    if (late) entry.object->CreateDeviceObjects(scene->GetDevice(), scene);
   }
   m_pendingAdd.clear();
   ++m_changeCount;

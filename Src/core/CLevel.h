@@ -138,7 +138,7 @@ class CLevel {
   void SetFirstStartDone() { m_firstStartDone = true; }
 
  private:
-  void AddPendingObjects();
+  void AddPendingObjects(qorScene* scene);
   void RemovePendingObjects(qorScene* scene);
   // An object the level lets go must not stay registered with the scene's sensor.
   void ForgetInSensor(const CSceneObject* object) const;

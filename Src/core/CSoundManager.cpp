@@ -76,10 +76,12 @@ CSoundManager* CSoundManager::Enable() {
   return instance;
 }
 
-bool CSoundManager::OpenDevice() {
-  ALCdevice* device = alcOpenDevice(nullptr);
+bool CSoundManager::OpenDevice(const char* deviceName) {
+  ALCdevice* device = alcOpenDevice(deviceName);
   if (!device) {
-    LogMessage(console(), "Default sound device not present");
+    // Said once: the game goes on without sound, and every later try would only repeat it.
+    if (!m_missingDeviceLogged) LogMessage(console(), "Default sound device not present");
+    m_missingDeviceLogged = true;
     return false;
   }
   return AttachDevice(device, nullptr);
@@ -123,6 +125,8 @@ void CSoundManager::UpdateListener(qorScene* scene) {
 
 bool CSoundManager::OnCommand(qorScene*, int32_t id, void* data) {
   if (id != kCommandText || !data) return false;
+  // Without a device every sound is dropped unheard; OpenAL would only answer each with errors.
+  if (!m_context) return true;
   RunCommand(Words(static_cast<const char*>(data)));
   return true;
 }
@@ -172,7 +176,8 @@ void CSoundManager::OpenSound(const Words& words) {
   bool stream = crt::atoi(words.word[3].c_str()) != 0;
   if (!sound->Open(*this, words.word[1], loop, stream)) {
     sound->Close(*this);
-    LogMessage(console(), "OpenAL: can't open %s", words.word[1].c_str());
+    qorScene* scene = qorScene::GetInstance();
+    if (!scene || scene->FirstDataFault(words.word[1])) LogMessage(console(), "OpenAL: can't open %s", words.word[1].c_str());
     return;
   }
   // The music channel starts at the CD line's volume.

@@ -37,7 +37,8 @@ class CSoundManager : public CSceneObject {
   // device on the first call. A device that fails to open leaves a manager without sound.
   static CSoundManager* Enable();
 
-  bool OpenDevice();
+  // The default device unless named.
+  bool OpenDevice(const char* deviceName = nullptr);
   // Takes the device over (it is closed with the manager) and makes a context on it; the
   // attributes are those of alcCreateContext (a loopback device needs its format there).
   bool AttachDevice(ALCdevice* device, const ALCint* attributes);
@@ -95,5 +96,6 @@ class CSoundManager : public CSceneObject {
   std::unordered_map<std::string, std::unique_ptr<CSound>> m_sounds;
   ALCdevice* m_device = nullptr;
   ALCcontext* m_context = nullptr;
+  bool m_missingDeviceLogged = false;
   float m_cleanTimer = 0.0f;
 };

@@ -160,7 +160,9 @@ void CTemplateObject::UpdateWorldMatrix() {
   const Matrix4& parentDraw = m_parent->GetDrawMatrix();
   CPMTemplate* parentTemplate = m_parent->GetTemplate();
   int32_t animation = m_parent->GetAnimation();
-  if (!m_parentBone.empty() && (m_cachedBoneTrack == -1 || m_cachedBoneAnimation != animation)) {
+  // A parent that changed its template may hold the bone at another track, or not at all.
+  if (!m_parentBone.empty() &&
+      (m_cachedBoneTrack == -1 || m_cachedBoneAnimation != animation || m_cachedBoneTemplate != parentTemplate)) {
     int32_t track = parentTemplate ? parentTemplate->FindBone(animation, m_parentBone) : -1;
     if (track < 0) {
       m_parentBone.clear();
@@ -168,6 +170,7 @@ void CTemplateObject::UpdateWorldMatrix() {
     } else {
       m_cachedBoneTrack = track;
       m_cachedBoneAnimation = animation;
+      m_cachedBoneTemplate = parentTemplate;
     }
   }
   if (!m_parentBone.empty()) {

@@ -206,6 +206,7 @@ class CTemplateObject : public CSceneObject {
   std::string m_parentBone;
   int32_t m_cachedBoneTrack = -1;
   int32_t m_cachedBoneAnimation = -1;
+  const CPMTemplate* m_cachedBoneTemplate = nullptr;
   int32_t m_skin = 0;
   bool m_clipDistanceEnabled = true;
   float m_clipFactor = 20.0f;

@@ -1,10 +1,12 @@
 // The program's start: the application record, window and device, the splash pictures, the
 // default key combos, the engine start and the message loop until WM_QUIT.
+#include <exception>
 #include <memory>
 
 #include "core/CApp.h"
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
+#include "core/FrameRate.h"
 #include "gui/GUIPicture.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Directories.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr DWORD kSplashDelay = 500;
 constexpr DWORD kSplashTime = 10000;
 constexpr DWORD kSplashFade = 500;
+constexpr DWORD kSplashFramePeriod = 1000 / kFramesPerSecond;
 // The format the splash tiles are made in: the decoded pictures carry no alpha.
 constexpr D3DFORMAT kSplashFormat = D3DFMT_R8G8B8;
 
@@ -73,6 +76,9 @@ bool showSplash(CApp& app, const char* file, MSG& message) {
     if (!takeMessages(message)) return false;
     // A full-screen window that lost the desktop has given up its device until it is back.
     if (app.IsReady() && scene.GetDevice()) drawSplash(scene, picture, elapsed);
+    // The fade needs no more pictures than the game's frame rate; more would only spend a core.
+    DWORD spent = GetTickCount() - start - elapsed;
+    if (spent < kSplashFramePeriod) Sleep(kSplashFramePeriod - spent);
   }
   return true;
 }
@@ -96,28 +102,26 @@ bool runMessageLoop(CApp& app, MSG& message) {
   return true;
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  auto app = std::make_unique<CApp>();
-  qorScene& scene = app->GetScene();
+// The game from the created application record to the end of its message loop.
+int runGame(CApp& app, HINSTANCE instance) {
+  qorScene& scene = app.GetScene();
   char directory[MAX_PATH] = "";
   GetCurrentDirectory(MAX_PATH, directory);
   LogMessage(scene.GetConsole(), "Current dir: %s", directory);
   OutputDebugString("Engine: Programm started\n");
   LogMessage(scene.GetConsole(), "Create App");
-  app->SetCreating(true);
-  int created = app->CreateWindowAndDevice(instance);
-  app->SetCreating(false);
+  app.SetCreating(true);
+  int created = app.CreateWindowAndDevice(instance);
+  app.SetCreating(false);
   if (created != 0) {
-    app->DestroyWindow();
+    app.DestroyWindow();
     return -1;
   }
   ShowCursor(FALSE);
   MSG message{};
-  if (!showSplash(*app, "textures\\pics\\ombrel.jpg", message) ||
-      !showSplash(*app, "textures\\pics\\varnelgames.jpg", message)) {
-    app->DestroyWindow();
+  if (!showSplash(app, "textures\\pics\\ombrel.jpg", message) ||
+      !showSplash(app, "textures\\pics\\varnelgames.jpg", message)) {
+    app.DestroyWindow();
     return static_cast<int>(message.wParam);
   }
   AddDefaultCombos(*scene.GetCombos());
@@ -125,8 +129,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   scene.Start();
   PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
   LogMessage(scene.GetConsole(), "Entering message loop");
-  bool quit = runMessageLoop(*app, message);
+  bool quit = runMessageLoop(app, message);
   if (quit) LogMessage(scene.GetConsole(), "Quit message loop");
-  app->DestroyWindow();
+  app.DestroyWindow();
   return quit ? static_cast<int>(message.wParam) : -1;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  auto app = std::make_unique<CApp>();
+  // Whatever settings or data drive past their bounds ends the run with its reason in the log,
+  // never with an abort that leaves no word of it.
+  try {
+    return runGame(*app, instance);
+  } catch (const std::exception& error) {
+    LogMessage(app->GetScene().GetConsole(), "Engine: stopped by an error: %s", error.what());
+  }
+  app->DestroyWindow();
+  return -1;
 }

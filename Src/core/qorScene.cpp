@@ -24,11 +24,14 @@
 #include "effects/CWeather.h"
 #include "frontend/CTarvaneGame.h"
 #include "platform/crt/Rand.h"
+#include "platform/dplay8/PeerSettings.h"
 #include "platform/win32/Timers.h"
 #include "render/qorShadowManager.h"
 
 namespace {
 qorScene* instance = nullptr;
+
+std::string networkSetting(const char* name) { return instance ? instance->GetSetting(name) : std::string(); }
 }  // namespace
 
 qorScene::qorScene()
@@ -41,6 +44,7 @@ qorScene::qorScene()
   m_instance = nullptr;
   m_window = nullptr;
   instance = this;
+  net::SetSettingReader(&networkSetting);
   ReadSettingsFile("Config.ini");
   RegisterModelFactories();
   m_stringTable->Load("text.str");
@@ -80,6 +84,7 @@ qorScene::~qorScene() {
   m_guiManager.OnRemove(this);
   m_combos.reset();
   m_game.reset();
+  net::SetSettingReader(nullptr);
   instance = nullptr;
   {
     ScopedLock guard(GetSceneLock(SceneLock::kConsole));

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,9 @@ class qorScene : public CSceneObject {
 
   // --- Textures, templates and material parameters.
   bool LoadTexture(const std::string& directory, const std::string& name, int32_t mipLevels);
+  // True the first time a data file is named as missing or damaged: the log names each once,
+  // however often the game asks for it.
+  bool FirstDataFault(const std::string& file);
   // Enters the texture under its own name, replacing any entry of that name; the map owns it.
   bool RegisterTexture(CTexture* texture);
   CTexture* FindTexture(const std::string& name) const;
@@ -363,6 +367,8 @@ class qorScene : public CSceneObject {
   void CallLevelEvent(CLevel* level, const char* suffix, std::optional<float> number);
   static void ReleaseLevelObjects(CLevel* level);
   void ReleaseAviSurface();
+  // A recorded frame's side from the settings, bounded to what the capture takes.
+  int32_t VideoSide(const char* key, int32_t defaultValue, bool logBounded);
 
   // Render queues.
   void SetSortedBlendStates(IDirect3DDevice8* device, int32_t kind, int32_t group);
@@ -384,6 +390,8 @@ class qorScene : public CSceneObject {
 
   // Device objects.
   void CreateLevelDeviceObjects();
+  // A shadow slot count from the settings, bounded to what the shadow manager can use.
+  uint32_t ShadowSlotSetting(const char* key);
   void CreateDepthStencil(IDirect3DDevice8* device);
   bool CreatePostEffect(IDirect3DDevice8* device);
   void CreateTempRenderTargets(IDirect3DDevice8* device);
@@ -430,6 +438,7 @@ class qorScene : public CSceneObject {
   CLevel* m_level = nullptr;
   int32_t m_levelPollCountdown = 0;
   std::map<std::string, std::unique_ptr<CTexture>> m_textures;
+  std::set<std::string> m_dataFaults;
   std::map<std::string, std::unique_ptr<CPMTemplate>> m_templates;
   std::map<std::string, std::unique_ptr<CLevel>> m_levels;
 

@@ -67,8 +67,7 @@ bool qorScene::ToggleAviRecording(bool on) {
     m_aviWriter.reset();
     LogMessage(m_console, "AVI recording stopped");
   } else {
-    BITMAPINFOHEADER header =
-        frameHeader(ParseInt(GetSetting("VideoWidth"), 320), ParseInt(GetSetting("VideoHeight"), 200));
+    BITMAPINFOHEADER header = frameHeader(VideoSide("VideoWidth", 320, true), VideoSide("VideoHeight", 200, true));
     char name[32];
     std::snprintf(name, sizeof name, "video%02d.avi", ++m_aviFileCounter);
     m_aviWriter = std::make_unique<CAviWriter>(name, header, kFramesPerSecond);
@@ -79,6 +78,14 @@ bool qorScene::ToggleAviRecording(bool on) {
   return true;
 }
 
+int32_t qorScene::VideoSide(const char* key, int32_t defaultValue, bool logBounded) {
+  // Only what the capture surface holds is recorded; a larger frame would be black bytes.
+  int32_t side = ParseInt(GetSetting(key), defaultValue);
+  int32_t bounded = std::clamp(side, 1, kCaptureSide);
+  if (bounded != side && logBounded) LogMessage(m_console, "Recording AVI: %s %d is out of range, using %d", key, side, bounded);
+  return bounded;
+}
+
 void qorScene::GrabAviFrame(IDirect3DDevice8* device) {
   // A writer whose open failed drops every frame: no need to grab them.
   if (!m_recording || !m_aviWriter || !m_aviWriter->IsOpen() || !device) return;
@@ -86,8 +93,6 @@ void qorScene::GrabAviFrame(IDirect3DDevice8* device) {
   const BITMAPINFOHEADER& header = m_aviWriter->GetHeader();
   int32_t width = header.biWidth;
   int32_t height = header.biHeight;
-  // A size whose bytes overflow the header's 32-bit image size has no frame buffer to match.
-  if (width <= 0 || height <= 0 || height * rowBytes(width) != header.biSizeImage) return;
   IDirect3DSurface8* back = nullptr;
   if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return;
   if (!m_aviSurface) device->CreateImageSurface(kCaptureSide, kCaptureSide, D3DFMT_A8R8G8B8, &m_aviSurface);

@@ -148,13 +148,21 @@ void qorScene::ReleasePostEffect() {
 bool qorScene::CreateDeviceObjectsAll() {
   m_shadowManager.reset();
   m_lightManager.reset();
-  m_shadowManager = std::make_unique<qorShadowManager>(ParseUInt(GetSetting("MaxDecaledShadows"), 0),
-                                                       ParseUInt(GetSetting("MaxProjectedShadows"), 0));
+  m_shadowManager =
+      std::make_unique<qorShadowManager>(ShadowSlotSetting("MaxDecaledShadows"), ShadowSlotSetting("MaxProjectedShadows"));
   m_lightManager = std::make_unique<CLightManager>();
   if (!CreateDeviceObjects(m_device, this)) return false;
   if (m_level) CreateLevelDeviceObjects();
   m_deviceObjectsValid = true;
   return true;
+}
+
+uint32_t qorScene::ShadowSlotSetting(const char* key) {
+  uint32_t slots = ParseUInt(GetSetting(key), 0);
+  if (slots <= qorShadowManager::kMaxSlots) return slots;
+  LogMessage(m_console, "Engine: %s %s is more than %u, using %u", key, GetSetting(key).c_str(), qorShadowManager::kMaxSlots,
+             qorShadowManager::kMaxSlots);
+  return qorShadowManager::kMaxSlots;
 }
 
 void qorScene::CreateLevelDeviceObjects() {

@@ -75,6 +75,8 @@ bool qorScene::LoadTexture(const std::string& directory, const std::string& name
   return RegisterTexture(texture.release());
 }
 
+bool qorScene::FirstDataFault(const std::string& file) { return m_dataFaults.insert(ToLower(file)).second; }
+
 bool qorScene::RegisterTexture(CTexture* texture) {
   ScopedLock guard(GetSceneLock(SceneLock::kTextureMap));
   m_textures[texture->GetName()].reset(texture);
@@ -95,7 +97,10 @@ CPMTemplate* qorScene::LoadTemplate(const std::string& modelName, CLevel* level,
     loaded->SetSeparateTransparentBatches(separateTransparentBatches);
     m_scriptSystem->CallEvent("template_OnLoad", {modelName});
     if (!loaded->Load(level, modelName + ".pm", this, unused, loadMaterials)) {
-      LogMessage(m_console, "Warning: Can't load template [%s]", modelName.c_str());
+      if (FirstDataFault(modelName + ".pm")) {
+        LogMessage(m_console, "Warning: Can't load template [%s]", modelName.c_str());
+        LogMessage(m_console, "%s.pm: %s", modelName.c_str(), loaded->GetLoadFailure().c_str());
+      }
       return nullptr;
     }
     CPMTemplate* entered = RegisterTemplate(std::move(loaded));

@@ -201,8 +201,8 @@ void qorScene::DrawRecordedQuad(DWORD factor) {
   };
   D3DSURFACE_DESC texture{};
   m_postEffectTexture->GetLevelDesc(0, &texture);
-  float width = static_cast<float>(ParseInt(GetSetting("VideoWidth"), 320));
-  float height = static_cast<float>(ParseInt(GetSetting("VideoHeight"), 200));
+  float width = static_cast<float>(VideoSide("VideoWidth", 320, false));
+  float height = static_cast<float>(VideoSide("VideoHeight", 200, false));
   float textureWidth = static_cast<float>(texture.Width), textureHeight = static_cast<float>(texture.Height);
   float uMax = static_cast<float>(m_viewport.Width) / textureWidth;
   float vMax = static_cast<float>(m_viewport.Height) / textureHeight;

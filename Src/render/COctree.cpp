@@ -4,6 +4,8 @@
 #include "platform/d3d8/d3d8.h"
 
 int32_t OctreeNode::DrawIndexedSubset(IDirect3DDevice8* device, const IndexSubset& subset) const {
+  // A damaged subset would wrap its vertex count round to four billion.
+  if (subset.highestIndex < subset.lowestIndex) return 0;
   if (FAILED(device->SetIndices(subset.indexBuffer, static_cast<UINT>(baseVertex + subset.baseVertex)))) return -1;
   UINT vertexCount = subset.highestIndex - subset.lowestIndex + 1;
   if (FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, subset.lowestIndex, vertexCount, subset.firstIndex,

@@ -55,6 +55,7 @@ bool CPMTemplate::Load(CLevel* level, const std::string& fileName, qorScene* sce
   m_filePath.clear();
   m_console = scene ? scene->GetConsole() : nullptr;
   StreamFile* file = FileOpen(path.c_str(), "rb");
+  m_loadFailure = "no such file";
   if (!file) return false;
   m_filePath = path;
   bool complete = ReadArrays(file);
@@ -62,12 +63,14 @@ bool CPMTemplate::Load(CLevel* level, const std::string& fileName, qorScene* sce
   const char* damage = complete ? CheckLoaded() : "shorter than its header announces";
   if (damage) {
     DebugTrace("CPMTemplate::Load(%s): damaged file, %s\n", path.c_str(), damage);
+    m_loadFailure = std::string("damaged, ") + damage;
     FreeData();
     m_header = PMHeader{};
     return false;
   }
   DebugTrace("Loaded %d vertices %d triangles %d materials %d helpers\n", m_header.numVertices,
              m_header.numTriangles, m_header.numMaterials, m_header.numHelpers);
+  m_loadFailure.clear();
   m_levelMaterials.assign(m_materials.size(), kNoLevelMaterial);
   m_gatheredMaterials.assign(m_materials.size(), false);
   ComputeBounds(scene);
@@ -124,7 +127,8 @@ void CPMTemplate::LoadLevelMaterial(CLevel* level, qorScene* scene, uint32_t i, 
                                     bool bumpMapping) {
   auto material = std::make_unique<CMaterial>();
   const std::string& texture = m_textureNames[i] = GetTextureName(i);
-  scene->LoadTexture(directory, texture, -1);
+  if (!scene->LoadTexture(directory, texture, -1) && !texture.empty() && scene->FirstDataFault(directory + texture))
+    LogMessage(scene->GetConsole(), "Texture [%s%s] not found", directory.c_str(), texture.c_str());
   material->SetTexture(0, texture, nullptr);
   if (bumpMapping && scene->LoadTexture(directory, texture + "_normal", -1)) {
     material->SetTexture(2, texture + "_normal", nullptr);

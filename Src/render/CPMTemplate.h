@@ -168,6 +168,8 @@ class CPMTemplate : public CSceneObject {
   const std::string& GetName() const { return m_modelName; }
   const std::string& GetModelName() const { return m_modelName; }
   const std::string& GetFilePath() const { return m_filePath; }
+  // Why the last Load failed; empty after one that succeeded.
+  const std::string& GetLoadFailure() const { return m_loadFailure; }
   // Model space.
   const Vec3& GetBoxMin() const { return m_boxMin; }
   const Vec3& GetBoxMax() const { return m_boxMax; }
@@ -242,7 +244,9 @@ class CPMTemplate : public CSceneObject {
 
   // Culling of the dynamic path; false when the object is not to be drawn.
   bool CullDynamic(qorScene* scene, CTemplateObject* object);
-  int32_t DrawDynamic(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode);
+  // `wholeMesh`: every triangle at full detail, not the object's level-of-detail lists.
+  int32_t DrawDynamic(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode,
+                      bool wholeMesh);
   // Steps after culling: the draw state, level of detail (or all vertices), vertex update, passes.
   int32_t DrawCulled(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, bool levelOfDetail);
 
@@ -287,6 +291,7 @@ class CPMTemplate : public CSceneObject {
   Vec3 m_boxMax;
   Vec3 m_centre;
   std::string m_filePath;
+  std::string m_loadFailure;
   std::string m_modelName;
   std::vector<std::string> m_textureNames;
   bool m_environment = false;

@@ -176,6 +176,8 @@ class PMObjectDraw : PMCorners {
     if (m_scene->IsSkyDomeEnabled()) {
       m_device->LightEnable(0, FALSE);
       m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    } else {
+      DisableOwnLights(m_device, m_scene, m_object);
     }
     if (m_model.GetLightmapTexture()) m_device->SetTexture(1, nullptr);
     return drawn;
@@ -387,8 +389,8 @@ class PMObjectDraw : PMCorners {
 class PMGeometryDraw : PMCorners {
  public:
   PMGeometryDraw(IDirect3DDevice8* device, DynamicVertexBuffer* buffer, CPMTemplate& model, CTemplateObject& object,
-                 bool environment)
-      : PMCorners(model, object), m_device(device), m_buffer(buffer), m_environment(environment) {}
+                 bool environment, bool wholeMesh)
+      : PMCorners(model, object), m_device(device), m_buffer(buffer), m_environment(environment), m_wholeMesh(wholeMesh) {}
 
   int32_t Draw() {
     DWORD fog = FALSE;
@@ -396,7 +398,7 @@ class PMGeometryDraw : PMCorners {
       m_device->GetRenderState(D3DRS_FOGENABLE, &fog);
       m_device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     }
-    int32_t drawn = m_fixed ? DrawFixed() : DrawLists();
+    int32_t drawn = m_fixed || m_wholeMesh ? DrawFixed() : DrawLists();
     if (m_environment) {
       if (m_cullChanged) m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
       m_device->SetRenderState(D3DRS_FOGENABLE, fog);
@@ -453,6 +455,8 @@ class PMGeometryDraw : PMCorners {
   IDirect3DDevice8* m_device;
   DynamicVertexBuffer* m_buffer;
   bool m_environment;
+  // Every triangle at full detail: a static template's objects build no level-of-detail lists.
+  bool m_wholeMesh;
   bool m_cullNone = false;
   bool m_cullChanged = false;
 };
@@ -486,14 +490,15 @@ int32_t CPMTemplate::DrawCulled(IDirect3DDevice8* device, qorScene* scene, CTemp
 
 int32_t CPMTemplate::Draw(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode) {
   if (DrawsStatic()) return DrawStaticBatches(device, scene, object, mode);
-  return DrawDynamic(device, scene, object, mode);
+  return DrawDynamic(device, scene, object, mode, false);
 }
 
-int32_t CPMTemplate::DrawDynamic(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode) {
+int32_t CPMTemplate::DrawDynamic(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode,
+                                 bool wholeMesh) {
   // Shadow casters may ask before the object has made its vertices.
   if (!object->HasDeviceDataFor(this) || object->GetObjectVertexCount() == 0) return 0;
   DynamicVertexBuffer* buffer = scene->GetDynamicVB(kLightmappedBuffer);
   if (!buffer || FAILED(device->SetVertexShader(kLightmappedFvf))) return 0;
   device->SetStreamSource(0, buffer->GetBuffer(), sizeof(TransparentVertex));
-  return PMGeometryDraw(device, buffer, *this, *object, mode == kDrawEnvironment).Draw();
+  return PMGeometryDraw(device, buffer, *this, *object, mode == kDrawEnvironment, wholeMesh).Draw();
 }

@@ -95,6 +95,7 @@ int32_t CPMTemplate::RenderStaticBuffers(IDirect3DDevice8* device, qorScene* sce
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     if (scene->IsSkyDomeEnabled()) device->LightEnable(0, FALSE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    if (!scene->IsSkyDomeEnabled()) DisableOwnLights(device, scene, *object);
   }
   object->SetLastLOD(1.0f);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -202,7 +203,7 @@ void CPMTemplate::HandOverStaticGathered(StaticPass& pass, const PMBatch& batch)
 int32_t CPMTemplate::DrawStaticBatches(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object, int32_t mode) {
   // Shadow casters and receivers may draw before the first static draw built the buffers, or
   // while they hold another object's pose: those draw from the object's own vertices.
-  if (!m_staticVB || !m_staticIB || m_staticPose != object) return DrawDynamic(device, scene, object, mode);
+  if (!m_staticVB || !m_staticIB || m_staticPose != object) return DrawDynamic(device, scene, object, mode, true);
   BindStaticBuffers(device);
   int32_t drawn = 0;
   for (const PMBatch& batch : m_batches) {

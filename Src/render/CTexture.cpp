@@ -163,7 +163,8 @@ bool CTexture::CreateFromFileData(IDirect3DDevice8* device, D3DPOOL pool) {
                                                          0, &m_imageInfo, nullptr, &m_texture);
     if (FAILED(result)) {
       m_texture = nullptr;
-      if (qorScene* scene = qorScene::GetInstance())
+      qorScene* scene = qorScene::GetInstance();
+      if (scene && scene->FirstDataFault(m_directory + m_name))
         LogMessage(scene->GetConsole(), "Texture [%s] creation failed!", m_name.c_str());
       REPORT(result);
       return false;

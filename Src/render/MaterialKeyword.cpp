@@ -57,9 +57,11 @@ void setColour(D3DCOLORVALUE& colour, const double numbers[4]) {
   colour = {float(numbers[0]), float(numbers[1]), float(numbers[2]), float(numbers[3])};
 }
 
-// Each channel clamped to [0, 1], then 0..255 truncated.
+// Each channel clamped to [0, 1], then 0..255 truncated; a script's 0/0 counts as 0.
 D3DCOLOR packColour(const double numbers[4]) {
-  auto channel = [&](int i) { return static_cast<D3DCOLOR>(std::clamp(numbers[i], 0.0, 1.0) * 255.0); };
+  auto channel = [&](int i) {
+    return std::isnan(numbers[i]) ? 0u : static_cast<D3DCOLOR>(std::clamp(numbers[i], 0.0, 1.0) * 255.0);
+  };
   return channel(3) << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
+#include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -31,6 +32,11 @@ ObjectLight::ObjectLight(IDirect3DDevice8* device, const CTemplateObject& object
     *ambient[i] = byte * 0.1f / 255.0f;
   }
   device->SetLight(0, &light);
+}
+
+void DisableOwnLights(IDirect3DDevice8* device, qorScene* scene, const CTemplateObject& object) {
+  CLightManager* lights = scene->GetLightManager();
+  if (lights && object.GetOwnLightIndex() != -1) lights->DisableObjectLights(device);
 }
 
 int32_t DrawEnvironmentPass(IDirect3DDevice8* device, qorScene* scene, CPMTemplate& model, CTemplateObject& object,

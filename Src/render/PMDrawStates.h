@@ -48,6 +48,10 @@ class ObjectLight {
   D3DLIGHT8 m_saved{};
 };
 
+// After an object with a light of its own, with the sky dome off: its lights go off again, so
+// that the next object is not lit by them.
+void DisableOwnLights(IDirect3DDevice8* device, qorScene* scene, const CTemplateObject& object);
+
 // The environment-mapped batches of the object over what is drawn, through CPMTemplate::Draw;
 // the triangles drawn.
 int32_t DrawEnvironmentPass(IDirect3DDevice8* device, qorScene* scene, CPMTemplate& model, CTemplateObject& object,

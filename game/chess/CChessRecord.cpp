@@ -12,8 +12,6 @@
 #include "chess/EngineCommands.h"
 #include "chess/PgnMovetext.h"
 #include "chess/Search.h"
-#include "core/CConsole.h"
-#include "core/qorScene.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/crt/CrtString.h"
 
@@ -88,12 +86,6 @@ bool PlayToken(const std::string& token) {
   if (token.size() > kMoveTokenLimit || !CChessRecord::ParseLegalMove(token, move)) return false;
   CChessRecord::ApplyMove(move);
   return true;
-}
-
-void LogUnplayable(const std::string& path, const std::string& token) {
-  qorScene* scene = qorScene::GetInstance();
-  LogMessage(scene ? scene->GetConsole() : nullptr, "%s: \"%s\" is no legal move; the game is loaded up to it",
-             path.c_str(), token.c_str());
 }
 
 int WholeSeconds(float seconds) {
@@ -242,7 +234,7 @@ bool CChessRecord::CheckPgnMoves(const std::string& path) {
   return legal;
 }
 
-bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove) {
+bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove, std::string* unplayable) {
   if (blackToMove) *blackToMove = false;
   FILE* file = crt::fopen(path.c_str(), "r");
   if (!file) return false;
@@ -253,7 +245,7 @@ bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove) {
   bool loaded = true;
   while (loaded && movetext.Next(token) && !IsGameResult(token)) {
     loaded = PlayToken(token);
-    if (!loaded) LogUnplayable(path, token);
+    if (!loaded && unplayable) *unplayable = token;
   }
   std::fclose(file);
   if (blackToMove) *blackToMove = s_moves.size() % 2 == 1;

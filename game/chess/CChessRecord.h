@@ -40,8 +40,8 @@ class CChessRecord {
   static bool ReadPgnHeader(const std::string& path, std::string* arena, int* mode, float* difficulty,
                             float* whiteTime, float* blackTime);
   // Replays the main line of the file's moves; false, with the moves before it played, at a
-  // token that is no legal move.
-  static bool LoadPgnMoves(const std::string& path, bool* blackToMove);
+  // token that is no legal move, which `unplayable` receives for the caller to report.
+  static bool LoadPgnMoves(const std::string& path, bool* blackToMove, std::string* unplayable = nullptr);
   // Whether every move of the file's main line is legal, played on a position of its own: the
   // game in progress is left as it is.
   static bool CheckPgnMoves(const std::string& path);

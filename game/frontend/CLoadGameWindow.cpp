@@ -121,7 +121,10 @@ void CLoadGameWindow::StartLoadedLevel(qorScene* scene) {
 void CLoadGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
   CChessRecord::SetDifficulty(DifficultyLevel(loadedDifficulty));
   bool blackToMove = false;
-  CChessRecord::LoadPgnMoves(loadPath, &blackToMove);
+  std::string unplayable;
+  if (!CChessRecord::LoadPgnMoves(loadPath, &blackToMove, &unplayable) && !unplayable.empty())
+    LogMessage(scene->GetConsole(), "%s: \"%s\" is no legal move; the game is loaded up to it", loadPath.c_str(),
+               unplayable.c_str());
   board->SyncFigures(scene);
   board->SetGameMode(loadedMode);
   board->SetWhiteTurn(!blackToMove);

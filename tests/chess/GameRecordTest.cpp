@@ -211,7 +211,9 @@ TEST_F(GameRecordTest, LoadsTheMainLinePastCommentsAnnotationsAndVariations) {
   for (const Case& c : cases) {
     Write(PathOf("case.pgn"), c.text);
     bool blackToMove = c.moves % 2 == 0;
-    EXPECT_EQ(CChessRecord::LoadPgnMoves(PathOf("case.pgn"), &blackToMove), c.loaded) << c.text;
+    std::string unplayable;
+    EXPECT_EQ(CChessRecord::LoadPgnMoves(PathOf("case.pgn"), &blackToMove, &unplayable), c.loaded) << c.text;
+    EXPECT_EQ(unplayable.empty(), c.loaded) << c.text;
     EXPECT_EQ(CChessRecord::GetMoves().size(), c.moves) << c.text;
     EXPECT_EQ(blackToMove, c.moves % 2 == 1) << c.text;
     EXPECT_EQ(gamePosition.undoStack.size(), c.moves) << c.text;

@@ -50,7 +50,9 @@ TEST(Lightmap, ABlockShadowsTheFloorAwayFromTheSunAndShadesItsSurroundings) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       bool underBlock = x >= 14 && x <= 17 && y >= 9 && y <= 22;
-      if (!underBlock) EXPECT_GT(lit.At(x, y).r, 0.1f) << x << "," << y;
+      if (!underBlock) {
+        EXPECT_GT(lit.At(x, y).r, 0.1f) << x << "," << y;
+      }
     }
 }
 

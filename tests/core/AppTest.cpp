@@ -15,6 +15,7 @@
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Timers.h"
 #include "platform/win32/Window.h"
+#include "render/qorShadowManager.h"
 
 namespace {
 
@@ -136,6 +137,55 @@ TEST_F(AppTest, CreatesTheWindowAndDeviceAsTheSettingsAsk) {
     EXPECT_EQ(Scene().GetConsole()->GetConsoleHeight(), 30);
   }
   EXPECT_NE(Scene().GetVertexBufferUsage() & D3DUSAGE_SOFTWAREPROCESSING, 0u);
+}
+
+// The sizes are the player's text: none of these may give a sliver of a window, or end the
+// program (100000 x 100000 once ran out of memory), or pass unnoticed.
+TEST_F(AppTest, AScreenSizeOutOfRangeGivesAUsableWindowAndSaysSo) {
+  D3DDISPLAYMODE desktop{};
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  d3d->GetAdapterDisplayMode(0, &desktop);
+  d3d->Release();
+  const std::string desktopWidth = std::to_string(desktop.Width);
+  const struct {
+    const char* width;
+    const char* height;
+    LONG clientWidth, clientHeight;
+    const char* logged;
+  } kCases[] = {
+      {"abc", "600", 640, 600, "Engine: ScreenWidth 0 is out of range, using 640"},
+      {"-800", "-600", 640, 480, "Engine: ScreenHeight -600 is out of range, using 480"},
+      {"100000", "100000", LONG(desktop.Width), LONG(desktop.Height), "Engine: ScreenWidth 100000 is out of range"},
+  };
+  for (const auto& entry : kCases) {
+    WriteFile("Config.ini", std::string("[OPTIONS]\nScreenWidth=") + entry.width + "\nScreenHeight=" + entry.height + "\n");
+    if (app) app->DestroyWindow();
+    app.reset();
+    Create();
+    RECT client{};
+    GetClientRect(app->GetWindow(), &client);
+    EXPECT_EQ(client.right - client.left, entry.clientWidth) << entry.width;
+    EXPECT_EQ(client.bottom - client.top, entry.clientHeight) << entry.height;
+    EXPECT_EQ(LONG(Scene().GetViewport().Width), entry.clientWidth) << entry.width;
+    EXPECT_EQ(LONG(Scene().GetViewport().Height), entry.clientHeight) << entry.height;
+    std::vector<std::string> lines = Log();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.rfind(entry.logged, 0) == 0; }))
+        << entry.logged;
+  }
+}
+
+// -1 once asked for 240 GB of slots at every start; a large count set while the game runs is bounded too.
+TEST_F(AppTest, ShadowSlotCountsAreBoundedToWhatTheShadowManagerUses) {
+  std::filesystem::copy_file(QOR_FIXTURES_DIR "/repro/config-max-decaled-shadows-minus-one.ini", "Config.ini");
+  Create();
+  ASSERT_NE(Scene().GetShadowManager(), nullptr);
+  EXPECT_EQ(Scene().GetShadowManager()->GetDecalSlots().size(), qorShadowManager::kMaxSlots);
+  EXPECT_EQ(Count("Engine: MaxDecaledShadows -1 is more than 64, using 64"), 1);
+  Scene().SetSetting("MaxProjectedShadows", "100000000");
+  ASSERT_TRUE(Scene().CreateDeviceObjectsAll());
+  EXPECT_EQ(Scene().GetShadowManager()->GetProjectedSlots().size(), qorShadowManager::kMaxSlots);
+  EXPECT_EQ(Scene().GetShadowManager()->GetDecalSlots().size(), qorShadowManager::kMaxSlots);
 }
 
 TEST_F(AppTest, FramesArePacedToThirtyASecondWithTheOvershootCarriedOver) {

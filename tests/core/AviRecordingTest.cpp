@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 
 #include "AviTestUtil.h"
@@ -125,23 +126,41 @@ TEST_F(AviRecording, GrabbedFramesAreTheBackBufferBottomRowFirst) {
   EXPECT_EQ(pixel(1, 3, 0), std::string("\x29\x39\x58", 3));
 }
 
-TEST_F(AviRecording, FramesWiderThanTheCaptureSurfaceEndInBlack) {
+// A frame is never larger than the capture surface: 30000 x 30000 once asked for 2.7 GB a frame.
+TEST_F(AviRecording, TheFrameSizeIsBoundedToTheCaptureSurface) {
+  const struct {
+    const char* width;
+    const char* height;
+    LONG frameWidth, frameHeight;
+  } kCases[] = {
+      {"520", "2", 512, 2},
+      {"1431655766", "1", 512, 1},  // rows of 2^32 + 4 bytes would wrap the header's image size
+      {"30000", "30000", 512, 512},
+      {"-5", "abc", 1, 1},
+  };
   CreateDevice(520, 2);
-  scene.SetSetting("VideoWidth", "520");
-  scene.SetSetting("VideoHeight", "2");
   scene.SetSetting("VideoCodec", "DIB");
   scene.SetSetting("VideoBrightness", "1");
   scene.SetSetting("VideoContrast", "1");
   Fill(0, 2, 520, 0xFF808080);
-  scene.ToggleAviRecording(true);
-  scene.GrabAviFrame(device);
-  scene.ToggleAviRecording(false);
-  EXPECT_FALSE(Logged("Can't copy rect"));
-
-  ParsedAvi avi = ParseAvi(ReadFile("video01.avi"));
-  ASSERT_EQ(avi.frames.size(), 1u);
-  EXPECT_EQ(avi.frames[0].substr(511 * 3, 3), std::string(3, '\x7F'));
-  EXPECT_EQ(avi.frames[0].substr(512 * 3, 3), std::string(3, '\0'));
+  for (const auto& entry : kCases) {
+    scene.SetSetting("VideoWidth", entry.width);
+    scene.SetSetting("VideoHeight", entry.height);
+    scene.ToggleAviRecording(true);
+    const BITMAPINFOHEADER& header = scene.GetAviWriter()->GetHeader();
+    EXPECT_EQ(header.biWidth, entry.frameWidth) << entry.width;
+    EXPECT_EQ(header.biHeight, entry.frameHeight) << entry.height;
+    EXPECT_EQ(header.biSizeImage, entry.frameHeight * ((entry.frameWidth * 3 + 3) / 4 * 4)) << entry.width;
+    EXPECT_TRUE(Logged(std::string("Recording AVI: VideoWidth ") + std::to_string(std::atoi(entry.width)) +
+                       " is out of range, using " + std::to_string(entry.frameWidth)));
+    scene.GrabAviFrame(device);
+    scene.ToggleAviRecording(false);
+  }
+  ParsedAvi wide = ParseAvi(ReadFile("video01.avi"));
+  ASSERT_EQ(wide.frames.size(), 1u);
+  ASSERT_EQ(wide.frames[0].size(), 2u * 512 * 3);
+  EXPECT_EQ(wide.frames[0].substr(511 * 3, 3), std::string(3, '\x7F'));
+  EXPECT_EQ(ParseAvi(ReadFile("video02.avi")).frames.size(), 1u);
 }
 
 TEST_F(AviRecording, AFailedCopyIsLoggedAndTheFrameStillWritten) {
@@ -154,19 +173,6 @@ TEST_F(AviRecording, AFailedCopyIsLoggedAndTheFrameStillWritten) {
   scene.ToggleAviRecording(false);
   EXPECT_TRUE(Logged("Can't copy rect"));
   EXPECT_EQ(ParseAvi(ReadFile("video01.avi")).frames.size(), 1u);
-}
-
-// A frame too large for the 32-bit image size of the header wraps it round to a few bytes.
-TEST_F(AviRecording, AFrameWhoseSizeWrapsIsNotGrabbed) {
-  CreateDevice(8, 8);
-  scene.SetSetting("VideoWidth", "1431655766");  // rows of 2^32 + 4 bytes
-  scene.SetSetting("VideoHeight", "1");
-  scene.SetSetting("VideoCodec", "DIB");
-  scene.ToggleAviRecording(true);
-  ASSERT_EQ(scene.GetAviWriter()->GetHeader().biSizeImage, 4u);
-  scene.GrabAviFrame(device);
-  scene.ToggleAviRecording(false);
-  EXPECT_EQ(ParseAvi(ReadFile("video01.avi")).frames.size(), 0u);
 }
 
 }  // namespace

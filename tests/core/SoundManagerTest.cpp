@@ -256,21 +256,45 @@ TEST_F(SoundManager, DamagedWavFilesAreDroppedBeforeTheDecoderReadsThem) {
   for (const std::string& line : scene->GetConsole()->GetLines()) EXPECT_NE(line.rfind("OpenAL error", 0), 0u) << line;
 }
 
+TEST_F(LoopbackSound, AFileThatCannotBeOpenedIsNamedOnce) {
+  WriteFile("damaged.wav", "RIFF\x10\0\0\0WAVEfmt ");
+  for (int step = 0; step < 3; ++step) {
+    Send("Open gone.wav 0 0 a");
+    Send("Open damaged.wav 0 0 b");
+  }
+  long gone = 0, damaged = 0;
+  for (const std::string& line : scene->GetConsole()->GetLines()) {
+    gone += line == "OpenAL: can't open gone.wav";
+    damaged += line == "OpenAL: can't open damaged.wav";
+  }
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(damaged, 1);
+}
+
 class NoSoundDevice : public InTempDirectory {};
 
-TEST_F(NoSoundDevice, EveryCommandIsAcceptedAndDropped) {
+// Once said, a missing device stays quiet: two lines a figure step once buried the console,
+// blaming sound files that were there.
+TEST_F(NoSoundDevice, IsSaidOnceAndEveryCommandIsDroppedWithoutALine) {
   WriteFile("tone.wav", WavBytes(11025, 1, Tone(11025, 0.2f, 1)));
   qorScene scene;
   CSoundManager manager;
   EXPECT_EQ(CSoundManager::GetInstance(), &manager);
-  for (const char* line : {"Open tone.wav 1 0 s", "Play s", "Gain s 1 0 1", "GlobalGain 0.5", "Clean", "Kill"}) {
-    manager.OnCommand(&scene, kCommandText, const_cast<char*>(line));
+  EXPECT_FALSE(manager.OpenDevice("no such sound device"));
+  EXPECT_FALSE(manager.OpenDevice("no such sound device"));
+  for (int step = 0; step < 3; ++step) {
+    for (const char* line : {"Open tone.wav 1 0 s", "Play s", "Move s 1 2 3", "Gain s 1 0 1", "GlobalGain 0.5",
+                             "Clean", "Kill", "Bogus"}) {
+      manager.OnCommand(&scene, kCommandText, const_cast<char*>(line));
+    }
+    manager.Update(&scene);
   }
-  manager.Update(&scene);
   EXPECT_TRUE(manager.GetSounds().empty());
-  bool loggedError = false;
-  for (const std::string& line : scene.GetConsole()->GetLines()) loggedError |= line.rfind("OpenAL error: ", 0) == 0;
-  EXPECT_TRUE(loggedError);
+  const auto& lines = scene.GetConsole()->GetLines();
+  std::vector<std::string> said;
+  for (const std::string& line : lines)
+    if (!line.empty()) said.push_back(line);
+  EXPECT_EQ(said, std::vector<std::string>{"Default sound device not present"});
 }
 
 }  // namespace

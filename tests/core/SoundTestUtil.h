@@ -5,7 +5,6 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Encoders.h"
 #include "core/CConsole.h"
 #include "core/CSound.h"
 #include "core/CSoundManager.h"
@@ -57,61 +57,9 @@ inline std::string WavBytes(int rate, int channels, const std::vector<float>& sa
   return out + data;
 }
 
+// Made by the content generator's own encoder, as the game's sounds are.
 inline std::string OggBytes(int rate, int channels, const std::vector<float>& samples) {
-  vorbis_info info;
-  vorbis_info_init(&info);
-  EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.4f), 0);
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
-  std::string out;
-  ogg_page page;
-  auto pages = [&](bool flush) {
-    while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
-      out.append(reinterpret_cast<char*>(page.header), page.header_len);
-      out.append(reinterpret_cast<char*>(page.body), page.body_len);
-    }
-  };
-  ogg_packet header, commentHeader, codeHeader;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &commentHeader);
-  ogg_stream_packetin(&stream, &codeHeader);
-  pages(true);
-  size_t frames = samples.size() / channels;
-  auto drain = [&] {
-    ogg_packet packet;
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        pages(false);
-      }
-    }
-  };
-  for (size_t at = 0; at < frames; at += 1024) {
-    size_t count = std::min<size_t>(1024, frames - at);
-    float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-    for (size_t i = 0; i < count; ++i)
-      for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(at + i) * channels + c];
-    vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-    drain();
-  }
-  vorbis_analysis_wrote(&dsp, 0);
-  drain();
-  pages(true);
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return out;
+  return contentgen::EncodeOgg(samples, rate, channels, 0.4f);
 }
 
 inline float Rms(const std::vector<float>& samples) {

@@ -16,6 +16,7 @@
 #include "core/HitInfo.h"
 #include "core/Quaternion.h"
 #include "core/TransparentQueue.h"
+#include "render/AlfWriter.h"
 #include "script/CScriptSystem.h"
 #include "script/ObjectHandle.h"
 
@@ -210,6 +211,39 @@ TEST_F(TemplateObject, ABoneTheParentLacksIsForgottenAtTheFirstUpdate) {
   parent.SetFrame(7.5f);
   EXPECT_EQ(parent.GetPrevFrame(), 3.0f);
   EXPECT_FALSE(sword.IsHierarchyDirty());
+}
+
+// A child carried by a bone finds the bone again when its parent changes template: it once kept
+// the old template's track, which the new one holds for another bone or not at all.
+TEST_F(TemplateObject, ABoneChildFollowsTheBoneOfItsParentsNewTemplate) {
+  auto hold = [](const std::vector<std::pair<const char*, float>>& bones) {
+    AlfAnimation animation = MakeAlfAnimation("hold");
+    for (const auto& [bone, height] : bones)
+      AddAlfTrack(animation, bone, {AlfMatrixFromEngine(At(0, height, 0)), AlfMatrixFromEngine(At(0, height, 0))});
+    AddAlfSkin(animation, Vec3(), 0);
+    return EncodeAlfFile(animation);
+  };
+  WriteBytes("animations/knight/hold.alf", hold({{"root", 0}, {"hand", 3}}));
+  WriteBytes("animations/pawn/hold.alf", hold({{"hand", 7}}));
+  ASSERT_EQ(knight->FindAnimation("hold"), 0);
+  ASSERT_EQ(pawn->FindAnimation("hold"), 0);
+  // Where a sword in the hand of a holder of this template is.
+  auto carry = [](CTemplateObject& holder, CTemplateObject& sword, CPMTemplate* model) {
+    holder.SetTemplate(model);
+    holder.SetAnimation(0);
+    EXPECT_TRUE(sword.SetParent(&holder));
+    sword.LinkWithBone("hand");
+    sword.SetLocalMatrix(At(1, 0, 0));
+    return sword.GetWorldMatrix().GetTranslation();
+  };
+  CTemplateObject parent, sword, reference, referenceSword;
+  Vec3 onKnight = carry(parent, sword, knight.get());
+  Vec3 onPawn = carry(reference, referenceSword, pawn.get());
+  ASSERT_NE(onKnight, onPawn);
+  parent.SetTemplate(pawn.get());
+  parent.SetFrame(1);
+  EXPECT_EQ(sword.GetParentBone(), "hand");
+  EXPECT_EQ(sword.GetWorldMatrix().GetTranslation(), onPawn);
 }
 
 TEST_F(TemplateObject, HiddenTrianglesAreCountedAgainstTheTemplate) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -56,6 +57,18 @@ TEST_F(WinMainTest, OpensTheQuenmarWindowAndQuitsWhenItCloses) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   ASSERT_FALSE(titles.empty());
   EXPECT_EQ(titles.front(), "Quenmar");
+}
+
+// The splash draws once a frame period, not as fast as the machine can (a whole core, once).
+// On a clock that only sleeping moves, a splash that never sleeps would never end.
+TEST_F(WinMainTest, TheSplashSleepsBetweenItsFrames) {
+  win32::UseManualClock(0);
+  WriteFile("autoexec.cfg", "exit\n");
+  DWORD start = GetTickCount();
+  alarm(300);  // ends the run, and fails the test, if the splash spins
+  EXPECT_EQ(Run(), 0);
+  alarm(0);
+  EXPECT_GE(GetTickCount() - start, 2u * (500 + 10000));
 }
 
 // The splash keeps taking the window's messages: a close asked for while it shows ends the

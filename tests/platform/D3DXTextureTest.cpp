@@ -287,6 +287,7 @@ TEST_F(D3DXTexture, PicturesTooLargeForTheirFileOrAbove16384ASideFail) {
       {"wide-rle.tga", D3DXERR_INVALIDDATA},   // 16385 x 1, every pixel in the file
       {"tall-rle.tga", D3DXERR_INVALIDDATA},
       {"edge-rle.tga", D3D_OK},                // 16384 x 1
+      {"png-chunk-longer-than-file.png", D3DXERR_INVALIDDATA},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -300,6 +301,22 @@ TEST_F(D3DXTexture, PicturesTooLargeForTheirFileOrAbove16384ASideFail) {
   ASSERT_TRUE(MeasurePicture(flat.data(), flat.size(), &width, &height));
   EXPECT_EQ(width, 4096);
   EXPECT_GT(size_t(width) * height / flat.size(), 7900u);
+}
+
+// A 69-byte PNG whose chunk declares more than the file holds once made the decoder ask for
+// 2 GiB: the chunks are walked against the file before it decodes.
+TEST_F(D3DXTexture, PngChunksMustLieWithinTheFile) {
+  Bytes flat = fixture("flat-4096.png");
+  Bytes longChunk = fixture("png-chunk-longer-than-file.png");
+  ASSERT_EQ(longChunk.size(), 69u);
+  Bytes cut(flat.begin(), flat.end() - 1);
+  Bytes noEnd(flat.begin(), flat.end() - 12);
+  EXPECT_TRUE(PngChunksFit(flat.data(), flat.size()));
+  EXPECT_FALSE(PngChunksFit(longChunk.data(), longChunk.size()));
+  EXPECT_FALSE(PngChunksFit(cut.data(), cut.size()));
+  EXPECT_FALSE(PngChunksFit(noEnd.data(), noEnd.size()));
+  int width = 0, height = 0;
+  EXPECT_FALSE(MeasurePicture(longChunk.data(), longChunk.size(), &width, &height));
 }
 
 TEST_F(D3DXTexture, RequirementsFollowTheCapsProfile) {

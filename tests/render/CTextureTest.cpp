@@ -84,9 +84,10 @@ TEST_F(Texture, BytesThatDoNotDecodeFailOncePerDeviceAndBindNoTexture) {
   Clear(0xFF000000);
   DrawTextureStage();
   EXPECT_TRUE(RgbNear(Pixel(8, 8), 0xFFFFFF));
+  // A new device tries again; the log has named the file already.
   bad->ReleaseDeviceObjects();
   EXPECT_FALSE(bad->Bind(device, 0));
-  EXPECT_EQ(Count(failed), 2);
+  EXPECT_EQ(Count(failed), 1);
 }
 
 TEST_F(Texture, RawPixelsAreCopiedOnlyWhenTheyCoverTheirSize) {

@@ -2,6 +2,7 @@
 // hierarchy and the passes, judged by the pixels they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ModelDrawFixture.h"
@@ -228,6 +229,77 @@ TEST_F(ModelPasses, TheLightmapDarkensTheBaseTexture) {
   Clear();
   EXPECT_EQ(plain->Render(device, scene.get()), 2);
   EXPECT_TRUE(RgbNear(Centre(), 0x808080));
+}
+
+// A model placed once the level runs, as the script's InsertObject places it, once drew white:
+// its materials had not looked their textures up, waiting for a device re-creation.
+TEST_F(ModelPasses, AModelThatJoinsTheRunningLevelDrawsWithItsTextures) {
+  ASSERT_TRUE(scene->AreDeviceObjectsValid());
+  WriteModel("models\\late", GreySquare(20));
+  CPMTemplate* model = scene->LoadTemplate("models\\late", level, 0, true, true);
+  ASSERT_NE(model, nullptr);
+  auto* object = new CTemplateObject;
+  object->SetTemplate(model);
+  object->InitialUpdate(scene.get(), level);
+  scene->AddObjectToLevel(object, level, true);
+  level->ProcessPendingObjects(scene.get());
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
+  EXPECT_TRUE(RgbNear(Centre(), 0x808080));
+}
+
+// However often the game asks for a missing or damaged file, the log names it once, with why.
+TEST_F(ModelPasses, AMissingOrDamagedFileIsNamedOnceWithTheReason) {
+  PMModel unpainted = Square(20);
+  unpainted.materials = {MakePMMaterial("nosuch", false)};
+  WriteModel("models\\first", unpainted);
+  WriteModel("models\\second", unpainted);
+  WriteFile("models/broken.pm", "not a model");
+  for (int ask = 0; ask < 3; ++ask) {
+    for (const char* name : {"models\\gone", "models\\broken", "models\\first", "models\\second"})
+      scene->LoadTemplate(name, level, 0, true, true);
+  }
+  EXPECT_EQ(Count("Warning: Can't load template [models\\gone]"), 1);
+  EXPECT_EQ(Count("models\\gone.pm: no such file"), 1);
+  EXPECT_EQ(Count("Warning: Can't load template [models\\broken]"), 1);
+  std::vector<std::string> log = Log();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.rfind("models\\broken.pm: damaged, ", 0) == 0; }),
+            1);
+  EXPECT_EQ(Count("Texture [Textures\\nosuch] not found"), 1);
+}
+
+// A player's kind of object: it takes a light of its own while the level makes its device data.
+class OwnLightObject : public CTemplateObject {
+ public:
+  CSceneObject* AsPlayer() override { return this; }
+};
+
+// With the sky dome off, an object with a light of its own switches lighting and the object
+// light slots off after it draws, so the objects after it are not lit by its lights.
+TEST_F(ModelPasses, AnObjectWithItsOwnLightSwitchesItsLightsOffAfterItDraws) {
+  ASSERT_FALSE(scene->IsSkyDomeEnabled());
+  WriteModel("models\\lamp", GreySquare(20));
+  CPMTemplate* model = scene->LoadTemplate("models\\lamp", level, 0, true, false);
+  auto* lamp = new OwnLightObject;
+  lamp->SetTemplate(model);
+  scene->AddObjectToLevel(lamp, level, true);
+  level->ProcessPendingObjects(scene.get());
+  ASSERT_TRUE(scene->CreateDeviceObjectsAll());  // the level's pass hands out the own lights
+  ASSERT_NE(lamp->GetOwnLightIndex(), -1);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Range = 100;
+  device->SetLight(3, &light);
+  device->LightEnable(3, TRUE);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  EXPECT_GT(lamp->Render(device, scene.get()), 0);
+  DWORD lighting = TRUE;
+  device->GetRenderState(D3DRS_LIGHTING, &lighting);
+  EXPECT_EQ(lighting, DWORD(FALSE));
+  BOOL enabled = TRUE;
+  device->GetLightEnable(3, &enabled);
+  EXPECT_FALSE(enabled);
 }
 
 TEST_F(ModelPasses, AHalfFadedObjectIsHalfSeeThrough) {

@@ -128,4 +128,12 @@ TEST_F(SubsetDrawTest, FailingIndexSettingDrawsNothing) {
   EXPECT_TRUE(ColourNear(Pixel(2, 8), 0xFF000000, 0));
 }
 
+TEST_F(SubsetDrawTest, ASubsetWhoseHighestIndexIsBelowItsLowestDrawsNothing) {
+  OctreeNode node;
+  node.baseVertex = 1;
+  IndexSubset subset{ib, 3, 3, 0, 2, 2};
+  EXPECT_EQ(node.DrawIndexedSubset(device, subset), 0);
+  EXPECT_TRUE(ColourNear(Pixel(2, 8), 0xFF000000, 0));
+}
+
 }  // namespace

@@ -152,7 +152,8 @@ TEST_F(PMFile, DamagedFilesAreRefused) {
     EXPECT_EQ(direct.GetNumVertices(), 0u);
     EXPECT_EQ(direct.GetNumTriangles(), 0u);
   }
-  EXPECT_EQ(Count("Warning: Can't load template [models\\damaged]"), static_cast<long>(std::size(cases)));
+  // However often it is asked for, the log names the file once.
+  EXPECT_EQ(Count("Warning: Can't load template [models\\damaged]"), 1);
   // A collapse entry below 30 is never followed, so it may name any vertex.
   WriteBytes(ModelPath("models\\free"), mutate([&](auto& b) { setU16(b, collapse + 2 * 29, 39); }));
   EXPECT_NE(scene->LoadTemplate("models\\free", level, 0, true, false), nullptr);

@@ -112,6 +112,18 @@ TEST_F(StaticBuffers, VerticesAreSplitAtTextureSeams) {
   }
 }
 
+// Shadows and projectors draw a static progressive mesh from its own vertices until the buffers
+// hold its pose; they once read level-of-detail lists the static path never builds, and drew 0.
+TEST_F(StaticBuffers, AProgressiveMeshDrawsWholeWhileTheBuffersHoldAnotherPose) {
+  CPMTemplate* model = Template("models\\pm", Square(20, false));
+  CTemplateObject* first = Object(model);
+  CTemplateObject* second = Object(model, Vec3(5, 0, 0));
+  EXPECT_EQ(model->Draw(device, scene.get(), second, 0), 2);  // before the first static draw
+  EXPECT_GT(first->Render(device, scene.get()), 0);
+  ASSERT_NE(model->GetStaticVertexBuffer(), nullptr);
+  EXPECT_EQ(model->Draw(device, scene.get(), second, 0), 2);  // the buffers hold the first's pose
+}
+
 TEST_F(StaticBuffers, IndicesWidenWhenTheyNoLongerFitSixteenBits) {
   for (uint32_t triangles : {21844u, 21845u}) {
     PMModel many;

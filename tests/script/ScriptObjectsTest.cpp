@@ -79,7 +79,8 @@ TEST_F(ScriptObjectsTest, ALevelScriptsTourOfObjectsAndTransformsGetsTheDocument
   EXPECT_NE(std::find(log.begin(), log.end(), "Warning: Can't load template [models\\missing]"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "Can't start ParticleSystems\\none.psf"), log.end());
   EXPECT_EQ(prop.lines, std::vector<std::string>{"pps 5"});
-  EXPECT_EQ(prop.creations, 1);
+  // Once as it joined the running arena, once more for Reset.
+  EXPECT_EQ(prop.creations, 2);
   // Made static twice, it still collides once.
   EXPECT_EQ(std::count(level->GetStaticObjects().begin(), level->GetStaticObjects().end(), &prop), 1);
   // The class a model name was given makes its objects; another class word changes nothing.

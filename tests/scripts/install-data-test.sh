@@ -74,5 +74,26 @@ cmp -s "$data/Config.ini" "$work/fresh/Config.ini" || fail "a fresh Config.ini i
 expect_file "$work/fresh/Saved Games/Example.pgn" shipped
 expect_file "$work/fresh/EditorMaps/map1.map" shipped
 
+# Two starts at once (play.sh twice): a fixed temporary name once lost the player's settings in
+# 5 of 30 tries, or failed with "mv: cannot stat". Both starts succeed and the settings stay.
+race="$work/race"
+"$install" "$data" "$race" >/dev/null || fail "install before the race"
+sed -i 's/^Gamma=.*/Gamma=1.75/' "$race/Config.ini"
+printf 'PlayerOnly=1\n' >>"$race/Config.ini"
+chmod 644 "$race/Config.ini"
+expected=$(cat "$race/Config.ini")
+for try in $(seq 30); do
+  "$install" "$data" "$race" 2>"$work/race-a.err" &
+  first=$!
+  "$install" "$data" "$race" 2>"$work/race-b.err" &
+  second=$!
+  wait $first || fail "try $try: the first of two starts failed: $(cat "$work/race-a.err")"
+  wait $second || fail "try $try: the second of two starts failed: $(cat "$work/race-b.err")"
+  [[ "$(cat "$race/Config.ini")" == "$expected" ]] || { fail "try $try: the player's Config.ini changed"; break; }
+done
+[[ $(stat -c %a "$race/Config.ini") == 644 ]] || fail "the merge changed Config.ini's mode"
+leftovers=$(find "$race" -maxdepth 1 -name 'Config.ini.*')
+[[ -z "$leftovers" ]] || fail "temporary files were left: $leftovers"
+
 [[ $failures == 0 ]] && echo "install-data: all passed"
 exit $((failures != 0))

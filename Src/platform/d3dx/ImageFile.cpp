@@ -32,7 +32,24 @@ D3DFORMAT sourceFormatOf(D3DXIMAGE_FILEFORMAT fileFormat, int channels) {
   }
 }
 
+uint32_t bigEndian32(const BYTE* at) {
+  return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+}
+
 }  // namespace
+
+bool PngChunksFit(const BYTE* data, size_t size) {
+  constexpr size_t kSignature = 8, kChunkFrame = 12;  // length, type and CRC around the data
+  size_t at = kSignature;
+  while (at < size) {
+    if (size - at < kChunkFrame) return false;
+    uint32_t length = bigEndian32(data + at);
+    if (length > size - at - kChunkFrame) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += kChunkFrame + length;
+  }
+  return false;
+}
 
 bool MeasurePicture(const BYTE* data, size_t size, int* width, int* height) {
   int channels = 0;
@@ -40,6 +57,7 @@ bool MeasurePicture(const BYTE* data, size_t size, int* width, int* height) {
       !stbi_info_from_memory(data, int(size), width, height, &channels))
     return false;
   if (*width <= 0 || *height <= 0 || *width > kMaxEdge || *height > kMaxEdge) return false;
+  if (fileFormatOf(data, size) == D3DXIFF_PNG && !PngChunksFit(data, size)) return false;
   return size_t(*width) * size_t(*height) <= kMaxPixelsPerFileByte * size;
 }
 

@@ -11,6 +11,9 @@
 // a picture above 16384 pixels a side, or with more pixels than a file of this size can hold:
 // decoding those would take the memory and time of a far larger file.
 bool MeasurePicture(const BYTE* data, size_t size, int* width, int* height);
+// Whether every chunk of a PNG file, up to its IEND, lies within the file. The decoder sizes its
+// buffer by what a chunk declares, so a few bytes could otherwise ask for gigabytes.
+bool PngChunksFit(const BYTE* data, size_t size);
 
 class ImageFile {
  public:

@@ -1,7 +1,8 @@
 #include "platform/dplay8/PeerSettings.h"
 
+#include <atomic>
+
 #include "platform/crt/CrtString.h"
-#include "core/qorScene.h"
 
 namespace net {
 namespace {
@@ -9,13 +10,17 @@ namespace {
 constexpr uint16_t kDefaultPort = 2302;
 const char kDefaultSearchAddress[] = "127.0.0.1";
 
-// Read on the caller's thread inside the verbs; without a scene every setting is unset.
+std::atomic<SettingReader> settingReader{nullptr};
+
+// Read on the caller's thread inside the verbs; without a reader every setting is unset.
 std::string Setting(const char* name) {
-  qorScene* scene = qorScene::GetInstance();
-  return scene ? scene->GetSetting(name) : std::string();
+  SettingReader reader = settingReader.load();
+  return reader ? reader(name) : std::string();
 }
 
 }  // namespace
+
+void SetSettingReader(SettingReader reader) { settingReader.store(reader); }
 
 uint16_t DefaultPort() {
   int32_t port = crt::atoi(Setting("NetPort").c_str());

@@ -5,6 +5,11 @@
 
 namespace net {
 
+// Where the settings come from: the engine hands its settings store in, so that this layer
+// needs nothing above it. Without a reader every setting is unset.
+using SettingReader = std::string (*)(const char* name);
+void SetSettingReader(SettingReader reader);
+
 // "NetPort": where hosts listen and searches ask when no port is given.
 uint16_t DefaultPort();
 // "NetSearchAddress": whom a search without a host name asks (a broadcast address may be set).

@@ -11,6 +11,9 @@
 
 namespace {
 
+// What GetCurrentThread answers: no handle the table gives out.
+const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+
 int niceValueOf(int priority) {
   if (priority <= THREAD_PRIORITY_IDLE) return 19;
   if (priority < THREAD_PRIORITY_NORMAL) return 10;
@@ -185,7 +188,11 @@ DWORD ResumeThread(HANDLE handle) {
   return thread ? thread->Resume() : static_cast<DWORD>(-1);
 }
 
+HANDLE GetCurrentThread() { return kCurrentThread; }
+
 BOOL SetThreadPriority(HANDLE handle, int priority) {
+  if (handle == kCurrentThread)
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceValueOf(priority)) == 0 ? TRUE : FALSE;
   std::shared_ptr<ThreadObject> thread = findThread(handle);
   if (!thread) return FALSE;
   thread->SetPriority(priority);

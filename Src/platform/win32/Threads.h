@@ -18,6 +18,8 @@ HANDLE CreateThread(void* securityAttributes, size_t stackSize, LPTHREAD_START_R
                     DWORD flags, DWORD* threadId);
 // Returns the suspend count before the call: 1 for a thread created suspended, else 0.
 DWORD ResumeThread(HANDLE thread);
+// The calling thread, whoever made it (a std::thread too); valid only on that thread.
+HANDLE GetCurrentThread();
 BOOL SetThreadPriority(HANDLE thread, int priority);
 // Returns once the thread has ended; called on the thread itself, it ends the thread at once.
 BOOL TerminateThread(HANDLE thread, DWORD exitCode);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "chess/CChessRecord.h"
+#include "platform/win32/Threads.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ void CChessAIWorker::Cancel() {
 }
 
 void CChessAIWorker::Run() {
+  // The search may take every cycle it gets; the frames and the window come first.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
   for (;;) {
     m_go.acquire();
     if (m_quit) return;
