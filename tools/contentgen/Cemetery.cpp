@@ -39,16 +39,7 @@ bool underFloor(float x, float z) {
 HeightField groundField() { return CentredField(kGroundHalf, 52, 1.7f, groundHeight); }
 
 // The flagstones: a slab under the board and a kerb a step down round it.
-Mesh flagstones() {
-  const float x0 = kCentreX - kFloorHalf, x1 = kCentreX + kFloorHalf, z0 = kCentreZ - kFloorHalf,
-              z1 = kCentreZ + kFloorHalf, low = kGround - 24, kerb = 46;
-  Mesh mesh = Box(Vec3(x0, -18, z0), Vec3(x1, kFloorTop, z1));
-  mesh.Append(Box(Vec3(x0 - kerb, low, z0 - kerb), Vec3(x1 + kerb, -18, z0)));
-  mesh.Append(Box(Vec3(x0 - kerb, low, z1), Vec3(x1 + kerb, -18, z1 + kerb)));
-  mesh.Append(Box(Vec3(x0 - kerb, low, z0), Vec3(x0, -18, z1)));
-  mesh.Append(Box(Vec3(x1, low, z0), Vec3(x1 + kerb, -18, z1)));
-  return mesh;
-}
+Mesh flagstones() { return SteppedSlab(kFloorHalf, kFloorTop, -18, kGround - 24, 46); }
 
 // A crypt beyond Black's rank: walls, a pitched roof, a dark doorway.
 Mesh crypt() {

@@ -41,16 +41,7 @@ bool underFloor(float x, float z) {
 HeightField groundField() { return CentredField(kGroundHalf, 52, 1.7f, groundHeight); }
 
 // Flat stones set in the clearing's floor: the slab under the board, its edge a step down.
-Mesh stoneFloor() {
-  const float x0 = kCentreX - kFloorHalf, x1 = kCentreX + kFloorHalf, z0 = kCentreZ - kFloorHalf,
-              z1 = kCentreZ + kFloorHalf, low = kGround - 24, edge = 50;
-  Mesh mesh = Box(Vec3(x0, -20, z0), Vec3(x1, kFloorTop, z1));
-  mesh.Append(Box(Vec3(x0 - edge, low, z0 - edge), Vec3(x1 + edge, -20, z0)));
-  mesh.Append(Box(Vec3(x0 - edge, low, z1), Vec3(x1 + edge, -20, z1 + edge)));
-  mesh.Append(Box(Vec3(x0 - edge, low, z0), Vec3(x0, -20, z1)));
-  mesh.Append(Box(Vec3(x1, low, z0), Vec3(x1 + edge, -20, z1)));
-  return mesh;
-}
+Mesh stoneFloor() { return SteppedSlab(kFloorHalf, kFloorTop, -20, kGround - 24, 50); }
 
 struct Tree {
   float x, z, height, girth;
