@@ -12,12 +12,6 @@ constexpr float kGammaExponent = 0.8333333f;
 
 float Radians(float degrees) { return degrees * kPi / 180.0f; }
 
-float WrapHours(float hours) {
-  hours = std::fmod(hours, 24.0f);
-  if (hours < 0.0f) hours += 24.0f;
-  return hours < 24.0f ? hours : 0.0f;
-}
-
 // Relative luminance distribution of the sky: the Perez formula.
 float Perez(const PerezCoefficients& k, float theta, float gamma) {
   float cosGamma = std::cos(gamma);
@@ -80,6 +74,13 @@ bool IsFinite(const SkyColor& c) {
 }
 
 }  // namespace
+
+float WrapHours(float hours) {
+  hours = std::fmod(hours, 24.0f);
+  if (hours < 0.0f) hours += 24.0f;
+  // NaN lands here too, and a hair below 0 comes back as 24 in single precision.
+  return hours < 24.0f ? hours : 0.0f;
+}
 
 CSkyModel::CSkyModel() { BuildGammaTable(); }
 

@@ -83,6 +83,9 @@ class CSkyModel {
   std::vector<SkyColor> m_sunColors;
 };
 
+// Hours reduced into [0, 24) by whole days; anything not finite gives 0.
+float WrapHours(float hours);
+
 // (sin θ cos φ, cos θ, sin θ sin φ) with y at least 0.1, so a light from it always falls down.
 Vec3 SphericalToDirection(float azimuth, float zenith);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "chess/SliderAttacks.h"
 
@@ -87,9 +88,7 @@ void InitPawnMasks(Square s) {
   }
 }
 
-}  // namespace
-
-void InitAttackTables() {
+void FillAttackTables() {
   static constexpr int kKnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
                                              {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
   static constexpr int kKingSteps[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1},
@@ -107,6 +106,15 @@ void InitAttackTables() {
   }
   for (int file = 0; file < 8; ++file) fileMask[file] = Bit(file) | Ray(file, kSouth);
   InitSliderAttacks();
+}
+
+}  // namespace
+
+// Once a process: a saved game may be checked before any board starts the engine, and a later
+// start must not rewrite the tables under a running search.
+void InitAttackTables() {
+  static std::once_flag once;
+  std::call_once(once, FillAttackTables);
 }
 
 }  // namespace chess

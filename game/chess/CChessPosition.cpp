@@ -22,12 +22,24 @@ uint8_t CornerRight(Square s) {
 
 }  // namespace
 
-uint64_t MaterialWeight(int kind, int colour) {
-  if (kind < kPawn || kind > kQueen) return 0;
-  return 1ull << (4 * (kind - 1 + 5 * colour));
-}
+namespace {
 
-void CChessPosition::ToggleKey(Square s, int kind, int colour) { hashKey ^= zobrist[s][kind][colour]; }
+// The weight of each kind and colour in the material signature: one hexadecimal digit each,
+// white's pawns lowest; kings and empty squares weigh nothing.
+struct MaterialWeights {
+  uint64_t of[2][8];
+  constexpr MaterialWeights() : of() {
+    for (int colour : {kWhite, kBlack})
+      for (int kind = kPawn; kind <= kQueen; ++kind) of[colour][kind] = 1ull << (4 * (kind - 1 + 5 * colour));
+  }
+};
+constexpr MaterialWeights kWeights;
+
+}  // namespace
+
+uint64_t MaterialWeight(int kind, int colour) { return kind < kPawn || kind > kQueen ? 0 : kWeights.of[colour][kind]; }
+
+void CChessPosition::ToggleKey(Square s, int kind, int colour) { hashKey ^= PieceKey(kind, colour, s); }
 
 void CChessPosition::FlipSquares(int colour, int kind, Bitboard squares) {
   pieces[colour][kind] ^= squares;
@@ -36,10 +48,17 @@ void CChessPosition::FlipSquares(int colour, int kind, Bitboard squares) {
 
 void CChessPosition::RemoveCaptured(int kind, int colour, Square s) {
   FlipSquares(colour, kind, setMask[s]);
-  ToggleKey(s, kind, colour);
   material[colour] -= kPieceValue[kind];
   pieceCount[colour][kind] -= 1;
-  materialKey -= MaterialWeight(kind, colour);
+  materialKey -= kWeights.of[colour][kind];
+}
+
+void CChessPosition::RestoreCaptured(int kind, int colour, Square s) {
+  board[s] = MakePiece(kind, colour);
+  FlipSquares(colour, kind, setMask[s]);
+  material[colour] += kPieceValue[kind];
+  pieceCount[colour][kind] += 1;
+  materialKey += kWeights.of[colour][kind];
 }
 
 void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
@@ -47,8 +66,6 @@ void CChessPosition::MoveCastlingRook(MoveWord move, int colour) {
   board[hop.from] = kEmpty;
   board[hop.to] = MakePiece(kRook, colour);
   FlipSquares(colour, kRook, setMask[hop.from] | setMask[hop.to]);
-  ToggleKey(hop.from, kRook, colour);
-  ToggleKey(hop.to, kRook, colour);
   bool kingSide = (move & kKingCastleFlag) != 0;
   if (colour == kWhite)
     castling = kingSide ? (castling & 0xF4) | kWhiteCastledKing : (castling & 0xF8) | kWhiteCastledQueen;
@@ -69,9 +86,11 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
   const int s = sideToMove, o = 1 - s;
   const Square from = MoveFrom(move), to = MoveTo(move);
   const int kind = KindOf(board[from]);
+  UndoRecord& undo = undoStack.emplace_back(
+      UndoRecord{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, LowWord(hashKey), HighWord(hashKey)});
+  hashKey = KeyAfter(move);
   plyCount += 1;
   sideToMove = o;
-  UndoRecord undo{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, LowWord(hashKey), HighWord(hashKey)};
   int clock = halfmoveClock + 1;
 
   if (IsCapture(move)) {
@@ -94,9 +113,6 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
   board[from] = kEmpty;
   board[to] = MakePiece(kind, s);
   FlipSquares(s, kind, setMask[from] | setMask[to]);
-  hashKey ^= zobristSide;
-  ToggleKey(from, kind, s);
-  ToggleKey(to, kind, s);
 
   if (int promotion = MovePromotion(move)) {
     board[to] = MakePiece(promotion, s);
@@ -105,9 +121,7 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
     material[s] += kPieceValue[promotion] - kPieceValue[kPawn];
     pieceCount[s][promotion] += 1;
     pieceCount[s][kPawn] -= 1;
-    materialKey += MaterialWeight(promotion, s) - MaterialWeight(kPawn, s);
-    ToggleKey(to, kPawn, s);
-    ToggleKey(to, promotion, s);
+    materialKey += kWeights.of[s][promotion] - kWeights.of[s][kPawn];
     clock = 0;
   }
 
@@ -123,22 +137,21 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
   }
   halfmoveClock = clock;
   allOccupied = occupied[kWhite] | occupied[kBlack];
-  undoStack.push_back(undo);
 }
 
 void CChessPosition::UnmakeMove() {
   if (undoStack.empty()) return;
-  const UndoRecord undo = undoStack.back();
-  undoStack.pop_back();
+  const UndoRecord& undo = undoStack.back();
   castling = static_cast<uint8_t>(undo.castling);
   epSquare = static_cast<uint8_t>(undo.epSquare);
   halfmoveClock = undo.halfmoveClock;
   hashKey = static_cast<uint64_t>(undo.keyHigh) << 32 | undo.keyLow;
 
+  const MoveWord move = undo.move;
   const int m = 1 - sideToMove, o = sideToMove;
-  const Square from = MoveFrom(undo.move), to = MoveTo(undo.move);
-  if (IsCastling(undo.move)) {
-    const RookHop hop = CastlingRookHop(undo.move);
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  if (IsCastling(move)) {
+    const RookHop hop = CastlingRookHop(move);
     board[hop.to] = kEmpty;
     board[hop.from] = MakePiece(kRook, m);
     FlipSquares(m, kRook, setMask[hop.from] | setMask[hop.to]);
@@ -150,28 +163,22 @@ void CChessPosition::UnmakeMove() {
   FlipSquares(m, kind, setMask[from] | setMask[to]);
   if (kind == kKing) kingSquare[m] = static_cast<uint8_t>(from);
 
-  if (int promotion = MovePromotion(undo.move)) {
+  if (int promotion = MovePromotion(move)) {
     board[from] = MakePiece(kPawn, m);
     pieces[m][promotion] ^= setMask[from];
     pieces[m][kPawn] ^= setMask[from];
     material[m] -= kPieceValue[promotion] - kPieceValue[kPawn];
     pieceCount[m][promotion] -= 1;
     pieceCount[m][kPawn] += 1;
-    materialKey -= MaterialWeight(promotion, m) - MaterialWeight(kPawn, m);
+    materialKey -= kWeights.of[m][promotion] - kWeights.of[m][kPawn];
   }
 
-  if (IsCapture(undo.move)) {
-    Square victim = IsEnPassant(undo.move) ? (m == kWhite ? to + 8 : to - 8) : to;
-    board[victim] = MakePiece(undo.captured, o);
-    FlipSquares(o, undo.captured, setMask[victim]);
-    material[o] += kPieceValue[undo.captured];
-    pieceCount[o][undo.captured] += 1;
-    materialKey += MaterialWeight(undo.captured, o);
-  }
+  if (IsCapture(move)) RestoreCaptured(undo.captured, o, IsEnPassant(move) ? (m == kWhite ? to + 8 : to - 8) : to);
 
   sideToMove = m;
   plyCount -= 1;
   allOccupied = occupied[kWhite] | occupied[kBlack];
+  undoStack.pop_back();
 }
 
 void CChessPosition::MakeNullMove() {

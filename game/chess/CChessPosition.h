@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "chess/Bitboard.h"
 #include "chess/ChessTypes.h"
+#include "chess/SliderAttacks.h"
+#include "chess/Zobrist.h"
 
 namespace chess {
 
@@ -37,6 +40,8 @@ class CChessPosition {
   bool SetFen(const std::string& text, bool resetSearch);
   std::string GetFen() const;
   void MakeMove(const MoveEntry& entry);  // trusts the move: no legality test
+  // The hash key the position will have once the move is made.
+  uint64_t KeyAfter(MoveWord move) const;
   void UnmakeMove();
   void MakeNullMove();
   void UnmakeNullMove();
@@ -48,7 +53,11 @@ class CChessPosition {
   bool IsRecapture() const;
 
   // Attack tests: on true the mask holds the squares that stop the first attack found.
-  bool IsSquareAttacked(Square square, int side, Bitboard& mask) const;
+  bool IsSquareAttacked(Square square, int side, Bitboard& mask) const {
+    mask = kFullMask;
+    // Most squares asked about are not attacked: one test of all attackers at once says so.
+    return IsAttackedOn(square, side, allOccupied) && FirstAttacker(square, side, mask);
+  }
   bool IsSquareAttacked(Square square, int side) const { return IsAttackedOn(square, side, allOccupied); }
   // The same on the board occupied as given, the side's pieces on `removed` left out.
   bool IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed = {}) const;
@@ -79,13 +88,21 @@ class CChessPosition {
   // The move stays made whatever the answer; the caller takes it back.
   bool MakeMoveIfLegal(const MoveEntry& entry);
   void GenerateLegalMoves(int side, MoveList& list) const;
+  // The number of legal moves of the side to move, counted without listing them.
+  uint64_t CountLegalMoves() const;
   // Whether the pseudo-legal move leaves the mover's king unattacked (and castles through no
   // attacked square), answered without making it.
   bool KeepsKingSafe(MoveWord move) const;
   Bitboard PinnedPieces() const;
   KingSafety GetKingSafety() const { return {InCheck(sideToMove), PinnedPieces()}; }
-  // KeepsKingSafe, skipped for the moves that cannot expose the king.
-  bool IsLegal(MoveWord move, const KingSafety& safety) const;
+  // KeepsKingSafe, skipped for the moves that cannot expose the king: a piece that stands on no
+  // line between the king and an enemy slider uncovers nothing; the king itself, en passant (two
+  // pieces leave a line) and check evasions need the full test.
+  bool IsLegal(MoveWord move, const KingSafety& safety) const {
+    const Square from = MoveFrom(move);
+    if (!safety.inCheck && !safety.pinned.Has(from) && KindOf(board[from]) != kKing && !IsEnPassant(move)) return true;
+    return KeepsKingSafe(move);
+  }
   // One move per piece of the kind (knight to queen) and side that attacks the square.
   void PiecesReaching(int kind, Square to, int side, MoveList& list) const;
 
@@ -124,17 +141,56 @@ class CChessPosition {
   void FlipSquares(int colour, int kind, Bitboard squares);
   void RemoveCaptured(int kind, int colour, Square s);
   void MoveCastlingRook(MoveWord move, int colour);
+  void RestoreCaptured(int kind, int colour, Square s);
   void RecomputeOccupancy();
   void ReadPlacement(const std::string& field);
   void DropUnusableRights();
   void DropImpossibleEnPassant();
-  void GenerateSliderCaptures(int kind, MoveList& list, Bitboard mask) const;
-  void GenerateSliderMoves(int kind, MoveList& list, Bitboard mask) const;
-  void GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const;
-  void GenerateCastling(MoveList& list) const;
-  void AppendPromotions(MoveList& list, Square from, Square to, MoveWord flags) const;
+  // The generators' work, handing the moves to a sink that lists or counts them.
+  template <class Sink>
+  void AddCaptures(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddQuietMoves(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddPawnCaptures(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddPawnMoves(Sink& out, Bitboard mask) const;
+  template <class Sink>
+  void AddCastling(Sink& out) const;
   bool SliderAttacksSquare(int kind, Square square, int side, Bitboard& mask) const;
+  // The squares that stop the first attacker found, in the order queen, rook, bishop, knight,
+  // pawn, king; false when none attacks.
+  bool FirstAttacker(Square square, int side, Bitboard& mask) const;
 };
+
+// Inline, as the legality and check tests of every node ask it.
+inline bool CChessPosition::IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed) const {
+  const Bitboard* own = pieces[side];
+  const Bitboard kept = ~removed;
+  const Bitboard leapers =
+      (knightAttacks[square] & own[kKnight]) | (pawnAttacks[1 - side][square] & own[kPawn]) | (kingAttacks[square] & own[kKing]);
+  if (leapers & kept) return true;
+  if (BishopAttacks(square, occupancy) & (own[kBishop] | own[kQueen]) & kept) return true;
+  return static_cast<bool>(RookAttacks(square, occupancy) & (own[kRook] | own[kQueen]) & kept);
+}
+
+// Inline: every move searched and every child fetched ahead asks for it.
+inline uint64_t CChessPosition::KeyAfter(MoveWord move) const {
+  const int s = sideToMove;
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  const PieceCode piece = board[from];
+  uint64_t key = hashKey ^ zobristSide ^ PieceKey(piece, from) ^ PieceKey(piece, to);
+  if (IsEnPassant(move)) {
+    key ^= PieceKey(kPawn, 1 - s, s == kWhite ? to + 8 : to - 8);
+  } else if (IsCapture(move)) {
+    key ^= PieceKey(board[to], to);
+  } else if (IsCastling(move)) {
+    const RookHop hop = CastlingRookHop(move);
+    key ^= PieceKey(kRook, s, hop.from) ^ PieceKey(kRook, s, hop.to);
+  }
+  if (int promotion = MovePromotion(move)) key ^= PieceKey(piece, to) ^ PieceKey(promotion, s, to);
+  return key;
+}
 
 // The weight of one piece in the material signature.
 uint64_t MaterialWeight(int kind, int colour);

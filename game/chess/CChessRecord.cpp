@@ -7,6 +7,7 @@
 #include <ctime>
 #include <limits>
 
+#include "chess/Bitboard.h"
 #include "chess/CTransTable.h"
 #include "chess/ChessEngine.h"
 #include "chess/EngineCommands.h"
@@ -220,6 +221,8 @@ bool CChessRecord::CheckPgnMoves(const std::string& path) {
   FILE* file = crt::fopen(path.c_str(), "r");
   if (!file) return false;
   SkipTags(file);
+  // The main menu's load comes before any board has started the engine.
+  InitAttackTables();
   CChessPosition position;
   position.SetFen(CChessPosition::kStartFen, false);
   CPgnMovetext movetext(file);

@@ -13,19 +13,14 @@ constexpr uint32_t HighWord(uint64_t key) { return static_cast<uint32_t>(key >> 
 
 int SquareColour(Square s) { return (RowOf(s) + FileOf(s)) % 2; }  // 0 light, 1 dark
 
-Bitboard Squares(std::initializer_list<Square> squares) {
+constexpr Bitboard Squares(std::initializer_list<Square> squares) {
   Bitboard set;
-  for (Square s : squares) set |= setMask[s];
+  for (Square s : squares) set |= Bitboard{1ull << s};
   return set;
 }
 
-Bitboard BlackOutpostCandidates() {
-  return Squares({11, 12, 18, 19, 20, 21, 25, 26, 27, 28, 29, 30, 34, 35, 36, 37});
-}
-
-Bitboard WhiteOutpostCandidates() {
-  return Squares({26, 27, 28, 29, 33, 34, 35, 36, 37, 38, 42, 43, 44, 45, 51, 52});
-}
+constexpr Bitboard kBlackOutpostCandidates = Squares({11, 12, 18, 19, 20, 21, 25, 26, 27, 28, 29, 30, 34, 35, 36, 37});
+constexpr Bitboard kWhiteOutpostCandidates = Squares({26, 27, 28, 29, 33, 34, 35, 36, 37, 38, 42, 43, 44, 45, 51, 52});
 
 }  // namespace
 
@@ -86,13 +81,13 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
   }
 
   // Squares no enemy pawn can ever attack, held by one of ours.
-  for (Bitboard squares = BlackOutpostCandidates() & blackPawnAttacks & ~position.occupied[kWhite]; squares;) {
+  for (Bitboard squares = kBlackOutpostCandidates & blackPawnAttacks & ~position.occupied[kWhite]; squares;) {
     Square s = PopLowestBit(squares);
     if (adjacentSouthSpan[s] & white) continue;
     blackOutposts |= setMask[s];
     pawnScore -= 5;
   }
-  for (Bitboard squares = WhiteOutpostCandidates() & whitePawnAttacks & ~position.occupied[kBlack]; squares;) {
+  for (Bitboard squares = kWhiteOutpostCandidates & whitePawnAttacks & ~position.occupied[kBlack]; squares;) {
     Square s = PopLowestBit(squares);
     if (adjacentNorthSpan[s] & black) continue;
     whiteOutposts |= setMask[s];
@@ -111,37 +106,37 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
 
 const CPawnRecord& FetchPawnRecord(const CChessPosition& position) {
   const uint32_t pawnKey = HighWord(position.hashKey);
-  CPawnRecord& record = transTable.pawnCache[pawnKey % static_cast<uint32_t>(transTable.pawnEntries)];
+  CPawnRecord& record = transTable.pawnCache[CTransTable::PawnIndex(position.hashKey)];
   if (pawnKey == 0 || record.key != pawnKey) record.Analyse(position);
   return record;
 }
 
+namespace {
+
+// A file's shelter by the row of the king's own rearmost pawn on it, and by the enemy's.
+constexpr int kWhiteOwnShelter[8] = {-25, -20, -20, -20, -20, -10, 0, -20};
+constexpr int kWhiteEnemyShelter[8] = {0, 0, 0, 0, -5, -10, 0, -15};
+constexpr int kBlackOwnShelter[8] = {-20, 0, -10, -20, -20, -20, -20, -25};
+constexpr int kBlackEnemyShelter[8] = {-15, 0, -10, -5, 0, 0, 0, 0};
+
+}  // namespace
+
 int ShelterFileWhite(int file, const CPawnRecord& record) {
-  const int own = record.whiteRear[file + 1], enemy = record.blackRear[file + 1];
-  int score = own == 6 ? 0 : own == 5 ? -10 : own == 0 ? -25 : -20;
-  if (enemy == 4) score -= 5;
-  if (enemy == 5) score -= 10;
-  if (enemy == 7) score -= 15;
-  return score;
+  return kWhiteOwnShelter[record.whiteRear[file + 1]] + kWhiteEnemyShelter[record.blackRear[file + 1]];
 }
 
 int ShelterFileBlack(int file, const CPawnRecord& record) {
-  const int own = record.blackRear[file + 1], enemy = record.whiteRear[file + 1];
-  int score = own == 1 ? 0 : own == 2 ? -10 : own == 7 ? -25 : -20;
-  if (enemy == 0) score -= 15;
-  if (enemy == 2) score -= 10;
-  if (enemy == 3) score -= 5;
-  return score;
+  return kBlackOwnShelter[record.blackRear[file + 1]] + kBlackEnemyShelter[record.whiteRear[file + 1]];
 }
 
 namespace {
 
 // Shelter of a king on its own colour's files: the three files of a wing, or open central files.
-int KingShelter(int (*shelterFile)(int, const CPawnRecord&), Square king, const CPawnRecord& record,
-                bool fianchettoCovered) {
+template <int (*ShelterFile)(int, const CPawnRecord&)>
+int KingShelter(Square king, const CPawnRecord& record, bool fianchettoCovered) {
   const int file = FileOf(king);
-  if (file <= 2) return shelterFile(0, record) + shelterFile(1, record) + shelterFile(2, record);
-  if (file >= 5) return shelterFile(5, record) / 2 + shelterFile(6, record) + shelterFile(7, record) +
+  if (file <= 2) return ShelterFile(0, record) + ShelterFile(1, record) + ShelterFile(2, record);
+  if (file >= 5) return ShelterFile(5, record) / 2 + ShelterFile(6, record) + ShelterFile(7, record) +
                         (fianchettoCovered ? 0 : -10);
   int score = 0;
   for (int f = 2; f <= 5; ++f)
@@ -149,22 +144,23 @@ int KingShelter(int (*shelterFile)(int, const CPawnRecord&), Square king, const 
   return score;
 }
 
-bool AnyOn(Bitboard set, std::initializer_list<Square> squares) {
-  for (Square s : squares)
-    if (set.Has(s)) return true;
-  return false;
+// The pawn in front of the king's corner, or a bishop on one of the squares around it.
+bool FianchettoCovered(const CChessPosition& position, int colour, Square pawn, Bitboard bishopSquares) {
+  return position.pieces[colour][kPawn].Has(pawn) || (position.pieces[colour][kBishop] & bishopSquares);
 }
 
 }  // namespace
 
 int KingShelterWhite(const CChessPosition& position, Square king, const CPawnRecord& record) {
-  bool covered = position.pieces[kWhite][kPawn].Has(54) || AnyOn(position.pieces[kWhite][kBishop], {61, 54, 63, 45, 47});
-  return KingShelter(ShelterFileWhite, king, record, covered);
+  constexpr Bitboard kBishopSquares = Squares({61, 54, 63, 45, 47});
+  const bool covered = FianchettoCovered(position, kWhite, 54, kBishopSquares);
+  return KingShelter<ShelterFileWhite>(king, record, covered);
 }
 
 int KingShelterBlack(const CChessPosition& position, Square king, const CPawnRecord& record) {
-  bool covered = position.pieces[kBlack][kPawn].Has(14) || AnyOn(position.pieces[kBlack][kBishop], {5, 14, 7, 21, 23});
-  return KingShelter(ShelterFileBlack, king, record, covered);
+  constexpr Bitboard kBishopSquares = Squares({5, 14, 7, 21, 23});
+  const bool covered = FianchettoCovered(position, kBlack, 14, kBishopSquares);
+  return KingShelter<ShelterFileBlack>(king, record, covered);
 }
 
 int PawnRaceWhite(const CChessPosition& position, const CPawnRecord& record) {

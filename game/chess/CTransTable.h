@@ -3,9 +3,11 @@
 // cache of the evaluation, the time control of the "level" command and the search settings.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "chess/CPawnRecord.h"
+#include "chess/ChessEngine.h"
 #include "chess/ChessTypes.h"
 
 namespace chess {
@@ -21,7 +23,7 @@ struct TTEntry {
   int32_t score = 0;  // mate scores relative to the node
   MoveWord move = kNoMove;
   uint16_t packed = 0;  // bits 0-1 bound, 2-7 depth in plies, 8-11 search id, 12-15 node flags
-  uint8_t check = 0;    // bits 28-35 of the key; 0 marks an empty entry (kept in its own array)
+  uint8_t check = 0;    // bits 28-35 of the key; 0 marks an empty entry
 
   int Bound() const { return packed & 3; }
   int Depth() const { return (packed >> 2) & 63; }
@@ -44,13 +46,24 @@ class CTransTable {
   // bytes, where a key whose check byte is 0 still finds them, and a pawn record holds a little
   // of the pieces around the pawns: only from here a search depends on nothing searched before.
   void Reset();
+  // Starts bringing the entry of a position about to be searched into the cache, so that its
+  // probe does not wait for memory.
+  void Prefetch(uint64_t key) const { __builtin_prefetch(&EntryOf(key)); }
+  // The same for the pawn record the evaluation will read.
+  void PrefetchPawns(uint64_t key) const {
+    const char* record = reinterpret_cast<const char*>(&pawnCache[PawnIndex(key)]);
+    for (size_t offset = 0; offset < sizeof(CPawnRecord); offset += 64) __builtin_prefetch(record + offset);
+  }
+  // The pawn cache's record for a position's key: by its pawn half.
+  static size_t PawnIndex(uint64_t key) { return static_cast<uint32_t>(key >> 32) % static_cast<uint32_t>(pawnEntries); }
 
   int32_t levelMoves = 0;
   int32_t levelMinutes = 0;
   int32_t timeLeftMs = 0;
   int32_t timeMode = 0;
-  int32_t ttEntries = 1926281;
-  int32_t pawnEntries = 8191;
+  // Fixed sizes: the tables are never resized, and an index by a constant costs no division.
+  static constexpr int32_t ttEntries = 1926281;
+  static constexpr int32_t pawnEntries = 8191;
   int32_t nullAllowance = 1;
   int32_t nullVerify = 0;
   std::atomic<int32_t> evalNoise{0};  // written by the main thread while the worker searches
@@ -59,11 +72,52 @@ class CTransTable {
   std::vector<CPawnRecord> pawnCache;
 
  private:
-  // The check bytes apart from the rest, so that clearing is one small fill.
-  std::vector<uint8_t> m_checks;
-  std::vector<TTEntry> m_entries;
+  // Five entries to a cache line, so that a probe and the store after it fetch one line from
+  // memory; an entry never straddles two.
+  static constexpr int kEntriesPerLine = 5;
+  struct alignas(64) Line {
+    TTEntry entries[kEntriesPerLine];
+  };
+  static constexpr size_t kLineCount = (ttEntries + kEntriesPerLine - 1) / kEntriesPerLine;
+  TTEntry& EntryOf(uint64_t key) { return m_lines[Index(key) / kEntriesPerLine].entries[Index(key) % kEntriesPerLine]; }
+  const TTEntry& EntryOf(uint64_t key) const { return const_cast<CTransTable*>(this)->EntryOf(key); }
+  static size_t Index(uint64_t key) { return key % static_cast<uint64_t>(ttEntries); }
+  static uint8_t CheckByte(uint64_t key) { return static_cast<uint8_t>(key >> 28); }
+  static constexpr int kMateBound = 32667;
+
+  struct LinesDeleter {
+    void operator()(Line* lines) const;
+  };
+  // In pages of 2 MB where the system grants them: a probe lands anywhere in the table, and with
+  // small pages nearly every one would also miss the address cache.
+  std::unique_ptr<Line[], LinesDeleter> m_lines;
 };
 
 extern CTransTable transTable;
+
+// Inline: every node probes, and a quiescence node's probe knows its depth beforehand.
+inline int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const {
+  const uint64_t key = searchPosition.hashKey;
+  const TTEntry& stored = EntryOf(key);
+  if (stored.check != CheckByte(key)) return kProbeMiss;
+  entry = stored;
+  if (stored.Depth() < depth16 / kOnePly || stored.SearchId() != searchId) return kProbeFound;
+
+  score = stored.score;
+  if (stored.Bound() == kExactBound) {
+    if (score < -kMateBound) score += ply;
+    if (score > kMateBound) score -= ply;
+    return kProbeCutoff;
+  }
+  if (stored.Bound() == kUpperBound && score <= alpha) {
+    score = alpha;
+    return kProbeCutoff;
+  }
+  if (stored.Bound() == kLowerBound && score >= beta) {
+    score = beta;
+    return kProbeCutoff;
+  }
+  return kProbeFound;
+}
 
 }  // namespace chess

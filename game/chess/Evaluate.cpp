@@ -1,6 +1,7 @@
 #include "chess/Evaluate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "chess/Bitboard.h"
@@ -29,6 +30,15 @@ constexpr Bitboard FileRange(int first, int last) {
   return set;
 }
 
+// Bit f set for each file f that holds a square of the set.
+constexpr unsigned FilesOf(Bitboard set) {
+  uint64_t folded = set.bits;
+  folded |= folded >> 32;
+  folded |= folded >> 16;
+  folded |= folded >> 8;
+  return static_cast<unsigned>(folded & 0xFF);
+}
+
 constexpr Bitboard kQueenSideFiles = FileRange(0, 3);
 constexpr Bitboard kKingSideFiles = FileRange(4, 7);
 
@@ -43,6 +53,29 @@ bool IsDrawnSignature(uint64_t key) {
 
 int Count(const CChessPosition& p, int colour, int kind) { return p.pieceCount[colour][kind]; }
 
+// Squares on the three lines in front of the king until each is stopped. Own rooks, queens and
+// kings and the enemy's pieces let a line pass; the rest end it.
+template <int side>
+int OpenLinesInFront(const CChessPosition& p, Square king) {
+  constexpr int kRays[3] = {side == kWhite ? kNorth : kSouth, side == kWhite ? kNorthEast : kSouthEast,
+                            side == kWhite ? kNorthWest : kSouthWest};
+  const Bitboard* own = p.pieces[side];
+  const Bitboard stops = own[kPawn] | own[kKnight] | own[kBishop] | p.pieces[1 - side][kPawn];
+  int count = 0;
+  for (int d : kRays) {
+    const Bitboard ray = rays[d][king];
+    count += PopCount(ray);
+    Bitboard stopped = ray & stops;
+    if (!stopped) continue;
+    // White's lines run towards lower squares, black's towards higher ones.
+    const Square first = side == kWhite ? PopHighestBit(stopped) : LowestBitIndex(stopped);
+    count -= PopCount(rays[d][first]) + 1;
+  }
+  return count;
+}
+
+// The positional terms. Each side's code takes its colour as a template argument, so that it
+// reads its own and the enemy's sets without asking which colour it is.
 class Evaluation {
  public:
   Evaluation(const CChessPosition& position, const CPawnRecord& pawns) : p(position), pawns(pawns) {
@@ -52,25 +85,26 @@ class Evaluation {
       weak[c] = p.NonPawnMaterial(c) < 1200;
       uint8_t castled = c == kWhite ? kWhiteCastledKing | kWhiteCastledQueen : kBlackCastledKing | kBlackCastledQueen;
       uncastledEarly[c] = p.plyCount <= 20 && !(p.castling & castled);
+      kingZone[c] = kingAttacks[p.kingSquare[c]];
     }
   }
 
   // The positional part from white's view.
   int Positional() {
     int o = pawns.pawnScore;
-    o += PassedPawns(kWhite) - PassedPawns(kBlack);
+    o += PassedPawns<kWhite>() - PassedPawns<kBlack>();
     o += PassedPairs();
     o += PawnAttacksOnPieces();
-    o += PawnDuos();
+    o += PawnDuos<kWhite>() + PawnDuos<kBlack>();
     o += WeakPawnsOnHalfOpenFiles();
     o += Kings();
-    o += Knights();
+    o += Knights<kWhite>() - Knights<kBlack>();
     o += Outposts();
-    o += Bishops();
+    o += Bishops<kWhite>() - Bishops<kBlack>();
     o += TrappedBishops();
-    o += Rooks(kWhite) - Rooks(kBlack);
+    o += Rooks<kWhite>() - Rooks<kBlack>();
     o += RookPatterns();
-    o += Queens(kWhite) - Queens(kBlack);
+    o += Queens<kWhite>() - Queens<kBlack>();
     o += SeventhRank(kWhite) - SeventhRank(kBlack);
     if (Count(p, kWhite, kQueen) && Count(p, kWhite, kKnight)) o += 12;
     if (Count(p, kBlack, kQueen) && Count(p, kBlack, kKnight)) o -= 12;
@@ -81,36 +115,48 @@ class Evaluation {
   static int Sign(int colour) { return colour == kWhite ? 1 : -1; }
   Bitboard Pieces(int c, int kind) const { return p.pieces[c][kind]; }
   Bitboard Officers(int c) const { return p.occupied[c] & ~p.pieces[c][kPawn]; }
+  // The squares behind and ahead of a square from the colour's view.
+  template <int c>
+  static Bitboard Behind(Square s) {
+    return c == kWhite ? southSpan[s] : northSpan[s];
+  }
+  template <int c>
+  static Bitboard Ahead(Square s) {
+    return c == kWhite ? northSpan[s] : southSpan[s];
+  }
+  // The colour's seventh and eighth ranks.
+  template <int c>
+  static constexpr Bitboard kLastRows = c == kWhite ? RowMask(0, 1) : RowMask(6, 7);
 
   // Bonus of one colour's passed pawns, in that colour's favour.
-  int PassedPawns(int c) {
-    const int e = 1 - c;
+  template <int c>
+  int PassedPawns() {
+    constexpr int e = 1 - c;
     const Bitboard passers = c == kWhite ? pawns.whitePassed : pawns.blackPassed;
+    if (!passers) return 0;
     int total = 0;
-    Square leader = -1;
+    // The most advanced passer: the first from the a-file on the row nearest promotion.
+    const int leadRow = RowOf(c == kWhite ? LowestBitIndex(passers) : 63 - std::countl_zero(passers.bits));
+    const Square leader = LowestBitIndex(passers & RowMask(leadRow, leadRow));
+    const bool doubled = p.NonPawnMaterial(e) == 0;
     for (Bitboard set = passers; set;) {
       Square s = PopLowestBit(set);
       int rank = c == kWhite ? 8 - RowOf(s) : RowOf(s) + 1;
       int u = kPassedBonus[std::clamp(rank - 2, 0, 5)] * (32 - phase[e]) / 32;
-      Bitboard behind = c == kWhite ? southSpan[s] : northSpan[s];
-      Bitboard ahead = c == kWhite ? northSpan[s] : southSpan[s];
-      if (weak[c] && (behind & Pieces(e, kRook))) u -= 10;
-      if (weak[e] && (behind & Pieces(c, kRook))) u += 10;
+      if (weak[c] && (Behind<c>(s) & Pieces(e, kRook))) u -= 10;
+      if (weak[e] && (Behind<c>(s) & Pieces(c, kRook))) u += 10;
       if (p.occupied[e].Has(c == kWhite ? s - 8 : s + 8))
         u -= 60;
-      else if (ahead & p.occupied[e])
+      else if (Ahead<c>(s) & p.occupied[e])
         u -= 30;
-      total += p.NonPawnMaterial(e) == 0 ? 2 * u : u;
-      if (leader < 0 || (c == kWhite ? RowOf(s) < RowOf(leader) : RowOf(s) > RowOf(leader))) leader = s;
+      total += doubled ? 2 * u : u;
     }
-    if (leader < 0) return total;
     const Square promotion = c == kWhite ? FileOf(leader) : 56 + FileOf(leader);
     if (weak[c]) total += 5 * SquareDistance(p.kingSquare[e], promotion);
     if (weak[e]) total += 21 - 3 * SquareDistance(p.kingSquare[c], leader);
     return total;
   }
-
-  // Two connected passers about to promote.
+  // Two connected passers about to promote: the first pair of neighbouring files from the a-file.
   int PassedPairs() const {
     int o = 0;
     struct Side {
@@ -119,13 +165,12 @@ class Evaluation {
     } sides[2] = {{kWhite, pawns.whitePassed, RowMask(1, 2), RowMask(0, 2)},
                   {kBlack, pawns.blackPassed, RowMask(5, 6), RowMask(5, 7)}};
     for (const Side& side : sides) {
-      const Bitboard advanced = side.passers & side.pawnRows;
-      for (int file = 0; file < 7; ++file) {
-        if (!(advanced & fileMask[file]) || !(advanced & fileMask[file + 1])) continue;
-        bool blocked(p.occupied[1 - side.colour] & (fileMask[file] | fileMask[file + 1]) & side.blockRows);
-        o += Sign(side.colour) * (blocked ? 250 : 370);
-        break;
-      }
+      const unsigned files = FilesOf(side.passers & side.pawnRows);
+      const unsigned pairs = files & files >> 1;
+      if (!pairs) continue;
+      const int file = std::countr_zero(pairs);
+      bool blocked(p.occupied[1 - side.colour] & (fileMask[file] | fileMask[file + 1]) & side.blockRows);
+      o += Sign(side.colour) * (blocked ? 250 : 370);
     }
     return o;
   }
@@ -135,23 +180,18 @@ class Evaluation {
            10 * PopCount(Officers(kWhite) & pawns.blackPawnAttacks);
   }
 
+  // In the colour's favour.
+  template <int c>
   int PawnDuos() const {
+    if (weak[1 - c]) return 0;
     // Files c-f, ranks 3-6, with the partner on the file to the left also within c-f.
     constexpr Bitboard kRightOfPartner = FileRange(3, 5) & RowMask(2, 5);
-    int o = 0;
-    for (int c : {kWhite, kBlack}) {
-      if (weak[1 - c]) continue;
-      const Bitboard own = Pieces(c, kPawn);
-      for (Bitboard set = own & kRightOfPartner; set;)
-        if (own.Has(PopLowestBit(set) - 1)) o += Sign(c) * 10;
-      // A centre pawn on its home square with its way blocked.
-      const Bitboard home = FileRange(2, 5) & RowMask(c == kWhite ? 6 : 1, c == kWhite ? 6 : 1);
-      for (Bitboard set = own & home; set;) {
-        Square front = PopLowestBit(set) + (c == kWhite ? -8 : 8);
-        if (p.occupied[1 - c].Has(front) || Pieces(c, kBishop).Has(front)) o -= Sign(c) * 25;
-      }
-    }
-    return o;
+    // A centre pawn on its home square with its way blocked: the blocker seen from behind.
+    constexpr Bitboard kHome = FileRange(2, 5) & RowMask(c == kWhite ? 6 : 1, c == kWhite ? 6 : 1);
+    const Bitboard own = Pieces(c, kPawn);
+    const uint64_t blockers = (p.occupied[1 - c] | Pieces(c, kBishop)).bits;
+    const Bitboard blocked{c == kWhite ? blockers << 8 : blockers >> 8};
+    return Sign(c) * (10 * PopCount(own & kRightOfPartner & Bitboard{own.bits << 1}) - 25 * PopCount(own & kHome & blocked));
   }
 
   int WeakPawnsOnHalfOpenFiles() const {
@@ -174,74 +214,83 @@ class Evaluation {
     int endTable = kKingEndTable;
     if (allPawns && !(allPawns & kKingSideFiles)) endTable = kKingEndQueenSideTable;
     if (allPawns && !(allPawns & kQueenSideFiles)) endTable = kKingEndKingSideTable;
-    int o = 0;
-    for (int c : {kWhite, kBlack}) {
-      const Square king = p.kingSquare[c];
-      if (weak[1 - c]) {
-        o += Sign(c) * PieceSquareValue(endTable, c, king);
-        continue;
-      }
-      int shelter = c == kWhite ? KingShelterWhite(p, king, pawns) : KingShelterBlack(p, king, pawns);
-      kingSafety[c] += PieceSquareValue(kKingMiddleTable, c, king) - 3 * KingOpenLines(p, c, king) + shelter;
-      uint8_t castled = c == kWhite ? kWhiteCastledKing | kWhiteCastledQueen : kBlackCastledKing | kBlackCastledQueen;
-      uint8_t kingSide = c == kWhite ? kWhiteKingSide : kBlackKingSide;
-      uint8_t queenSide = c == kWhite ? kWhiteQueenSide : kBlackQueenSide;
-      if (!(p.castling & castled) && p.plyCount < 40) {
-        kingSafety[c] += (p.castling & kingSide) ? -5 : -35;
-        if (!(p.castling & queenSide)) kingSafety[c] -= 20;
-      }
-    }
-    return o;
+    return King<kWhite>(endTable) - King<kBlack>(endTable);
   }
 
-  // Accumulates what the squares a piece reaches attack and how they press the enemy king.
-  void Reach(int c, Bitboard reached, Bitboard heavyTargets, Bitboard minorTargets) {
-    const int e = 1 - c;
+  // The end-game table's value in the colour's favour; in the middle game the king's safety.
+  template <int c>
+  int King(int endTable) {
+    const Square king = p.kingSquare[c];
+    if (weak[1 - c]) return PieceSquareValue(endTable, c, king);
+    const int shelter = c == kWhite ? KingShelterWhite(p, king, pawns) : KingShelterBlack(p, king, pawns);
+    kingSafety[c] += PieceSquareValue(kKingMiddleTable, c, king) - 3 * OpenLinesInFront<c>(p, king) + shelter;
+    constexpr uint8_t kCastled = c == kWhite ? kWhiteCastledKing | kWhiteCastledQueen : kBlackCastledKing | kBlackCastledQueen;
+    constexpr uint8_t kKingSide = c == kWhite ? kWhiteKingSide : kBlackKingSide;
+    constexpr uint8_t kQueenSide = c == kWhite ? kWhiteQueenSide : kBlackQueenSide;
+    if (!(p.castling & kCastled) && p.plyCount < 40) {
+      kingSafety[c] += (p.castling & kKingSide) ? -5 : -35;
+      if (!(p.castling & kQueenSide)) kingSafety[c] -= 20;
+    }
+    return 0;
+  }
+
+  // What the squares one piece reaches press on the enemy king; the pieces they attack are
+  // gathered per kind by Attacks.
+  template <int c>
+  void Reach(Bitboard reached) {
+    kingSafety[1 - c] -= 3 * PopCount(reached & kingZone[1 - c]);
+  }
+
+  // The enemy pieces that the squares reached by one kind of piece attack.
+  template <int c>
+  void Attacks(Bitboard reached, Bitboard heavyTargets, Bitboard minorTargets) {
     heavyAttacked[c] |= reached & heavyTargets;
     minorAttacked[c] |= reached & minorTargets;
-    kingSafety[e] -= 3 * PopCount(reached & kingAttacks[p.kingSquare[e]]);
-  }
-
-  void KnightEval(int c, Square s) {
-    const int e = 1 - c;
-    const Bitboard reached = knightAttacks[s];
-    Reach(c, reached, Pieces(e, kRook) | Pieces(e, kQueen), Pieces(e, kKnight) | Pieces(e, kBishop));
-    mobility[c] += PopCount(reached & ~p.allOccupied);
   }
 
   // Each line runs through empty squares and the own pieces that move the same way.
-  void SliderEval(int c, Square s, int kind, Bitboard passable, Bitboard heavyTargets, Bitboard minorTargets) {
+  template <int c, int kind>
+  Bitboard SliderEval(Square s, Bitboard passable) {
     const Bitboard reached = SliderAttacks(kind, s, p.allOccupied & ~passable);
     mobility[c] += PopCount(reached);
-    Reach(c, reached, heavyTargets, minorTargets);
+    Reach<c>(reached);
+    return reached;
   }
 
-  void BishopEval(int c, Square s) {
-    const int e = 1 - c;
-    SliderEval(c, s, kBishop, Pieces(c, kBishop), Pieces(e, kRook) | Pieces(e, kQueen),
-               Pieces(e, kKnight) | Pieces(e, kBishop));
+  // The per-piece helpers: they count mobility and king pressure and return the squares reached.
+  template <int c>
+  Bitboard KnightEval(Square s) {
+    const Bitboard reached = knightAttacks[s];
+    Reach<c>(reached);
+    mobility[c] += PopCount(reached & ~p.allOccupied);
+    return reached;
+  }
+  template <int c>
+  Bitboard BishopEval(Square s) {
+    return SliderEval<c, kBishop>(s, Pieces(c, kBishop));
+  }
+  template <int c>
+  Bitboard RookEval(Square s) {
+    return SliderEval<c, kRook>(s, Pieces(c, kRook));
+  }
+  template <int c>
+  Bitboard QueenEval(Square s) {
+    return SliderEval<c, kQueen>(s, Pieces(c, kQueen) | Pieces(c, kRook) | Pieces(c, kBishop));
   }
 
-  void RookEval(int c, Square s) {
-    const int e = 1 - c;
-    SliderEval(c, s, kRook, Pieces(c, kRook), Pieces(e, kQueen),
-               Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook));
-  }
-
-  void QueenEval(int c, Square s) {
-    const int e = 1 - c;
-    SliderEval(c, s, kQueen, Pieces(c, kQueen) | Pieces(c, kRook) | Pieces(c, kBishop), Bitboard{},
-               Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook) | Pieces(e, kQueen));
-  }
-
+  // The knights' table values.
+  template <int c>
   int Knights() {
+    constexpr int e = 1 - c;
+    const int16_t* table = pieceSquare[kKnightTable][c];
+    Bitboard reachedByAll;
     int o = 0;
-    for (int c : {kWhite, kBlack})
-      for (Bitboard set = Pieces(c, kKnight); set;) {
-        Square s = PopLowestBit(set);
-        o += Sign(c) * PieceSquareValue(kKnightTable, c, s);
-        KnightEval(c, s);
-      }
+    for (Bitboard set = Pieces(c, kKnight); set;) {
+      Square s = PopLowestBit(set);
+      o += table[s];
+      reachedByAll |= KnightEval<c>(s);
+    }
+    Attacks<c>(reachedByAll, Pieces(e, kRook) | Pieces(e, kQueen), Pieces(e, kKnight) | Pieces(e, kBishop));
     return o;
   }
 
@@ -249,21 +298,27 @@ class Evaluation {
     return 10 * PopCount(Officers(kWhite) & pawns.whiteOutposts) - 10 * PopCount(Officers(kBlack) & pawns.blackOutposts);
   }
 
+  // The bishops' table values, the pair, and a single bishop hemmed in by its own pawns.
+  template <int c>
   int Bishops() {
+    constexpr int e = 1 - c;
+    const int16_t* table = pieceSquare[kBishopTable][c];
+    const Bitboard bishops = Pieces(c, kBishop);
+    Bitboard reachedByAll;
     int o = 0;
-    for (int c : {kWhite, kBlack}) {
-      for (Bitboard set = Pieces(c, kBishop); set;) {
-        Square s = PopLowestBit(set);
-        o += Sign(c) * PieceSquareValue(kBishopTable, c, s);
-        BishopEval(c, s);
-      }
+    for (Bitboard set = bishops; set;) {
+      Square s = PopLowestBit(set);
+      o += table[s];
+      reachedByAll |= BishopEval<c>(s);
+    }
+    Attacks<c>(reachedByAll, Pieces(e, kRook) | Pieces(e, kQueen), Pieces(e, kKnight) | Pieces(e, kBishop));
+    const int count = Count(p, c, kBishop);
+    if (count >= 2) {
+      o += 20;
+    } else if (count == 1) {
       const uint8_t* onColour = c == kWhite ? pawns.whiteOnColour : pawns.blackOnColour;
-      if (Count(p, c, kBishop) >= 2) {
-        o += Sign(c) * 20;
-      } else if (Count(p, c, kBishop) == 1) {
-        Square bishop = LowestBitIndex(Pieces(c, kBishop));
-        o -= Sign(c) * 5 * onColour[(RowOf(bishop) + FileOf(bishop)) % 2];
-      }
+      Square bishop = LowestBitIndex(bishops);
+      o -= 5 * onColour[(RowOf(bishop) + FileOf(bishop)) % 2];
     }
     return o;
   }
@@ -272,6 +327,9 @@ class Evaluation {
 
   // Bishops shut in by a pawn chain on the enemy's wing.
   int TrappedBishops() const {
+    constexpr Bitboard kWhiteTraps{1ull << 15 | 1ull << 14 | 1ull << 23 | 1ull << 8 | 1ull << 9 | 1ull << 16};
+    constexpr Bitboard kBlackTraps{1ull << 55 | 1ull << 54 | 1ull << 47 | 1ull << 48 | 1ull << 49 | 1ull << 40};
+    if (!(Pieces(kWhite, kBishop) & kWhiteTraps) && !(Pieces(kBlack, kBishop) & kBlackTraps)) return 0;
     int o = 0;
     const int w = kWhite, b = kBlack;
     if ((Has(w, kBishop, 15) && Has(b, kPawn, 22)) ||
@@ -287,26 +345,33 @@ class Evaluation {
     return o;
   }
 
-  int Rooks(int c) {
-    const int e = 1 - c;
+  // In the colour's favour.
+  template <int c>
+  int Rooks() {
+    constexpr int e = 1 - c;
     const Bitboard ownFree = c == kWhite ? pawns.noWhitePawnFiles : pawns.noBlackPawnFiles;
     const Bitboard enemyFree = c == kWhite ? pawns.noBlackPawnFiles : pawns.noWhitePawnFiles;
-    const Bitboard seventh = c == kWhite ? RowMask(0, 1) : RowMask(6, 7);
+    const int16_t* table = pieceSquare[kRookTable][c];
+    const Bitboard rooks = Pieces(c, kRook), ownPawns = Pieces(c, kPawn);
+    const Square enemyKing = p.kingSquare[e];
+    const bool kingOnLastRows = kLastRows<c>.Has(enemyKing);
+    Bitboard reachedByAll;
     int total = 0;
-    for (Bitboard set = Pieces(c, kRook); set;) {
+    for (Bitboard set = rooks; set;) {
       Square s = PopLowestBit(set);
-      total += PieceSquareValue(kRookTable, c, s);
-      RookEval(c, s);
+      total += table[s];
+      reachedByAll |= RookEval<c>(s);
       if (ownFree.Has(s)) {
-        int d = std::abs(FileOf(s) - FileOf(p.kingSquare[e]));
+        int d = std::abs(FileOf(s) - FileOf(enemyKing));
         bool open = enemyFree.Has(s);
         total += open ? 10 : 8;
         kingSafety[e] += open ? 2 * d - 14 : (2 * d - 14) / 2;
       }
-      if (seventh.Has(s) && seventh.Has(p.kingSquare[e])) ++seventhRooks[c];
-      Bitboard behind = c == kWhite ? southSpan[s] : northSpan[s];
-      if (RowOf(s) >= 2 && RowOf(s) <= 5 && (behind & Pieces(c, kPawn))) total -= 30;
+      if (kingOnLastRows && kLastRows<c>.Has(s)) ++seventhRooks[c];
+      // In front of its own pawn.
+      if (RowOf(s) >= 2 && RowOf(s) <= 5 && (Behind<c>(s) & ownPawns)) total -= 30;
     }
+    Attacks<c>(reachedByAll, Pieces(e, kQueen), Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook));
     return total;
   }
 
@@ -327,25 +392,30 @@ class Evaluation {
     return o;
   }
 
-  int Queens(int c) {
-    const int e = 1 - c;
-    const Square home = c == kWhite ? 59 : 3;
-    const Bitboard seventh = c == kWhite ? RowMask(0, 1) : RowMask(6, 7);
+  // In the colour's favour.
+  template <int c>
+  int Queens() {
+    constexpr int e = 1 - c;
+    constexpr Square kHome = c == kWhite ? 59 : 3;
+    const int16_t* table = pieceSquare[kQueenTable][c];
+    const Square enemyKing = p.kingSquare[e];
+    Bitboard reachedByAll;
     int total = 0;
     for (Bitboard set = Pieces(c, kQueen); set;) {
       Square s = PopLowestBit(set);
-      total += PieceSquareValue(kQueenTable, c, s);
-      const int n = SquareDistance(s, p.kingSquare[e]);
+      total += table[s];
+      const int n = SquareDistance(s, enemyKing);
       if (!uncastledEarly[c]) {
-        QueenEval(c, s);
+        reachedByAll |= QueenEval<c>(s);
         total += 35 - 5 * n;
-      } else if (s != home) {
+      } else if (s != kHome) {
         total -= 30;  // an early queen sortie
       }
       if (kingSafety[e] < -35) total += n <= 2 ? 50 : n == 3 ? 25 : 0;
       total -= PinScore(p, s);
-      if (seventh.Has(s)) ++seventhQueens[c];
+      if (kLastRows<c>.Has(s)) ++seventhQueens[c];
     }
+    Attacks<c>(reachedByAll, Bitboard{}, Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook) | Pieces(e, kQueen));
     return total;
   }
 
@@ -373,6 +443,7 @@ class Evaluation {
   int phase[2];
   bool weak[2];
   bool uncastledEarly[2];
+  Bitboard kingZone[2];
   int mobility[2] = {};
   int kingSafety[2] = {};
   Bitboard heavyAttacked[2];
@@ -382,10 +453,7 @@ class Evaluation {
 };
 
 int PiecesBesidesKings(const CChessPosition& p) {
-  int count = 0;
-  for (int c : {kWhite, kBlack})
-    for (int kind = kPawn; kind <= kQueen; ++kind) count += p.pieceCount[c][kind];
-  return count;
+  return PopCount(p.allOccupied & ~(p.pieces[kWhite][kKing] | p.pieces[kBlack][kKing]));
 }
 
 // Known results with little material; false when the evaluation must go on.
@@ -453,20 +521,7 @@ bool PawnRace(const CChessPosition& p, const CPawnRecord& pawns, int s, int& sco
 }  // namespace
 
 int KingOpenLines(const CChessPosition& p, int side, Square king) {
-  const int rays[2][3] = {{kNorth, kNorthEast, kNorthWest}, {kSouth, kSouthEast, kSouthWest}};
-  int count = 0;
-  for (int d : rays[side])
-    for (int t = nextSquare[d][king]; t >= 0; t = nextSquare[d][t]) {
-      const PieceCode piece = p.board[t];
-      if (piece != kEmpty) {
-        const int kind = KindOf(piece);
-        bool own = ColourOf(piece) == side;
-        bool passes = own ? kind == kRook || kind == kQueen || kind == kKing : kind != kPawn;
-        if (!passes) break;
-      }
-      ++count;
-    }
-  return count;
+  return side == kWhite ? OpenLinesInFront<kWhite>(p, king) : OpenLinesInFront<kBlack>(p, king);
 }
 
 int PinScore(const CChessPosition& p, Square square) {
@@ -474,16 +529,14 @@ int PinScore(const CChessPosition& p, Square square) {
   if (target == kEmpty) return 0;
   const int c = ColourOf(target), e = 1 - c;
   int score = 0;
-  for (int pinnerKind : {kBishop, kRook}) {
-    const Bitboard& lines = pinnerKind == kBishop ? bishopLines[square] : rookLines[square];
-    for (Bitboard pinners = p.pieces[e][pinnerKind] & lines; pinners;) {
-      Square pinner = PopLowestBit(pinners);
-      Bitboard inBetween = between[square][pinner] & p.allOccupied;
-      if (PopCount(inBetween) != 1) continue;
-      const PieceCode pinned = p.board[LowestBitIndex(inBetween)];
-      if (ColourOf(pinned) != c || KindOf(pinned) == kPawn) continue;
-      score += pinnerKind < KindOf(pinned) ? 50 : 10;
-    }
+  for (Bitboard pinners = (p.pieces[e][kBishop] & bishopLines[square]) | (p.pieces[e][kRook] & rookLines[square]);
+       pinners;) {
+    const Square pinner = PopLowestBit(pinners);
+    const Bitboard inBetween = between[square][pinner] & p.allOccupied;
+    if (PopCount(inBetween) != 1) continue;
+    const PieceCode pinned = p.board[LowestBitIndex(inBetween)];
+    if (ColourOf(pinned) != c || KindOf(pinned) == kPawn) continue;
+    score += KindOf(p.board[pinner]) < KindOf(pinned) ? 50 : 10;
   }
   return score;
 }

@@ -44,14 +44,6 @@ Bitboard CChessPosition::PinnedPieces() const {
   return pinned;
 }
 
-bool CChessPosition::IsLegal(MoveWord move, const KingSafety& safety) const {
-  // A piece that stands on no line between the king and an enemy slider uncovers nothing; the
-  // king itself, en passant (two pieces leave a line) and check evasions need the full test.
-  const Square from = MoveFrom(move);
-  if (!safety.inCheck && !safety.pinned.Has(from) && KindOf(board[from]) != kKing && !IsEnPassant(move)) return true;
-  return KeepsKingSafe(move);
-}
-
 bool CChessPosition::MakeMoveIfLegal(const MoveEntry& entry) {
   const bool legal = KeepsKingSafe(entry.move);
   MakeMove(entry);

@@ -18,18 +18,129 @@ int SecondRow(int colour) { return colour == kWhite ? 6 : 1; }
 int TowardsH(int colour) { return colour == kWhite ? -7 : 9; }
 int TowardsA(int colour) { return colour == kWhite ? -9 : 7; }
 
+constexpr Bitboard kFileA{0x0101010101010101ull}, kFileH{0x8080808080808080ull};
+
+// The squares from which a pawn of the colour attacks a square of the set.
+Bitboard PawnsAttacking(int colour, Bitboard targets) {
+  const uint64_t notA = (targets & ~kFileA).bits, notH = (targets & ~kFileH).bits;
+  return Bitboard{colour == kWhite ? notA << 7 | notH << 9 : notA >> 9 | notH >> 7};
+}
+
 // North, west, north-east and north-west lead to lower square numbers.
 constexpr bool RunsDownwards(int direction) {
   return direction == kNorth || direction == kWest || direction == kNorthEast || direction == kNorthWest;
 }
 
-void AddMove(MoveList& list, Square from, Square to, MoveWord flags = 0) {
-  list.push_back({0, MakeMoveWord(from, to, flags)});
+// The moves of knights or kings: each piece's leaps onto the targets.
+template <class Sink>
+void AddLeaps(Sink& out, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets, MoveWord flags) {
+  while (pieces) {
+    Square from = PopLowestBit(pieces);
+    out.Targets(from, leaps[from] & targets, flags);
+  }
 }
 
-void AddTargets(MoveList& list, Square from, Bitboard targets, MoveWord flags) {
-  while (targets) AddMove(list, from, PopLowestBit(targets), flags);
+// The quiet moves of bishops, rooks or queens: line by line in direction order with the full
+// mask, otherwise the reached squares of the mask in ascending order.
+template <int kind, class Sink>
+void AddSliderMoves(Sink& out, Bitboard pieces, Bitboard occupied, Bitboard mask) {
+  while (pieces) {
+    Square from = PopLowestBit(pieces);
+    const Bitboard reached = SliderAttacks(kind, from, occupied) & ~occupied;
+    if (mask != kFullMask)
+      out.Targets(from, reached & mask, 0);
+    else
+      out.template Lines<kind>(from, reached);
+  }
 }
+
+// The captures of bishops, rooks or queens; a piece with no target on its lines needs no look-up.
+template <int kind, class Sink>
+void AddSliderCaptures(Sink& out, Bitboard pieces, Bitboard targets, Bitboard occupied) {
+  const Bitboard(&lines)[64] = kind == kBishop ? bishopLines : kind == kRook ? rookLines : queenLines;
+  while (pieces) {
+    Square from = PopLowestBit(pieces);
+    if (lines[from] & targets) out.Targets(from, SliderAttacks(kind, from, occupied) & targets, kCaptureFlag);
+  }
+}
+
+// The generators hand their moves to a sink: one move at a time, a piece's targets sharing
+// flags, a slider's quiet moves with the full mask or a pawn's four promotions.
+
+// Appends the moves to a list in generation order.
+class MoveAppender {
+ public:
+  explicit MoveAppender(MoveList& list) : m_list(list) {}
+  void Add(MoveWord move) { m_list.push_back({0, move}); }
+  void Targets(Square from, Bitboard targets, MoveWord flags) {
+    while (targets) Add(MakeMoveWord(from, PopLowestBit(targets), flags));
+  }
+  // Each line outwards from the piece.
+  template <int kind>
+  void Lines(Square from, Bitboard reached) {
+    if constexpr (kind != kBishop) {
+      Line<kNorth>(from, reached);
+      Line<kSouth>(from, reached);
+      Line<kWest>(from, reached);
+      Line<kEast>(from, reached);
+    }
+    if constexpr (kind != kRook) {
+      Line<kNorthEast>(from, reached);
+      Line<kNorthWest>(from, reached);
+      Line<kSouthEast>(from, reached);
+      Line<kSouthWest>(from, reached);
+    }
+  }
+  void Promotions(Square from, Square to, MoveWord flags) {
+    for (int kind : kPromotionOrder) Add(MakeMoveWord(from, to, flags | static_cast<MoveWord>(kind) << 16));
+  }
+
+ private:
+  template <int direction>
+  void Line(Square from, Bitboard reached) {
+    Bitboard line = reached & rays[direction][from];
+    if constexpr (RunsDownwards(direction))
+      while (line) Add(MakeMoveWord(from, PopHighestBit(line)));
+    else
+      while (line) Add(MakeMoveWord(from, PopLowestBit(line)));
+  }
+
+  MoveList& m_list;
+};
+
+// Counts the legal moves: all of a piece's targets at once when moving it cannot expose the
+// king, one by one otherwise.
+class LegalCounter {
+ public:
+  LegalCounter(const CChessPosition& position, const KingSafety& safety) : m_position(position), m_safety(safety) {}
+  void Add(MoveWord move) { m_count += m_position.IsLegal(move, m_safety); }
+  void Targets(Square from, Bitboard targets, MoveWord flags) {
+    if (ExposesNothing(from)) {
+      m_count += PopCount(targets);
+      return;
+    }
+    while (targets) Add(MakeMoveWord(from, PopLowestBit(targets), flags));
+  }
+  template <int kind>
+  void Lines(Square from, Bitboard reached) {
+    Targets(from, reached, 0);
+  }
+  // The promoted kind changes nothing about the king.
+  void Promotions(Square from, Square to, MoveWord flags) {
+    m_count += 4 * m_position.IsLegal(MakeMoveWord(from, to, flags | static_cast<MoveWord>(kQueen) << 16), m_safety);
+  }
+  uint64_t Count() const { return m_count; }
+
+ private:
+  // As IsLegal's quick case; en passant never comes through Targets.
+  bool ExposesNothing(Square from) const {
+    return !m_safety.inCheck && !m_safety.pinned.Has(from) && KindOf(m_position.board[from]) != kKing;
+  }
+
+  const CChessPosition& m_position;
+  const KingSafety m_safety;
+  uint64_t m_count = 0;
+};
 
 }  // namespace
 
@@ -72,63 +183,81 @@ bool CChessPosition::KingAttacksSquare(Square square, int side, Bitboard& mask) 
   return true;
 }
 
-bool CChessPosition::IsSquareAttacked(Square square, int side, Bitboard& mask) const {
-  mask = kFullMask;
+bool CChessPosition::FirstAttacker(Square square, int side, Bitboard& mask) const {
   return QueenAttacksSquare(square, side, mask) || RookAttacksSquare(square, side, mask) ||
          BishopAttacksSquare(square, side, mask) || KnightAttacksSquare(square, side, mask) ||
          PawnAttacksSquare(square, side, mask) || KingAttacksSquare(square, side, mask);
 }
 
-bool CChessPosition::IsAttackedOn(Square square, int side, Bitboard occupancy, Bitboard removed) const {
-  const Bitboard* own = pieces[side];
-  const Bitboard kept = ~removed;
-  const Bitboard leapers =
-      (knightAttacks[square] & own[kKnight]) | (pawnAttacks[1 - side][square] & own[kPawn]) | (kingAttacks[square] & own[kKing]);
-  if (leapers & kept) return true;
-  if (BishopAttacks(square, occupancy) & (own[kBishop] | own[kQueen]) & kept) return true;
-  return static_cast<bool>(RookAttacks(square, occupancy) & (own[kRook] | own[kQueen]) & kept);
-}
-
 void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
-  GeneratePawnCaptures(list, mask);
-  GenerateKnightCaptures(list, mask);
-  GenerateBishopCaptures(list, mask);
-  GenerateRookCaptures(list, mask);
-  GenerateQueenCaptures(list, mask);
-  GenerateKingCaptures(list);
+  MoveAppender out(list);
+  AddCaptures(out, mask);
 }
 
 void CChessPosition::GenerateQuietMoves(MoveList& list, Bitboard mask) const {
-  GenerateKingMoves(list);
-  GenerateQueenMoves(list, mask);
-  GenerateRookMoves(list, mask);
-  GenerateBishopMoves(list, mask);
-  GenerateKnightMoves(list, mask);
-  GeneratePawnMoves(list, mask);
+  MoveAppender out(list);
+  AddQuietMoves(out, mask);
 }
 
-void CChessPosition::AppendPromotions(MoveList& list, Square from, Square to, MoveWord flags) const {
-  for (int kind : kPromotionOrder) AddMove(list, from, to, flags | static_cast<MoveWord>(kind) << 16);
+uint64_t CChessPosition::CountLegalMoves() const {
+  Bitboard mask;
+  const bool inCheck = IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove, mask);
+  LegalCounter counter(*this, {inCheck, PinnedPieces()});
+  AddCaptures(counter, mask);
+  AddQuietMoves(counter, mask);
+  return counter.Count();
+}
+
+template <class Sink>
+void CChessPosition::AddCaptures(Sink& out, Bitboard mask) const {
+  // The per-kind generators' work in one pass, in their order.
+  const Bitboard* own = pieces[sideToMove];
+  const Bitboard enemy = occupied[1 - sideToMove], targets = enemy & mask;
+  AddPawnCaptures(out, mask);
+  AddLeaps(out, own[kKnight], knightAttacks, targets, kCaptureFlag);
+  AddSliderCaptures<kBishop>(out, own[kBishop], targets, allOccupied);
+  AddSliderCaptures<kRook>(out, own[kRook], targets, allOccupied);
+  AddSliderCaptures<kQueen>(out, own[kQueen], targets, allOccupied);
+  AddLeaps(out, own[kKing], kingAttacks, enemy, kCaptureFlag);
+}
+
+template <class Sink>
+void CChessPosition::AddQuietMoves(Sink& out, Bitboard mask) const {
+  // The per-kind generators' work in one pass, in their order.
+  const Bitboard* own = pieces[sideToMove];
+  AddLeaps(out, own[kKing], kingAttacks, ~allOccupied, 0);
+  AddCastling(out);
+  AddSliderMoves<kQueen>(out, own[kQueen], allOccupied, mask);
+  AddSliderMoves<kRook>(out, own[kRook], allOccupied, mask);
+  AddSliderMoves<kBishop>(out, own[kBishop], allOccupied, mask);
+  AddLeaps(out, own[kKnight], knightAttacks, ~allOccupied & mask, 0);
+  AddPawnMoves(out, mask);
 }
 
 void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
+  MoveAppender out(list);
+  AddPawnCaptures(out, mask);
+}
+
+template <class Sink>
+void CChessPosition::AddPawnCaptures(Sink& out, Bitboard mask) const {
   const int s = sideToMove;
   const Bitboard enemy = occupied[1 - s];
-  Bitboard pawns = pieces[s][kPawn] & kPawnRows;
+  // Only the pawns with a victim in reach and those about to promote have anything to do.
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows & (PawnsAttacking(s, enemy) | Bitboard{0xFFull << 8 * SeventhRow(s)});
   while (pawns) {
     Square from = PopLowestBit(pawns);
     bool seventh = RowOf(from) == SeventhRow(s);
-    if (!seventh && !(pawnAttacks[s][from] & enemy)) continue;
     Square push = from + Forward(s);
     if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
-    if (seventh && board[push] == kEmpty) AppendPromotions(list, from, push, 0);
+    if (seventh && board[push] == kEmpty) out.Promotions(from, push, 0);
     for (int step : {TowardsH(s), TowardsA(s)}) {
       bool offBoard = step == TowardsH(s) ? FileOf(from) == 7 : FileOf(from) == 0;
       if (offBoard || !enemy.Has(from + step)) continue;
       if (seventh)
-        AppendPromotions(list, from, from + step, kCaptureFlag);
+        out.Promotions(from, from + step, kCaptureFlag);
       else
-        AddMove(list, from, from + step, kCaptureFlag);
+        out.Add(MakeMoveWord(from, from + step, kCaptureFlag));
     }
   }
   if (epSquare == kNoSquare) return;
@@ -143,162 +272,126 @@ void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
   for (const Origin& origin : s == kWhite ? kWhiteOrigins : kBlackOrigins) {
     Square from = ep + origin.offset;
     if (FileOf(ep) != origin.blockedFile && from >= 0 && from < 64 && pieces[s][kPawn].Has(from))
-      AddMove(list, from, ep, kEnPassantFlag);
+      out.Add(MakeMoveWord(from, ep, kEnPassantFlag));
   }
 }
 
 void CChessPosition::GenerateKnightCaptures(MoveList& list, Bitboard mask) const {
-  const int s = sideToMove;
-  Bitboard knights = pieces[s][kKnight];
-  while (knights) {
-    Square from = PopLowestBit(knights);
-    AddTargets(list, from, knightAttacks[from] & occupied[1 - s] & mask, kCaptureFlag);
-  }
-}
-
-void CChessPosition::GenerateSliderCaptures(int kind, MoveList& list, Bitboard mask) const {
-  const int s = sideToMove;
-  Bitboard sliders = pieces[s][kind];
-  while (sliders) {
-    Square from = PopLowestBit(sliders);
-    AddTargets(list, from, SliderAttacks(kind, from, allOccupied) & occupied[1 - s] & mask, kCaptureFlag);
-  }
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKnight], knightAttacks, occupied[1 - sideToMove] & mask, kCaptureFlag);
 }
 
 void CChessPosition::GenerateBishopCaptures(MoveList& list, Bitboard mask) const {
-  GenerateSliderCaptures(kBishop, list, mask);
+  MoveAppender out(list);
+  AddSliderCaptures<kBishop>(out, pieces[sideToMove][kBishop], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateRookCaptures(MoveList& list, Bitboard mask) const {
-  GenerateSliderCaptures(kRook, list, mask);
+  MoveAppender out(list);
+  AddSliderCaptures<kRook>(out, pieces[sideToMove][kRook], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateQueenCaptures(MoveList& list, Bitboard mask) const {
-  GenerateSliderCaptures(kQueen, list, mask);
+  MoveAppender out(list);
+  AddSliderCaptures<kQueen>(out, pieces[sideToMove][kQueen], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateKingCaptures(MoveList& list) const {
-  const int s = sideToMove;
-  Bitboard kings = pieces[s][kKing];
-  while (kings) {
-    Square from = PopLowestBit(kings);
-    AddTargets(list, from, kingAttacks[from] & occupied[1 - s], kCaptureFlag);
-  }
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKing], kingAttacks, occupied[1 - sideToMove], kCaptureFlag);
 }
 
 void CChessPosition::GenerateKingMoves(MoveList& list) const {
-  Bitboard kings = pieces[sideToMove][kKing];
-  while (kings) {
-    Square from = PopLowestBit(kings);
-    AddTargets(list, from, kingAttacks[from] & ~allOccupied, 0);
-  }
-  GenerateCastling(list);
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKing], kingAttacks, ~allOccupied, 0);
+  AddCastling(out);
 }
 
-void CChessPosition::GenerateCastling(MoveList& list) const {
+template <class Sink>
+void CChessPosition::AddCastling(Sink& out) const {
   // Only the rook's presence and the empty squares are tested; attacks are the legality test's.
   struct Castle {
     uint8_t right;
     Square rook;
-    Square firstEmpty, lastEmpty;
+    Bitboard empty;  // the squares between king and rook
     MoveWord word;
   };
-  static constexpr Castle kWhiteCastles[2] = {{kWhiteKingSide, 63, 61, 62, kWhiteKingCastle},
-                                              {kWhiteQueenSide, 56, 57, 59, kWhiteQueenCastle}};
-  static constexpr Castle kBlackCastles[2] = {{kBlackKingSide, 7, 5, 6, kBlackKingCastle},
-                                              {kBlackQueenSide, 0, 1, 3, kBlackQueenCastle}};
+  static constexpr Castle kWhiteCastles[2] = {{kWhiteKingSide, 63, Bitboard{0x6000000000000000ull}, kWhiteKingCastle},
+                                              {kWhiteQueenSide, 56, Bitboard{0x0E00000000000000ull}, kWhiteQueenCastle}};
+  static constexpr Castle kBlackCastles[2] = {{kBlackKingSide, 7, Bitboard{0x60ull}, kBlackKingCastle},
+                                              {kBlackQueenSide, 0, Bitboard{0x0Eull}, kBlackQueenCastle}};
   const int s = sideToMove;
+  if (!(castling & (s == kWhite ? kWhiteKingSide | kWhiteQueenSide : kBlackKingSide | kBlackQueenSide))) return;
   if (board[s == kWhite ? 60 : 4] != MakePiece(kKing, s)) return;
-  for (const Castle& castle : s == kWhite ? kWhiteCastles : kBlackCastles) {
-    if (!(castling & castle.right) || board[castle.rook] != MakePiece(kRook, s)) continue;
-    bool empty = true;
-    for (Square t = castle.firstEmpty; t <= castle.lastEmpty; ++t) empty = empty && board[t] == kEmpty;
-    if (empty) list.push_back({0, castle.word});
-  }
-}
-
-void CChessPosition::GenerateSliderMoves(int kind, MoveList& list, Bitboard mask) const {
-  const int firstDirection = kind == kBishop ? kNorthEast : kNorth;
-  const int lastDirection = kind == kRook ? kEast : kSouthWest;
-  Bitboard sliders = pieces[sideToMove][kind];
-  while (sliders) {
-    Square from = PopLowestBit(sliders);
-    const Bitboard reached = SliderAttacks(kind, from, allOccupied) & ~allOccupied;
-    if (mask != kFullMask) {
-      AddTargets(list, from, reached & mask, 0);
-      continue;
-    }
-    // Each line outwards from the piece.
-    for (int d = firstDirection; d <= lastDirection; ++d) {
-      Bitboard line = reached & rays[d][from];
-      if (RunsDownwards(d))
-        while (line) AddMove(list, from, PopHighestBit(line));
-      else
-        AddTargets(list, from, line, 0);
-    }
-  }
+  for (const Castle& castle : s == kWhite ? kWhiteCastles : kBlackCastles)
+    if ((castling & castle.right) && board[castle.rook] == MakePiece(kRook, s) && !(allOccupied & castle.empty))
+      out.Add(castle.word);
 }
 
 void CChessPosition::GenerateQueenMoves(MoveList& list, Bitboard mask) const {
-  GenerateSliderMoves(kQueen, list, mask);
+  MoveAppender out(list);
+  AddSliderMoves<kQueen>(out, pieces[sideToMove][kQueen], allOccupied, mask);
 }
 
 void CChessPosition::GenerateRookMoves(MoveList& list, Bitboard mask) const {
-  GenerateSliderMoves(kRook, list, mask);
+  MoveAppender out(list);
+  AddSliderMoves<kRook>(out, pieces[sideToMove][kRook], allOccupied, mask);
 }
 
 void CChessPosition::GenerateBishopMoves(MoveList& list, Bitboard mask) const {
-  GenerateSliderMoves(kBishop, list, mask);
+  MoveAppender out(list);
+  AddSliderMoves<kBishop>(out, pieces[sideToMove][kBishop], allOccupied, mask);
 }
 
 void CChessPosition::GenerateKnightMoves(MoveList& list, Bitboard mask) const {
-  Bitboard knights = pieces[sideToMove][kKnight];
-  while (knights) {
-    Square from = PopLowestBit(knights);
-    AddTargets(list, from, knightAttacks[from] & ~allOccupied & mask, 0);
-  }
+  MoveAppender out(list);
+  AddLeaps(out, pieces[sideToMove][kKnight], knightAttacks, ~allOccupied & mask, 0);
 }
 
 void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
-  const int s = sideToMove;
-  Bitboard pawns = pieces[s][kPawn] & kPawnRows;
-  while (pawns) {
-    Square from = PopLowestBit(pawns);
-    if (RowOf(from) == SeventhRow(s)) continue;
-    Square single = from + Forward(s), twice = single + Forward(s);
-    bool second = RowOf(from) == SecondRow(s);
-    if (mask != kFullMask && !mask.Has(single) && !(second && mask.Has(twice))) continue;
-    if (board[single] != kEmpty) continue;
-    AddMove(list, from, single);
-    if (second && board[twice] == kEmpty) AddMove(list, from, twice, kDoubleStepFlag);
-  }
+  MoveAppender out(list);
+  AddPawnMoves(out, mask);
 }
 
-void CChessPosition::GenerateSliderChecks(int kind, MoveList& list, Square enemyKing) const {
-  Bitboard sliders = pieces[sideToMove][kind];
-  while (sliders) {
-    Square from = PopLowestBit(sliders);
-    const Bitboard checking = SliderAttacks(kind, enemyKing, allOccupied);
-    AddTargets(list, from, SliderAttacks(kind, from, allOccupied) & checking & ~allOccupied, 0);
+template <class Sink>
+void CChessPosition::AddPawnMoves(Sink& out, Bitboard mask) const {
+  const int s = sideToMove;
+  // The pawns with the square ahead free; those on the seventh row promote among the captures.
+  const uint64_t empty = (~allOccupied).bits;
+  const Bitboard free{s == kWhite ? empty << 8 : empty >> 8};
+  const Bitboard freeTwice{s == kWhite ? empty << 16 : empty >> 16};
+  const Bitboard secondRow{0xFFull << 8 * SecondRow(s)};
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows & free & ~Bitboard{0xFFull << 8 * SeventhRow(s)};
+  const Bitboard doubles = pawns & secondRow & freeTwice;
+  while (pawns) {
+    Square from = PopLowestBit(pawns);
+    Square single = from + Forward(s), twice = single + Forward(s);
+    if (mask != kFullMask && !mask.Has(single) && !(secondRow.Has(from) && mask.Has(twice))) continue;
+    out.Add(MakeMoveWord(from, single));
+    if (doubles.Has(from)) out.Add(MakeMoveWord(from, twice, kDoubleStepFlag));
   }
 }
 
 void CChessPosition::GenerateQuietChecks(MoveList& list, Square enemyKing) const {
-  GenerateSliderChecks(kQueen, list, enemyKing);
-  GenerateSliderChecks(kRook, list, enemyKing);
-  GenerateSliderChecks(kBishop, list, enemyKing);
-  Bitboard knights = pieces[sideToMove][kKnight];
-  while (knights) {
-    Square from = PopLowestBit(knights);
-    AddTargets(list, from, knightAttacks[from] & knightAttacks[enemyKing] & ~allOccupied, 0);
+  const Bitboard* own = pieces[sideToMove];
+  const Bitboard empty = ~allOccupied;
+  MoveAppender out(list);
+  for (int kind : {kQueen, kRook, kBishop}) {
+    const Bitboard checking = SliderAttacks(kind, enemyKing, allOccupied) & empty;
+    for (Bitboard sliders = own[kind]; sliders;) {
+      Square from = PopLowestBit(sliders);
+      out.Targets(from, SliderAttacks(kind, from, allOccupied) & checking, 0);
+    }
   }
+  AddLeaps(out, own[kKnight], knightAttacks, knightAttacks[enemyKing] & empty, 0);
 }
 
 void CChessPosition::PiecesReaching(int kind, Square to, int side, MoveList& list) const {
   const MoveWord capture = board[to] != kEmpty ? kCaptureFlag : 0;
   Bitboard candidates =
       pieces[side][kind] & (kind == kKnight ? knightAttacks[to] : SliderAttacks(kind, to, allOccupied));
-  while (candidates) AddMove(list, PopLowestBit(candidates), to, capture);
+  MoveAppender out(list);
+  while (candidates) out.Add(MakeMoveWord(PopLowestBit(candidates), to, capture));
 }
 
 }  // namespace chess

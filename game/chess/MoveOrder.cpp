@@ -21,52 +21,18 @@ constexpr int kCaptureBase = -12000;
 constexpr uint32_t kHistoryLimit = 12000;
 
 // The pieces of the kind that reach the square along a line through nothing but `passable`.
-void AddSliders(const CChessPosition& position, Square square, int colour, int kind, Bitboard passable,
-                AttackerList& list) {
+Bitboard SlidersReaching(const CChessPosition& position, Square square, int colour, int kind, Bitboard passable) {
+  const Bitboard sliders = position.pieces[colour][kind];
   const Bitboard& lines = kind == kQueen ? queenLines[square] : kind == kRook ? rookLines[square] : bishopLines[square];
-  if (!(position.pieces[colour][kind] & lines)) return;
-  const Bitboard reaching = SliderAttacks(kind, square, position.allOccupied & ~passable);
-  for (int i = PopCount(position.pieces[colour][kind] & reaching); i > 0; --i) list.Add(kPieceValue[kind]);
+  if (!(sliders & lines)) return Bitboard{};
+  return sliders & SliderAttacks(kind, square, position.allOccupied & ~passable);
 }
 
-}  // namespace
-
-void AttackerList::RemoveOne(int value) {
-  for (int i = 0; i < count; ++i)
-    if (values[i] == value) {
-      std::copy(values + i + 1, values + count, values + i);
-      --count;
-      return;
-    }
-}
-
-void BuildAttackerLists(const CChessPosition& position, Square square, AttackerList lists[2]) {
-  for (int colour : {kWhite, kBlack}) {
-    AttackerList& list = lists[colour];
-    list.count = 0;
-    const Bitboard* own = position.pieces[colour];
-    if (own[kKing] & kingAttacks[square]) list.Add(kPieceValue[kKing]);
-    AddSliders(position, square, colour, kQueen, own[kBishop] | own[kRook] | own[kQueen], list);
-    AddSliders(position, square, colour, kRook, own[kRook] | own[kQueen], list);
-    AddSliders(position, square, colour, kBishop, own[kBishop] | own[kQueen], list);
-    for (int i = PopCount(own[kKnight] & knightAttacks[square]); i > 0; --i) list.Add(kPieceValue[kKnight]);
-    for (int i = PopCount(own[kPawn] & pawnAttacks[1 - colour][square]); i > 0; --i) list.Add(kPieceValue[kPawn]);
-  }
-}
-
-int SwapOff(int value, int bound, AttackerList& toMove, AttackerList& other) {
-  if (toMove.Empty()) return bound;
-  int next = toMove.PopCheapest();
-  int reply = SwapOff(next, -value - bound, other, toMove);
-  return std::max(bound, -reply);
-}
-
-int StaticExchange(const CChessPosition& position, Square from, Square to, const AttackerList lists[2]) {
-  const int mover = ColourOf(position.board[from]);
-  const int attacker = kPieceValue[KindOf(position.board[from])];
-  const int victim = kPieceValue[KindOf(position.board[to])];
-  AttackerList own = lists[mover], opponent = lists[1 - mover];
-  own.RemoveOne(attacker);
+// The gain of the capture for the side that makes it: it must take first, then each side may
+// stop when going on would lose.
+int Exchange(int attackerKind, int victimKind, AttackerList own, AttackerList opponent) {
+  const int attacker = kPieceValue[attackerKind], victim = kPieceValue[victimKind];
+  own.RemoveOne(attackerKind);
   int gain = -victim;
   if (!opponent.Empty()) {
     int recapturer = opponent.PopCheapest();
@@ -75,29 +41,77 @@ int StaticExchange(const CChessPosition& position, Square from, Square to, const
   return -gain;
 }
 
-void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer) {
-  AttackerList lists[64][2];
-  Bitboard built;
-  const int side = position.sideToMove;
-  for (MoveEntry& entry : list) {
-    const MoveWord move = entry.move;
-    const Square from = MoveFrom(move), to = MoveTo(move);
-    if (move == hashMove) {
-      entry.score = kHashMoveScore;
-    } else if (move == killer) {
-      entry.score = kKillerScore;
-    } else if (int promotion = MovePromotion(move)) {
-      entry.score = -(kPieceValue[KindOf(position.board[to])] + kPieceValue[promotion]) + kPromotionBase;
-    } else if (IsCapture(move)) {
-      if (!built.Has(to)) {
-        BuildAttackerLists(position, to, lists[to]);
-        built |= setMask[to];
-      }
-      entry.score = -StaticExchange(position, from, to, lists[to]) + kCaptureBase;
-    } else {
-      entry.score = -history[side][from][to];
-    }
+}  // namespace
+
+AttackerList BuildAttackerList(const CChessPosition& position, Square square, int colour) {
+  AttackerList list = AttackerList::None();
+  const Bitboard* own = position.pieces[colour];
+  if (own[kKing] & kingAttacks[square]) list.Add(kKing);
+  const Bitboard diagonal = own[kBishop] | own[kQueen], straight = own[kRook] | own[kQueen];
+  list.Add(kQueen, PopCount(SlidersReaching(position, square, colour, kQueen, diagonal | straight)));
+  list.Add(kRook, PopCount(SlidersReaching(position, square, colour, kRook, straight)));
+  list.Add(kBishop, PopCount(SlidersReaching(position, square, colour, kBishop, diagonal)));
+  list.Add(kKnight, PopCount(own[kKnight] & knightAttacks[square]));
+  list.Add(kPawn, PopCount(own[kPawn] & pawnAttacks[1 - colour][square]));
+  return list;
+}
+
+void BuildAttackerLists(const CChessPosition& position, Square square, AttackerList lists[2]) {
+  for (int colour : {kWhite, kBlack}) lists[colour] = BuildAttackerList(position, square, colour);
+}
+
+int SwapOff(int value, int bound, AttackerList& toMove, AttackerList& other) {
+  // The recursion unrolled: each step's stopping value on the way down, then the better of
+  // stopping and going on on the way back up.
+  constexpr int kMostSteps = 64;
+  int bounds[kMostSteps + 1];
+  AttackerList* sides[2] = {&toMove, &other};
+  int steps = 0;
+  for (bounds[0] = bound; steps < kMostSteps && !sides[steps & 1]->Empty(); ++steps) {
+    const int next = sides[steps & 1]->PopCheapest();
+    bounds[steps + 1] = -value - bounds[steps];
+    value = next;
   }
+  int result = bounds[steps];
+  while (steps > 0) {
+    --steps;
+    result = std::max(bounds[steps], -result);
+  }
+  return result;
+}
+
+int StaticExchange(const CChessPosition& position, Square from, Square to, const AttackerList lists[2]) {
+  const int mover = ColourOf(position.board[from]);
+  return Exchange(KindOf(position.board[from]), KindOf(position.board[to]), lists[mover], lists[1 - mover]);
+}
+
+const AttackerList& MoveScorer::AttackersOf(Square square, int colour) {
+  if (!m_built[colour].Has(square)) {
+    m_lists[square][colour] = BuildAttackerList(m_position, square, colour);
+    m_built[colour] |= setMask[square];
+  }
+  return m_lists[square][colour];
+}
+
+int MoveScorer::Score(MoveWord move) {
+  const CChessPosition& p = m_position;
+  const Square from = MoveFrom(move), to = MoveTo(move);
+  if (move == m_hashMove) return kHashMoveScore;
+  if (move == m_killer) return kKillerScore;
+  if (int promotion = MovePromotion(move)) return -(kPieceValue[KindOf(p.board[to])] + kPieceValue[promotion]) + kPromotionBase;
+  if (!IsCapture(move)) return -history[p.sideToMove][from][to];
+  const int mover = ColourOf(p.board[from]), victim = KindOf(p.board[to]);
+  const AttackerList& defenders = AttackersOf(to, 1 - mover);
+  const int gain =
+      defenders.Empty() ? kPieceValue[victim] : Exchange(KindOf(p.board[from]), victim, AttackersOf(to, mover), defenders);
+  return -gain + kCaptureBase;
+}
+
+int MoveScorer::Optimistic(MoveWord move) const { return -kPieceValue[KindOf(m_position.board[MoveTo(move)])] + kCaptureBase; }
+
+void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer) {
+  MoveScorer scorer(position, hashMove, killer);
+  for (MoveEntry& entry : list) entry.score = scorer.Score(entry.move);
 }
 
 void SortMoves(MoveList& list) {

@@ -1,7 +1,7 @@
 #pragma once
 // Move ordering: hash move, killer, promotions, captures by static exchange, quiet moves by
 // history. Lower scores are tried first.
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "chess/CChessPosition.h"
@@ -14,28 +14,72 @@ constexpr int kKillerSlots = 50;
 extern MoveEntry killers[kKillerSlots];
 extern uint16_t history[2][64][64];
 
-// The values of one colour's pieces attacking a square: king first, the cheapest last.
-// Filled by BuildAttackerLists; a copy takes only the values in use.
-struct AttackerList {
+// One colour's pieces attacking a square: a count per kind, four bits each with the pawns
+// lowest, so the cheapest attacker is the lowest count that is not zero. It holds what the list
+// of their values holds (king first, the cheapest last) and is copied as one word. A default
+// list holds nothing defined, so that an array of them costs nothing until filled; None() is
+// the empty list.
+class AttackerList {
+ public:
   AttackerList() = default;
-  AttackerList(const AttackerList& other) : count(other.count) { std::copy(other.values, other.values + count, values); }
-  AttackerList& operator=(const AttackerList&) = delete;
+  static AttackerList None() { return AttackerList(0); }
 
-  int values[72];  // room for every piece that can reach one square
-  int count;
-  bool Empty() const { return count == 0; }
-  int PopCheapest() { return values[--count]; }
-  void Add(int value) { values[count++] = value; }
-  void RemoveOne(int value);
+  bool Empty() const { return m_counts == 0; }
+  // The value of the cheapest attacker, taken off the list.
+  int PopCheapest() {
+    const int shift = std::countr_zero(m_counts) & ~3;
+    m_counts -= 1u << shift;
+    return kPieceValue[kPawn + shift / 4];
+  }
+  void Add(int kind, int count = 1) { m_counts += static_cast<uint32_t>(count) << Shift(kind); }
+  // One attacker of the kind leaves the list; none of that kind, nothing changes.
+  void RemoveOne(int kind) {
+    if (kind >= kPawn && kind <= kKing && (m_counts >> Shift(kind) & 15)) m_counts -= 1u << Shift(kind);
+  }
+
+ private:
+  explicit AttackerList(uint32_t counts) : m_counts(counts) {}
+  static int Shift(int kind) { return 4 * (kind - kPawn); }
+  uint32_t m_counts;
+};
+
+// The ordering scores of one position's moves. Each square's attackers are built once, and the
+// mover's only when the square is defended: an undefended victim is simply won.
+class MoveScorer {
+ public:
+  MoveScorer(const CChessPosition& position, MoveWord hashMove, MoveWord killer)
+      : m_position(position), m_hashMove(hashMove), m_killer(killer) {}
+  int Score(MoveWord move);
+  // Whether the score waits for the exchange on the target square; until it is worked out, the
+  // move scores no better than Optimistic, its victim won outright.
+  bool NeedsExchange(MoveWord move) const {
+    return move != m_hashMove && move != m_killer && !MovePromotion(move) && IsCapture(move);
+  }
+  int Optimistic(MoveWord move) const;
+
+ private:
+  const AttackerList& AttackersOf(Square square, int colour);
+
+  const CChessPosition& m_position;
+  MoveWord m_hashMove, m_killer;
+  AttackerList m_lists[64][2];
+  Bitboard m_built[2];
 };
 
 void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer);
+// What a capture takes: the victim (none for en passant) and the promotion together.
+inline int CaptureGain(const CChessPosition& position, MoveWord move) {
+  return kPieceValue[KindOf(position.board[MoveTo(move)])] + kPieceValue[MovePromotion(move)];
+}
 // Ascending by score; equal scores keep the generation order.
 void SortMoves(MoveList& list);
+
 void ClearHistory();
 void UpdateHistory(int side, Square from, Square to, int depth16);
 
-// Both colours' attackers of the square, sliders behind their own sliders included.
+// The colour's attackers of the square, sliders behind their own sliders included.
+AttackerList BuildAttackerList(const CChessPosition& position, Square square, int colour);
+// Both colours' attackers of the square.
 void BuildAttackerLists(const CChessPosition& position, Square square, AttackerList lists[2]);
 // Expected material gain of the capture from -> to for the capturing side.
 int StaticExchange(const CChessPosition& position, Square from, Square to, const AttackerList lists[2]);

@@ -5,28 +5,26 @@
 namespace chess {
 namespace {
 
-// The moves of the side to move, narrowed to check evasions as the search generates them.
-void GenerateMoves(const CChessPosition& position, MoveList& list) {
+// The moves of the side to move, narrowed to check evasions as the search generates them, and
+// what the legality test needs to know of its king.
+KingSafety GenerateMoves(const CChessPosition& position, MoveList& list) {
   list.clear();
   Bitboard mask;
   const int side = position.sideToMove;
-  position.IsSquareAttacked(position.kingSquare[side], 1 - side, mask);
+  const bool inCheck = position.IsSquareAttacked(position.kingSquare[side], 1 - side, mask);
   position.GenerateCaptures(list, mask);
   position.GenerateQuietMoves(list, mask);
+  return {inCheck, position.PinnedPieces()};
 }
 
-// The last ply is counted from the legal moves without making them.
+// The last ply is counted without listing its moves.
 uint64_t CountLeaves(CChessPosition& position, int depth, std::vector<MoveList>& lists) {
+  if (depth == 1) return position.CountLegalMoves();
   MoveList& moves = lists[depth];
-  GenerateMoves(position, moves);
-  const KingSafety safety = position.GetKingSafety();
+  const KingSafety safety = GenerateMoves(position, moves);
   uint64_t count = 0;
   for (const MoveEntry& entry : moves) {
     if (!position.IsLegal(entry.move, safety)) continue;
-    if (depth == 1) {
-      ++count;
-      continue;
-    }
     position.MakeMove(entry);
     count += CountLeaves(position, depth - 1, lists);
     position.UnmakeMove();
@@ -46,8 +44,7 @@ std::vector<std::pair<std::string, uint64_t>> PerftDivide(CChessPosition& positi
   std::vector<std::pair<std::string, uint64_t>> counts;
   if (depth <= 0) return counts;
   MoveList moves;
-  GenerateMoves(position, moves);
-  const KingSafety safety = position.GetKingSafety();
+  const KingSafety safety = GenerateMoves(position, moves);
   for (const MoveEntry& entry : moves) {
     if (!position.IsLegal(entry.move, safety)) continue;
     position.MakeMove(entry);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "chess/CMovePicker.h"
 #include "chess/CSearchClock.h"
 #include "chess/CTransTable.h"
 #include "chess/EngineCommands.h"
@@ -82,12 +83,22 @@ MoveList& Slot(int ply, int index) {
 
 void Append(MoveList& line, const MoveList& tail) { line.insert(line.end(), tail.begin(), tail.end()); }
 
+// A child's entry is fetched from memory while its parent still works, so that the child's probe
+// finds it in the cache.
+void PrefetchChild(MoveWord move) { transTable.Prefetch(searchPosition.KeyAfter(move)); }
+
+void PrefetchChildren(const MoveList& moves, size_t count) {
+  for (size_t i = 0; i < std::min(count, moves.size()); ++i) PrefetchChild(moves[i].move);
+}
+
 void GenerateAndOrder(MoveList& moves, Bitboard mask, MoveWord hashMove, int ply) {
   moves.clear();
   searchPosition.GenerateCaptures(moves, mask);
   searchPosition.GenerateQuietMoves(moves, mask);
   ScoreMoves(moves, searchPosition, hashMove, killers[ply].move);
   SortMoves(moves);
+  // Most nodes cut off after their first moves; each later one is fetched a move ahead.
+  PrefetchChildren(moves, 2);
 }
 
 bool InCheck(Bitboard& mask) {
@@ -108,23 +119,27 @@ struct LoopResult {
 LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int ply, bool inCheck) {
   LoopResult result;
   const KingSafety safety{inCheck, searchPosition.PinnedPieces()};
+  // Under a null window no score lands strictly inside it, so no line below it is ever taken;
+  // the root keeps its slots for the line it hands out on a cut-off.
+  const bool collect = ply == 0 || beta - alpha > 1;
   for (size_t i = 0; i < moves.size(); ++i) {
     const MoveEntry entry = moves[i];
     if (!searchPosition.IsLegal(entry.move, safety)) continue;
+    if (i + 2 < moves.size()) PrefetchChild(moves[i + 2].move);
     searchPosition.MakeMove(entry);
     const int index = result.legal++;
-    MoveList& slot = Slot(ply, index);
-    slot.assign(1, entry);
+    MoveList* slot = collect ? &Slot(ply, index) : nullptr;
+    if (slot) slot->assign(1, entry);
     nullAllowance = transTable.nullAllowance;
     int score;
     if (result.best < 0) {
-      score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, &slot, ply + 1, false);
+      score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, slot, ply + 1, false);
     } else {
-      score = -SearchPvs(depth16 - kOnePly, -alpha - 1, -alpha, &slot, ply + 1, false);
+      score = -SearchPvs(depth16 - kOnePly, -alpha - 1, -alpha, nullptr, ply + 1, false);
       if (score > alpha && score < beta) {
-        slot.assign(1, entry);
+        if (slot) slot->assign(1, entry);
         nullAllowance = transTable.nullAllowance;
-        score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, &slot, ply + 1, false);
+        score = -SearchPvs(depth16 - kOnePly, -beta, -alpha, slot, ply + 1, false);
       }
     }
     searchPosition.UnmakeMove();
@@ -221,6 +236,13 @@ bool HopelessForReduction(int depth16, int alpha, int ply) {
   const CChessPosition& p = searchPosition;
   const int balance = p.material[p.sideToMove] - p.material[1 - p.sideToMove];
   return balance + 926 < alpha && std::abs(alpha) <= 32266 && depth16 >= 32 && depth16 <= 48 && ply >= 4;
+}
+
+// Delta pruning: the least a capture must gain to bring the material balance near alpha.
+int LeastGain(int balance, int alpha) { return alpha - 150 - balance; }
+
+bool FallsShort(MoveWord move, int leastGain) {
+  return IsCapture(move) && CaptureGain(searchPosition, move) < leastGain;
 }
 
 // Iterations with an aspiration window of 100 around the last score.
@@ -374,6 +396,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   CheckClock();
   if (Stopped() || ply > kMaxPly) return alpha;
   CChessPosition& p = searchPosition;
+  transTable.PrefetchPawns(p.hashKey);
   MoveList& moves = plyMoves[ply];
   moves.clear();
   TTEntry entry;
@@ -393,20 +416,19 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
     p.GenerateQuietMoves(moves, mask);
   else if (qply == 0)
     p.GenerateQuietChecks(moves, p.kingSquare[opponent]);
-  ScoreMoves(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move);
-  SortMoves(moves);
-
   const int balance = p.material[side] - p.material[opponent];
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
+  // Alpha only rises, so a capture too small now stays too small: it needs no ordering score.
+  const int leastGain = deltaPruning ? LeastGain(balance, alpha) : std::numeric_limits<int>::min();
+  // The captures are tried first; the quiet checks after them rarely get their turn.
+  for (const MoveEntry& e : moves)
+    if ((inCheck || IsCapture(e.move)) && !FallsShort(e.move, leastGain)) PrefetchChild(e.move);
+  CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
   const KingSafety safety{inCheck, p.PinnedPieces()};
   int searched = 0, best = -1;
-  for (size_t i = 0; i < moves.size(); ++i) {
-    const MoveEntry entryToTry = moves[i];
+  for (MoveEntry entryToTry; picker.Next(entryToTry);) {
     const MoveWord move = entryToTry.move;
-    if (deltaPruning && IsCapture(move)) {
-      int victim = IsEnPassant(move) ? 0 : kPieceValue[KindOf(p.board[MoveTo(move)])];
-      if (victim + kPieceValue[MovePromotion(move)] + balance < alpha - 150) continue;
-    }
+    if (deltaPruning && FallsShort(move, LeastGain(balance, alpha))) continue;
     if (!p.IsLegal(move, safety)) continue;
     p.MakeMove(entryToTry);
     Bitboard childMask;
@@ -439,6 +461,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
 int NullMoveSearch(int depth16, int alpha, int beta, int ply) {
   ++nullDepth;
   --nullAllowance;
+  transTable.Prefetch(searchPosition.hashKey ^ zobristSide);
   searchPosition.MakeNullMove();
   // Four plies shallower from five plies on, three below.
   int r = SearchPvs(depth16 - 64 + (depth16 < 80 ? kOnePly : 0), -beta, 1 - beta, nullptr, ply, false);

@@ -4,7 +4,7 @@
 
 namespace chess {
 
-uint64_t zobrist[64][7][3];
+uint64_t pieceKeys[16][64];
 uint64_t zobristSide;
 
 namespace {
@@ -27,11 +27,13 @@ uint64_t NextRandom64() {
 void InitZobrist() {
   SeedRandom(42);
   zobristSide = NextRandom64() & kLowWord;
+  // The draws run by square, kind and three layers; the third layer is drawn for the sequence's
+  // sake and never read.
   for (Square s = 0; s < 64; ++s)
     for (int kind = 0; kind < 7; ++kind)
       for (int layer = 0; layer < 3; ++layer) {
         uint64_t key = NextRandom64();
-        zobrist[s][kind][layer] = kind == kPawn ? key & ~kLowWord : key & kLowWord;
+        if (layer < 2) pieceKeys[MakePiece(kind, layer)][s] = kind == kPawn ? key & ~kLowWord : key & kLowWord;
       }
   SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
 }

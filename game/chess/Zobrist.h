@@ -15,8 +15,11 @@ uint64_t NextRandom64();  // first step in the high word, second in the low word
 // Also reseeds the sequence from the clock, so that the evaluation noise differs between runs.
 void InitZobrist();
 
-// Indexed by square, kind 0..6 and colour.
-extern uint64_t zobrist[64][7][3];
+// Indexed by piece code and square: a piece's key and its square's are read together.
+extern uint64_t pieceKeys[16][64];
 extern uint64_t zobristSide;  // black to move
+
+inline uint64_t PieceKey(PieceCode piece, Square s) { return pieceKeys[piece][s]; }
+inline uint64_t PieceKey(int kind, int colour, Square s) { return pieceKeys[MakePiece(kind, colour)][s]; }
 
 }  // namespace chess

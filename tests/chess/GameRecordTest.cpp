@@ -18,6 +18,17 @@ const std::vector<std::string> kOperaGame = {
     "Bg5", "b5", "Nxb5", "cxb5", "Bxb5+", "Nbd7", "O-O-O", "Rd8", "Rxd7", "Rxd7", "Rd1", "Qe6", "Bxd7+", "Nxd7",
     "Qb8+", "Nxb8", "Rd8#"};
 
+// The main menu's load checks a saved game before any board has started the engine; run alone, as
+// ctest runs it, this test is the first thing of its process to touch the move generator.
+TEST(SavedGameCheck, NeedsNoEngineStartedBefore) {
+  const auto path = std::filesystem::temp_directory_path() / "quenmar-check-first.pgn";
+  for (const auto& [text, legal] : {std::pair{"1. e4 a5 2. Qh5 *", true}, std::pair{"1. e4 e5 2. Ke3 *", false}}) {
+    std::ofstream(path, std::ios::binary) << "[Arena \"sands\"]\n\n" << text << "\n";
+    EXPECT_EQ(CChessRecord::CheckPgnMoves(path.string()), legal) << text;
+  }
+  std::filesystem::remove(path);
+}
+
 class GameRecordTest : public ChessTest {
  protected:
   void SetUp() override {

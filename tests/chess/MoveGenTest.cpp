@@ -130,12 +130,15 @@ TEST_F(MoveGenTest, SliderAttacksMatchTheLinesWalked) {
     }
 }
 
-// Answered from the position before the move, the legality test agrees with making the move
-// and looking at the king, over every move of random games.
-TEST_F(MoveGenTest, LegalityWithoutMakingAgreesWithMaking) {
+// Answered from the position before the move, the legality test, the key the move will give and
+// the count of legal moves agree with making each move and looking, over every move of random
+// games.
+TEST_F(MoveGenTest, MovesJudgedBeforeMakingAgreeWithMakingThem) {
+  const char* starts[] = {CChessPosition::kStartFen, kKiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
   std::mt19937 random(5);
   for (int game = 0; game < 40; ++game) {
-    CChessPosition position = Position(game % 2 ? kKiwipete : CChessPosition::kStartFen);
+    CChessPosition position = Position(starts[game % 4]);
     for (int ply = 0; ply < 80; ++ply) {
       MoveList moves;
       position.GenerateCaptures(moves, kFullMask);
@@ -152,8 +155,11 @@ TEST_F(MoveGenTest, LegalityWithoutMakingAgreesWithMaking) {
         const bool slow = castlingSafe && !made.InCheck(position.sideToMove);
         ASSERT_EQ(fast, slow) << position.GetFen() << " " << MoveToText(entry);
         ASSERT_EQ(position.KeepsKingSafe(entry.move), slow) << position.GetFen() << " " << MoveToText(entry);
+        made.ComputeHashKey();
+        ASSERT_EQ(position.KeyAfter(entry.move), made.hashKey) << position.GetFen() << " " << MoveToText(entry);
         if (slow) legal.push_back(entry);
       }
+      ASSERT_EQ(position.CountLegalMoves(), legal.size()) << position.GetFen();
       if (legal.empty()) break;
       position.MakeMove(legal[random() % legal.size()]);
     }

@@ -1,4 +1,8 @@
+#include <limits>
+#include <random>
+
 #include "ChessTestUtil.h"
+#include "chess/CMovePicker.h"
 #include "chess/MoveOrder.h"
 
 namespace chess::test {
@@ -59,6 +63,46 @@ TEST_F(MoveOrderTest, ScoresByKind) {
 
   ScoreMoves(moves, position, hash, hash);  // the hash move wins over the killer
   EXPECT_EQ(scoreOf("h1h5"), -20000);
+}
+
+// The picker hands out the sorted order, scores included, whichever moves are hash move and
+// killer; the captures below the least gain are left out and the rest keep their order. The last
+// position has more moves than the picker defers.
+TEST_F(MoveOrderTest, PickerHandsOutTheSortedOrder) {
+  const char* starts[] = {kKiwipete, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                          "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"};
+  std::mt19937 random(3);
+  auto check = [&](const CChessPosition& position) {
+    MoveList moves;
+    position.GenerateCaptures(moves, kFullMask);
+    position.GenerateQuietMoves(moves, kFullMask);
+    if (moves.empty()) return;
+    const MoveWord hash = moves[random() % moves.size()].move, killer = moves[random() % moves.size()].move;
+    for (int leastGain : {std::numeric_limits<int>::min(), 100, 400}) {
+      MoveList sorted = moves;
+      ScoreMoves(sorted, position, hash, killer);
+      SortMoves(sorted);
+      std::erase_if(sorted, [&](const MoveEntry& e) {
+        const int gain = kPieceValue[KindOf(position.board[MoveTo(e.move)])] + kPieceValue[MovePromotion(e.move)];
+        return IsCapture(e.move) && gain < leastGain;  // en passant takes nothing
+      });
+      MoveList picked, list = moves;
+      CMovePicker picker(list, position, hash, killer, leastGain);
+      for (MoveEntry entry; picker.Next(entry);) picked.push_back(entry);
+      ASSERT_EQ(picked, sorted) << position.GetFen() << " least gain " << leastGain;
+    }
+  };
+  for (int game = 0; game < 30; ++game) {
+    CChessPosition position = Position(starts[game % 3]);
+    for (int ply = 0; ply < 60; ++ply) {
+      check(position);
+      MoveList legal;
+      position.GenerateLegalMoves(position.sideToMove, legal);
+      if (legal.empty()) break;
+      position.MakeMove(legal[random() % legal.size()]);
+    }
+  }
+  check(Position("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"));
 }
 
 TEST_F(MoveOrderTest, HistoryHalvesEveryCounterAtTheLimit) {

@@ -17,8 +17,8 @@ TEST_F(PositionTest, StartPositionKeysAndMaterial) {
   EXPECT_EQ(start.material[kBlack], 3975);
   EXPECT_EQ(start.materialKey, 0x1222812228ull);
   uint64_t pawnKey = 0;
-  for (Square s = 8; s < 16; ++s) pawnKey ^= zobrist[s][kPawn][kBlack];
-  for (Square s = 48; s < 56; ++s) pawnKey ^= zobrist[s][kPawn][kWhite];
+  for (Square s = 8; s < 16; ++s) pawnKey ^= PieceKey(kPawn, kBlack, s);
+  for (Square s = 48; s < 56; ++s) pawnKey ^= PieceKey(kPawn, kWhite, s);
   EXPECT_EQ(start.hashKey >> 32, pawnKey >> 32);
   EXPECT_EQ(start.GetFen(), CChessPosition::kStartFen);
 }

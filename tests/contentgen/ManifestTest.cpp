@@ -52,6 +52,11 @@ TEST_F(Manifest, TheTexturesTheCodeNamesAreFound) {
       // fire: a particle definition's default sprite; paper_fly and leaf_fly: the flying papers
       {".\\Textures\\Sprite\\", {"Shadow", "fire", "paper_fly", "leaf_fly"}},
       {"Textures\\sprite\\", {"smoke5"}},
+      {".\\Textures\\", {"Sun"}},
+      {".\\textures\\planets\\", {"term"}},
+      {"Textures\\Planets\\", {"moon", "giant"}},
+      {".\\Textures\\Weather\\", {"sky1", "sky2", "sky3"}},
+      {".\\Textures\\sprite\\", {"rain", "rainspark"}},
   };
   for (const auto& [directory, names] : named)
     for (const char* name : names) EXPECT_TRUE(TextureFound(directory, name)) << directory << name;

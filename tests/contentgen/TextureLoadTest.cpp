@@ -84,6 +84,56 @@ TEST_F(GeneratedTextures, TheFrameBarIsSymmetricAcrossItsDepth) {
   texture->Release();
 }
 
+// The sky wraps its clouds, rain and planets round a dome or a sphere: their first and last
+// columns meet as any two neighbouring columns do. The terminator is drawn from a small disc at
+// its centre, bright in the middle and darker towards the planet's rim.
+TEST_F(GeneratedTextures, TheSkysTexturesTileRoundTheirDomesAndTheTerminatorIsCentred) {
+  auto texels = [&](const char* file, UINT* width, UINT* height) {
+    std::string bytes = ReadBytes(RunDirectory() / file);
+    IDirect3DTexture8* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+    std::vector<DWORD> out;
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                   1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                   D3DX_FILTER_NONE, 0, &info, nullptr, &texture)))
+      return out;
+    *width = info.Width;
+    *height = info.Height;
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    for (UINT y = 0; y < info.Height; ++y)
+      for (UINT x = 0; x < info.Width; ++x)
+        out.push_back(reinterpret_cast<const DWORD*>(static_cast<const unsigned char*>(locked.pBits) + y * locked.Pitch)[x]);
+    texture->UnlockRect(0);
+    texture->Release();
+    return out;
+  };
+  auto step = [](DWORD a, DWORD b) {
+    int sum = 0;
+    for (int shift = 0; shift < 32; shift += 8) sum += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
+    return sum;
+  };
+  for (const char* file : {"Textures/Weather/sky1.png", "Textures/Weather/sky2.png", "Textures/Weather/sky3.png",
+                           "Textures/Sprite/rain.png", "Textures/Planets/moon.png", "Textures/Planets/giant.png"}) {
+    UINT width = 0, height = 0;
+    std::vector<DWORD> t = texels(file, &width, &height);
+    ASSERT_FALSE(t.empty()) << file;
+    long seam = 0, inside = 0;
+    for (UINT y = 0; y < height; ++y) {
+      seam += step(t[y * width + width - 1], t[y * width]);
+      inside += step(t[y * width], t[y * width + 1]);
+    }
+    EXPECT_LE(seam, 2 * inside + long(height) * 8) << file;
+  }
+  UINT width = 0, height = 0;
+  std::vector<DWORD> term = texels("Textures/Planets/term.dds", &width, &height);
+  ASSERT_EQ(width, 256u);
+  auto level = [&](UINT x, UINT y) { return term[y * width + x] & 255; };
+  EXPECT_GT(level(128, 128), 200u);
+  EXPECT_LT(level(130, 128), level(128, 128));
+  EXPECT_EQ(level(0, 0), level(140, 128)) << "outside the disc all is the rim's";
+}
+
 TEST_F(GeneratedTextures, ThePicturesAreBaselineJpegsOfAtLeast800By600) {
   std::vector<std::filesystem::path> pictures = content_test::GeneratedFiles(RunDirectory(), ".jpg");
   ASSERT_EQ(pictures.size(), 3u);

@@ -10,6 +10,7 @@
 #include "FlowerFixture.h"
 #include "core/Matrix3.h"
 #include "core/Matrix4.h"
+#include "effects/tlSkyDome.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ class FlowerDraw : public FlowerScene {
     FlowerScene::SetUp();
     terrain.AddSquare(0, 0, 100, 100, 0, terrain.AddMaterial("grass"));
     scene->SetBGColor(true, 0xFF000000);
+    // The grass takes the sun's colour, which the sky has once its device objects exist; the
+    // sky itself stays out of the picture.
+    scene->EnableSkyDome(true);
+    scene->GetSkyDome()->SetRenderable(false);
     MakeDevice(kSide, kSide);
   }
 

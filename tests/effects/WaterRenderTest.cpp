@@ -16,6 +16,7 @@
 #include "core/StreamFile.h"
 #include "effects/MakeDuDvFromHeightMap.h"
 #include "effects/qorWater.h"
+#include "effects/tlSkyDome.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "render/MaterialParams.h"
 #include "script/CScriptSystem.h"
@@ -277,6 +278,8 @@ TEST_F(WaterRender, ALostDeviceTakesTheWatersObjectsAndTheResetBringsThemBack) {
   MakeSea(Vec3(0, 300, -600), Vec3(0, 0, 300));
   SetWaterMaterial({0, 0, 0, 1}, {1, 1, 1, 1});
   scene->EnableSkyDome(true);
+  // Enabled now, the sky makes its dome at the reset and would draw only after it.
+  scene->GetSkyDome()->SetRenderable(false);
   RenderFrames(*scene, 3);
   int32_t drawn = scene->RenderFrame();
   std::vector<D3DCOLOR> before = ShownFrame();

@@ -16,9 +16,7 @@ class D3D8DrawInputs : public D3D8Fixture {
  protected:
   void SetUp() override {
     D3D8Fixture::SetUp();
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DrawFlat();
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     device->SetVertexShader(kColouredFvf);

@@ -52,6 +52,13 @@ class D3D8Fixture : public ::testing::Test {
   }
   D3DCOLOR Pixel(UINT x, UINT y) { return ReadBackBuffer()[y * params.BackBufferWidth + x]; }
 
+  // No lighting, no depth test, both faces drawn.
+  void DrawFlat() {
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+
   // Draws a screen-space rectangle as two triangles.
   void DrawRect(float x0, float y0, float x1, float y1, D3DCOLOR colour, float z = 0.5f) {
     ScreenVertex v[4] = {{x0, y0, z, 1, colour, 0, 0},

@@ -13,9 +13,7 @@ class D3D8Stages : public D3D8Fixture {
  protected:
   void SetUp() override {
     D3D8Fixture::SetUp();
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DrawFlat();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
   }
   IDirect3DTexture8* SolidTexture(D3DCOLOR colour) {

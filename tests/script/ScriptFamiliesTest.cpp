@@ -96,6 +96,7 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
   EXPECT_TRUE(scene->GetLevelWater()->IsRenderable());
   EXPECT_TRUE(scene->GetLevelWater()->IsUpdatable());
   EXPECT_TRUE(scene->IsSkyDomeEnabled());
+  EXPECT_EQ(scene->GetSkyDome()->GetBaseTime(), 23.0f);
   EXPECT_FALSE(scene->GetSkyDome()->IsRenderable());
   EXPECT_EQ(scene->GetSkyDome()->GetSunSize(), 50.0f);
   EXPECT_TRUE(scene->GetSkyDome()->GetPlanets().empty());
@@ -292,6 +293,8 @@ TEST_F(ScriptFamiliesTest, ShowGUIShowsAGUIOnlyFrameButNeverInsideTheFramesOwnSc
 
 TEST_F(ScriptFamiliesTest, AWeatherFadeRefusesTheNextKindUntilItEnds) {
   CWeather* weather = scene->GetWeather();
+  // The weather fades only while its device objects exist.
+  ASSERT_TRUE(weather->CreateDeviceObjects(scene->GetDevice(), scene.get()));
   auto answer = [&](const std::string& call) {
     EXPECT_EQ(Lua("answer = " + call), kScriptOk) << call;
     return Global("answer");

@@ -40,6 +40,7 @@ void AddTutorialPictures(std::vector<Product>& products);
 void AddSounds(std::vector<Product>& products);
 void AddMusic(std::vector<Product>& products);
 void AddParticles(std::vector<Product>& products);
+void AddSky(std::vector<Product>& products);
 void AddArenas(std::vector<Product>& products);
 void AddModels(std::vector<Product>& products);
 void AddCars(std::vector<Product>& products);

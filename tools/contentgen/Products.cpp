@@ -13,6 +13,7 @@ std::vector<Product> AllProducts() {
   AddSounds(products);
   AddMusic(products);
   AddParticles(products);
+  AddSky(products);
   AddModels(products);
   AddCars(products);
   AddArenas(products);

@@ -16,6 +16,7 @@
 #include "platform/d3d8/ProgramCache.h"
 #include "platform/d3d8/StateApplier.h"
 #include "platform/d3d8/Texture.h"
+#include "platform/d3d8/TextureWrap.h"
 #include "platform/d3d8/VertexLayout.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -166,6 +167,10 @@ class Device final : public IDirect3DDevice8 {
   void BuildPositionUniforms();
   void UploadUniforms(Program& program);
   bool BindStreams(const VertexLayout& layout, GLuint userBuffer, UINT userStride);
+  // True when the state wraps a coordinate of this draw: it is then drawn unrolled from the
+  // source, with `result` its outcome.
+  bool DrawWrapped(const VertexLayout& layout, D3DPRIMITIVETYPE type, UINT primitives, const VertexSource& source,
+                   HRESULT* result);
 
   ULONG refs_ = 1;
   ULONG resourceRefs_ = 0;

@@ -341,6 +341,28 @@ bool Device::BindStreams(const VertexLayout& layout, GLuint userBuffer, UINT use
   return true;
 }
 
+bool Device::DrawWrapped(const VertexLayout& layout, D3DPRIMITIVETYPE type, UINT primitives,
+                         const VertexSource& source, HRESULT* result) {
+  if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return false;
+  if (state_.vertexShader & D3DFVF_RESERVED0) return false;
+  std::vector<WrappedCoordinate> wrapped =
+      FindWrappedCoordinates(layout, &state_.renderStates[D3DRS_WRAP0]);
+  if (wrapped.empty()) return false;
+  std::vector<BYTE> unrolled;
+  if (!source.vertices || !UnrollWrapped(type, primitives, source, wrapped, &unrolled)) {
+    *result = D3DERR_INVALIDCALL;
+    return true;
+  }
+  *result = D3D_OK;
+  if (unrolled.empty()) return true;
+  glBindBuffer(GL_ARRAY_BUFFER, upVertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(unrolled.size()), unrolled.data(), GL_STREAM_DRAW);
+  BindStreams(layout, upVertexBuffer_, source.stride);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(unrolled.size() / source.stride));
+  MarkTargetRendered();
+  return true;
+}
+
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   UINT count = VertexCount(type, primitiveCount);
   if (count == 0) return D3DERR_INVALIDCALL;
@@ -348,6 +370,11 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   const VertexLayout* layout = nullptr;
   HRESULT hr = PrepareDraw(&layout);
   if (FAILED(hr)) return hr;
+  if (const Stream& stream = streams_[0]; stream.buffer) {
+    const BufferStorage& storage = stream.buffer->Storage();
+    VertexSource source{storage.Bytes(), storage.Length(), stream.stride, nullptr, 0, startVertex, 0};
+    if (DrawWrapped(*layout, type, primitiveCount, source, &hr)) return hr;
+  }
   if (!BindStreams(*layout, 0, 0)) return D3DERR_INVALIDCALL;
   glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(count));
   MarkTargetRendered();
@@ -364,6 +391,12 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
   const VertexLayout* layout = nullptr;
   HRESULT hr = PrepareDraw(&layout);
   if (FAILED(hr)) return hr;
+  if (const Stream& stream = streams_[0]; stream.buffer) {
+    const BufferStorage& storage = stream.buffer->Storage();
+    VertexSource source{storage.Bytes(), storage.Length(), stream.stride, indices_->Storage().Bytes(), size,
+                        startIndex,      INT(baseVertex_)};
+    if (DrawWrapped(*layout, type, primitiveCount, source, &hr)) return hr;
+  }
   if (!BindStreams(*layout, 0, 0)) return D3DERR_INVALIDCALL;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->Storage().Name());
   glDrawElementsBaseVertex(PrimitiveMode(type), GLsizei(count),
@@ -385,6 +418,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
   const VertexLayout* layout = nullptr;
   HRESULT hr = PrepareDraw(&layout);
   if (FAILED(hr)) return hr;
+  VertexSource source{static_cast<const BYTE*>(vertices), size_t(count) * stride, stride, nullptr, 0, 0, 0};
+  if (DrawWrapped(*layout, type, primitiveCount, source, &hr)) return hr;
   glBindBuffer(GL_ARRAY_BUFFER, upVertexBuffer_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * stride, vertices, GL_STREAM_DRAW);
   BindStreams(*layout, upVertexBuffer_, stride);
@@ -409,6 +444,9 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
   HRESULT hr = PrepareDraw(&layout);
   if (FAILED(hr)) return hr;
   UINT indexSize = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
+  VertexSource source{static_cast<const BYTE*>(vertices), size_t(minIndex + vertexCount) * stride, stride,
+                      static_cast<const BYTE*>(indices), indexSize, 0, 0};
+  if (DrawWrapped(*layout, type, primitiveCount, source, &hr)) return hr;
   glBindBuffer(GL_ARRAY_BUFFER, upVertexBuffer_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(minIndex + vertexCount) * stride, vertices,
                GL_STREAM_DRAW);

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3dx/DdsFormat.h"
 #include "platform/d3dx/PixelEncoder.h"
 
 namespace {
 
-constexpr DWORD kMagic = MAKEFOURCC('D', 'D', 'S', ' ');
-constexpr size_t kHeaderSize = 4 + 124;
-constexpr UINT kMaxEdge = 16384;
+using namespace dds;
 
-// Flags of the header and its pixel format record.
-constexpr DWORD kMipMapCountFlag = 0x20000;
-constexpr DWORD kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCC = 0x4, kRgb = 0x40, kLuminance = 0x20000,
-                kBumpDuDv = 0x80000;
-constexpr DWORD kCubeMap = 0x200, kAllFaces = 0xFC00, kVolume = 0x200000;
+constexpr UINT kMaxEdge = 16384;
 
 struct PixelFormatRecord {
   DWORD flags, fourCC, bitCount, rMask, gMask, bMask, aMask;
@@ -69,16 +64,18 @@ D3DFORMAT formatOf(const PixelFormatRecord& record) {
 bool IsDdsFile(const BYTE* data, size_t size) { return size >= 4 && readDword(data) == kMagic; }
 
 bool ReadDds(const BYTE* data, size_t size, DdsImage& image) {
-  if (size < kHeaderSize || !IsDdsFile(data, size) || readDword(data + 4) != 124) return false;
+  if (size < kFileHeaderSize || !IsDdsFile(data, size) || readDword(data + 4 + kSizeAt) != kHeaderBytes)
+    return false;
   const BYTE* header = data + 4;
-  DWORD flags = readDword(header + 4);
-  image.height = readDword(header + 8);
-  image.width = readDword(header + 12);
-  DWORD mipCount = readDword(header + 24);
-  PixelFormatRecord record{readDword(header + 76), readDword(header + 80), readDword(header + 84),
-                           readDword(header + 88), readDword(header + 92), readDword(header + 96),
-                           readDword(header + 100)};
-  DWORD caps2 = readDword(header + 108);
+  DWORD flags = readDword(header + kFlagsAt);
+  image.height = readDword(header + kHeightAt);
+  image.width = readDword(header + kWidthAt);
+  DWORD mipCount = readDword(header + kMipCountAt);
+  PixelFormatRecord record{readDword(header + kPixelFlagsAt), readDword(header + kFourCCAt),
+                           readDword(header + kBitCountAt),   readDword(header + kRedMaskAt),
+                           readDword(header + kGreenMaskAt),  readDword(header + kBlueMaskAt),
+                           readDword(header + kAlphaMaskAt)};
+  DWORD caps2 = readDword(header + kCaps2At);
   image.format = formatOf(record);
   image.cube = caps2 & kCubeMap;
   image.levels = (flags & kMipMapCountFlag) && mipCount > 0 ? mipCount : 1;
@@ -87,7 +84,7 @@ bool ReadDds(const BYTE* data, size_t size, DdsImage& image) {
     return false;
   if (image.cube && ((caps2 & kAllFaces) != kAllFaces || image.width != image.height)) return false;
   image.surfaces.clear();
-  size_t offset = kHeaderSize;
+  size_t offset = kFileHeaderSize;
   for (UINT face = 0; face < (image.cube ? 6u : 1u); ++face) {
     for (UINT level = 0; level < image.levels; ++level) {
       UINT width = std::max(1u, image.width >> level), height = std::max(1u, image.height >> level);

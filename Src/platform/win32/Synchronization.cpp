@@ -19,9 +19,10 @@ class SemaphoreObject : public KernelObject {
   WaitResult Wait(DWORD milliseconds, const std::atomic<bool>* stop) override {
     std::unique_lock<std::mutex> lock(m_lock);
     auto ready = [&] { return m_count > 0 || (stop && *stop); };
+    // A test (time-out 0) never waits on the condition, which would cost a system call.
     if (milliseconds == INFINITE)
       m_changed.wait(lock, ready);
-    else
+    else if (milliseconds > 0)
       m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
     if (stop && *stop) return WaitResult::Stopped;
     if (m_count == 0) return WaitResult::TimedOut;

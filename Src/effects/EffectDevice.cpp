@@ -1,0 +1,90 @@
+#include "effects/EffectDevice.h"
+
+#include <cstring>
+
+#include "core/qorScene.h"
+#include "effects/qorWater.h"
+#include "render/CSphereMesh.h"
+
+namespace {
+
+D3DPOOL poolOf(const qorScene* scene) {
+  return scene->IsOptimizedForCompatibility() ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT;
+}
+
+template <typename Buffer>
+bool fill(Buffer* buffer, const void* data, UINT bytes) {
+  BYTE* target = nullptr;
+  if (FAILED(buffer->Lock(0, bytes, &target, 0))) return false;
+  std::memcpy(target, data, bytes);
+  buffer->Unlock();
+  return true;
+}
+
+}  // namespace
+
+void SetDeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state, const Matrix4& matrix) {
+  D3DMATRIX d3d;
+  std::memcpy(d3d.m, matrix.m, sizeof d3d.m);
+  device->SetTransform(state, &d3d);
+}
+
+void SetStage(IDirect3DDevice8* device, DWORD stage, DWORD colourOp, DWORD colourArg1, DWORD colourArg2,
+              DWORD alphaOp, DWORD alphaArg1, DWORD alphaArg2) {
+  device->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
+  device->SetTextureStageState(stage, D3DTSS_COLORARG1, colourArg1);
+  device->SetTextureStageState(stage, D3DTSS_COLORARG2, colourArg2);
+  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
+  device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, alphaArg1);
+  device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, alphaArg2);
+}
+
+void DisableStage(IDirect3DDevice8* device, DWORD stage) {
+  device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+
+bool IsCameraUnderWater(const qorScene* scene) {
+  const qorWater* water = scene->GetLevelWater();
+  return water && water->IsUnderWater();
+}
+
+bool IsSkyPass(const qorScene* scene, bool underWater) {
+  if (scene->IsRefractionPass() && !underWater) return false;
+  return scene->IsMirroredPass() || !underWater;
+}
+
+bool IsSunLitPass(const qorScene* scene, bool underWater) {
+  if (scene->IsRefractionPass() && !underWater) return false;
+  return !(scene->IsMirroredPass() && underWater);
+}
+
+IDirect3DVertexBuffer8* CreateStaticVertexBuffer(IDirect3DDevice8* device, qorScene* scene, const char* tag,
+                                                 const void* vertices, UINT bytes, DWORD fvf, DWORD usage) {
+  IDirect3DVertexBuffer8* buffer = nullptr;
+  if (bytes == 0 ||
+      FAILED(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY | usage, fvf, poolOf(scene), &buffer)))
+    return nullptr;
+  scene->RegisterDeviceResource(tag, buffer);
+  if (!fill(buffer, vertices, bytes)) ReleaseInterface(buffer);
+  return buffer;
+}
+
+IDirect3DIndexBuffer8* CreateStripIndexBuffer(IDirect3DDevice8* device, qorScene* scene, const char* tag,
+                                              const CSphereMesh& mesh, UINT* primitives) {
+  std::vector<uint32_t> strip = mesh.BuildIndices(CSphereMesh::kJoinedStrip);
+  if (strip.size() < 3) return nullptr;
+  std::vector<uint16_t> indices(strip.begin(), strip.end());
+  UINT bytes = UINT(indices.size() * sizeof(uint16_t));
+  IDirect3DIndexBuffer8* buffer = nullptr;
+  if (FAILED(device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY | scene->GetVertexBufferUsage(), D3DFMT_INDEX16,
+                                       poolOf(scene), &buffer)))
+    return nullptr;
+  scene->RegisterDeviceResource(tag, buffer);
+  if (!fill(buffer, indices.data(), bytes)) {
+    ReleaseInterface(buffer);
+    return nullptr;
+  }
+  *primitives = UINT(indices.size()) - 2;
+  return buffer;
+}

@@ -1,0 +1,95 @@
+// Built with ThreadSanitizer: the sky's worker runs its passes while the main thread does to the
+// dome what a device reset and a level switch do in the middle of a pass (the directions built
+// again, the model set again, the two passes of device creation, a new base time), polls the
+// progress, takes the colours over, and ends a worker in the middle of a pass.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "effects/CSkyModel.h"
+#include "effects/CSkyWorker.h"
+#include "effects/SkyDomeMesh.h"
+
+namespace {
+
+bool Check(bool condition, const char* what) {
+  if (!condition) std::fprintf(stderr, "FAILED: %s\n", what);
+  return condition;
+}
+
+std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
+
+CSkyModel Model(float hours) {
+  CSkyModel model;
+  model.SetTurbidity(2.25f);
+  model.Set(30, 45, 0, 175, hours);
+  return model;
+}
+
+// What the dome's device creation does while a pass may run.
+void Recreate(CSkyWorker& worker, float hours) {
+  worker.SetDirections(Dome());
+  worker.SetModel(Model(hours));
+  worker.ComputeColors();
+  worker.ComputeColors();
+  worker.SetBaseTime(hours);
+}
+
+// Polls as the sky's update does; false after five seconds.
+bool WaitForPass(CSkyWorker& worker) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  float progress = 0.0f;
+  while (!worker.TakeDone()) {
+    progress = std::max(progress, worker.GetProgress());
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return progress >= 0.0f && progress <= 1.0f;
+}
+
+bool AllLit(const std::vector<uint32_t>& colours) {
+  for (uint32_t colour : colours)
+    if ((colour & 0xFFFFFF) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  CSkyWorker worker;
+  Recreate(worker, 12.0f);
+  worker.SetBudget(150);
+  bool ok = true;
+  // A device reset in the middle of each pass.
+  for (float hours : {9.0f, 12.0f, 16.0f}) {
+    worker.SetBaseTime(hours);
+    worker.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Recreate(worker, hours);
+    ok = Check(WaitForPass(worker), "the pass ends and signals") && ok;
+    std::vector<uint32_t> colours = worker.GetColors();
+    ok = Check(colours.size() == 2176 && AllLit(colours), "a day's colours for every vertex") && ok;
+    worker.Stop();
+  }
+  // A level switch: the dome released and built again while the pass runs; the colours made at
+  // creation stay whatever the pass over the old dome found.
+  worker.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  worker.SetDirections({});
+  Recreate(worker, 15.0f);
+  ok = Check(WaitForPass(worker), "the pass across the level switch ends") && ok;
+  ok = Check(worker.GetColors().size() == 2176, "one colour a vertex") && ok;
+  worker.ReturnDone();
+  ok = Check(worker.TakeDone(), "a returned signal is taken again") && ok;
+  worker.Stop();
+  // Ended in the middle of a long pass, the worker goes at once.
+  worker.SetBudget(5000);
+  worker.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  auto asked = std::chrono::steady_clock::now();
+  worker.Stop();
+  ok = Check(std::chrono::steady_clock::now() - asked < std::chrono::seconds(1), "the worker ends promptly") && ok;
+  ok = Check(!worker.IsRunning() && !worker.TakeDone(), "no worker and no signal after the end") && ok;
+  return ok ? 0 : 1;
+}
