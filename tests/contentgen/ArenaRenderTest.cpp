@@ -281,4 +281,33 @@ TEST_F(CaveArena, AClosedVaultLitByTorchesRoundTheBoard) {
   EXPECT_GT(red(floor), blue(floor) + 15) << std::hex << floor;
 }
 
+class DesertTwoArena : public Arena {
+  std::string Level() const override { return "desert"; }
+};
+
+// Far beyond Black's rank, out of the camera's reach, pyramids stand higher than any dune; the
+// sky over them is the dusk's, rose rather than blue, and the sand before them warm.
+TEST_F(DesertTwoArena, PyramidsFarBeyondBlacksRankUnderADuskSky) {
+  int met = 0;
+  for (float x = -2400; x <= 1600; x += 100) {
+    HitInfo hit;
+    const Vec3 start(x, 600, 2000);
+    if (ground->IntersectLine(hit, start, start + Vec3(0, 0, 4000))) {
+      EXPECT_GT(hit.point.z, 3000) << x;
+      ++met;
+    }
+  }
+  EXPECT_GE(met, 8);
+  for (float pitch : {0.1f, 0.5f}) EXPECT_FALSE(Blocks(OrbitEye(pitch, kPi))) << pitch;
+  Fog(176, 140, 140, 3000, 22000);
+  std::vector<D3DCOLOR> pixels = View(0.05f);
+  for (UINT x = 20; x < kWidth; x += 60) {
+    D3DCOLOR sky = At(pixels, x, 2);
+    EXPECT_GT(red(sky), blue(sky) - 25) << std::hex << sky;
+    EXPECT_GT(red(sky), green(sky)) << std::hex << sky;
+  }
+  D3DCOLOR sand = At(pixels, 20, kHeight - 3);
+  EXPECT_GT(red(sand), blue(sand) + 20) << std::hex << sand;
+}
+
 }  // namespace

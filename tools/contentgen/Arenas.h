@@ -28,5 +28,6 @@ void MakeRuin(FileList& out);
 void MakeMoria(FileList& out);
 void MakeIceLava(FileList& out);
 void MakeCave(FileList& out);
+void MakeDesert(FileList& out);
 
 }  // namespace contentgen
