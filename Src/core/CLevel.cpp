@@ -144,13 +144,15 @@ void CLevel::AddPendingObjects(qorScene* scene) {
   // The current level's device pass is over: what joins it later makes its device data now, or
   // a model placed by a script would draw untextured until the next device re-creation.
   bool late = scene && scene->GetLevel() == this && scene->AreDeviceObjectsValid() && scene->GetDevice();
-  for (const ObjectEntry& entry : m_pendingAdd) {
+  // Taken out first: making device data may queue further objects.
+  std::vector<ObjectEntry> added;
+  added.swap(m_pendingAdd);
+  for (const ObjectEntry& entry : added) {
     m_objects.push_back(entry);
     entry.object->SetOwnerLevel(this);
     RegisterName(entry.object);
     if (late) entry.object->CreateDeviceObjects(scene->GetDevice(), scene);
   }
-  m_pendingAdd.clear();
   ++m_changeCount;
   m_rebuildUpdateList = true;
 }
