@@ -18,7 +18,7 @@ struct Arena {
 };
 
 const Arena kArenaMakers[] = {
-    {"sands", MakeSands}, {"forest", MakeForest}, {"cemetary", MakeCemetery}, {"ruin", MakeRuin}, {"moria", MakeMoria}, {"icelava", MakeIceLava}, {"cave", MakeCave}, {"desert", MakeDesert},
+    {"sands", MakeSands}, {"forest", MakeForest}, {"cemetary", MakeCemetery}, {"ruin", MakeRuin}, {"moria", MakeMoria}, {"icelava", MakeIceLava}, {"skyfly", MakeSkyIslands}, {"cave", MakeCave}, {"desert", MakeDesert},
 };
 
 }  // namespace

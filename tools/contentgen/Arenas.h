@@ -27,6 +27,7 @@ void MakeCemetery(FileList& out);
 void MakeRuin(FileList& out);
 void MakeMoria(FileList& out);
 void MakeIceLava(FileList& out);
+void MakeSkyIslands(FileList& out);
 void MakeCave(FileList& out);
 void MakeDesert(FileList& out);
 
