@@ -2,7 +2,8 @@
 // timers, the surface build and the vertex fill) at n = 32, 64, 128 and 256, against the three
 // raw in-place inverse FFTs of n x n that the step needs, in the same run. Then whole frames of
 // the board with its 32 figures at 800 x 600, the sea hidden against the sea shown in its
-// reflection mode and in its ground mode. Prints milliseconds and ratios.
+// reflection mode and in its ground mode, the three taken in turn. Prints milliseconds and
+// ratios; "step" or "frames" runs one half alone.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -70,8 +71,8 @@ void SimulationStep(qorScene& scene, int log2Size) {
               simulation / fft, events);
 }
 
-// Milliseconds a frame of the board and its figures, which the mirrored images show too.
-double BoardFrame(bool sea, bool reflections) {
+// The board and its figures, which the mirrored images show too, with or without the sea.
+std::unique_ptr<qorScene> BoardScene(bool sea, bool reflections) {
   auto scene = OpenBoardLevel(kWidth, kHeight, {{"WaterRefl", reflections ? "true" : "false"}, {"WaterReflectCity", "true"}});
   CLevel* level = scene->GetLevel();
   CPMTemplate* figure = PlaceBoard(*scene);
@@ -87,8 +88,8 @@ double BoardFrame(bool sea, bool reflections) {
   scene->CreateDeviceObjectsAll();
   scene->SetFOVAndClipPlanes(60, 5, 60000);
   scene->LookAt(Vec3(-400, 700, -500), Vec3(-400, 0, 400), 0);
-  qorWater* water = scene->GetLevelWater();
   if (sea) {
+    qorWater* water = scene->GetLevelWater();
     WaterParams calmer;
     calmer.heightScale = 5;  // a calm sea level with the board
     crt::srand(1);
@@ -96,25 +97,44 @@ double BoardFrame(bool sea, bool reflections) {
     water->SetRenderable(true);
     water->SetUpdatable(true);
   }
-  IDirect3DDevice8* device = scene->GetDevice();
-  double start = 0.0;
-  for (int frame = -20; frame < kFrames; ++frame) {
-    if (frame == 0) {
-      Finish(device);
-      start = Seconds();
+  return scene;
+}
+
+// Milliseconds of one whole frame, waited for.
+double TimedFrame(qorScene& scene) {
+  double start = Seconds();
+  scene.Update(&scene);
+  scene.RenderFrame();
+  Finish(scene.GetDevice());
+  return (Seconds() - start) * 1000.0;
+}
+
+// The three scenes draw in turn, a few frames each, so that all of them see the same load
+// while each keeps its own data warm; the medians are kept. Reflection mode takes two frames
+// for its images, ground mode two for its refresh, so frames are timed in pairs.
+void BoardFrames() {
+  constexpr int kRounds = 10, kPairsInTurn = kFrames / kRounds;
+  std::unique_ptr<qorScene> scenes[3] = {BoardScene(false, true), BoardScene(true, true), BoardScene(true, false)};
+  std::vector<double> times[3];
+  for (int round = -2; round < kRounds; ++round) {
+    for (int i = 0; i < 3; ++i) {
+      for (int pair = 0; pair < kPairsInTurn; ++pair) {
+        double ms = (TimedFrame(*scenes[i]) + TimedFrame(*scenes[i])) / 2;
+        if (round >= 0) times[i].push_back(ms);
+      }
     }
-    scene->Update(scene.get());
-    scene->RenderFrame();
   }
-  Finish(device);
-  return (Seconds() - start) / kFrames * 1000.0;
+  double off = Median(times[0]), reflecting = Median(times[1]), ground = Median(times[2]);
+  std::printf("sea hidden %.2f ms, reflection mode %.2f ms (%.2fx), ground mode %.2f ms (%.2fx)\n", off, reflecting,
+              reflecting / off, ground, ground / off);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string only = argc > 1 ? argv[1] : "";
   std::filesystem::path dir = EnterScratchDirectory();
-  {
+  if (only != "frames") {
     qorScene scene;
     scene.LoadEmptyLevel("sea");
     scene.SwitchLevel("sea");
@@ -124,14 +144,13 @@ int main() {
     for (int log2Size : {5, 6, 7, 8}) SimulationStep(scene, log2Size);
   }
 
-  WriteModel("models/figure.pm", Figure());
-  WriteModel("models/board.pm", BoardModel());
-  std::printf("\n%d figures on a board at %d x %d, %d frames:\n", kFigures, kWidth, kHeight, kFrames);
-  double off = BoardFrame(false, true);
-  double reflecting = BoardFrame(true, true);
-  double ground = BoardFrame(true, false);
-  std::printf("sea hidden %.2f ms, reflection mode %.2f ms (%.2fx), ground mode %.2f ms (%.2fx)\n", off, reflecting,
-              reflecting / off, ground, ground / off);
+  if (only != "step") {
+    WriteModel("models/figure.pm", Figure());
+    WriteModel("models/board.pm", BoardModel());
+    std::printf("\n%d figures on a board at %d x %d, medians of %d frame pairs taken in turn:\n", kFigures, kWidth,
+                kHeight, kFrames);
+    BoardFrames();
+  }
   std::filesystem::current_path(dir.parent_path());
   std::filesystem::remove_all(dir);
   return 0;

@@ -7,7 +7,10 @@
 // the balls came to rest at in each.
 // Then 30 taxis driving on the same ground for 300 frames: the level with the cars' own updates
 // (motors, steering, wheels, parts), against bare ODE with the same chassis and wheel bodies,
-// hinge-2 joints and motor settings, its wheels colliding with a plane.
+// hinge-2 joints and motor settings, its wheels colliding with a plane. Last the same taxis with
+// 30 characters walking beside them to commanded points: bare ODE gives the same spheres the
+// characters' walking force and damping.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include "core/qorScene.h"
 #include "models/Taxi.h"
 #include "physics/CCar.h"
+#include "physics/CCharacter.h"
 #include "physics/CGroundPlane.h"
 #include "physics/CPhysicsObject.h"
 #include "physics/CRigidBody.h"
@@ -54,6 +58,7 @@ class Ball : public CPhysicsObject {
 struct Result {
   double milliseconds;
   double outcome;  // the mean rest height of the balls (engine units), or the cars' mean speed
+  double walkers = 0;  // the characters' mean speed
 };
 
 Result RunLevel(qorScene& scene, float spacing) {
@@ -176,7 +181,29 @@ void WriteTaxi() {
 
 Vec3 CarStart(int i) { return Vec3(kCarSpacing * float(i % 6), kCarHeight, kCarSpacing * float(i / 6)); }
 
-Result RunLevelCars(qorScene& scene) {
+constexpr int kWalkers = 30;
+constexpr float kWalkForce = 25.0f, kWalkerRadius = 40.0f;
+
+// In rows beside the cars, far enough apart that they walk without touching.
+Vec3 WalkerStart(int i) { return Vec3(-1000.0f - 300.0f * float(i % 6), 40.0f, 300.0f * float(i / 6)); }
+
+// Into the level at the start, sent on its way towards -z.
+template <typename Object>
+Object* Place(qorScene& scene, CLevel& level, Object* object, const Vec3& at) {
+  Matrix4 start;
+  start.Translation(at);
+  object->SetLocalMatrix(start);
+  object->InitialUpdate(&scene, &level);
+  level.QueueObject(object, true);
+  level.ProcessPendingObjects(&scene);
+  CommandRecord move;
+  move.type = 1;
+  move.position = at + Vec3(0, 0, -1e6f);
+  object->OnCommand(&scene, kCommandRecord, &move);
+  return object;
+}
+
+Result RunLevelTraffic(qorScene& scene, int walkers) {
   CLevel level(&scene, "", "bench");
   CGroundPlane ground(&level);
   level.SetTerrain(&ground);
@@ -185,28 +212,21 @@ Result RunLevelCars(qorScene& scene) {
   for (int i = 0; i < kCars; ++i) {
     auto* car = new CCar;
     car->SetTemplate(model);
-    Matrix4 start;
-    start.Translation(CarStart(i));
-    car->SetLocalMatrix(start);
-    car->InitialUpdate(&scene, &level);
-    level.QueueObject(car, true);
-    level.ProcessPendingObjects(&scene);
-    CommandRecord drive;
-    drive.type = 1;
-    drive.position = CarStart(i) + Vec3(0, 0, -1e6f);
-    car->OnCommand(&scene, kCommandRecord, &drive);
-    cars.push_back(car);
+    cars.push_back(Place(scene, level, car, CarStart(i)));
   }
+  std::vector<CCharacter*> characters;
+  for (int i = 0; i < walkers; ++i) characters.push_back(Place(scene, level, new CCharacter, WalkerStart(i)));
   double start = Seconds();
   for (int frame = 0; frame < kCarFrames; ++frame) {
     level.Update(&scene);
     level.UpdateObjects(&scene);
   }
   double elapsed = Seconds() - start;
-  double speed = 0;
-  for (CCar* car : cars) speed += car->GetChassis()->GetLinearVelocity().Length();
+  Result result{1000.0 * elapsed / kCarFrames, 0};
+  for (CCar* car : cars) result.outcome += car->GetChassis()->GetLinearVelocity().Length() / kCars;
+  for (CCharacter* character : characters) result.walkers += character->GetBody()->GetLinearVelocity().Length() / walkers;
   level.Clear();
-  return {1000.0 * elapsed / kCarFrames, speed / kCars};
+  return result;
 }
 
 struct BareCar {
@@ -222,18 +242,20 @@ void SetWheelSurface(dContact& contact) {
   contact.surface.bounce_vel = 0.05;
 }
 
+// Walkers' spheres carry a null data pointer: they slide on the ground, as characters do.
 void WheelCallback(void* data, dGeomID a, dGeomID b) {
   auto* bare = static_cast<BareWorld*>(data);
   dContact contact{};
   if (!dCollide(a, b, 1, &contact.geom, sizeof contact)) return;
   SetWheelSurface(contact);
+  if (dGeomGetData(a) == nullptr && dGeomGetData(b) == nullptr) contact.surface.mu = 0;
   dJointID joint = dJointCreateContact(bare->world, bare->contacts, &contact);
   dJointAttach(joint, dGeomGetBody(a), dGeomGetBody(b));
 }
 
 // The taxi's numbers: chassis mass 0.5 on its box, wheels of mass 1 and radius 32 at their links
 // lowered by 20, force 20, the wheel speed driven up to 30 as the car's motors do.
-Result RunBareCars() {
+Result RunBareTraffic(int walkers) {
   BareWorld bare{dWorldCreate(), dHashSpaceCreate(nullptr), dJointGroupCreate(0)};
   dWorldSetERP(bare.world, kERP);
   dWorldSetCFM(bare.world, kCFM);
@@ -257,7 +279,9 @@ Result RunBareCars() {
       dMassSetSphere(&mass, 1, 2 * 0.32);
       dMassAdjust(&mass, 1);
       dBodySetMass(car.wheels[w], &mass);
-      dGeomSetBody(dCreateSphere(bare.space, 0.32), car.wheels[w]);
+      dGeomID wheel = dCreateSphere(bare.space, 0.32);
+      dGeomSetBody(wheel, car.wheels[w]);
+      dGeomSetData(wheel, &car);
       dJointID joint = dJointCreateHinge2(bare.world, nullptr);
       dJointAttach(joint, car.chassis, car.wheels[w]);
       dJointSetHinge2Anchor(joint, p.x, p.y, p.z);
@@ -269,6 +293,18 @@ Result RunBareCars() {
       dJointSetHinge2Param(joint, dParamHiStop, 0);
       car.joints[w] = joint;
     }
+  }
+  std::vector<dBodyID> walkerBodies;
+  for (int i = 0; i < walkers; ++i) {
+    Vec3 at = WalkerStart(i) * 0.01f;
+    dBodyID body = dBodyCreate(bare.world);
+    dBodySetPosition(body, at.x, at.y, at.z);
+    dMass mass;
+    dMassSetSphere(&mass, 1, 2 * 0.01 * kWalkerRadius);
+    dMassAdjust(&mass, 1);
+    dBodySetMass(body, &mass);
+    dGeomSetBody(dCreateSphere(bare.space, 0.01 * kWalkerRadius), body);
+    walkerBodies.push_back(body);
   }
   double start = Seconds();
   float wheelSpeed = 0;
@@ -283,8 +319,20 @@ Result RunBareCars() {
     dSpaceCollide(bare.space, &bare, WheelCallback);
     dWorldStep(bare.world, kStep);
     dJointGroupEmpty(bare.contacts);
+    // Each walker pushes towards its point and damps its walk across the ground.
+    const dReal damping = std::max(0.0f, 1.0f - 25.0f * kStep);
+    for (dBodyID body : walkerBodies) {
+      dBodyAddForce(body, 0, 0, -kWalkForce);
+      const dReal* v = dBodyGetLinearVel(body);
+      dBodySetLinearVel(body, v[0] * damping, v[1], v[2] * damping);
+    }
   }
   double elapsed = Seconds() - start;
+  double walkerSpeed = 0;
+  for (dBodyID body : walkerBodies) {
+    const dReal* v = dBodyGetLinearVel(body);
+    walkerSpeed += std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / walkers;
+  }
   double speed = 0;
   for (BareCar& car : cars) {
     const dReal* v = dBodyGetLinearVel(car.chassis);
@@ -293,7 +341,7 @@ Result RunBareCars() {
   dSpaceDestroy(bare.space);
   dJointGroupDestroy(bare.contacts);
   dWorldDestroy(bare.world);
-  return {1000.0 * elapsed / kCarFrames, speed / kCars};
+  return {1000.0 * elapsed / kCarFrames, speed / kCars, walkerSpeed};
 }
 
 }  // namespace
@@ -320,15 +368,19 @@ int main() {
     std::printf("  ratio %.2f (goal at most 1.30)\n", level.milliseconds / bare.milliseconds);
   }
   WriteTaxi();
-  Result level{1e9, 0}, bare{1e9, 0};
-  for (int trial = 0; trial < kTrials; ++trial) {
-    Result l = RunLevelCars(scene), b = RunBareCars();
-    if (l.milliseconds < level.milliseconds) level = l;
-    if (b.milliseconds < bare.milliseconds) bare = b;
+  for (int walkers : {0, kWalkers}) {
+    Result level{1e9, 0}, bare{1e9, 0};
+    for (int trial = 0; trial < kTrials; ++trial) {
+      Result l = RunLevelTraffic(scene, walkers), b = RunBareTraffic(walkers);
+      if (l.milliseconds < level.milliseconds) level = l;
+      if (b.milliseconds < bare.milliseconds) bare = b;
+    }
+    std::printf("%d taxis and %d characters, %d frames:\n", kCars, walkers, kCarFrames);
+    std::printf("  level step and object updates: %.3f ms per step, mean speed %.2f, walkers %.2f\n",
+                level.milliseconds, level.outcome, level.walkers);
+    std::printf("  bare ODE, same bodies and joints: %.3f ms per step, mean speed %.2f, walkers %.2f\n",
+                bare.milliseconds, bare.outcome, bare.walkers);
+    std::printf("  ratio %.2f (goal at most 1.30)\n", level.milliseconds / bare.milliseconds);
   }
-  std::printf("%d taxis, %d frames:\n", kCars, kCarFrames);
-  std::printf("  level step and car updates: %.3f ms per step, mean speed %.2f\n", level.milliseconds, level.outcome);
-  std::printf("  bare ODE, same bodies and joints: %.3f ms per step, mean speed %.2f\n", bare.milliseconds, bare.outcome);
-  std::printf("  ratio %.2f (goal at most 1.30)\n", level.milliseconds / bare.milliseconds);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/CKeyListener.h"
+#include "platform/FalseWarning.h"
 #include "platform/crt/CrtFile.h"
 
 namespace {
@@ -34,7 +35,9 @@ void fillKeyNames(std::array<std::string, 256>& names) {
     names[96 + digit] = "NUM " + std::to_string(digit);
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) names[static_cast<int>(letter)] = std::string(1, letter);
+  QOR_FALSE_WARNING_BEGIN("-Wrestrict")
   for (int f = 1; f <= 12; ++f) names[111 + f] = "F" + std::to_string(f);
+  QOR_FALSE_WARNING_END
 }
 }  // namespace
 

@@ -28,7 +28,7 @@ bool CGameplay::Update(qorScene* scene) {
 
 int32_t CGameplay::Render(IDirect3DDevice8*, qorScene*) { return 0; }
 
-void CGameplay::Reserved(uintptr_t, uintptr_t, uintptr_t, uintptr_t) {}
+void CGameplay::CreateObject(qorScene*, const char*, CPMTemplate**, CSceneObject**) {}
 
 bool CGameplay::WantsCursor() { return true; }
 
@@ -79,7 +79,7 @@ bool CGameplay::OnLevelStart(qorScene* scene) {
       break;
     }
   }
-  if (m_player && m_travelling && m_targetTeleport && m_player != m_travelling) ArriveAtTargetTeleport(scene, level);
+  if (GetPlayer() && m_travelling && m_targetTeleport && GetPlayer() != m_travelling) ArriveAtTargetTeleport(scene, level);
   RunLevelScript(scene, base + "_s.lua");
   return true;
 }
@@ -102,7 +102,7 @@ void CGameplay::ArriveAtTargetTeleport(qorScene* scene, CLevel* level) {
     }
   }
   if (arrival) {
-    arrival->Arrive(scene, m_player);
+    arrival->Arrive(scene, GetPlayer());
   } else {
     std::string levelName(target.levelName, strnlen(target.levelName, sizeof target.levelName));
     LogMessage(scene->GetConsole(), "WARNING: Target teleport %d could not be located in %s level",

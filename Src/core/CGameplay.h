@@ -8,7 +8,9 @@
 #include "core/CLevelAction.h"
 #include "core/CSceneObject.h"
 #include "platform/win32/WinTypes.h"
+#include "script/ObjectHandle.h"
 
+class CPMTemplate;
 class CTeleport;
 
 class CGameplay : public CSceneObject {
@@ -22,7 +24,9 @@ class CGameplay : public CSceneObject {
   bool Update(qorScene* scene) override;
   int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
 
-  virtual void Reserved(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
+  // Makes an object of the model for the traffic: its template and the object, or both left null,
+  // as this base leaves them.
+  virtual void CreateObject(qorScene* scene, const char* model, CPMTemplate** modelTemplate, CSceneObject** object);
   virtual bool WantsCursor();
   virtual HCURSOR GetCursor();
   // Runs the level's scripts and places the player; called on every entry to a level.
@@ -38,7 +42,11 @@ class CGameplay : public CSceneObject {
 
   // The teleport the player left through and the object that went through it.
   void SetTargetTeleport(CTeleport* teleport, CSceneObject* travelling);
-  CSceneObject* GetPlayer() const { return m_player; }
+  // Null when there is none or it is gone.
+  CSceneObject* GetPlayer() const { return m_player.Get(); }
+
+ protected:
+  void SetPlayer(CSceneObject* player) { m_player = player; }
 
  private:
   void RunLevelScript(qorScene* scene, const std::string& file);
@@ -46,6 +54,6 @@ class CGameplay : public CSceneObject {
 
   CTeleport* m_targetTeleport = nullptr;
   CSceneObject* m_travelling = nullptr;
-  CSceneObject* m_player = nullptr;
+  ObjectLink m_player;
   std::vector<std::unique_ptr<CLevelAction>> m_actions;
 };

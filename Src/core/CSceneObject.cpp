@@ -58,7 +58,7 @@ void CSceneObject::CollectTriangles(std::vector<CollectedTriangle>&, const CFrus
 
 bool CSceneObject::OnCommand(qorScene*, int32_t, void*) { return false; }
 
-CSceneObject* CSceneObject::AsRoadNetwork() { return nullptr; }
+CRoadNetwork* CSceneObject::AsRoadNetwork() { return nullptr; }
 CSceneObject* CSceneObject::AsReservedA() { return nullptr; }
 CSceneObject* CSceneObject::AsModelObject() { return nullptr; }
 CParticleSource* CSceneObject::AsParticleSource() { return nullptr; }

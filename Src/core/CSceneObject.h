@@ -17,6 +17,7 @@ class CTextureProjector;
 class CCar;
 class CCharacter;
 class CPhysicsObject;
+class CRoadNetwork;
 class IDirect3DDevice8;
 struct Vec3;
 struct HitInfo;
@@ -70,7 +71,7 @@ class CSceneObject {
   // Results are ignored by every sender but the scene's own callers.
   virtual bool OnCommand(qorScene* scene, int32_t id, void* data);
   // Type queries: a class answers with itself, every other class with null.
-  virtual CSceneObject* AsRoadNetwork();
+  virtual CRoadNetwork* AsRoadNetwork();
   virtual CSceneObject* AsReservedA();
   virtual CSceneObject* AsModelObject();
   virtual CParticleSource* AsParticleSource();

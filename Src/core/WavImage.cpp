@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/FalseWarning.h"
+
 namespace {
 
 constexpr size_t kChunkHeader = 8;
@@ -68,7 +70,9 @@ std::vector<unsigned char> WavImageOf(const WavSamples& samples) {
   uint16_t frame = uint16_t(samples.channels * samples.bitsPerSample / 8);
   std::vector<unsigned char> out;
   out.reserve(44 + samples.size);
+  QOR_FALSE_WARNING_BEGIN("-Wstringop-overflow")
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  QOR_FALSE_WARNING_END
   put32(out, uint32_t(36 + samples.size));
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   put32(out, kPcmFormatSize);

@@ -5,6 +5,7 @@
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "platform/FalseWarning.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
 #include "core/ErrorReport.h"
@@ -139,7 +140,9 @@ void qorScene::EnterLevel(CLevel* level) {
 }
 
 void qorScene::CallLevelEvent(CLevel* level, const char* suffix, std::optional<float> number) {
+  QOR_FALSE_WARNING_BEGIN("-Wrestrict")
   std::string name = "_" + level->GetBaseName() + suffix;
+  QOR_FALSE_WARNING_END
   if (number) {
     m_scriptSystem->CallEvent(name.c_str(), {*number});
   } else {

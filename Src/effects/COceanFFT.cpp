@@ -51,6 +51,8 @@ void COceanFFT::SetLoopPeriod(float seconds) {
 void COceanFFT::ComputeFrequencies() {
   m_frequency.resize(static_cast<size_t>(m_nz / 2 + 1) * m_nx);
   m_waveNumber.resize(m_frequency.size());
+  m_sine.resize(m_nx);
+  m_cosine.resize(m_nx);
   float turn = m_loopPeriod > 0.0f ? kTwoPi / m_loopPeriod : 0.0f;
   for (int i = 0; i <= m_nz / 2; ++i) {
     float kz = m_dkz * static_cast<float>(i - m_nz / 2);

@@ -47,7 +47,7 @@ class COceanFFT {
   // for its own SetSpectrumValue, which then joins the loop instead of being called per texel.
   virtual void UpdateSpectrum(float seconds);
   template <typename Ocean>
-  void FillSpectrum(Ocean& ocean, float seconds) const;
+  void FillSpectrum(Ocean& ocean, float seconds);
   // Multiplies entry (i, j) by (-1)^(i + j) x factor: the transform's origin is the grid's
   // centre texel, where k = 0 lies.
   void CentreAndScale(Complex* grid, float factor) const;
@@ -66,22 +66,23 @@ class COceanFFT {
   float m_loopPeriod = 0.0f;
   std::vector<float> m_waveNumber;
   std::vector<float> m_frequency;
+  std::vector<float> m_sine, m_cosine;  // the turns of the row being filled
   std::vector<Complex> m_h0;
   std::vector<Complex> m_h;
   CFFT2D m_plan;
 };
 
 template <typename Ocean>
-void COceanFFT::FillSpectrum(Ocean& ocean, float seconds) const {
+void COceanFFT::FillSpectrum(Ocean& ocean, float seconds) {
   for (int i = 0; i <= m_nz / 2; ++i) {
     int mirrorRow = (m_nz - i) & (m_nz - 1);
     float kz = m_dkz * static_cast<float>(i - m_nz / 2);
+    SinCosRow(&m_frequency[static_cast<size_t>(i) * m_nx], seconds, m_nx, m_sine.data(), m_cosine.data());
     for (int j = 0; j < m_nx; ++j) {
       float kx = m_dkx * static_cast<float>(j - m_nx / 2);
       int index = i * m_nx + j;
       int mirror = mirrorRow * m_nx + ((m_nx - j) & (m_nx - 1));
-      float c, s;
-      SinCos(m_frequency[index] * seconds, s, c);
+      float c = m_cosine[j], s = m_sine[j];
       // h0(k) e + conj(h0(-k)) conj(e), with e = (c, s), multiplied out.
       const Complex& own = m_h0[index];
       const Complex& opposite = m_h0[mirror];

@@ -95,14 +95,19 @@ void qorWater::RecordCells() {
 
 void qorWater::ComputeNormals() {
   int n = m_size;
-  std::fill(m_normals.begin(), m_normals.end(), Vec3(0.0f, 1.0f, 0.0f));
+  const Vec3 up(0.0f, 1.0f, 0.0f);
+  // The border rows and columns stay flat; the interior is written below.
+  std::fill_n(m_normals.begin(), n, up);
+  std::fill_n(m_normals.end() - n, n, up);
   for (int row = 1; row + 1 < n; ++row) {
+    m_normals[static_cast<size_t>(row) * n] = up;
+    m_normals[static_cast<size_t>(row) * n + n - 1] = up;
     for (int column = 1; column + 1 < n; ++column) {
       size_t v = static_cast<size_t>(row) * n + column;
       // The cross products of the four edges around the vertex, taken in turn, sum to this one.
       Vec3 normal = cross(m_positions[v + n] - m_positions[v - n], m_positions[v + 1] - m_positions[v - 1]);
       float length = normal.Length();
-      m_normals[v] = length < 1e-10f ? Vec3(0.0f, 1.0f, 0.0f) : normal * (1.0f / length);
+      m_normals[v] = length < 1e-10f ? up : normal * (1.0f / length);
     }
   }
 }

@@ -101,6 +101,7 @@ class CCar : public CCarPart {
   bool IsSkidding() const { return m_skidding; }
   bool GetHandbrake() const { return m_handbrake; }
   bool HasSirens() const { return m_hasSirens; }
+  bool IsSirenOn() const { return m_sirenOn; }
   int32_t GetCarNumber() const { return m_carNumber; }
   const char* GetArmingCode() const { return m_securityCodes[0]; }
   const char* GetDisarmingCode() const { return m_securityCodes[1]; }

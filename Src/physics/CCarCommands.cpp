@@ -1,7 +1,5 @@
 // What the car answers: text lines from scripts and characters, the console's words and the
 // records of the traffic and of characters.
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/CommandRecord.h"
@@ -9,28 +7,17 @@
 #include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "physics/CRigidBody.h"
-#include "platform/crt/CrtString.h"
+#include "physics/CommandWords.h"
 #include "render/CPMTemplate.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kMaxWords = 6;
-constexpr int kWordWidth = 47;  // characters a word keeps; longer words are cut there
-
-// A line as up to six words of bounded width; the number of words read.
-int SplitWords(const char* line, char (&words)[kMaxWords][kWordWidth + 1]) {
-  char bounded[255] = {};
-  std::snprintf(bounded, sizeof bounded, "%s", line);
-  return std::sscanf(bounded, "%47s %47s %47s %47s %47s %47s", words[0], words[1], words[2], words[3], words[4],
-                     words[5]);
-}
-
-float Number(const char* word) { return static_cast<float>(std::atof(word)); }
-
-bool Is(const char* word, const char* name) { return crt::stricmp(word, name) == 0; }
 
 }  // namespace
+
+using commandwords::Is;
+using commandwords::Number;
 
 bool CCar::OnCommand(qorScene* scene, int32_t id, void* data) {
   if (!data) return false;
@@ -59,8 +46,8 @@ void CCar::Stop() {
 }
 
 bool CCar::OnText(qorScene* scene, const char* line) {
-  char w[kMaxWords][kWordWidth + 1] = {};
-  int count = SplitWords(line, w);
+  commandwords::Words w = {};
+  int count = commandwords::Split(line, w);
   if (count < 1) return false;
   const char* word = w[0];
   if (Is(word, "skin")) {

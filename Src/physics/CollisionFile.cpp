@@ -62,7 +62,7 @@ class Parser {
     primitive.planes.resize(static_cast<size_t>(header.planeCount));
     for (CollisionPlane& plane : primitive.planes) {
       ColPlane record;
-      Take(record);
+      if (!Take(record)) return "truncated plane";
       if (!AllInWorld(record.normal, 3) || !AllInWorld(&record.distance, 1)) return "a plane outside the world";
       plane.n = Vec3(record.normal[0], record.normal[1], record.normal[2]);
       plane.d = record.distance;

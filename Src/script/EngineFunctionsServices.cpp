@@ -21,6 +21,8 @@
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
 #include "gui/CGUIObject.h"
+#include "physics/CCharacter.h"
+#include "physics/CRoadNetwork.h"
 #include "physics/CTrafficManager.h"
 #include "physics/CTreeCollider.h"
 #include "platform/crt/CrtString.h"
@@ -396,6 +398,22 @@ void TrafficMember(EngineCall& call) {
   lua_settop(state, count);
 }
 
+CRoadNetwork* RoadNetworkOf(const EngineCall& call, int position) {
+  CSceneObject* object = call.Object(position);
+  return object ? object->AsRoadNetwork() : nullptr;
+}
+
+void TrafficNetwork(EngineCall& call) {
+  CRoadNetwork* network = RoadNetworkOf(call, 1);
+  if (network && PendingTraffic()) PendingTraffic()->SetRoadNetwork(network);
+}
+
+void SetRoadNetwork(EngineCall& call) {
+  CCharacter* character = call.Object(1) ? call.Object(1)->AsCharacter() : nullptr;
+  CRoadNetwork* network = RoadNetworkOf(call, 2);
+  if (character && network) character->SetRoadNetwork(network);
+}
+
 void TrafficEnd(EngineCall&) {
   if (!HasSceneAndLevel() || !PendingTraffic()) return;
   qorScene* scene = qorScene::GetInstance();
@@ -502,8 +520,8 @@ constexpr EngineFunction kFunctions[] = {
     {"TrafficEnd", TrafficEnd, {}},
     {"TrafficMember", TrafficMember, {kRest}},
     // These two change nothing: no object answers the road-network query.
-    {"TrafficNetwork", nullptr, {kObj}},
-    {"SetRoadNetwork", nullptr, {kObj, kObj}},
+    {"TrafficNetwork", TrafficNetwork, {kObj}},
+    {"SetRoadNetwork", SetRoadNetwork, {kObj, kObj}},
     {"SpawnPapers", SpawnPapers, {}},
     {"InsertFlock", InsertIntoLevel<CFlock>, {}},
     {"InsertMovableTris", InsertIntoLevel<CMovableTris>, {}},

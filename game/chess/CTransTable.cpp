@@ -35,7 +35,8 @@ CTransTable::CTransTable()
 
 void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord move, int flags) {
   const uint64_t key = searchPosition.hashKey;
-  TTEntry& entry = EntryOf(key);
+  Slot& slot = SlotOf(key);
+  TTEntry entry = Unpack(slot);
   // Six bits of depth: a node in check past the extension horizon can arrive below zero.
   const int depth = std::clamp(depth16 / kOnePly, 0, 63);
   if (entry.check != 0 && entry.Depth() > depth && entry.SearchId() == searchId) return;
@@ -48,11 +49,12 @@ void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord mov
   entry.move = move;
   entry.score = score;
   entry.packed = static_cast<uint16_t>(bound | depth << 2 | searchId << 8 | (flags & 15) << 12);
+  slot = Pack(entry);
 }
 
 void CTransTable::Clear() {
   for (size_t i = 0; i < kLineCount; ++i)
-    for (TTEntry& entry : m_lines[i].entries) entry.check = 0;
+    for (Slot& slot : m_lines[i].slots) slot &= ~kCheckBits;
 }
 
 void CTransTable::Reset() {

@@ -48,7 +48,7 @@ class CTransTable {
   void Reset();
   // Starts bringing the entry of a position about to be searched into the cache, so that its
   // probe does not wait for memory.
-  void Prefetch(uint64_t key) const { __builtin_prefetch(&EntryOf(key)); }
+  void Prefetch(uint64_t key) const { __builtin_prefetch(&SlotOf(key)); }
   // The same for the pawn record the evaluation will read.
   void PrefetchPawns(uint64_t key) const {
     const char* record = reinterpret_cast<const char*>(&pawnCache[PawnIndex(key)]);
@@ -72,17 +72,39 @@ class CTransTable {
   std::vector<CPawnRecord> pawnCache;
 
  private:
-  // Five entries to a cache line, so that a probe and the store after it fetch one line from
-  // memory; an entry never straddles two.
-  static constexpr int kEntriesPerLine = 5;
+  // An entry packed into one word, eight to a cache line: the table is 40 % smaller than with the
+  // entries laid out as they are handed out, so more of it stays in the caches; a probe and the
+  // store after it fetch one line from memory. Bits 0-7 the check byte, 8-23 the packed field,
+  // 24-43 the move without its unused bits, 44-60 the score.
+  using Slot = uint64_t;
+  static constexpr int kEntriesPerLine = 8;
   struct alignas(64) Line {
-    TTEntry entries[kEntriesPerLine];
+    Slot slots[kEntriesPerLine];
   };
   static constexpr size_t kLineCount = (ttEntries + kEntriesPerLine - 1) / kEntriesPerLine;
-  TTEntry& EntryOf(uint64_t key) { return m_lines[Index(key) / kEntriesPerLine].entries[Index(key) % kEntriesPerLine]; }
-  const TTEntry& EntryOf(uint64_t key) const { return const_cast<CTransTable*>(this)->EntryOf(key); }
+  // Seventeen bits hold every score a search stores: the window's ends and mates moved by the ply.
+  static_assert(kInfinity + kMaxPly < (1 << 16));
+  static constexpr uint64_t kCheckBits = 0xFF;
+
+  Slot& SlotOf(uint64_t key) { return m_lines[Index(key) / kEntriesPerLine].slots[Index(key) % kEntriesPerLine]; }
+  const Slot& SlotOf(uint64_t key) const { return const_cast<CTransTable*>(this)->SlotOf(key); }
   static size_t Index(uint64_t key) { return key % static_cast<uint64_t>(ttEntries); }
   static uint8_t CheckByte(uint64_t key) { return static_cast<uint8_t>(key >> 28); }
+  static uint8_t CheckOf(Slot slot) { return static_cast<uint8_t>(slot); }
+  static uint16_t PackedOf(Slot slot) { return static_cast<uint16_t>(slot >> 8); }
+  static TTEntry Unpack(Slot slot) {
+    const uint32_t move = static_cast<uint32_t>(slot >> 24) & 0xFFFFF;
+    TTEntry entry;
+    entry.score = static_cast<int32_t>(static_cast<int64_t>(slot << 3) >> 47);
+    entry.move = (move & 0x3F) | (move >> 6 & 0x3F) << 8 | (move >> 12) << 16;
+    entry.packed = PackedOf(slot);
+    entry.check = CheckOf(slot);
+    return entry;
+  }
+  static Slot Pack(const TTEntry& entry) {
+    const uint64_t move = (entry.move & 0x3F) | (entry.move >> 8 & 0x3F) << 6 | (entry.move >> 16 & 0xFF) << 12;
+    return entry.check | uint64_t{entry.packed} << 8 | move << 24 | (static_cast<uint64_t>(entry.score) & 0x1FFFF) << 44;
+  }
   static constexpr int kMateBound = 32667;
 
   struct LinesDeleter {
@@ -98,9 +120,10 @@ extern CTransTable transTable;
 // Inline: every node probes, and a quiescence node's probe knows its depth beforehand.
 inline int CTransTable::Probe(int ply, int depth16, int alpha, int beta, int& score, TTEntry& entry) const {
   const uint64_t key = searchPosition.hashKey;
-  const TTEntry& stored = EntryOf(key);
-  if (stored.check != CheckByte(key)) return kProbeMiss;
-  entry = stored;
+  const Slot slot = SlotOf(key);
+  if (CheckOf(slot) != CheckByte(key)) return kProbeMiss;
+  entry = Unpack(slot);
+  const TTEntry& stored = entry;
   if (stored.Depth() < depth16 / kOnePly || stored.SearchId() != searchId) return kProbeFound;
 
   score = stored.score;

@@ -8,6 +8,7 @@
 #include "chess/CTransTable.h"
 #include "chess/ChessEngine.h"
 #include "chess/Search.h"
+#include "platform/FalseWarning.h"
 #include "platform/crt/CrtFile.h"
 
 namespace chess {
@@ -29,6 +30,7 @@ bool GameHasEnded(std::string& text) {
   const int side = gamePosition.sideToMove;
   MoveList legal;
   gamePosition.GenerateLegalMoves(side, legal);
+  QOR_FALSE_WARNING_BEGIN("-Wrestrict")
   if (legal.empty()) {
     text = !gamePosition.InCheck(side) ? "3" : side == kBlack ? "1" : "0";
     return true;
@@ -37,6 +39,7 @@ bool GameHasEnded(std::string& text) {
     text = "4";
     return true;
   }
+  QOR_FALSE_WARNING_END
   return false;
 }
 

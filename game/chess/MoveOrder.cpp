@@ -13,10 +13,6 @@ uint16_t history[2][64][64];
 
 namespace {
 
-constexpr int kHashMoveScore = -20000;
-constexpr int kKillerScore = -15000;
-constexpr int kPromotionBase = -11900;
-constexpr int kCaptureBase = -12000;
 // Keeps every quiet move behind the captures that do not lose material.
 constexpr uint32_t kHistoryLimit = 12000;
 
@@ -93,21 +89,16 @@ const AttackerList& MoveScorer::AttackersOf(Square square, int colour) {
   return m_lists[square][colour];
 }
 
-int MoveScorer::Score(MoveWord move) {
+int MoveScorer::MaterialScore(MoveWord move) {
   const CChessPosition& p = m_position;
   const Square from = MoveFrom(move), to = MoveTo(move);
-  if (move == m_hashMove) return kHashMoveScore;
-  if (move == m_killer) return kKillerScore;
   if (int promotion = MovePromotion(move)) return -(kPieceValue[KindOf(p.board[to])] + kPieceValue[promotion]) + kPromotionBase;
-  if (!IsCapture(move)) return -history[p.sideToMove][from][to];
   const int mover = ColourOf(p.board[from]), victim = KindOf(p.board[to]);
   const AttackerList& defenders = AttackersOf(to, 1 - mover);
   const int gain =
       defenders.Empty() ? kPieceValue[victim] : Exchange(KindOf(p.board[from]), victim, AttackersOf(to, mover), defenders);
   return -gain + kCaptureBase;
 }
-
-int MoveScorer::Optimistic(MoveWord move) const { return -kPieceValue[KindOf(m_position.board[MoveTo(move)])] + kCaptureBase; }
 
 void ScoreMoves(MoveList& list, const CChessPosition& position, MoveWord hashMove, MoveWord killer) {
   MoveScorer scorer(position, hashMove, killer);

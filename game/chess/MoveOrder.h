@@ -49,15 +49,28 @@ class MoveScorer {
  public:
   MoveScorer(const CChessPosition& position, MoveWord hashMove, MoveWord killer)
       : m_position(position), m_hashMove(hashMove), m_killer(killer) {}
-  int Score(MoveWord move);
+  // Inline: most moves are quiet and score by their history alone.
+  int Score(MoveWord move) {
+    if (move == m_hashMove) return kHashMoveScore;
+    if (move == m_killer) return kKillerScore;
+    if (MovePromotion(move) || IsCapture(move)) return MaterialScore(move);
+    return -history[m_position.sideToMove][MoveFrom(move)][MoveTo(move)];
+  }
   // Whether the score waits for the exchange on the target square; until it is worked out, the
   // move scores no better than Optimistic, its victim won outright.
   bool NeedsExchange(MoveWord move) const {
     return move != m_hashMove && move != m_killer && !MovePromotion(move) && IsCapture(move);
   }
-  int Optimistic(MoveWord move) const;
+  int Optimistic(MoveWord move) const { return -kPieceValue[KindOf(m_position.board[MoveTo(move)])] + kCaptureBase; }
 
  private:
+  static constexpr int kHashMoveScore = -20000;
+  static constexpr int kKillerScore = -15000;
+  static constexpr int kPromotionBase = -11900;
+  static constexpr int kCaptureBase = -12000;
+
+  // Promotions by what they gain, captures by their exchange.
+  int MaterialScore(MoveWord move);
   const AttackerList& AttackersOf(Square square, int colour);
 
   const CChessPosition& m_position;

@@ -328,6 +328,9 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
   CheckClock();
   if (Stopped() || ply > kMaxPly) return alpha;
   CChessPosition& p = searchPosition;
+  // The null move's child and the hash move's are fetched alongside this node's own entry, so
+  // that the waits for memory overlap.
+  if (nullAllowance > 0) transTable.Prefetch(p.hashKey ^ zobristSide);
 
   TTEntry entry;
   int probe = kProbeMiss, ttScore = 0;
@@ -338,6 +341,7 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
     probe = transTable.Probe(ply, depth16, alpha, beta, ttScore, entry);
   }
   const bool found = probe != kProbeMiss;
+  if (found && entry.move != kNoMove) PrefetchChild(entry.move);
   Bitboard mask;
   const bool inCheck = InCheck(mask);
 
@@ -461,7 +465,6 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
 int NullMoveSearch(int depth16, int alpha, int beta, int ply) {
   ++nullDepth;
   --nullAllowance;
-  transTable.Prefetch(searchPosition.hashKey ^ zobristSide);
   searchPosition.MakeNullMove();
   // Four plies shallower from five plies on, three below.
   int r = SearchPvs(depth16 - 64 + (depth16 < 80 ? kOnePly : 0), -beta, 1 - beta, nullptr, ply, false);

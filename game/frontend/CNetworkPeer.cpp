@@ -8,6 +8,7 @@
 
 #include "frontend/AnsiText.h"
 #include "frontend/Localization.h"
+#include "platform/FalseWarning.h"
 
 const GUID kQuenmarApplication = {0x6A3E1F20, 0x5B7C, 0x4D11,
                                   {0x8E, 0x42, 0x0C, 0x93, 0x71, 0xD5, 0xA8, 0x3B}};
@@ -307,7 +308,9 @@ void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
   auto* session = new NetworkSession{m_sessions, found, host, std::u16string()};
   session->description.pwszSessionName = nullptr;
   if (found.pwszSessionName) {
+    QOR_FALSE_WARNING_BEGIN("-Wrestrict")
     std::string latency = "/" + std::to_string(response.dwRoundTripLatencyMS) + " ms";
+    QOR_FALSE_WARNING_END
     session->displayName = found.pwszSessionName + std::u16string(latency.begin(), latency.end());
   }
   m_sessions = session;

@@ -42,6 +42,35 @@ TEST_F(TransTableTest, EntryPacking) {
   EXPECT_EQ(entry.score, 42);
 }
 
+// The table keeps an entry in one word: every score a search stores and every field of a move
+// word come back unchanged.
+TEST_F(TransTableTest, ExtremeScoresAndMoveFieldsSurviveTheStore) {
+  const struct {
+    int score, ply;
+    MoveWord move;
+  } cases[] = {
+      {kInfinity, 0, MakeMoveWord(63, 0, kDoubleStepFlag | kCastleFlags | kEnPassantFlag | 7 << 16)},
+      {-kInfinity, 0, MakeMoveWord(0, 63)},
+      {1 - kInfinity, 0, kNoMove},
+      {-kMateScore, kMaxPly, kWhiteQueenCastle},  // the mate moved by the ply on the way in
+      {kMateScore, kMaxPly, kBlackKingCastle},
+  };
+  for (const auto& c : cases) {
+    UseKey(0x0123456789ABCDEFull);
+    transTable.Store(c.ply, 63 * kOnePly, c.score, kLowerBound, c.move, kSingleReply);
+    TTEntry entry;
+    int score = 0;
+    EXPECT_EQ(transTable.Probe(c.ply, 0, -kInfinity, -kInfinity, score, entry), kProbeCutoff);
+    EXPECT_EQ(entry.score, c.score) << c.score;
+    EXPECT_EQ(entry.move, c.move) << c.score;
+    EXPECT_EQ(entry.Depth(), 63);
+    EXPECT_EQ(entry.Flags(), kSingleReply);
+    transTable.Store(c.ply, 63 * kOnePly, c.score, kExactBound, c.move, 0);
+    transTable.Probe(c.ply, 0, -kInfinity, kInfinity, score, entry);
+    EXPECT_EQ(score, c.score) << c.score;
+  }
+}
+
 TEST_F(TransTableTest, ProbeResults) {
   UseKey(0x5555000011112222ull);
   TTEntry entry;
@@ -91,13 +120,13 @@ TEST_F(TransTableTest, DeeperEntriesOfTheCurrentSearchStay) {
 
 TEST_F(TransTableTest, ClearKeepsAllButTheCheckByte) {
   UseKey(0x000000000FFFFFFFull);  // bits 28-35 are 0
-  transTable.Store(0, 2 * kOnePly, 77, kExactBound, 0x999, 0);
+  transTable.Store(0, 2 * kOnePly, 77, kExactBound, MakeMoveWord(25, 9), 0);
   transTable.Clear();
   AdvanceSearchId();  // as a new position does
   TTEntry entry;
   int score = 0;
   EXPECT_EQ(transTable.Probe(0, 0, -kInfinity, kInfinity, score, entry), kProbeFound);
-  EXPECT_EQ(entry.move, 0x999u);
+  EXPECT_EQ(entry.move, MakeMoveWord(25, 9));
   UseKey(0x0000000123456789ull);
   EXPECT_EQ(transTable.Probe(0, 0, -kInfinity, kInfinity, score, entry), kProbeMiss);
 }

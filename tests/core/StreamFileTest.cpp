@@ -8,6 +8,7 @@
 #include "core/CPakIndex.h"
 #include "core/StreamFile.h"
 #include "TempDirectory.h"
+#include "platform/FalseWarning.h"
 
 namespace {
 struct Member {
@@ -259,6 +260,7 @@ TEST_F(StreamFileTest, DamagedPaksKeepOnlyTheirSoundRecords) {
 
 TEST_F(StreamFileTest, PaksWithABrokenDirectoryContributeNothing) {
   std::string record = pakRecord("a.txt", 0, 1);
+  QOR_FALSE_WARNING_BEGIN("-Wrestrict")
   const std::string archives[] = {
       "",
       "ab",
@@ -267,6 +269,7 @@ TEST_F(StreamFileTest, PaksWithABrokenDirectoryContributeNothing) {
       "x" + record + trailer(-2),  // two records do not fit
       "x" + trailer(INT32_MIN),
   };
+  QOR_FALSE_WARNING_END
   for (const std::string& archive : archives) {
     FileArchivesReset();
     WriteFile("data.pak", archive);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -51,6 +53,26 @@ double phillips(double a, double kx, double kz, double wx, double wz) {
   double l = w2 / 9.81;
   double along = kx * wx + kz * wz;
   return a * std::exp(-1.0 / (k2 * l * l)) / (k2 * k2) * along * along / (k2 * w2);
+}
+
+// The row of phase turns goes four at a time: each lane must give the one-at-a-time answer to
+// the bit, across quarter turns, halfway roundings of the turn count and phases where every
+// float is whole; the odd end of a short row goes one at a time.
+TEST(OceanSpectrum, FourPhasesAtOnceMatchOneAtATimeToTheBit) {
+  const float kPhases[] = {0.0f,        -0.0f,     1.5707963f, 1.5707964f, -1.5707964f, 3.1415927f,
+                           3.1415925f,  9.424778f, 6.2831855f, 3.1415927e3f, -2.5e4f,    1.0e5f,
+                           5.2707e7f,   6.0e7f,    -8.4e7f,    1.0e20f,      0.3f,       -0.7f};
+  constexpr int kCount = sizeof kPhases / sizeof kPhases[0];  // not a multiple of four
+  for (float seconds : {1.0f, 0.37f, 1234.5f}) {
+    std::array<float, kCount> sine{}, cosine{};
+    SinCosRow(kPhases, seconds, kCount, sine.data(), cosine.data());
+    for (int j = 0; j < kCount; ++j) {
+      float s, c;
+      SinCos(kPhases[j] * seconds, s, c);
+      EXPECT_EQ(std::bit_cast<uint32_t>(sine[j]), std::bit_cast<uint32_t>(s)) << kPhases[j] << " x " << seconds;
+      EXPECT_EQ(std::bit_cast<uint32_t>(cosine[j]), std::bit_cast<uint32_t>(c)) << kPhases[j] << " x " << seconds;
+    }
+  }
 }
 
 TEST(OceanSpectrum, PhillipsFollowsTheWindAndIsCalmWithoutIt) {

@@ -93,7 +93,7 @@ inline int ExpectedFigureKind(int file, int rank) {
 }
 
 inline std::string SquareText(int file, int rank) {
-  return std::string(1, static_cast<char>('a' + file)) + std::to_string(rank + 1);
+  return {static_cast<char>('a' + file), static_cast<char>('1' + rank)};
 }
 
 class BoardFixture : public InTempDirectory {

@@ -1,35 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <thread>
 
+#include "../core/ThreadRecords.h"
 #include "frontend/board/CChessAIWorker.h"
 
 namespace {
 
-// Threads of this process at the lowest priority there is, from the kernel's own record.
-int idleThreads() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream file(task.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), {});
-    // The fields after the name (which may hold blanks) start at the last ')'; nice is the 19th.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 19 && fields >> field; ++i) {
-    }
-    count += field == "19";
-  }
-  return count;
+// Threads of this process at the lowest priority there is.
+long idleThreads() {
+  const std::vector<ThreadRecord> threads = ThreadRecords();
+  return std::count_if(threads.begin(), threads.end(), [](const ThreadRecord& t) { return t.nice == 19; });
 }
 
 // A search that takes a core must leave the frames and the window their time.
 TEST(ChessAIWorker, SearchesAtIdlePriority) {
-  int before = idleThreads();
+  long before = idleThreads();
   CChessAIWorker worker;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (idleThreads() == before && std::chrono::steady_clock::now() < deadline)

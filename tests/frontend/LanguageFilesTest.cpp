@@ -102,9 +102,12 @@ TEST_F(LanguageFiles, EveryOtherLanguageTranslatesEveryTextKeepingFormatsAndHead
     for (const std::string& text : texts) {
       if (text.find('\n') != std::string::npos) continue;
       EXPECT_TRUE(keys.count(text)) << language.file << " lacks '" << text << "'";
-      if (text.find('%') != std::string::npos)
+      if (text.find('%') != std::string::npos) {
         EXPECT_NE(TranslateFormat(text.c_str()), text.c_str()) << language.file << ": the format of '" << text << "'";
-      if (text[0] == '#') EXPECT_EQ(Translate(text.c_str())[0], '#') << language.file << ": '" << text << "'";
+      }
+      if (text[0] == '#') {
+        EXPECT_EQ(Translate(text.c_str())[0], '#') << language.file << ": '" << text << "'";
+      }
     }
     EXPECT_STREQ(Translate("Drokhan v1.1"), "Quenmar v1.1") << language.file;
   }

@@ -6,13 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "PhysicsTestUtil.h"
 #include "core/CommandRecord.h"
 #include "core/ConsoleCommand.h"
-#include "models/Taxi.h"
 #include "physics/CCar.h"
 
 namespace {
@@ -25,10 +23,7 @@ class CarTest : public PhysicsTest {
   void SetUp() override {
     PhysicsTest::SetUp();
     host = scene.GetScriptSystem();
-    host->SetGlobalNumber("ERP", 0.2f);
-    host->SetGlobalNumber("CFM", 1e-5f);
-    Gravity(-9.81f);
-    RemakeLevel();
+    RemakeLevelForCars();
     ground = std::make_unique<TestGround>(*level);
     for (int i = 0; i < 400; ++i) scene.SmoothDT(0.02f);
     WriteModel("taxi");
@@ -40,31 +35,8 @@ class CarTest : public PhysicsTest {
     PhysicsTest::TearDown();
   }
 
-  // The taxi's files under "models\<name>", made a car's model as a script's ClassForName does.
-  void WriteModel(const std::string& name) {
-    scene.RegisterModelFactory("models\\" + name, CreateCar);
-    for (const contentgen::GeneratedFile& file : contentgen::TaxiFiles()) {
-      std::string path = file.path;
-      size_t at = path.find("models\\taxi");
-      if (at != std::string::npos) path.replace(at, 11, "models\\" + name);
-      for (char& c : path) c = c == '\\' ? '/' : c;
-      WriteFile(path, file.bytes);
-    }
-  }
-
-  // As the script function InsertObject does.
-  CCar* Insert(const std::string& model, const Vec3& at = Vec3(0, kStartHeight, 0)) {
-    CPMTemplate* modelTemplate = scene.LoadTemplate(model, level.get(), 0, false, true);
-    // Thrown, so that the test fails here rather than on a null car.
-    if (!modelTemplate) throw std::runtime_error(model + " did not load");
-    CSceneObject* made = scene.CreateObjectByModel(model.c_str());
-    CCar* car = made ? made->AsCar() : nullptr;
-    if (!car) throw std::runtime_error(model + " makes no car");
-    car->SetTemplate(modelTemplate);
-    car->SetTransform(at, Vec3(1, 1, 1), Quaternion(0, 0, 0, 1));
-    Enter(car);
-    return car;
-  }
+  void WriteModel(const std::string& name) { WriteCarModel(name); }
+  CCar* Insert(const std::string& model, const Vec3& at = Vec3(0, kStartHeight, 0)) { return InsertCar(model, at); }
   CCar* Spawned(const std::string& model) {
     CCar* car = Insert(model);
     Text(car, "spawn 0 " + std::to_string(kStartHeight) + " 0 0");

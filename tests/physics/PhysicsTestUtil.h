@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,14 @@
 #include "CollisionFileWriter.h"
 #include "core/CLevel.h"
 #include "core/Matrix4.h"
+#include "core/Quaternion.h"
 #include "core/qorScene.h"
 #include "mesh/ModelFile.h"
 #include "mesh/Primitives.h"
+#include "models/Taxi.h"
 #include "physics/CBoundingBox.h"
+#include "physics/CCar.h"
+#include "physics/CCharacter.h"
 #include "physics/CGroundPlane.h"
 #include "physics/CPhysicsObject.h"
 #include "physics/CRigidBody.h"
@@ -99,6 +104,36 @@ class PhysicsTest : public InTempDirectory {
     level->ProcessPendingObjects(&scene);
     return object;
   }
+  // A character standing on the ground at (x, z).
+  CCharacter* Character(float x, float z) {
+    auto* c = new CCharacter;
+    c->SetLocalMatrix(At(x, 40, z));
+    return Enter(c);
+  }
+  // The taxi's files under "models\<name>", made a car's model as a script's ClassForName does.
+  void WriteCarModel(const std::string& name) {
+    scene.RegisterModelFactory("models\\" + name, CreateCar);
+    for (const contentgen::GeneratedFile& file : contentgen::TaxiFiles()) {
+      std::string path = file.path;
+      size_t at = path.find("models\\taxi");
+      if (at != std::string::npos) path.replace(at, 11, "models\\" + name);
+      for (char& c : path) c = c == '\\' ? '/' : c;
+      WriteFile(path, file.bytes);
+    }
+  }
+  // As the script function InsertObject does.
+  CCar* InsertCar(const std::string& model, const Vec3& at) {
+    CPMTemplate* modelTemplate = scene.LoadTemplate(model, level.get(), 0, false, true);
+    // Thrown, so that the test fails here rather than on a null car.
+    if (!modelTemplate) throw std::runtime_error(model + " did not load");
+    CSceneObject* made = scene.CreateObjectByModel(model.c_str());
+    CCar* car = made ? made->AsCar() : nullptr;
+    if (!car) throw std::runtime_error(model + " makes no car");
+    car->SetTemplate(modelTemplate);
+    car->SetTransform(at, Vec3(1, 1, 1), Quaternion(0, 0, 0, 1));
+    Enter(car);
+    return car;
+  }
   void Remove(CSceneObject* object) {
     level->QueueRemoval(object);
     level->ProcessPendingObjects(&scene);
@@ -114,6 +149,14 @@ class PhysicsTest : public InTempDirectory {
   void RemakeLevel() {
     level.reset();
     level = std::make_unique<CLevel>(&scene, "", "physics");
+  }
+
+  // A level with the solver settings the game's scripts give cars, so that they settle.
+  void RemakeLevelForCars() {
+    scene.GetScriptSystem()->SetGlobalNumber("ERP", 0.2f);
+    scene.GetScriptSystem()->SetGlobalNumber("CFM", 1e-5f);
+    Gravity(-9.81f);
+    RemakeLevel();
   }
 
   qorScene scene;

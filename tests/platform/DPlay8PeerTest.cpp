@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FalseWarning.h"
 #include "platform/dplay8/DPlay8.h"
 #include "platform/dplay8/Socket.h"
 #include "platform/dplay8/WireFormat.h"
@@ -254,6 +255,7 @@ TEST(DPlay8Peer, JoinedPeersExchangeMessagesInOrderWithoutLoopback) {
   EXPECT_EQ(host.created[1], joiner.local);
 
   constexpr int kLines = 200;
+  QOR_FALSE_WARNING_BEGIN("-Wrestrict")
   for (int i = 0; i < kLines; ++i) {
     ASSERT_EQ(host.Send("h" + std::to_string(i)), S_OK);
     ASSERT_EQ(joiner.Send("j" + std::to_string(i)), S_OK);
@@ -264,6 +266,7 @@ TEST(DPlay8Peer, JoinedPeersExchangeMessagesInOrderWithoutLoopback) {
     EXPECT_EQ(host.received[i], "j" + std::to_string(i));
     EXPECT_EQ(joiner.received[i], "h" + std::to_string(i));
   }
+  QOR_FALSE_WARNING_END
   // With loopback the sender gets its own message too.
   ASSERT_EQ(host.Send("both", 0), S_OK);
   ASSERT_TRUE(host.WaitForReceived(kLines + 1));

@@ -8,6 +8,7 @@
 #include "ModelDrawFixture.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "physics/CCharacter.h"
 #include "render/CMaterial.h"
 #include "render/MaterialParams.h"
 
@@ -34,6 +35,11 @@ TEST_F(ModelDraw, ThePhysicsObjectsOfTheModelFactoryDrawTheirModels) {
     ASSERT_NE(object, nullptr);
     object->SetTemplate(Template(model, Square(10)));
     object->SetLocalMatrix(Matrix4().Translation(20, 0, 0));
+    // A character stands its feet below its body's centre, where its pose puts the model.
+    if (CCharacter* character = made->AsCharacter()) {
+      character->SetLocalMatrix(Matrix4().Translation(20, character->verticalOffset, 0));
+      character->UpdatePose();
+    }
     ASSERT_TRUE(object->CreateDeviceObjects(device, scene.get()));
     Clear();
     EXPECT_EQ(object->Render(device, scene.get()), 2);

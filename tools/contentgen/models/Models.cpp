@@ -12,6 +12,7 @@
 #include "models/Board.h"
 #include "models/EditorTiles.h"
 #include "models/Figures.h"
+#include "models/Pedestrian.h"
 
 namespace contentgen {
 
@@ -32,6 +33,27 @@ void writeFigure(FileList& out, const std::string& model, const Figure& figure) 
     if (bytes.empty()) throw std::runtime_error("the animation " + model + " " + clip.name + " does not fit its format");
     out.push_back({"animations\\" + model + "\\" + clip.name + ".alf", std::string(bytes.begin(), bytes.end())});
   }
+}
+
+void writePedestrian(FileList& out) {
+  const std::string model = "blackguy_with_bat", texture = "character_" + model;
+  const Figure figure = BuildBlackguyWithBat();
+  out.push_back({"models\\" + model + ".pm", modelBytes(figure.mesh, texture)});
+  out.push_back({"Textures\\" + texture + ".png", EncodePng(figure.texture)});
+  for (const PedestrianClip& c : PedestrianClips(figure)) {
+    BakedClip baked = BakeClip(figure.skeleton, figure.motion, figure.mesh, {c.cycle, c.frames, c.loops});
+    baked.name = c.name;
+    std::vector<uint8_t> bytes = EncodeClip(baked);
+    if (bytes.empty()) throw std::runtime_error(std::string("the animation ") + c.name + " does not fit its format");
+    out.push_back({"animations\\" + model + "\\" + c.name + ".alf", std::string(bytes.begin(), bytes.end())});
+  }
+  // The blob a character stands on when decal shadows are off.
+  Image shadow(64, 64);
+  shadow.Shade([](float x, float y, const Rgba&) {
+    const float d = std::hypot(x - 32.0f, y - 32.0f) / 30.0f;
+    return Rgba{0, 0, 0, std::clamp((1.0f - d) * 2.0f, 0.0f, 1.0f)};
+  });
+  out.push_back({"Textures\\shadow\\character.png", EncodePng(shadow)});
 }
 
 void writeEditorModel(FileList& out, const EditorModel& model) {
@@ -74,6 +96,7 @@ void AddModels(std::vector<Product>& products) {
   for (const FigureKind& kind : FigureKinds())
     products.push_back({std::string("figure ") + kind.model,
                         [kind](FileList& out) { writeFigure(out, kind.model, kind.build()); }});
+  products.push_back({"character blackguy_with_bat", writePedestrian});
   products.push_back({"board", [](FileList& out) {
                         BoardModel board = BuildBoard();
                         // Not "board": the selector's markers are textures\Board\Board, and

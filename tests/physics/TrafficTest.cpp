@@ -1,0 +1,325 @@
+// The road network's geometry; the traffic pool made by a game object's hook; traffic on
+// networks built in code, on the test ground at a fixed frame time: the density it keeps, where
+// its members come and go, and cars crossing a junction under lights.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PhysicsTestUtil.h"
+#include "TestGame.h"
+#include "physics/CCharacter.h"
+#include "physics/CRoadNetwork.h"
+#include "physics/CTrafficManager.h"
+#include "platform/crt/Rand.h"
+
+namespace {
+
+constexpr float kDt = 0.02f;
+// The taxi's chassis rides this high; a road laid at it lets a car spawned on it stand on its wheels.
+constexpr float kRoadHeight = 80.0f;
+
+// The chassis box's corners across the ground, in the world.
+std::vector<Vec3> Footprint(CCar* car) {
+  CBoundingBox box;
+  car->GetChassis()->GetScaledBox(box);
+  const Matrix4& m = car->GetChassis()->GetTransform();
+  std::vector<Vec3> corners;
+  for (float x : {box.min.x, box.max.x})
+    for (float z : {box.min.z, box.max.z}) corners.push_back(Vec3(x, 0, z).TransformCoord(m));
+  std::swap(corners[2], corners[3]);  // round the rectangle
+  return corners;
+}
+
+// Two footprints overlap unless an edge normal of one separates them.
+bool Overlap(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+  for (const std::vector<Vec3>* shape : {&a, &b}) {
+    for (size_t i = 0; i < shape->size(); ++i) {
+      const Vec3 edge = (*shape)[(i + 1) % shape->size()] - (*shape)[i];
+      const float nx = -edge.z, nz = edge.x;
+      float lowA = 1e30f, highA = -1e30f, lowB = 1e30f, highB = -1e30f;
+      for (const Vec3& p : a) lowA = std::min(lowA, p.x * nx + p.z * nz), highA = std::max(highA, p.x * nx + p.z * nz);
+      for (const Vec3& p : b) lowB = std::min(lowB, p.x * nx + p.z * nz), highB = std::max(highB, p.x * nx + p.z * nz);
+      if (highA < lowB || highB < lowA) return false;
+    }
+  }
+  return true;
+}
+
+Vec3 Forward(CCar* car) {
+  const Matrix4& m = car->GetWorldMatrix();
+  return -Vec3(m.m[2][0], 0, m.m[2][2]).Normalized();
+}
+
+// The heading that turns a car's nose (its -z) along the direction.
+float CarHeading(const Vec3& direction) { return std::atan2(-direction.x, -direction.z); }
+
+class TrafficTest : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    RemakeLevelForCars();
+    ground = std::make_unique<TestGround>(*level);
+    for (int i = 0; i < 400; ++i) scene.SmoothDT(kDt);
+    auto owned = std::make_unique<TestGame>();
+    game = owned.get();
+    scene.SetGame(std::move(owned));
+    WriteCarModel("taxi");
+    game->modelLevel = level.get();
+  }
+  void TearDown() override {
+    CJunction::greenIndexThree = CJunction::greenIndexFour = 0;
+    level->Clear();
+    ground.reset();
+    level.reset();
+    scene.DeleteGame();
+    PhysicsTest::TearDown();
+  }
+  static float Horizontal(const Vec3& v) { return std::hypot(v.x, v.z); }
+  static Vec3 Flat(Vec3 v) {
+    v.y = 0.0f;
+    return v;
+  }
+
+  TestGame* game = nullptr;
+  std::unique_ptr<TestGround> ground;
+};
+
+TEST(RoadNetworkTest, LanesNearestSegmentsAndLaneChoices) {
+  CRoadNetwork network;
+  CJunction* centre = network.AddJunction(Vec3(0, 0, 0));
+  CJunction* east = network.AddJunction(Vec3(4000, 0, 0));
+  CJunction* north = network.AddJunction(Vec3(0, 0, 4000));
+  CRoadSegment* narrow = network.AddSegment(centre, east, 1000);
+  CRoadSegment* wide = network.AddSegment(centre, north, 1600);
+  EXPECT_EQ(narrow->GetLaneCount(), 2);
+  EXPECT_EQ(wide->GetLaneCount(), 4);
+  Vec3 start, end;
+  ASSERT_TRUE(narrow->GetLaneEnds(2, start, end));  // wraps to lane 0
+  EXPECT_NEAR(start.z, -250.0f, 1e-3f);
+  EXPECT_NEAR(end.x, 4000.0f, 1e-3f);
+
+  Vec3 closest;
+  CRoadSegment* segment = nullptr;
+  EXPECT_NEAR(network.FindNearestSegment(Vec3(5000, 0, 300), closest, segment), std::hypot(1000.0f, 300.0f), 0.1f);
+  EXPECT_EQ(segment, narrow);
+  EXPECT_NEAR(network.FindNearestSegment(Vec3(-300, 0, 2000), closest, segment), 300.0f, 0.1f);
+  EXPECT_EQ(segment, wide);
+  CRoadNetwork empty;
+  EXPECT_GT(empty.FindNearestSegment(Vec3(), closest, segment), 1e18f);
+  EXPECT_EQ(segment, nullptr);
+
+  // Both start at the centre: going from one to the other turns the direction of travel.
+  EXPECT_EQ(CRoadNetwork::ChooseLane(*narrow, *narrow, 0), 1);
+  const int lane = CRoadNetwork::ChooseLane(*narrow, *wide, 0);
+  EXPECT_GE(lane, 2) << "the second half of the wide road";
+
+  Vec3 hits[2];
+  EXPECT_EQ(IntersectLineCircle(Vec3(5, 0, 5), Vec3(5, 0, 5), Vec3(), 100, hits), 0) << "a lane of no length";
+  CRoadSegment bare(centre, east, 1000);
+  Vec3 untouched(7, 7, 7);
+  EXPECT_FALSE(bare.GetLaneEnds(0, untouched, untouched));
+  EXPECT_EQ(untouched, Vec3(7, 7, 7));
+}
+
+TEST(RoadNetworkTest, SpawnSpotsLieAheadOfTheCameraAtTheDistanceAsked) {
+  CRoadNetwork network;
+  CJunction* centre = network.AddJunction(Vec3(0, 0, 0));
+  for (const Vec3& arm : {Vec3(8000, 0, 0), Vec3(-8000, 0, 0), Vec3(0, 0, 8000), Vec3(0, 0, -8000)})
+    network.AddSegment(centre, network.AddJunction(arm), 1000);
+  crt::srand(3);
+  for (bool side : {false, true}) {
+    Vec3 spot;
+    CRoadSegment* segment = nullptr;
+    int32_t strip = -1, lane = -1;
+    network.ChooseRoute(spot, segment, strip, 3000, Vec3(), Vec3(1, 0, 0), side, lane, false);
+    ASSERT_NE(segment, nullptr) << side;
+    EXPECT_NEAR(std::hypot(spot.x, spot.z), 3000.0f, 1.0f);
+    EXPECT_GT(spot.x, 2000.0f) << "on the arm the camera looks down";
+  }
+  CJunction::greenIndexFour = 2;
+  EXPECT_TRUE(centre->IsSegmentGreen(centre->segments[2]));
+  EXPECT_FALSE(centre->IsSegmentGreen(centre->segments[0]));
+  CJunction::greenIndexFour = 0;
+}
+
+TEST_F(TrafficTest, ThePoolComesFromTheHookAndLetsDestroyedMembersGo) {
+  std::unique_ptr<CPMTemplate> model = BoxModel("walker", Cube(40));
+  game->hookTemplate = model.get();
+  auto* traffic = new CTrafficManager;
+  traffic->AddMemberKind({8, "walker", "", {}});
+  traffic->AddMemberKind({2, "nothing", "", {}});
+  traffic->InitialUpdate(&scene, level.get());
+  level->QueueObject(traffic, true);
+  level->ProcessPendingObjects(&scene);
+  ASSERT_EQ(traffic->GetPool().size(), 8u) << "the hook's empty answers are skipped";
+  for (const auto& entry : traffic->GetPool()) EXPECT_FALSE(entry.object.Get()->IsRenderable());
+  // No setting: nobody comes out.
+  for (int frame = 0; frame < 50; ++frame) traffic->Update(&scene);
+  auto active = [&] {
+    int n = 0;
+    for (const auto& entry : traffic->GetPool()) n += entry.object.Get() && entry.object.Get()->IsRenderable();
+    return n;
+  };
+  EXPECT_EQ(active(), 0);
+  // A script destroys a member: the pool lets it go.
+  CSceneObject* gone = traffic->GetPool().front().object.Get();
+  Remove(gone);
+  traffic->Update(&scene);
+  EXPECT_EQ(traffic->GetPool().size(), 7u);
+}
+
+
+// A straight road along x in segments of 10000; the camera drives down it faster than the
+// traffic, so that members fall behind, are hidden and come back ahead.
+TEST_F(TrafficTest, OnARoadTheDensityHoldsAndMembersComeAheadAndGoBehind) {
+  std::unique_ptr<CPMTemplate> walker = BoxModel("walker", Cube(40));
+  game->hookTemplate = walker.get();
+  game->SetTestPlayer(Character(-50000, -50000));
+  auto* network = Enter(new CRoadNetwork);
+  CJunction* previous = network->AddJunction(Vec3(-20000, kRoadHeight, 0));
+  for (float x = -10000; x <= 90000; x += 10000) {
+    CJunction* next = network->AddJunction(Vec3(x, kRoadHeight, 0));
+    network->AddSegment(previous, next, 1000);
+    previous = next;
+  }
+  scene.SetSetting("TrafficDensity", "3");
+  crt::srand(11);
+  auto* traffic = new CTrafficManager;
+  traffic->SetRoadNetwork(network);
+  traffic->AddMemberKind({6, "models\\taxi", "walker", {}});
+  traffic->AddMemberKind({6, "walker", "", {}});
+  traffic->InitialUpdate(&scene, level.get());
+  level->QueueObject(traffic, true);
+  level->ProcessPendingObjects(&scene);
+  const std::vector<CTrafficManager::PoolEntry>& pool = traffic->GetPool();
+  ASSERT_EQ(pool.size(), 12u);
+
+  struct Last {
+    bool active = false;
+    Vec3 at, camera;
+  };
+  std::vector<Last> last(pool.size());
+  int spawns = 0, removals = 0, framesAtDensity = 0, framesCounted = 0, carsFacingTheirLane = 0, carSpawns = 0;
+  const int frames = 40 * 50;
+  for (int frame = 0; frame < frames; ++frame) {
+    const Vec3 eye(1500.0f * kDt * frame, 1000, 0);
+    scene.LookAt(eye, eye + Vec3(1000, 0, 0), 0);
+    Frame();
+    const Vec3 camera = scene.GetCameraPosition();
+    int cars = 0, walkers = 0;
+    for (size_t i = 0; i < pool.size(); ++i) {
+      auto* object = pool[i].object.Get()->AsTemplateObject();
+      const bool active = object->IsRenderable();
+      CCar* car = object->AsCar();
+      const Vec3 at = car ? car->GetWorldMatrix().GetTranslation() : object->AsCharacter()->GetPosition();
+      (car ? cars : walkers) += active;
+      const bool moved = Horizontal(at - last[i].at) > 2000.0f;
+      if (last[i].active && (!active || moved)) {
+        ++removals;
+        const Vec3 to = Flat(last[i].at - last[i].camera);
+        EXPECT_TRUE((to.x < 0 && Horizontal(to) > 1500) || Horizontal(to) > 7000)
+            << "removed at " << to.x << ", " << to.z << " from the camera";
+      }
+      if (active && (!last[i].active || moved)) {
+        ++spawns;
+        const Vec3 to = Flat(at - camera);
+        EXPECT_GT(to.Normalized().x, 0.4f) << "spawned at " << to.x << ", " << to.z;
+        EXPECT_GT(Horizontal(to), 6400.0f);
+        EXPECT_LT(Horizontal(to), 10700.0f);
+        CSceneObject* seated = car ? pool[i].driver.Get() : nullptr;
+        if (CCharacter* driver = seated ? seated->AsCharacter() : nullptr) {
+          ++carSpawns;
+          const CRoadSegment* segment = driver->currentSegment;
+          ASSERT_NE(segment, nullptr);
+          const bool forward = segment->RunsForward(driver->laneIndex);
+          const Vec3 lane = Flat(segment->ends[forward ? 1 : 0]->position - segment->ends[forward ? 0 : 1]->position);
+          carsFacingTheirLane += Vec3Dot(Forward(car), lane.Normalized()) > 0.95f;
+        }
+      }
+      last[i] = {active, at, camera};
+    }
+    EXPECT_LE(cars, 3);
+    EXPECT_LE(walkers, 3);
+    if (frame >= 10 * 50) {
+      ++framesCounted;
+      framesAtDensity += cars == 3 && walkers == 3;
+    }
+  }
+  const float share = static_cast<float>(framesAtDensity) / static_cast<float>(framesCounted);
+  std::printf("traffic on a road: %d spawns (%d cars), %d removals, density held in %.0f%% of frames\n", spawns,
+              carSpawns, removals, 100.0f * share);
+  EXPECT_GT(share, 0.75f);
+  EXPECT_GT(removals, 6) << "the camera outran the traffic";
+  EXPECT_GT(carSpawns, 3);
+  EXPECT_EQ(carsFacingTheirLane, carSpawns) << "a car comes facing the way its lane runs";
+}
+
+// A 4-way junction at the centre of two square blocks: each car leaves the centre, goes round
+// its block and comes back, so that it crosses the junction again and again while the test
+// runs the lights (each arm green in turn, with all red between).
+TEST_F(TrafficTest, FourCarsCrossAJunctionUnderItsLightsForAMinuteWithoutTouching) {
+  game->SetTestPlayer(Character(-50000, -50000));
+  auto* network = Enter(new CRoadNetwork);
+  auto junction = [&](float x, float z) { return network->AddJunction(Vec3(x, kRoadHeight, z)); };
+  CJunction* centre = junction(0, 0);
+  CJunction* north = junction(0, 2000);
+  CJunction* east = junction(2000, 0);
+  CJunction* south = junction(0, -2000);
+  CJunction* west = junction(-2000, 0);
+  CJunction* northEast = junction(2000, 2000);
+  CJunction* southWest = junction(-2000, -2000);
+  std::vector<CRoadSegment*> arms;
+  for (CJunction* end : {north, east, south, west}) arms.push_back(network->AddSegment(centre, end, 1000));
+  network->AddSegment(north, northEast, 1000);
+  network->AddSegment(northEast, east, 1000);
+  network->AddSegment(south, southWest, 1000);
+  network->AddSegment(southWest, west, 1000);
+
+  std::vector<CCar*> cars;
+  for (CRoadSegment* arm : arms) {
+    Vec3 start, end;
+    ASSERT_TRUE(arm->GetLaneEnds(0, start, end));  // lane 0 leads out of the centre
+    const Vec3 at = start + 0.45f * (end - start) + Vec3(0, 10, 0);
+    CCar* car = InsertCar("models\\taxi", at);
+    const std::string spawn = "spawn " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+                              std::to_string(at.z) + " " + std::to_string(CarHeading(end - start));
+    car->OnCommand(&scene, kCommandText, const_cast<char*>(spawn.c_str()));
+    CCharacter* driver = Character(at.x, at.z + 3000);
+    ASSERT_TRUE(driver->EnterVehicle(&scene, car, network, CCharacter::kSeatDriver));
+    ASSERT_EQ(driver->currentSegment, arm);
+    driver->laneIndex = 0;
+    network->AddTrafficCar(car);
+    cars.push_back(car);
+  }
+  crt::srand(1);
+  std::vector<int> crossings(cars.size(), 0);
+  std::vector<bool> inside(cars.size(), false);
+  float closest = 1e9f;
+  for (int frame = 0; frame < 60 * 50; ++frame) {
+    // Green for 2.5 s, then all red for 1.5 s, arm after arm.
+    const int phase = static_cast<int>(frame * kDt / 4.0f);
+    const bool allRed = std::fmod(frame * kDt, 4.0f) >= 2.5f;
+    CJunction::greenIndexFour = allRed ? -1 : phase % 4;
+    Frame();
+    for (size_t i = 0; i < cars.size(); ++i) {
+      const float d = Horizontal(cars[i]->GetWorldMatrix().GetTranslation());
+      if (d < 400.0f && !inside[i]) ++crossings[i];
+      inside[i] = d < 400.0f ? true : d > 1000.0f ? false : inside[i];
+      for (size_t j = i + 1; j < cars.size(); ++j) {
+        closest = std::min(closest, Horizontal(Flat(cars[i]->GetWorldMatrix().GetTranslation() -
+                                                    cars[j]->GetWorldMatrix().GetTranslation())));
+        ASSERT_FALSE(Overlap(Footprint(cars[i]), Footprint(cars[j])))
+            << "cars " << i << " and " << j << " touch at " << frame * kDt << " s";
+      }
+    }
+  }
+  std::printf("crossing: passes %d %d %d %d, closest centres %.0f apart\n", crossings[0], crossings[1], crossings[2],
+              crossings[3], closest);
+  for (size_t i = 0; i < cars.size(); ++i) EXPECT_GE(crossings[i], 2) << "car " << i;
+}
+
+}  // namespace
