@@ -1,10 +1,6 @@
 -- What every arena script does the same way: its scenery and the board, the scene's sky, and
 -- the effects it hangs on its model's named points.
 
--- The scene's sky dome and weather draw nothing yet, so every arena paints its sky onto a model
--- of its own. Once they draw, this turns true and the arenas ask the scene for their sky.
-SCENE_SKY_DRAWS = false
-
 -- The arena's scenery and the board. The level model is named "level": the camera's pull-in
 -- and the pick ray test it every frame, so its floor is real geometry around the board. The
 -- backdrop and the painted sky, when the arena has them, are objects of their own. The board
@@ -35,16 +31,16 @@ end
 
 -- Sky and weather are the scene's, not the level's: whatever the arena before left them at,
 -- every arena sets them. sky: nil for none (a cave), or { time = hours, weather = "fine",
--- "cloudy", "overcast" or "storm" }, asked of the scene once its sky draws; until then the
--- arena's painted sky stands in for it.
+-- "cloudy", "overcast" or "storm" }. An arena that paints its own sky keeps it and the scene's
+-- stays off; then time and weather say what the painting shows. The planets are the arena's
+-- to add after this.
 function SetArenaSky(sky)
-  if SCENE_SKY_DRAWS and sky then
+  SkyDome("planets", "clear")
+  if sky and FindObject("sky") == 0 then
     SkyDome("enable")
     SkyDome("time", sky.time)
     Weather("enable")
     Weather(sky.weather, 0)
-    local painted = FindObject("sky")
-    if painted ~= 0 then SetRenderable(painted, 0) end
   else
     SkyDome("disable")
     Weather("disable")
@@ -88,6 +84,22 @@ end
 function ParticlesAtPoints(points, definition)
   if SPECIALFX == 0 then return end
   for _, p in ipairs(points) do InsertParticleSource(definition, p.x, p.y, p.z) end
+end
+
+-- A flock of `count` of the model wheeling about (x, y, z), for the special effects only. The
+-- flock asks FlockMember for each member it takes.
+function FlockAt(model, count, x, y, z)
+  if SPECIALFX == 0 then return end
+  FLOCK_MEMBER = { model = model, x = x, y = y, z = z, made = 0 }
+  local flock = InsertFlock()
+  for _ = 1, count do Cmd(flock, "Add FlockMember") end
+end
+
+-- Members start spread on a rising spiral, so that none sits on another.
+function FlockMember()
+  local m = FLOCK_MEMBER
+  m.made = m.made + 1
+  return InsertObject(m.model, m.x + 140 * math.cos(m.made), m.y + 25 * m.made, m.z + 140 * math.sin(m.made))
 end
 
 -- The optional effects the board's selector makes go too when the options turn them off.

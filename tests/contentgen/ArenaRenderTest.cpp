@@ -3,9 +3,11 @@
 // on, its light baked into its lightmap, and what makes each one itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "../core/SceneTestUtil.h"
 #include "Arenas.h"
@@ -16,6 +18,7 @@
 #include "core/CTemplateObject.h"
 #include "core/HitInfo.h"
 #include "core/StreamFile.h"
+#include "effects/tlSkyDome.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -53,14 +56,31 @@ class Arena : public SceneTest, public ::testing::WithParamInterface<const char*
     ground->GetTemplate()->SetUseStaticBuffers(false);
     for (const char* part : {"_backdrop", "_sky"})
       if (FileExists("models\\" + level + part + ".pm")) scenery.push_back(Place("models\\" + level + part));
+    // An arena that paints no sky of its own stands under the scene's, made with the device.
+    const bool sceneSky = !FileExists("models\\" + level + "_sky.pm");
+    scene->EnableSkyDome(sceneSky);
     MakeDevice(kWidth, kHeight);
     scene->SetFOVAndClipPlanes(70, 10, 10000);
+    if (sceneSky) {
+      ASSERT_TRUE(WaitForSky());
+    }
   }
   void TearDown() override {
     SceneTest::TearDown();
     FileArchivesReset();
   }
 
+  // Updates the scene's sky until its first colours are handed over; false after ten seconds.
+  bool WaitForSky() {
+    tlSkyDome* sky = scene->GetSkyDome();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sky->GetPassCount() < 1) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      sky->Update(scene.get());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
   static bool FileExists(const std::string& path) {
     StreamFile* file = FileOpen(path.c_str(), "rb");
     if (file) FileClose(file);
@@ -279,6 +299,60 @@ TEST_F(CaveArena, AClosedVaultLitByTorchesRoundTheBoard) {
   std::vector<D3DCOLOR> pixels = View(0.3f);
   D3DCOLOR floor = At(pixels, kWidth / 2, kHeight - 4);
   EXPECT_GT(red(floor), blue(floor) + 15) << std::hex << floor;
+}
+
+class DesertTwoArena : public Arena {
+  std::string Level() const override { return "desert"; }
+};
+
+// Far beyond Black's rank, out of the camera's reach, pyramids stand higher than any dune; the
+// sky over them is the dusk's, rose rather than blue, and the sand before them warm.
+TEST_F(DesertTwoArena, PyramidsFarBeyondBlacksRankUnderADuskSky) {
+  int met = 0;
+  for (float x = -2400; x <= 1600; x += 100) {
+    HitInfo hit;
+    const Vec3 start(x, 600, 2000);
+    if (ground->IntersectLine(hit, start, start + Vec3(0, 0, 4000))) {
+      EXPECT_GT(hit.point.z, 3000) << x;
+      ++met;
+    }
+  }
+  EXPECT_GE(met, 8);
+  for (float pitch : {0.1f, 0.5f}) EXPECT_FALSE(Blocks(OrbitEye(pitch, kPi))) << pitch;
+  Fog(176, 140, 140, 3000, 22000);
+  std::vector<D3DCOLOR> pixels = View(0.05f);
+  for (UINT x = 20; x < kWidth; x += 60) {
+    D3DCOLOR sky = At(pixels, x, 2);
+    EXPECT_GT(red(sky), blue(sky) - 25) << std::hex << sky;
+    EXPECT_GT(red(sky), green(sky)) << std::hex << sky;
+  }
+  D3DCOLOR sand = At(pixels, 20, kHeight - 3);
+  EXPECT_GT(red(sand), blue(sand) + 20) << std::hex << sand;
+}
+
+class SkyIslandsArena : public Arena {
+  std::string Level() const override { return "skyfly"; }
+};
+
+// The island floats: beyond its rim nothing lies below but the cloud far down, and under the
+// board its rock hangs deep; other islands drift round it beyond the camera's reach.
+TEST_F(SkyIslandsArena, AnIslandAfloatOverCloudWithOthersDriftingRoundIt) {
+  for (float angle = 0; angle < 2 * kPi; angle += kPi / 6) {
+    const Vec3 beyond = kBoardCentre + Vec3(std::cos(angle), 0, std::sin(angle)) * 1800;
+    HitInfo hit;
+    EXPECT_FALSE(ground->IntersectLine(hit, beyond + Vec3(0, 200, 0), beyond - Vec3(0, 2500, 0))) << angle;
+  }
+  HitInfo hit;
+  ASSERT_TRUE(ground->IntersectLine(hit, kBoardCentre - Vec3(0, 2500, 0), kBoardCentre - Vec3(0, 100, 0)));
+  EXPECT_LT(hit.point.y, -1200) << "the root's tip";
+  int islets = 0;
+  for (float angle = 0; angle < 2 * kPi; angle += kPi / 36) {
+    const Vec3 out(std::cos(angle), 0, std::sin(angle));
+    islets += ground->IntersectLine(hit, kBoardCentre + out * 2000 + Vec3(0, 300, 0), kBoardCentre + out * 6000 + Vec3(0, 300, 0));
+  }
+  EXPECT_GE(islets, 3);
+  for (float pitch : {0.1f, 0.5f})
+    for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 4) EXPECT_FALSE(Blocks(OrbitEye(pitch, yaw))) << pitch << " " << yaw;
 }
 
 }  // namespace

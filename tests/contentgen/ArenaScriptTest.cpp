@@ -20,6 +20,7 @@
 #include "core/CSoundManager.h"
 #include "core/HitInfo.h"
 #include "core/OffscreenDevice.h"
+#include "effects/tlSkyDome.h"
 #include "render/CLightManager.h"
 #include "render/CParticleSource.h"
 
@@ -140,6 +141,16 @@ TEST_P(ArenaScripts, ItsScriptPlacesOneLevelModelAndOneBoardAtTheFixedPlace) {
   const Vec3 a1 = board()->SquareToWorld(0, 0), h8 = board()->SquareToWorld(7, 7);
   EXPECT_LT((a1 - Vec3(-750, 0, 50)).Length(), 0.01f);
   EXPECT_LT((h8 - Vec3(-50, 0, 750)).Length(), 0.01f);
+}
+
+// An arena stands under its own painted sky or under the scene's, never both; the scene's
+// planets show only where its sky does.
+TEST_P(ArenaScripts, ItsSkyIsItsOwnPaintingOrTheScenes) {
+  const bool painted = scene->FindObject("sky") != nullptr;
+  EXPECT_FALSE(painted && scene->IsSkyDomeEnabled());
+  EXPECT_EQ(painted || scene->IsSkyDomeEnabled(), std::string(GetParam()) != "cave") << "a sky, but in the cave";
+  EXPECT_EQ(scene->IsWeatherEnabled(), scene->IsSkyDomeEnabled());
+  EXPECT_EQ(scene->GetSkyDome()->GetPlanets().empty(), std::string(GetParam()) != "skyfly");
 }
 
 // The pick of a click, as the game's DragTool makes it: the line from the opening camera

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "../core/SceneTestUtil.h"
@@ -12,8 +13,11 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/HitInfo.h"
+#include "core/StringUtil.h"
 #include "render/CPMTemplate.h"
 #include "render/CTexture.h"
+#include "render/MaterialParams.h"
+#include "script/CScriptSystem.h"
 
 namespace {
 
@@ -183,6 +187,24 @@ TEST_F(GeneratedModels, TheBoardLiesWhereClicksFindItsSquaresWithA1Dark) {
     }
   HitInfo hit;
   EXPECT_FALSE(board->IntersectLine(hit, Vec3(300, 100, 400), Vec3(300, -100, 400)));
+}
+
+// The board is an opaque surface that the sun of the scene's sky lights: its texture shares
+// neither the selector markers' name nor the glowing material the shipped materials give them.
+TEST_F(GeneratedModels, TheBoardsSurfaceIsNotTheMarkersGlow) {
+  std::filesystem::copy(std::filesystem::path(QOR_DATA_DIR) / "scripts", "scripts", std::filesystem::copy_options::recursive);
+  scene->GetScriptSystem()->RunFile(scene.get(), "scripts\\Materials.lua");
+  ASSERT_NE(scene->FindMaterial("board"), nullptr) << "the markers' glow";
+  CPMTemplate* model = Model("board");
+  ASSERT_NE(model, nullptr);
+  for (uint32_t i = 0; i < model->GetNumMaterials(); ++i) {
+    const std::string name = ToLower(model->GetTextureName(i));
+    EXPECT_NE(name, "board");
+    if (const MaterialParams* block = scene->FindMaterial(name)) {
+      EXPECT_EQ(block->mixMode, 0u) << name;
+      EXPECT_GT(block->material.Diffuse.r, 0.5f) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -117,6 +117,17 @@ Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)
   return image;
 }
 
+Mesh SteppedSlab(float half, float top, float slabLow, float low, float kerb) {
+  const float x0 = kBoardCentreX - half, x1 = kBoardCentreX + half, z0 = kBoardCentreZ - half,
+              z1 = kBoardCentreZ + half;
+  Mesh mesh = Box(Vec3(x0, slabLow, z0), Vec3(x1, top, z1));
+  mesh.Append(Box(Vec3(x0 - kerb, low, z0 - kerb), Vec3(x1 + kerb, slabLow, z0)));
+  mesh.Append(Box(Vec3(x0 - kerb, low, z1), Vec3(x1 + kerb, slabLow, z1 + kerb)));
+  mesh.Append(Box(Vec3(x0 - kerb, low, z0), Vec3(x0, slabLow, z1)));
+  mesh.Append(Box(Vec3(x1, low, z0), Vec3(x1 + kerb, slabLow, z1)));
+  return mesh;
+}
+
 Mesh Rock(float x, float ground, float z, float size, uint32_t seed) {
   Mesh mesh = Ellipsoid(Vec3(x, ground + size * 0.15f, z), Vec3(size, size * 0.6f, size * 0.8f), 7, 5);
   for (MeshVertex& v : mesh.vertices) {

@@ -52,6 +52,11 @@ Vec3 RingNormal(const std::function<Vec3(float angle, float radius)>& point, flo
 // y up) and its place in the texture.
 Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)>& shade);
 
+// A square slab `half` either way about the board's middle, from `slabLow` up to `top`, with a
+// kerb `kerb` wide round it a step down, from `low` up to `slabLow` (a ring, so that no face
+// lies hidden under another).
+Mesh SteppedSlab(float half, float top, float slabLow, float low, float kerb);
+
 // A lumpy stone on the ground at (x, ground, z).
 Mesh Rock(float x, float ground, float z, float size, uint32_t seed = 41);
 

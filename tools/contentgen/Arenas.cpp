@@ -1,8 +1,12 @@
 #include "Arenas.h"
 
+#include <algorithm>
+
 #include "ArenaModel.h"
 #include "ArenaShapes.h"
 #include "Encoders.h"
+#include "Noise.h"
+#include "mesh/Primitives.h"
 
 namespace contentgen {
 
@@ -14,7 +18,7 @@ struct Arena {
 };
 
 const Arena kArenaMakers[] = {
-    {"sands", MakeSands}, {"ruin", MakeRuin}, {"moria", MakeMoria}, {"icelava", MakeIceLava}, {"cave", MakeCave},
+    {"sands", MakeSands}, {"forest", MakeForest}, {"cemetary", MakeCemetery}, {"ruin", MakeRuin}, {"moria", MakeMoria}, {"icelava", MakeIceLava}, {"skyfly", MakeSkyIslands}, {"cave", MakeCave}, {"desert", MakeDesert},
 };
 
 }  // namespace
@@ -33,6 +37,20 @@ void AddPaintedSky(FileList& out, const std::string& level, float radius, float 
   sky.AddUnlit(SkyDomeMesh(radius, baseY), level + "_sky");
   out.push_back({"models\\" + level + "_sky.pm", sky.EncodeUnlit()});
   out.push_back({"Textures\\" + level + "_sky.png", EncodePng(texture)});
+}
+
+void AddFlyer(FileList& out, const std::string& name, const Rgba& dark, const Rgba& light) {
+  Mesh body = Ellipsoid(Vec3(0, 0, 0), Vec3(4, 4, 11), 6, 4);
+  for (float side : {-1.0f, 1.0f}) {
+    Mesh wing = Box(Vec3(std::min(0.0f, side * 18), -0.6f, -4), Vec3(std::max(0.0f, side * 18), 0.6f, 5));
+    body.Append(Transformed(wing, Affine::RotationZ(side * 0.25f)));
+  }
+  ArenaModel flyer;
+  flyer.AddUnlit(body, name);
+  out.push_back({"models\\" + name + ".pm", flyer.EncodeUnlit()});
+  Image texture(32, 32);
+  texture.Shade([&](float x, float y, const Rgba&) { return Mix(dark, light, HashUnit(uint32_t(x), uint32_t(y), 481)); });
+  out.push_back({"Textures\\" + name + ".png", EncodePng(texture)});
 }
 
 void AddArenas(std::vector<Product>& products) {

@@ -17,10 +17,18 @@ const std::vector<const char*>& BuiltArenas();
 // once the scene's sky draws: a dome of `radius` about the board's middle, its rim at `baseY`.
 void AddPaintedSky(FileList& out, const std::string& level, float radius, float baseY, const Image& texture);
 
+// A small winged flyer for the scripts' flocks, "models\<name>", its beak along +z, its wings
+// spread: the flock turns it to its heading.
+void AddFlyer(FileList& out, const std::string& name, const Rgba& dark, const Rgba& light);
+
 void MakeSands(FileList& out);
+void MakeForest(FileList& out);
+void MakeCemetery(FileList& out);
 void MakeRuin(FileList& out);
 void MakeMoria(FileList& out);
 void MakeIceLava(FileList& out);
+void MakeSkyIslands(FileList& out);
 void MakeCave(FileList& out);
+void MakeDesert(FileList& out);
 
 }  // namespace contentgen

@@ -79,6 +79,15 @@ ParticleDefinition ruinMist() {
   return mist;
 }
 
+// Ground fog creeping between the graves at night: low, dark and slow.
+ParticleDefinition graveMist() {
+  ParticleDefinition mist = ruinMist();
+  mist.direction[0] = 0.6f, mist.direction[1] = 0.0f, mist.direction[2] = -0.8f;
+  mist.speedMin = 20, mist.speedMax = 40;
+  mist.red = 96, mist.green = 106, mist.blue = 130;
+  return mist;
+}
+
 // Specks of blue light rising slowly off the gorge's crystals.
 ParticleDefinition crystalMotes() {
   ParticleDefinition motes;
@@ -143,6 +152,23 @@ ParticleDefinition goldGlints() {
   return glints;
 }
 
+// Leaves let go by the crowns, tumbling down and away on the wind.
+ParticleDefinition fallingLeaves() {
+  ParticleDefinition leaves;
+  leaves.widthMin = 14, leaves.heightMin = 7;
+  leaves.widthMax = 22, leaves.heightMax = 11;
+  leaves.particlesPerSecond = 3;
+  leaves.direction[0] = 0.7f, leaves.direction[1] = -0.5f, leaves.direction[2] = 0.3f;
+  leaves.spread = 40;
+  leaves.blend = ParticleDefinition::kBlendAlpha;
+  leaves.fade = ParticleDefinition::kFadeAlpha;
+  std::snprintf(leaves.sprite, sizeof leaves.sprite, "leaf_fly");
+  leaves.maxDistance = 900;
+  leaves.speedMin = 40, leaves.speedMax = 80;
+  leaves.red = 255, leaves.green = 255, leaves.blue = 255;
+  return leaves;
+}
+
 }  // namespace
 
 void AddParticles(std::vector<Product>& products) {
@@ -151,10 +177,12 @@ void AddParticles(std::vector<Product>& products) {
                         out.push_back({"ParticleSystems\\selection1.psf", EncodeParticleDefinition(selectionRings())});
                         out.push_back({"ParticleSystems\\sandgust.psf", EncodeParticleDefinition(sandGust())});
                         out.push_back({"ParticleSystems\\ruinmist.psf", EncodeParticleDefinition(ruinMist())});
+                        out.push_back({"ParticleSystems\\gravemist.psf", EncodeParticleDefinition(graveMist())});
                         out.push_back({"ParticleSystems\\motes.psf", EncodeParticleDefinition(crystalMotes())});
                         out.push_back({"ParticleSystems\\embers.psf", EncodeParticleDefinition(embers())});
                         out.push_back({"ParticleSystems\\torch.psf", EncodeParticleDefinition(torchFlame())});
                         out.push_back({"ParticleSystems\\glints.psf", EncodeParticleDefinition(goldGlints())});
+                        out.push_back({"ParticleSystems\\leaves.psf", EncodeParticleDefinition(fallingLeaves())});
                       }});
 }
 

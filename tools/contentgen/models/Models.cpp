@@ -99,8 +99,10 @@ void AddModels(std::vector<Product>& products) {
   products.push_back({"character blackguy_with_bat", writePedestrian});
   products.push_back({"board", [](FileList& out) {
                         BoardModel board = BuildBoard();
-                        out.push_back({"models\\board.pm", modelBytes(board.mesh, "board")});
-                        out.push_back({"Textures\\board.png", EncodePng(board.texture)});
+                        // Not "board": the selector's markers are textures\Board\Board, and
+                        // textures and materials go by base name.
+                        out.push_back({"models\\board.pm", modelBytes(board.mesh, "chessboard")});
+                        out.push_back({"Textures\\chessboard.png", EncodePng(board.texture)});
                       }});
   products.push_back({"editor tiles", [](FileList& out) {
                         writeEditorModel(out, BuildPizza());
