@@ -51,16 +51,7 @@ HeightField groundField() { return CentredField(kGroundHalf, 82, 1.7f, groundHei
 
 // The dais: a slab under the board, and a step down to the sand around it (a ring, so that no
 // face lies hidden under another).
-Mesh dais() {
-  float x0 = kCentreX - kDaisHalf, x1 = kCentreX + kDaisHalf, z0 = kCentreZ - kDaisHalf, z1 = kCentreZ + kDaisHalf;
-  const float step = 70, low = kSand - 20, high = -32;
-  Mesh mesh = Box(Vec3(x0, high, z0), Vec3(x1, kDaisTop, z1));
-  mesh.Append(Box(Vec3(x0 - step, low, z0 - step), Vec3(x1 + step, high, z0)));
-  mesh.Append(Box(Vec3(x0 - step, low, z1), Vec3(x1 + step, high, z1 + step)));
-  mesh.Append(Box(Vec3(x0 - step, low, z0), Vec3(x0, high, z1)));
-  mesh.Append(Box(Vec3(x1, low, z0), Vec3(x1 + step, high, z1)));
-  return mesh;
-}
+Mesh dais() { return SteppedSlab(kDaisHalf, kDaisTop, -32, kSand - 20, 70); }
 
 Mesh column(float x, float z, float height, float lean) {
   Mesh mesh = Box(Vec3(x - 52, kDaisTop, z - 52), Vec3(x + 52, kDaisTop + 34, z + 52));
