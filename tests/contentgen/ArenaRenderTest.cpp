@@ -160,7 +160,7 @@ TEST_P(Arena, TheBoardRestsOnTheFloorJustBelowItsTop) {
       float x = -800 + file * 100.0f, z = rank * 100.0f;
       HitInfo hit;
       ASSERT_TRUE(ground->IntersectLine(hit, Vec3(x, 300, z), Vec3(x, -300, z))) << file << rank;
-      EXPECT_NEAR(hit.point.y, -1, 0.5f) << file << rank;
+      EXPECT_NEAR(hit.point.y, contentgen::ArenaBoardHeight(GetParam()) - 1, 0.5f) << file << rank;
     }
 }
 
