@@ -13,12 +13,12 @@ SetArenaSky({ time = 16, weather = "fine" })
 
 -- A 64 x 64 sea of 80-unit cells whose crests stay within a unit or two of the level, below the
 -- terrace and the sand round it; the swell shows in its moving light and its foam.
-Water("init", 6, -7, 0.0008, 30, 10, 100, 100, 1, 80, 0, 0)
+Water("init", 6, -7, 0.0008, 30, 10, 100, 100, 1, 25, 0, 0)
 Water("enable")
 -- Foam gathers on the steepest faces and thins out slowly.
-FOAM_NORMALY = 0.99999
-FOAM_WHIP = 20000
-FOAM_FADEOUT = 0.25
+FOAM_NORMALY = 0.99998
+FOAM_WHIP = 40000
+FOAM_FADEOUT = 0.5
 FOAM_BUBBLES = 0.2
 -- The bumps bend the refracted and reflected pictures; the sea takes the fog's colour, bluer.
 BUMP_RSX, BUMP_RSZ, BUMP_RSY = 0.04, 0.04, 0

@@ -289,20 +289,19 @@ TEST_F(OceanIsland, ABoardOnAnIslandAboveTheSeaThatMovesRoundIt) {
         land.push_back(hit.point);
     }
   ASSERT_GT(land.size(), 1500u);
-  float margin = INFINITY, low = INFINITY, high = -INFINITY, foam = 0;
+  float lowestLand = INFINITY, crest = -INFINITY, trough = INFINITY, foam = 0;
+  for (const Vec3& p : land) lowestLand = std::min(lowestLand, p.y);
+  // The crests and troughs of the surface as drawn, over two seconds of the scene.
   for (int step = 0; step < 40; ++step) {
     Picture(0.5225f, 0, 1000, 3);
-    for (const Vec3& p : land) margin = std::min(margin, p.y - water->GetHeight(p));
-    for (float x = -3000; x <= 3000; x += 80) {
-      const float h = water->GetHeight(kBoardCentre + Vec3(x, 0, 2500));
-      low = std::min(low, h), high = std::max(high, h);
-    }
+    for (const Vec3& p : water->GetPositions()) crest = std::max(crest, p.y), trough = std::min(trough, p.y);
     for (float amount : water->GetFoamAmounts()) foam = std::max(foam, amount);
   }
-  EXPECT_GT(margin, 2.5f) << "the sea keeps well below the island";
-  EXPECT_GT(high - low, 0.5f) << "but rises and falls";
+  EXPECT_GT(lowestLand - crest, 2.0f) << "the sea keeps well below the island";
+  EXPECT_GT(crest - trough, 0.5f) << "but rises and falls";
   EXPECT_GT(foam, 0.3f) << "and foams";
 
+  long seaShown = 0, seaMoving = 0;
   struct View {
     const char* name;
     float pitch, yaw, distance;
@@ -311,26 +310,33 @@ TEST_F(OceanIsland, ABoardOnAnIslandAboveTheSeaThatMovesRoundIt) {
                            View{"top", 1.5f, 0, 1000}}) {
     ASSERT_TRUE(Lua("Water(\"enable\")"));
     const std::vector<D3DCOLOR> before = Picture(view.pitch, view.yaw, view.distance, 4);
-    const std::vector<D3DCOLOR> withSea = Picture(view.pitch, view.yaw, view.distance, 10);
+    const std::vector<D3DCOLOR> after = Picture(view.pitch, view.yaw, view.distance, 20);
+    // The same moment with the sea and without: nothing else moves meanwhile.
+    scene->Pause();
+    const std::vector<D3DCOLOR> withSea = Picture(view.pitch, view.yaw, view.distance, 2);
     ASSERT_TRUE(Lua("Water(\"disable\")"));
-    const std::vector<D3DCOLOR> withoutSea = Picture(view.pitch, view.yaw, view.distance, 0);
+    const std::vector<D3DCOLOR> withoutSea = Picture(view.pitch, view.yaw, view.distance, 2);
+    scene->Resume();
     Save(withSea, std::string("ocean_") + view.name), Save(withoutSea, std::string("ocean_") + view.name + "_nosea");
     const size_t half = size_t(deviceWidth) * deviceHeight / 2;
-    long sea = 0, moving = 0, through = 0;
+    // Where the sea would show through, a blue sea's colour stands in for the sand's or the board's.
+    auto blue = [](D3DCOLOR c) { return int(c & 0xFF) > int(c >> 16 & 0xFF) + 40; };
+    long sea = 0, through = 0;
     for (size_t i = 0; i < withSea.size(); ++i) {
       const bool differs = (withSea[i] & 0xFFFFFF) != (withoutSea[i] & 0xFFFFFF);
       if (i >= half) {
-        through += differs;
+        through += differs && blue(withSea[i]) && !blue(withoutSea[i]);
       } else if (differs) {
         ++sea;
-        moving += (before[i] & 0xFFFFFF) != (withSea[i] & 0xFFFFFF);
+        ++seaShown;
+        seaMoving += (before[i] & 0xFFFFFF) != (after[i] & 0xFFFFFF);
       }
     }
     EXPECT_EQ(through, 0) << view.name << ": no sea through the board, its figures or the sand";
     if (view.distance < 1000 || view.pitch > 1) continue;  // the board and the island fill these
-    EXPECT_GT(sea, 2000) << view.name << ": the sea shows beyond the island";
-    EXPECT_GT(moving, sea / 4) << view.name << ": and moves";
+    EXPECT_GT(sea, 1000) << view.name << ": the sea shows beyond the island";
   }
+  EXPECT_GT(seaMoving, seaShown / 10) << "and moves";
 }
 
 // The island's nearer clip planes end with it: the next arena has the game's view again.

@@ -118,19 +118,26 @@ Image rockTexture() {
   return image;
 }
 
+// The sea bed runs out under the sea and rises at last into a rim of haze at the horizon: the
+// camera never looks past it to the clear colour, nor the sea's far edge, which the far plane
+// cuts off. The fog the script sets all but hides it.
+constexpr float kSeaBedInner = kGroundHalf - 100, kSeaBedOuter = 9000, kHazeFrom = 7000;
+
 Vec3 seaBedPoint(float angle, float radius) {
   float swell = 30 * Fractal(std::cos(angle) * radius / 700.0f, std::sin(angle) * radius / 700.0f, 871, 3);
-  return Vec3(kCentreX + std::cos(angle) * radius, kSeaBed - 10 - 260 * Smooth(kGroundHalf, 9000, radius) + swell,
+  float rim = 1100 * std::pow(Smooth(kHazeFrom, kSeaBedOuter, radius), 2.0f);
+  return Vec3(kCentreX + std::cos(angle) * radius, kSeaBed - 10 - 260 * Smooth(kGroundHalf, kHazeFrom, radius) + swell + rim,
               kCentreZ + std::sin(angle) * radius);
 }
 
-// Sand under deep water: blue-green, darker far out.
+// Sand under deep water, blue-green and darker far out, then the pale haze of the rim.
 Image seaBedTexture() {
   Image image(1024, 64);
   image.Shade([](float x, float y, const Rgba&) {
+    float radius = kSeaBedInner + (kSeaBedOuter - kSeaBedInner) * y / 64.0f;
     float ripple = Fractal(x / 8.0f, y / 3.0f, 873, 3, 0.5f, 1024 / 8);
-    Rgba c = Mix(FromHex(0x3A6A6A), FromHex(0x6E9A8A), ripple);
-    return Mix(c, FromHex(0x1E4A5A), 0.8f * y / 64.0f);
+    Rgba c = Mix(Mix(FromHex(0x3A6A6A), FromHex(0x6E9A8A), ripple), FromHex(0x1E4A5A), Smooth(kSeaBedInner, kHazeFrom, radius));
+    return Mix(c, FromHex(0xBED4E6), Smooth(kHazeFrom + 500, kSeaBedOuter - 800, radius));
   });
   return image;
 }
@@ -164,7 +171,7 @@ void MakeOcean(FileList& out) {
   out.push_back({"Textures\\ocean_fronds.png", EncodePng(PalmFrondTexture())});
 
   ArenaModel backdrop;
-  backdrop.AddUnlit(RingMesh(seaBedPoint, kGroundHalf - 100, 9000, 144, 8), "ocean_seabed");
+  backdrop.AddUnlit(RingMesh(seaBedPoint, kSeaBedInner, kSeaBedOuter, 144, 12), "ocean_seabed");
   out.push_back({"models\\ocean_backdrop.pm", backdrop.EncodeUnlit()});
   out.push_back({"Textures\\ocean_seabed.png", EncodePng(seaBedTexture())});
   AddFlyer(out, "gull", FromHex(0x9CA2A8), FromHex(0xF4F4F0));
