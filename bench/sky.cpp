@@ -10,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/OffscreenDevice.h"
@@ -74,9 +73,12 @@ __attribute__((noinline)) uint32_t RawCalls(const CSkyModel& model, const std::v
   return sum;
 }
 
-// The game looks once a frame; the bench looks more often, to time the pass on the clock.
+// The game looks once a frame; the bench waits for the signal, asleep, so that the waiting
+// adds no processor time of its own to the pass.
 void AwaitPass(CSkyWorker& worker) {
-  while (!worker.TakeDone()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  if (worker.TakeDone(5000)) return;
+  std::printf("the worker's pass did not end\n");
+  std::exit(1);
 }
 
 // The worker waits between passes, as the sky's does.
