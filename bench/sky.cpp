@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double MedianOf(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 template <typename Work>
 double Median(int runs, Work work) {
   std::vector<double> times;
@@ -35,24 +41,25 @@ double Median(int runs, Work work) {
     work();
     times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return MedianOf(times);
 }
 
 std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
 
 // Processor time, which a worker's start and end on a busy machine do not inflate as they do
-// the wall clock.
-template <typename Work>
-double MedianCpu(int runs, Work work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    std::clock_t start = std::clock();
-    work();
-    times.push_back(1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+// the wall clock. The kinds of work take turns run by run, so that a change in the machine's
+// load falls on all of them alike; the median of each, in milliseconds.
+std::vector<double> MedianCpuInTurns(int runs, const std::vector<std::function<void()>>& kinds) {
+  std::vector<std::vector<double>> times(kinds.size());
+  for (int run = 0; run < runs; ++run)
+    for (size_t kind = 0; kind < kinds.size(); ++kind) {
+      std::clock_t start = std::clock();
+      kinds[kind]();
+      times[kind].push_back(1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+  std::vector<double> medians;
+  for (const std::vector<double>& kind : times) medians.push_back(MedianOf(kind));
+  return medians;
 }
 
 CSkyModel NoonModel() {
@@ -116,14 +123,17 @@ void MeasurePasses(int runs) {
   worker.SetModel(model);
   worker.SetDirections(dome);
   worker.SetBudget(0);
-  double raw = MedianCpu(runs, [&] { sink = sink + RawCalls(model, dome, 10); }) / 10;
-  double living = MedianCpu(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
-  double perPass = MedianCpu(runs, [&] { ThreadPerPass(worker, 10); }) / 10;
-  // The same colour work through the pass's copy in and hand-over out, on this thread.
-  double copied = MedianCpu(runs, [&] {
-    for (int repeat = 0; repeat < 10; ++repeat) worker.ComputeColors();
-  }) / 10;
-  double thread = MedianCpu(runs, [] { IdleThreads(10); }) / 10;
+  // Ten of each at a time; the colour work last goes through the pass's copy in and hand-over
+  // out, on this thread.
+  std::vector<double> medians = MedianCpuInTurns(
+      runs, {[&] { sink = sink + RawCalls(model, dome, 10); }, [&] { LivingWorkerPasses(worker, 10); },
+             [&] { ThreadPerPass(worker, 10); },
+             [&] {
+               for (int repeat = 0; repeat < 10; ++repeat) worker.ComputeColors();
+             },
+             [] { IdleThreads(10); }});
+  for (double& median : medians) median /= 10;
+  const double raw = medians[0], living = medians[1], perPass = medians[2], copied = medians[3], thread = medians[4];
   double wall = Median(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
   double creation = Median(runs, [&] {
     worker.ComputeColors();
@@ -170,14 +180,9 @@ void MeasureHandOver() {
     sky->Update(&scene);
     idle.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  std::sort(idle.begin(), idle.end());
-  std::printf("sky update, no pass           %8.4f ms\n", idle[idle.size() / 2]);
-  std::sort(ordinary.begin(), ordinary.end());
-  std::sort(handOver.begin(), handOver.end());
-  std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", ordinary[ordinary.size() / 2],
-              ordinary.size());
-  std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", handOver[handOver.size() / 2],
-              handOver.size());
+  std::printf("sky update, no pass           %8.4f ms\n", MedianOf(idle));
+  std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", MedianOf(ordinary), ordinary.size());
+  std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", MedianOf(handOver), handOver.size());
   std::filesystem::current_path(work.parent_path());
 }
 
