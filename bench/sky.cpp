@@ -44,6 +44,12 @@ double Median(int runs, Work work) {
   return MedianOf(times);
 }
 
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return 1000.0 * double(now.tv_sec) + double(now.tv_nsec) / 1e6;
+}
+
 std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
 
 // Processor time, which a worker's start and end on a busy machine do not inflate as they do
@@ -81,26 +87,34 @@ __attribute__((noinline)) uint32_t RawCalls(const CSkyModel& model, const std::v
 }
 
 // The game looks once a frame; the bench waits for the signal, asleep, so that the waiting
-// adds no processor time of its own to the pass.
-void AwaitPass(CSkyWorker& worker) {
-  if (worker.TakeDone(5000)) return;
+// adds no polling of its own to the pass. The processor time this thread's wait still takes (the
+// system's putting it to sleep and waking it), which a frame loop that only looks never pays,
+// is added to `waited`.
+void AwaitPass(CSkyWorker& worker, double* waited) {
+  double start = ThreadCpuMilliseconds();
+  bool ended = worker.TakeDone(5000);
+  *waited += ThreadCpuMilliseconds() - start;
+  if (ended) return;
   std::printf("the worker's pass did not end\n");
   std::exit(1);
 }
 
-// The worker waits between passes, as the sky's does.
-__attribute__((noinline)) void LivingWorkerPasses(CSkyWorker& worker, int repeats) {
+// The worker waits between passes, as the sky's does. Returns the processor time of the waits.
+__attribute__((noinline)) double LivingWorkerPasses(CSkyWorker& worker, int repeats) {
+  double waited = 0.0;
   for (int repeat = 0; repeat < repeats; ++repeat) {
     worker.Start();
-    AwaitPass(worker);
+    AwaitPass(worker, &waited);
   }
+  return waited;
 }
 
 // A thread started and ended for every pass.
 __attribute__((noinline)) void ThreadPerPass(CSkyWorker& worker, int repeats) {
   for (int repeat = 0; repeat < repeats; ++repeat) {
+    double waited = 0.0;
     worker.Start();
-    AwaitPass(worker);
+    AwaitPass(worker, &waited);
     worker.Stop();
   }
 }
@@ -123,10 +137,11 @@ void MeasurePasses(int runs) {
   worker.SetModel(model);
   worker.SetDirections(dome);
   worker.SetBudget(0);
+  std::vector<double> waits;
   // Ten of each at a time; the colour work last goes through the pass's copy in and hand-over
   // out, on this thread.
   std::vector<double> medians = MedianCpuInTurns(
-      runs, {[&] { sink = sink + RawCalls(model, dome, 10); }, [&] { LivingWorkerPasses(worker, 10); },
+      runs, {[&] { sink = sink + RawCalls(model, dome, 10); }, [&] { waits.push_back(LivingWorkerPasses(worker, 10)); },
              [&] { ThreadPerPass(worker, 10); },
              [&] {
                for (int repeat = 0; repeat < 10; ++repeat) worker.ComputeColors();
@@ -134,6 +149,7 @@ void MeasurePasses(int runs) {
              [] { IdleThreads(10); }});
   for (double& median : medians) median /= 10;
   const double raw = medians[0], living = medians[1], perPass = medians[2], copied = medians[3], thread = medians[4];
+  const double waiting = MedianOf(waits) / 10;
   double wall = Median(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
   double creation = Median(runs, [&] {
     worker.ComputeColors();
@@ -143,6 +159,8 @@ void MeasurePasses(int runs) {
   std::printf("colour calls for %zu vertices  %8.3f ms processor time\n", dome.size(), raw);
   std::printf("worker pass, unpaced          %8.3f ms processor time (%.2f x the calls), %.3f ms on the clock\n",
               living, living / raw, wall);
+  std::printf("  of which this thread's wait   %8.3f ms processor time; the pass without it %.3f ms (%.2f x the calls)\n",
+              waiting, living - waiting, (living - waiting) / raw);
   std::printf("  with a thread for each pass  %8.3f ms processor time (%.2f x the calls)\n", perPass, perPass / raw);
   std::printf("  of which the colour work     %8.3f ms processor time (%.2f x the calls)\n", copied, copied / raw);
   std::printf("  and a thread's start and end %8.3f ms processor time\n", thread);
