@@ -111,8 +111,8 @@ __attribute__((noinline)) double LivingWorkerPasses(CSkyWorker& worker, int repe
 
 // A thread started and ended for every pass.
 __attribute__((noinline)) void ThreadPerPass(CSkyWorker& worker, int repeats) {
+  double waited = 0.0;
   for (int repeat = 0; repeat < repeats; ++repeat) {
-    double waited = 0.0;
     worker.Start();
     AwaitPass(worker, &waited);
     worker.Stop();
