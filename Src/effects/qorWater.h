@@ -167,6 +167,7 @@ class qorWater : public CSceneObject {
 
   // The off-screen images.
   bool BeginTarget(ID3DXRenderToSurface* renderer, IDirect3DTexture8* target, IDirect3DSurface8*& surface);
+  void ClearTarget(IDirect3DDevice8* device, qorScene* scene, IDirect3DTexture8* target, D3DCOLOR colour);
   void RenderRefraction(IDirect3DDevice8* device, qorScene* scene);
   void RenderMirrored(IDirect3DDevice8* device, qorScene* scene, IDirect3DTexture8* target, D3DCOLOR clear,
                       bool skyOnly);

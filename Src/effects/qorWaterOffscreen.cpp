@@ -71,7 +71,22 @@ int32_t qorWater::RenderOffscreenPass(IDirect3DDevice8* device, qorScene* scene)
   m_phase = 1;
   RenderMirrored(device, scene, m_reflection, kGroundReflectionClear, false);
   if (m_blurredReflection) RenderBlur(device, scene);
+  // The surface's passes still read the refraction and the sky, which only reflection mode
+  // draws: left as created they hold black and the whole sea shows black. Cleared as their own
+  // passes clear them, they show what those passes give with nothing below the water and no
+  // sun in the mirror.
+  ClearTarget(device, scene, m_refraction, scene->GetBGColor());
+  ClearTarget(device, scene, m_skyReflection, 0);
   return 0;
+}
+
+void qorWater::ClearTarget(IDirect3DDevice8* device, qorScene* scene, IDirect3DTexture8* target, D3DCOLOR colour) {
+  ID3DXRenderToSurface* renderer = scene->GetTempRenderTarget();
+  IDirect3DSurface8* surface = nullptr;
+  if (!BeginTarget(renderer, target, surface)) return;
+  clearTarget(device, colour);
+  renderer->EndScene();
+  surface->Release();
 }
 
 bool qorWater::BeginTarget(ID3DXRenderToSurface* renderer, IDirect3DTexture8* target, IDirect3DSurface8*& surface) {

@@ -1,12 +1,19 @@
 -- What every arena script does the same way: its scenery and the board, the scene's sky, and
 -- the effects it hangs on its model's named points.
 
+GAME_VIEW = { fov = 70, near = 10, far = 10000 }
+
 -- The arena's scenery and the board. The level model is named "level": the camera's pull-in
 -- and the pick ray test it every frame, so its floor is real geometry around the board. The
 -- backdrop and the painted sky, when the arena has them, are objects of their own. The board
--- stands at the one place the selector, the figures' shadows and the camera assume. Gives the
--- level model's handle.
-function PlaceArena(levelModel, backdropModel, skyModel)
+-- stands at the one place the selector, the figures' shadows and the camera assume, its squares
+-- at `boardHeight` (0 when not given) where the ground must clear a sea. Gives the level
+-- model's handle.
+function PlaceArena(levelModel, backdropModel, skyModel, boardHeight)
+  local y = boardHeight or 0
+  -- The view the game starts with; an arena that needs other clip planes sets them after this,
+  -- and the next arena has the game's again.
+  SetFOVAndClipPlanes(GAME_VIEW.fov, GAME_VIEW.near, GAME_VIEW.far)
   local ground = InsertObject(levelModel, 0, 0, 0)
   SetName(ground, "level")
   EnableClipDistance(ground, 0)
@@ -22,10 +29,10 @@ function PlaceArena(levelModel, backdropModel, skyModel)
     SetName(sky, "sky")
     EnableClipDistance(sky, 0)
   end
-  local board = InsertObject("models\\board", 0, 0, 0)
+  local board = InsertObject("models\\board", 0, y, 0)
   SetName(board, "chessboard")
   EnableClipDistance(board, 0)
-  CreateChessBoard(0, 0, 0, 100)
+  CreateChessBoard(0, y, 0, 100)
   return ground
 end
 

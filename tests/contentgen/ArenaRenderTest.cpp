@@ -160,7 +160,7 @@ TEST_P(Arena, TheBoardRestsOnTheFloorJustBelowItsTop) {
       float x = -800 + file * 100.0f, z = rank * 100.0f;
       HitInfo hit;
       ASSERT_TRUE(ground->IntersectLine(hit, Vec3(x, 300, z), Vec3(x, -300, z))) << file << rank;
-      EXPECT_NEAR(hit.point.y, -1, 0.5f) << file << rank;
+      EXPECT_NEAR(hit.point.y, contentgen::ArenaBoardHeight(GetParam()) - 1, 0.5f) << file << rank;
     }
 }
 
@@ -353,6 +353,41 @@ TEST_F(SkyIslandsArena, AnIslandAfloatOverCloudWithOthersDriftingRoundIt) {
   EXPECT_GE(islets, 3);
   for (float pitch : {0.1f, 0.5f})
     for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 4) EXPECT_FALSE(Blocks(OrbitEye(pitch, yaw))) << pitch << " " << yaw;
+}
+
+class OceanArena : public Arena {
+  std::string Level() const override { return "ocean"; }
+};
+
+// A low island: round the board's terrace the sand stays a few units above the sea's level, 0,
+// out to the camera's whole orbit, whose pull-in it never triggers; beyond, the beach runs down
+// under the sea every way, and palms stand on the dunes.
+TEST_F(OceanArena, ALowIslandWhoseBeachRunsDownUnderTheSeaEveryWay) {
+  const float board = contentgen::ArenaBoardHeight("ocean");
+  for (float angle = 0; angle < 2 * kPi; angle += kPi / 12) {
+    const Vec3 out(std::cos(angle), 0, std::sin(angle));
+    float lowest = INFINITY;
+    for (float reach = 600; reach <= 1100; reach += 50) {
+      HitInfo hit;
+      const Vec3 at = kBoardCentre + out * reach;
+      ASSERT_TRUE(ground->IntersectLine(hit, at + Vec3(0, 800, 0), at - Vec3(0, 300, 0))) << angle << " " << reach;
+      lowest = std::min(lowest, hit.point.y);
+    }
+    EXPECT_GT(lowest, board - 2) << angle << ": the sand by the terrace";
+    HitInfo hit;
+    const Vec3 offshore = kBoardCentre + out * 2200;
+    ASSERT_TRUE(ground->IntersectLine(hit, offshore + Vec3(0, 300, 0), offshore - Vec3(0, 300, 0))) << angle;
+    EXPECT_LT(hit.point.y, -40) << angle << ": the sea bed";
+  }
+  for (float pitch : {0.1f, 0.5225f, 1.5f})
+    for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 4) EXPECT_FALSE(Blocks(OrbitEye(pitch, yaw))) << pitch << " " << yaw;
+  int palms = 0;
+  for (float angle = 0; angle < 2 * kPi; angle += kPi / 90) {
+    HitInfo hit;
+    const Vec3 out(std::cos(angle), 0, std::sin(angle));
+    palms += ground->IntersectLine(hit, kBoardCentre + out * 900 + Vec3(0, 250, 0), kBoardCentre + out * 1500 + Vec3(0, 250, 0));
+  }
+  EXPECT_GE(palms, 5) << "trunks on the dunes";
 }
 
 }  // namespace

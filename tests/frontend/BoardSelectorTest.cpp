@@ -264,4 +264,38 @@ TEST_F(BoardRenderTest, EveryFigureButTheSelectedOneCastsItsShadowSquare) {
   EXPECT_EQ(SquareColour(shown, 4, 3), 0u) << "an empty square";
 }
 
+// The targets, the selection's particles and the figures' shadows stand 2 above the squares,
+// on a board on the floor as on one raised above a sea; only their height follows the board.
+TEST_F(BoardRenderTest, MarkersAndShadowsStandJustAboveTheSquaresWhereverTheBoardStands) {
+  const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  std::filesystem::create_directories("Textures/Sprite");
+  ASSERT_EQ(WriteTGA32("Textures/Sprite/Shadow.tga", 2, 2, white), 1);
+  IDirect3DDevice8* device = scene->GetDevice();
+  for (float height : {0.0f, 6.0f}) {
+    CChessBoard* raised = board;
+    if (height != 0.0f) {
+      raised = new RecordingBoard(Vec3(0, height, 0), 100.0f);
+      raised->Init(scene.get(), scene->GetLevel());
+      scene->AddObjectToLevel(raised, scene->GetLevel(), true);
+      scene->GetLevel()->ProcessPendingObjects(scene.get());
+    }
+    EXPECT_EQ(raised->GetOrigin().y, height);
+    raised->SetGameModeOnly(kModeTwoPlayers);
+    ASSERT_TRUE(raised->GetSelector()->SelectFigure(scene.get(), raised, 6, 0, 0));  // the knight on g1
+    Frame();
+    EXPECT_EQ(raised->GetSelector()->GetParticles(1)->GetPlacement().GetTranslation(), Vec3(-150, height + 2, 50));
+    CChessFigure* pawn = raised->GetFigureAt(4, 1);
+    pawn->InitialUpdate(scene.get(), scene->GetLevel());
+    EXPECT_EQ(pawn->GetWorldMatrix().GetTranslation().y, height) << "the figures stand on the squares";
+    scene->ClearSortedTriangles();
+    raised->Render(device, scene.get());
+    pawn->Render(device, scene.get());
+    const TransparentQueue& queue = scene->GetSortedTriangles();
+    EXPECT_EQ(queue.GetCount(), 6u) << "two targets and one shadow, two triangles each";
+    for (uint32_t i = 0; i < queue.GetCount(); ++i)
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(queue.GetVertices(i)[k].position.y, height + 2) << height;
+    scene->ClearSortedTriangles();
+  }
+}
+
 }  // namespace

@@ -128,6 +128,42 @@ Mesh SteppedSlab(float half, float top, float slabLow, float low, float kerb) {
   return mesh;
 }
 
+void Palm(const Vec3& foot, float height, float lean, float turn, Mesh& trunk, Mesh& fronds, Random& random) {
+  Vec3 out(std::cos(turn), 0, std::sin(turn));
+  auto along = [&](float t) { return foot + Vec3(0, height * t, 0) + out * (lean * t * t); };
+  for (int piece = 0; piece < 4; ++piece) {
+    float t0 = piece / 4.0f, t1 = (piece + 1) / 4.0f;
+    trunk.Append(Tube(along(t0), along(t1), 19 - 3.0f * t0, 19 - 3.0f * t1, 7));
+  }
+  Vec3 top = along(1);
+  for (int i = 0; i < 7; ++i) {
+    float heading = 2 * kArenaPi * i / 7 + random.Range(-0.2f, 0.2f), length = random.Range(150, 210);
+    Mesh frond = Ellipsoid(Vec3(length * 0.5f, 0, 0), Vec3(length * 0.5f, 4, 24), 6, 3);
+    Affine droop = Affine::RotationZ(-random.Range(0.25f, 0.55f));
+    fronds.Append(Transformed(frond, Affine::Translation(top) * Affine::RotationY(heading) * droop));
+  }
+}
+
+Image PalmBarkTexture() {
+  Image image(256, 256);
+  image.Shade([](float x, float y, const Rgba&) {
+    float ring = 0.5f + 0.5f * std::sin(y / 256.0f * 2 * kArenaPi * 16 + 2 * Fractal(x / 32.0f, y / 32.0f, 641, 2, 0.5f, 8));
+    Rgba c = Mix(FromHex(0x4A3826), FromHex(0x8A6E4C), Smooth(0.2f, 0.8f, ring));
+    return Scaled(c, 0.85f + 0.2f * HashUnit(uint32_t(x), uint32_t(y), 643));
+  });
+  return image;
+}
+
+Image PalmFrondTexture() {
+  Image image(256, 256);
+  image.Shade([](float x, float y, const Rgba&) {
+    float blade = std::fabs(std::sin(x / 256.0f * 2 * kArenaPi * 24));
+    Rgba c = Mix(FromHex(0x2E4A1A), FromHex(0x6E8E34), Smooth(0.2f, 0.9f, blade));
+    return Scaled(c, 0.85f + 0.25f * Fractal(x / 20.0f, y / 20.0f, 651, 2, 0.5f, 12));
+  });
+  return image;
+}
+
 Mesh Rock(float x, float ground, float z, float size, uint32_t seed) {
   Mesh mesh = Ellipsoid(Vec3(x, ground + size * 0.15f, z), Vec3(size, size * 0.6f, size * 0.8f), 7, 5);
   for (MeshVertex& v : mesh.vertices) {

@@ -8,6 +8,7 @@
 #include "Image.h"
 #include "Lightmap.h"
 #include "mesh/HeightField.h"
+#include "Noise.h"
 #include "mesh/Mesh.h"
 
 namespace contentgen {
@@ -59,6 +60,12 @@ Mesh SteppedSlab(float half, float top, float slabLow, float low, float kerb);
 
 // A lumpy stone on the ground at (x, ground, z).
 Mesh Rock(float x, float ground, float z, float size, uint32_t seed = 41);
+
+// A palm from its foot: a trunk bowed towards `turn` (radians about y) in four lengths, `lean`
+// off the upright at its top, and a crown of drooping fronds.
+void Palm(const Vec3& foot, float height, float lean, float turn, Mesh& trunk, Mesh& fronds, Random& random);
+Image PalmBarkTexture();
+Image PalmFrondTexture();
 
 // The mesh's triangles as occluders of a bake, in groups of at most `perGroup` in their order,
 // so that a ray tests only the groups whose boxes it meets.

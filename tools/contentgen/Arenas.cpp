@@ -15,10 +15,11 @@ namespace {
 struct Arena {
   const char* level;
   void (*make)(FileList& out);
+  float boardHeight = 0;
 };
 
 const Arena kArenaMakers[] = {
-    {"sands", MakeSands}, {"forest", MakeForest}, {"cemetary", MakeCemetery}, {"ruin", MakeRuin}, {"moria", MakeMoria}, {"icelava", MakeIceLava}, {"skyfly", MakeSkyIslands}, {"cave", MakeCave}, {"desert", MakeDesert},
+    {"sands", MakeSands}, {"forest", MakeForest}, {"cemetary", MakeCemetery}, {"ruin", MakeRuin}, {"moria", MakeMoria}, {"icelava", MakeIceLava}, {"skyfly", MakeSkyIslands}, {"ocean", MakeOcean, kOceanBoardHeight}, {"cave", MakeCave}, {"desert", MakeDesert},
 };
 
 }  // namespace
@@ -30,6 +31,12 @@ const std::vector<const char*>& BuiltArenas() {
     return names;
   }();
   return levels;
+}
+
+float ArenaBoardHeight(const std::string& level) {
+  for (const Arena& arena : kArenaMakers)
+    if (level == arena.level) return arena.boardHeight;
+  return 0;
 }
 
 void AddPaintedSky(FileList& out, const std::string& level, float radius, float baseY, const Image& texture) {

@@ -13,6 +13,13 @@ namespace contentgen {
 // The level names of the arenas that are built, in the new-game list's order.
 const std::vector<const char*>& BuiltArenas();
 
+// The height the level's script stands the board's squares at: 0 but where the board must clear
+// a sea; its floor lies 1 below. The island's board stands above the sea's crests and the depth
+// the sea gains over the scenery, yet with its floor below the camera's centre at y 10, which
+// a floor above would pull the camera in to.
+float ArenaBoardHeight(const std::string& level);
+constexpr float kOceanBoardHeight = 6;
+
 // The arena's painted sky, a model of its own ("models\<level>_sky") that the level script hides
 // once the scene's sky draws: a dome of `radius` about the board's middle, its rim at `baseY`.
 void AddPaintedSky(FileList& out, const std::string& level, float radius, float baseY, const Image& texture);
@@ -28,6 +35,7 @@ void MakeRuin(FileList& out);
 void MakeMoria(FileList& out);
 void MakeIceLava(FileList& out);
 void MakeSkyIslands(FileList& out);
+void MakeOcean(FileList& out);
 void MakeCave(FileList& out);
 void MakeDesert(FileList& out);
 

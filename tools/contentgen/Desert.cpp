@@ -70,32 +70,13 @@ Mesh pyramid(const Pyramid& p) {
   return mesh;
 }
 
-// A palm: a trunk bowed away from the water in four lengths, a crown of drooping fronds.
-void palm(float x, float z, float height, float lean, float turn, Mesh& trunk, Mesh& fronds, Random& random) {
-  Vec3 out(std::cos(turn), 0, std::sin(turn));
-  auto along = [&](float t) {
-    return Vec3(x, groundHeight(x, z) - 20, z) + Vec3(0, height * t, 0) + out * (lean * t * t);
-  };
-  for (int piece = 0; piece < 4; ++piece) {
-    float t0 = piece / 4.0f, t1 = (piece + 1) / 4.0f;
-    trunk.Append(Tube(along(t0), along(t1), 19 - 3.0f * t0, 19 - 3.0f * t1, 7));
-  }
-  Vec3 top = along(1);
-  for (int i = 0; i < 7; ++i) {
-    float heading = 2 * kPi * i / 7 + random.Range(-0.2f, 0.2f), length = random.Range(150, 210);
-    Mesh frond = Ellipsoid(Vec3(length * 0.5f, 0, 0), Vec3(length * 0.5f, 4, 24), 6, 3);
-    Affine droop = Affine::RotationZ(-random.Range(0.25f, 0.55f));
-    fronds.Append(Transformed(frond, Affine::Translation(top) * Affine::RotationY(heading) * droop));
-  }
-}
-
 void oasis(Mesh& trunks, Mesh& fronds) {
   Random random(611);
   for (int i = 0; i < 9; ++i) {
     float angle = 2 * kPi * i / 9 + random.Range(-0.25f, 0.25f);
     float reach = kPoolRadius + random.Range(20, 160);
     float x = kPoolX + std::cos(angle) * reach, z = kPoolZ + std::sin(angle) * reach;
-    palm(x, z, random.Range(380, 560), random.Range(60, 150), angle, trunks, fronds, random);
+    Palm(Vec3(x, groundHeight(x, z) - 20, z), random.Range(380, 560), random.Range(60, 150), angle, trunks, fronds, random);
   }
 }
 
@@ -143,26 +124,6 @@ Image blockTexture() {
     float mottle = Fractal(x / 28.0f, y / 28.0f, 631, 4, 0.55f, 256 / 28);
     float shade = (0.82f + 0.22f * mottle + 0.05f * (HashUnit(uint32_t(x), uint32_t(y), 633) - 0.5f)) * (1 - 0.4f * joint);
     return Scaled(FromHex(0xDCC08E), shade);
-  });
-  return image;
-}
-
-Image barkTexture() {
-  Image image(256, 256);
-  image.Shade([](float x, float y, const Rgba&) {
-    float ring = 0.5f + 0.5f * std::sin(y / 256.0f * 2 * kPi * 16 + 2 * Fractal(x / 32.0f, y / 32.0f, 641, 2, 0.5f, 8));
-    Rgba c = Mix(FromHex(0x4A3826), FromHex(0x8A6E4C), Smooth(0.2f, 0.8f, ring));
-    return Scaled(c, 0.85f + 0.2f * HashUnit(uint32_t(x), uint32_t(y), 643));
-  });
-  return image;
-}
-
-Image frondTexture() {
-  Image image(256, 256);
-  image.Shade([](float x, float y, const Rgba&) {
-    float blade = std::fabs(std::sin(x / 256.0f * 2 * kPi * 24));
-    Rgba c = Mix(FromHex(0x2E4A1A), FromHex(0x6E8E34), Smooth(0.2f, 0.9f, blade));
-    return Scaled(c, 0.85f + 0.25f * Fractal(x / 20.0f, y / 20.0f, 651, 2, 0.5f, 12));
   });
   return image;
 }
@@ -242,8 +203,8 @@ void MakeDesert(FileList& out) {
   out.push_back({"models\\desert.pm", level.Encode(occluders, kEvening, out, "Textures\\desert\\lightmap.png")});
   out.push_back({"Textures\\desert_sand.png", EncodePng(sandTexture())});
   out.push_back({"Textures\\desert_blocks.png", EncodePng(blockTexture())});
-  out.push_back({"Textures\\desert_palm.png", EncodePng(barkTexture())});
-  out.push_back({"Textures\\desert_fronds.png", EncodePng(frondTexture())});
+  out.push_back({"Textures\\desert_palm.png", EncodePng(PalmBarkTexture())});
+  out.push_back({"Textures\\desert_fronds.png", EncodePng(PalmFrondTexture())});
   out.push_back({"Textures\\desert_water.png", EncodePng(waterTexture())});
 
   ArenaModel backdrop;

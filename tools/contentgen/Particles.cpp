@@ -79,6 +79,20 @@ ParticleDefinition ruinMist() {
   return mist;
 }
 
+// Spray thrown up where the sea breaks on the rocks, white and quickly gone.
+ParticleDefinition seaSpray() {
+  ParticleDefinition spray = sandGust();
+  spray.widthMin = spray.heightMin = 40;
+  spray.widthMax = spray.heightMax = 90;
+  spray.particlesPerSecond = 4;
+  spray.direction[0] = 0.2f, spray.direction[1] = 1, spray.direction[2] = 0.1f;
+  spray.spread = 50;
+  spray.maxDistance = 160;
+  spray.speedMin = 50, spray.speedMax = 90;
+  spray.red = 240, spray.green = 248, spray.blue = 255;
+  return spray;
+}
+
 // Ground fog creeping between the graves at night: low, dark and slow.
 ParticleDefinition graveMist() {
   ParticleDefinition mist = ruinMist();
@@ -177,6 +191,7 @@ void AddParticles(std::vector<Product>& products) {
                         out.push_back({"ParticleSystems\\selection1.psf", EncodeParticleDefinition(selectionRings())});
                         out.push_back({"ParticleSystems\\sandgust.psf", EncodeParticleDefinition(sandGust())});
                         out.push_back({"ParticleSystems\\ruinmist.psf", EncodeParticleDefinition(ruinMist())});
+                        out.push_back({"ParticleSystems\\spray.psf", EncodeParticleDefinition(seaSpray())});
                         out.push_back({"ParticleSystems\\gravemist.psf", EncodeParticleDefinition(graveMist())});
                         out.push_back({"ParticleSystems\\motes.psf", EncodeParticleDefinition(crystalMotes())});
                         out.push_back({"ParticleSystems\\embers.psf", EncodeParticleDefinition(embers())});

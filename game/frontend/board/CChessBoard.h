@@ -86,6 +86,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   CChessFigure* GetFigureOnSquare(const std::string& name) const;
   CChessFigure* FindFreeFigure(int kind, int side) const;
   Vec3 SquareToWorld(int file, int rank) const;
+  // Its squares' top; the markers and shadows on it stand a little above.
+  const Vec3& GetOrigin() const { return m_origin; }
   static bool DecodeMove(const chess::MoveEntry& move, int& fromFile, int& fromRank, int& toFile, int& toRank);
   const ChessSideFigures& GetSide(int side) const { return m_sides[side == 1 ? 1 : 0]; }
   CChessSelector* GetSelector() const { return m_selector.get(); }

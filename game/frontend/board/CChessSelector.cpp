@@ -22,6 +22,7 @@ struct TurnMessage {
 };
 
 constexpr int32_t kSortedBlend = 2;
+// Above the board's squares, so that the markers never sink into them.
 constexpr float kMarkerHeight = 2.0f;
 
 // The turn and check messages, translated where they are shown.
@@ -150,10 +151,12 @@ bool CChessSelector::Update(qorScene* scene) {
 void CChessSelector::PlaceParticles(qorScene* scene) {
   Matrix4 placement;
   placement.RotationY(2.0f * scene->GetTime());
-  placement.SetTranslation(Vec3(static_cast<float>(m_file) * 100.0f - 750.0f, kMarkerHeight, static_cast<float>(m_rank) * 100.0f + 50.0f));
+  placement.SetTranslation(Vec3(static_cast<float>(m_file) * 100.0f - 750.0f, MarkerHeight(), static_cast<float>(m_rank) * 100.0f + 50.0f));
   for (CParticleSource* source : m_particles)
     if (IsLive(source)) source->SetPlacementMatrix(placement);
 }
+
+float CChessSelector::MarkerHeight() const { return (m_board ? m_board->GetOrigin().y : 0.0f) + kMarkerHeight; }
 
 void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
   const int mode = m_board->GetGameMode();
@@ -168,11 +171,11 @@ void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
 int32_t CChessSelector::Render(IDirect3DDevice8*, qorScene* scene) {
   static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const bool blinkOff = static_cast<int64_t>(std::floor(2.0f * scene->GetElapsedTime())) % 2 == 1;
+  const float y = MarkerHeight();
   for (size_t i = 0; i < m_targets.size(); ++i) {
     const float x = static_cast<float>(m_targets[i].first) * 100.0f - 800.0f;
     const float z = static_cast<float>(m_targets[i].second) * 100.0f;
-    const Vec3 corners[4] = {{x, kMarkerHeight, z}, {x + 100.0f, kMarkerHeight, z}, {x + 100.0f, kMarkerHeight, z + 100.0f},
-                             {x, kMarkerHeight, z + 100.0f}};
+    const Vec3 corners[4] = {{x, y, z}, {x + 100.0f, y, z}, {x + 100.0f, y, z + 100.0f}, {x, y, z + 100.0f}};
     const DWORD colour = static_cast<int>(i) == m_currentTarget && blinkOff ? 0x80FFFFFF : 0xFFFFFFFF;
     scene->AddQuad(corners, uv, Vec3(0, 1, 0), m_texture, -1, kSortedBlend, colour, 0, 0);
   }
