@@ -162,7 +162,7 @@ class qorWater : public CSceneObject {
   void SetBumpPass(IDirect3DDevice8* device, qorScene* scene, const Pass& pass, bool ring, D3DCOLOR fogColour);
   int32_t RenderPlainPass(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles);
   int32_t RenderFoam(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles);
-  void SetSunLight(IDirect3DDevice8* device, qorScene* scene, const D3DLIGHT8& sun);
+  void SetSunLight(IDirect3DDevice8* device, const D3DLIGHT8& sun);
   IDirect3DTexture8* BumpFrame(qorScene* scene) const;
 
   // The off-screen images.

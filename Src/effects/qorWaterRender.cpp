@@ -138,7 +138,10 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   device->SetIndices(m_surfaceIB, 0);
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   std::vector<TileOffset> tiles = VisibleTiles(scene);
-  if (scene->IsSkyDomeEnabled()) SetSunLight(device, scene, saved.sun);
+  // Without the sky the light is the level's, but the colour is still the water's own, not
+  // that of whatever was drawn before.
+  if (const MaterialParams* material = scene->FindMaterial("water1")) device->SetMaterial(&material->material);
+  if (scene->IsSkyDomeEnabled()) SetSunLight(device, saved.sun);
   const FogParams& fog = scene->GetFog();
   D3DCOLOR waterFog = opaque(scene->GetScriptGlobal("FFR") * fog.red, scene->GetScriptGlobal("FFG") * fog.green,
                              scene->GetScriptGlobal("FFB") * fog.blue);
@@ -217,11 +220,10 @@ int32_t qorWater::DrawFarRing(IDirect3DDevice8* device, const Vec3& camera, floa
   return kFarRingTriangles;
 }
 
-void qorWater::SetSunLight(IDirect3DDevice8* device, qorScene* scene, const D3DLIGHT8& sun) {
+void qorWater::SetSunLight(IDirect3DDevice8* device, const D3DLIGHT8& sun) {
   D3DLIGHT8 tinted = waterSun(sun);
   device->SetLight(0, &tinted);
   device->LightEnable(0, TRUE);
-  if (const MaterialParams* material = scene->FindMaterial("water1")) device->SetMaterial(&material->material);
   device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
   device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
 }

@@ -253,17 +253,23 @@ TEST_F(WaterRender, WithoutReflectionsTheSeaUnderALightSkyShowsTheSkysColourNotB
   // Ground mode renders only the mirrored image, which holds nothing here: the refraction
   // shows the background b as it would with nothing below the water, so pass 1 draws b and
   // pass 2 leaves b x b. Each pass also fogs 4 % toward the water's black fog: 1000 units
-  // into ground mode's fog from 50 to 25000.
+  // into ground mode's fog from 50 to 25000. The background's alpha is 0, as scripts set it.
   MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0));
   SetWaterMaterial({0, 0, 0, 1}, {1, 1, 1, 1});
-  scene->EnableSkyDome(true);
   SetSun(Vec3(0, -1, 0));
-  scene->SetBGColor(true, 0xFFC8D8EA);
-  RenderFrames(*scene, 3);
-  for (int frame = 0; frame < 2; ++frame) {  // one renders the images, the other does not
-    scene->RenderFrame();
-    D3DCOLOR sea = ShownFrame()[32 * kSize + 32];
-    EXPECT_TRUE(ColourNear(sea | 0xFF000000, 0xFF91A9C7, 3)) << std::hex << sea;
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+  scene->SetBGColor(true, 0x00C8D8EA);
+  for (bool sky : {true, false}) {
+    SCOPED_TRACE(sky ? "the sky's sun" : "no sky, a black material left by the last draw");
+    scene->EnableSkyDome(sky);
+    D3DMATERIAL8 black{};
+    device->SetMaterial(&black);
+    RenderFrames(*scene, 3);
+    for (int frame = 0; frame < 2; ++frame) {  // one renders the images, the other does not
+      scene->RenderFrame();
+      D3DCOLOR sea = ShownFrame()[32 * kSize + 32];
+      EXPECT_TRUE(ColourNear(sea | 0xFF000000, 0xFF91A9C7, 3)) << std::hex << sea;
+    }
   }
 }
 
