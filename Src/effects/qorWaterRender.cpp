@@ -148,7 +148,8 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   device->SetRenderState(D3DRS_FOGCOLOR, waterFog);
 
   int32_t count = embm ? RenderBumpPasses(device, scene, tiles, lowest, waterFog) : RenderPlainPass(device, scene, tiles);
-  if (!m_underWater) count += RenderFoam(device, scene, tiles);
+  // Foam of alpha 0 everywhere would leave every pixel as it is.
+  if (!m_underWater && AnyFoamShown()) count += RenderFoam(device, scene, tiles);
   RestoreStates(device, scene, saved);
   return count;
 }
@@ -241,9 +242,13 @@ int32_t qorWater::RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, co
       {2, reflection, 0.6f, -1.0f, 0.6f, -1.0f, "BUMP_SX", "BUMP_SZ", "BUMP_SY"},
       {3, m_skyReflection, 0.6f, -1.0f, 0.6f, -1.0f, "BUMP_HSX", "BUMP_HSZ", "BUMP_HSY"},
   };
+  // The sky's pass adds its image and its fog: with both black it adds nothing.
+  bool skyAddsNothing = !m_skyImageDrawn && halved(fogColour) == 0xFF000000;
+  auto drawn = [&](const Pass& pass) { return pass.number != 3 || !skyAddsNothing; };
   int32_t count = 0;
   if (!m_underWater) {
     for (const Pass& pass : passes) {
+      if (!drawn(pass)) continue;
       SetBumpPass(device, scene, pass, true, fogColour);
       count += DrawFarRing(device, scene->GetCameraPosition(), lowest);
     }
@@ -251,7 +256,7 @@ int32_t qorWater::RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, co
   // The frame render makes the off-screen images for the next frame only when they were shown.
   scene->SetWaterSeen(true);
   for (const Pass& pass : passes) {
-    if (m_underWater && pass.number != 2) continue;
+    if ((m_underWater && pass.number != 2) || !drawn(pass)) continue;
     SetBumpPass(device, scene, pass, false, fogColour);
     count += DrawTiles(device, tiles);
   }
@@ -321,6 +326,10 @@ int32_t qorWater::RenderPlainPass(IDirect3DDevice8* device, qorScene* scene, con
   DisableStage(device, 1);
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   return DrawTiles(device, tiles);
+}
+
+bool qorWater::AnyFoamShown() const {
+  return std::any_of(m_vertexFoam.begin(), m_vertexFoam.end(), [](float foam) { return FoamAlpha(foam) != 0; });
 }
 
 int32_t qorWater::RenderFoam(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles) {

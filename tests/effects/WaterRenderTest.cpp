@@ -139,7 +139,7 @@ TEST_F(WaterRender, ThePlainPassLightsTheOceanTextureWithTheWatersMaterial) {
   scene->EnableSkyDome(true);  // the water then lights itself with the sun and its material
   SetSun(Vec3(0, -1, 0));
   Clear();
-  EXPECT_EQ(water->Render(device, scene.get()), 2 * StripPrimitives()) << "one tile, ocean and foam";
+  EXPECT_EQ(water->Render(device, scene.get()), StripPrimitives()) << "one tile; no foam yet, so no foam pass";
   EXPECT_TRUE(RgbNear(Centre(), 0x3366CC)) << std::hex << Centre();
   SetSun(Vec3(0, -0.5f, 0.8660254f));  // 60 degrees off the normal: half the light
   Clear();
@@ -172,17 +172,19 @@ TEST_F(WaterRender, FoamIsLaidOverTheWaterWhereItGathered) {
 
 TEST_F(WaterRender, TheTilesInViewAreDrawnInEachPassAndUnderWaterOnlyOneInTheMiddlePass) {
   MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0));
-  const int32_t tile = StripPrimitives(), ring = 3 * 8;
+  const int32_t tile = StripPrimitives(), ring = 8;
+  // The sky's pass is left out while its image and its fog are black, the foam pass while no
+  // vertex has foam: neither would change a pixel.
   const struct {
     const char* name;
     Vec3 eye, target;
     bool embm;
     int32_t primitives;
   } kViews[] = {
-      {"looking down", Vec3(0, 1000, -1), Vec3(0, 0, 0), true, ring + 3 * tile + tile},
+      {"looking down", Vec3(0, 1000, -1), Vec3(0, 0, 0), true, 2 * ring + 2 * tile},
       // Along +x the camera's tile and the three ahead are in view; the plain pass has no ring.
-      {"along the sea", Vec3(0, 10, 0), Vec3(1, 10, 0), true, ring + 4 * (3 * tile + tile)},
-      {"along the sea, plain", Vec3(0, 10, 0), Vec3(1, 10, 0), false, 4 * (tile + tile)},
+      {"along the sea", Vec3(0, 10, 0), Vec3(1, 10, 0), true, 2 * ring + 4 * 2 * tile},
+      {"along the sea, plain", Vec3(0, 10, 0), Vec3(1, 10, 0), false, 4 * tile},
       {"under water", Vec3(0, -1000, -1), Vec3(0, 0, 0), true, tile},
       {"under water, plain", Vec3(0, -1000, -1), Vec3(0, 0, 0), false, tile},
   };
@@ -193,6 +195,13 @@ TEST_F(WaterRender, TheTilesInViewAreDrawnInEachPassAndUnderWaterOnlyOneInTheMid
     EXPECT_EQ(water->Render(device, scene.get()), view.primitives);
     EXPECT_EQ(water->IsUnderWater(), view.eye.y < 0);
   }
+  // A fog that the sky's pass adds, and foam.
+  scene->SetSetting("EMBM", "true");
+  scene->LookAt(Vec3(0, 1000, -1), Vec3(0, 0, 0), 0);
+  scene->GetFog().red = 1.0f;
+  Lua("FFR = 1 FOAM_NORMALY = 2 FOAM_WHIP = 100");
+  water->Render(device, scene.get());  // gathers the foam
+  EXPECT_EQ(water->Render(device, scene.get()), 3 * ring + 3 * tile + tile);
   water->SetRenderable(false);
   water->Render(device, scene.get());
   EXPECT_FALSE(water->IsUnderWater()) << "a hidden sea has no under";
