@@ -10,6 +10,7 @@
 // hinge-2 joints and motor settings, its wheels colliding with a plane. Last the same taxis with
 // 30 characters walking beside them to commanded points: bare ODE gives the same spheres the
 // characters' walking force and damping.
+// "physics_step traffic" runs the taxis and characters alone, for a profiler.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CLevel.h"
@@ -346,7 +348,8 @@ Result RunBareTraffic(int walkers) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool trafficOnly = argc > 1 && std::string(argv[1]) == "traffic";
   qorScene scene;
   CScriptSystem* host = scene.GetScriptSystem();
   host->SetGlobalNumber("G_GRAVITY", kGravity);
@@ -355,6 +358,7 @@ int main() {
   for (int i = 0; i < 400; ++i) scene.SmoothDT(kStep);
   std::printf("physics_step: %d balls, %d frames of %.0f ms (step %.3f s)\n", kBalls, kFrames, 1000 * kStep, scene.GetDT());
   for (float spacing : {90.0f, 130.0f}) {
+    if (trafficOnly) break;
     // The best of alternating trials each, so that one disturbed trial decides nothing.
     Result level{1e9, 0}, bare{1e9, 0};
     for (int trial = 0; trial < kTrials; ++trial) {

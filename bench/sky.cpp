@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/OffscreenDevice.h"
@@ -28,6 +28,11 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double MedianOf(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 template <typename Work>
 double Median(int runs, Work work) {
   std::vector<double> times;
@@ -36,24 +41,31 @@ double Median(int runs, Work work) {
     work();
     times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return MedianOf(times);
+}
+
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return 1000.0 * double(now.tv_sec) + double(now.tv_nsec) / 1e6;
 }
 
 std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
 
 // Processor time, which a worker's start and end on a busy machine do not inflate as they do
-// the wall clock.
-template <typename Work>
-double MedianCpu(int runs, Work work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    std::clock_t start = std::clock();
-    work();
-    times.push_back(1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+// the wall clock. The kinds of work take turns run by run, so that a change in the machine's
+// load falls on all of them alike; the median of each, in milliseconds.
+std::vector<double> MedianCpuInTurns(int runs, const std::vector<std::function<void()>>& kinds) {
+  std::vector<std::vector<double>> times(kinds.size());
+  for (int run = 0; run < runs; ++run)
+    for (size_t kind = 0; kind < kinds.size(); ++kind) {
+      std::clock_t start = std::clock();
+      kinds[kind]();
+      times[kind].push_back(1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+  std::vector<double> medians;
+  for (const std::vector<double>& kind : times) medians.push_back(MedianOf(kind));
+  return medians;
 }
 
 CSkyModel NoonModel() {
@@ -74,24 +86,35 @@ __attribute__((noinline)) uint32_t RawCalls(const CSkyModel& model, const std::v
   return sum;
 }
 
-// The game looks once a frame; the bench looks more often, to time the pass on the clock.
-void AwaitPass(CSkyWorker& worker) {
-  while (!worker.TakeDone()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+// The game looks once a frame; the bench waits for the signal, asleep, so that the waiting
+// adds no polling of its own to the pass. The processor time this thread's wait still takes (the
+// system's putting it to sleep and waking it), which a frame loop that only looks never pays,
+// is added to `waited`.
+void AwaitPass(CSkyWorker& worker, double* waited) {
+  double start = ThreadCpuMilliseconds();
+  bool ended = worker.TakeDone(5000);
+  *waited += ThreadCpuMilliseconds() - start;
+  if (ended) return;
+  std::printf("the worker's pass did not end\n");
+  std::exit(1);
 }
 
-// The worker waits between passes, as the sky's does.
-__attribute__((noinline)) void LivingWorkerPasses(CSkyWorker& worker, int repeats) {
+// The worker waits between passes, as the sky's does. Returns the processor time of the waits.
+__attribute__((noinline)) double LivingWorkerPasses(CSkyWorker& worker, int repeats) {
+  double waited = 0.0;
   for (int repeat = 0; repeat < repeats; ++repeat) {
     worker.Start();
-    AwaitPass(worker);
+    AwaitPass(worker, &waited);
   }
+  return waited;
 }
 
 // A thread started and ended for every pass.
 __attribute__((noinline)) void ThreadPerPass(CSkyWorker& worker, int repeats) {
+  double waited = 0.0;
   for (int repeat = 0; repeat < repeats; ++repeat) {
     worker.Start();
-    AwaitPass(worker);
+    AwaitPass(worker, &waited);
     worker.Stop();
   }
 }
@@ -114,14 +137,19 @@ void MeasurePasses(int runs) {
   worker.SetModel(model);
   worker.SetDirections(dome);
   worker.SetBudget(0);
-  double raw = MedianCpu(runs, [&] { sink = sink + RawCalls(model, dome, 10); }) / 10;
-  double living = MedianCpu(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
-  double perPass = MedianCpu(runs, [&] { ThreadPerPass(worker, 10); }) / 10;
-  // The same colour work through the pass's copy in and hand-over out, on this thread.
-  double copied = MedianCpu(runs, [&] {
-    for (int repeat = 0; repeat < 10; ++repeat) worker.ComputeColors();
-  }) / 10;
-  double thread = MedianCpu(runs, [] { IdleThreads(10); }) / 10;
+  std::vector<double> waits;
+  // Ten of each at a time; the colour work last goes through the pass's copy in and hand-over
+  // out, on this thread.
+  std::vector<double> medians = MedianCpuInTurns(
+      runs, {[&] { sink = sink + RawCalls(model, dome, 10); }, [&] { waits.push_back(LivingWorkerPasses(worker, 10)); },
+             [&] { ThreadPerPass(worker, 10); },
+             [&] {
+               for (int repeat = 0; repeat < 10; ++repeat) worker.ComputeColors();
+             },
+             [] { IdleThreads(10); }});
+  for (double& median : medians) median /= 10;
+  const double raw = medians[0], living = medians[1], perPass = medians[2], copied = medians[3], thread = medians[4];
+  const double waiting = MedianOf(waits) / 10;
   double wall = Median(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
   double creation = Median(runs, [&] {
     worker.ComputeColors();
@@ -131,6 +159,8 @@ void MeasurePasses(int runs) {
   std::printf("colour calls for %zu vertices  %8.3f ms processor time\n", dome.size(), raw);
   std::printf("worker pass, unpaced          %8.3f ms processor time (%.2f x the calls), %.3f ms on the clock\n",
               living, living / raw, wall);
+  std::printf("  of which this thread's wait   %8.3f ms processor time; the pass without it %.3f ms (%.2f x the calls)\n",
+              waiting, living - waiting, (living - waiting) / raw);
   std::printf("  with a thread for each pass  %8.3f ms processor time (%.2f x the calls)\n", perPass, perPass / raw);
   std::printf("  of which the colour work     %8.3f ms processor time (%.2f x the calls)\n", copied, copied / raw);
   std::printf("  and a thread's start and end %8.3f ms processor time\n", thread);
@@ -168,14 +198,9 @@ void MeasureHandOver() {
     sky->Update(&scene);
     idle.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  std::sort(idle.begin(), idle.end());
-  std::printf("sky update, no pass           %8.4f ms\n", idle[idle.size() / 2]);
-  std::sort(ordinary.begin(), ordinary.end());
-  std::sort(handOver.begin(), handOver.end());
-  std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", ordinary[ordinary.size() / 2],
-              ordinary.size());
-  std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", handOver[handOver.size() / 2],
-              handOver.size());
+  std::printf("sky update, no pass           %8.4f ms\n", MedianOf(idle));
+  std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", MedianOf(ordinary), ordinary.size());
+  std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", MedianOf(handOver), handOver.size());
   std::filesystem::current_path(work.parent_path());
 }
 

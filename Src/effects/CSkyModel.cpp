@@ -12,10 +12,10 @@ constexpr float kGammaExponent = 0.8333333f;
 
 float Radians(float degrees) { return degrees * kPi / 180.0f; }
 
-// Relative luminance distribution of the sky: the Perez formula.
-float Perez(const PerezCoefficients& k, float theta, float gamma) {
-  float cosGamma = std::cos(gamma);
-  return (1.0f + k.A * std::exp(k.B / std::cos(theta))) *
+// Relative luminance distribution of the sky: the Perez formula, with the cosines of θ and γ
+// that the three channels of a direction share.
+float Perez(const PerezCoefficients& k, float cosTheta, float gamma, float cosGamma) {
+  return (1.0f + k.A * std::exp(k.B / cosTheta)) *
          (1.0f + k.C * std::exp(k.D * gamma) + k.E * cosGamma * cosGamma);
 }
 
@@ -105,6 +105,8 @@ void CSkyModel::Set(float latitude, float longitude, int timeZone, int day, floa
   m_time = WrapHours(time);
   SetSunPosition(latitude, longitude, timeZone, day, m_time, &m_sunAzimuth, &m_sunZenith);
   m_sunDirection = SphericalToDirection(m_sunAzimuth, m_sunZenith);
+  m_sinSunZenith = std::sin(m_sunZenith);
+  m_cosSunZenith = std::cos(m_sunZenith);
   ComputeZenith();
   ComputePerez();
 }
@@ -148,6 +150,9 @@ void CSkyModel::ComputePerez() {
                     -0.06409f * T - 0.89887f, 0.04517f - 0.00325f * T};
   m_perezChromaY = {-0.01669f * T - 0.26078f, 0.00921f - 0.09495f * T, 0.21023f - 0.00792f * T,
                     -0.04405f * T - 1.65369f, 0.05291f - 0.01092f * T};
+  m_luminanceAtZenith = PerezAtZenith(m_perezLuminance, m_sunZenith);
+  m_chromaXAtZenith = PerezAtZenith(m_perezChromaX, m_sunZenith);
+  m_chromaYAtZenith = PerezAtZenith(m_perezChromaY, m_sunZenith);
 }
 
 uint32_t CSkyModel::GetColor(const Vec3& direction, float exposure, float* highest) const {
@@ -159,15 +164,16 @@ uint32_t CSkyModel::GetColor(const Vec3& direction, float exposure, float* highe
   float theta = std::acos(v.y);
   bool overhead = theta < 0.00001f || (std::fabs(v.x) < 0.00001f && std::fabs(v.z) < 0.00001f);
   float phi = overhead ? 0.0f : std::atan2(v.z, v.x);
-  float cosGamma = std::cos(m_sunAzimuth - phi) * std::sin(m_sunZenith) * std::sin(theta) +
-                   std::cos(theta) * std::cos(m_sunZenith);
-  float gamma = cosGamma > 1.0f ? 0.0f : cosGamma < -1.0f ? kPi : std::acos(cosGamma);
-  auto distribute = [&](float zenithValue, const PerezCoefficients& k) {
-    return zenithValue * Perez(k, theta, gamma) / PerezAtZenith(k, m_sunZenith);
+  float cosTheta = std::cos(theta);
+  float cosSunAngle = std::cos(m_sunAzimuth - phi) * m_sinSunZenith * std::sin(theta) + cosTheta * m_cosSunZenith;
+  float gamma = cosSunAngle > 1.0f ? 0.0f : cosSunAngle < -1.0f ? kPi : std::acos(cosSunAngle);
+  float cosGamma = std::cos(gamma);
+  auto distribute = [&](float zenithValue, const PerezCoefficients& k, float atZenith) {
+    return zenithValue * Perez(k, cosTheta, gamma, cosGamma) / atZenith;
   };
-  return PackColor(distribute(m_zenithChromaX, m_perezChromaX),
-                   distribute(m_zenithChromaY, m_perezChromaY),
-                   distribute(m_zenithLuminance, m_perezLuminance), exposure, highest);
+  return PackColor(distribute(m_zenithChromaX, m_perezChromaX, m_chromaXAtZenith),
+                   distribute(m_zenithChromaY, m_perezChromaY, m_chromaYAtZenith),
+                   distribute(m_zenithLuminance, m_perezLuminance, m_luminanceAtZenith), exposure, highest);
 }
 
 uint32_t CSkyModel::PackColor(float x, float y, float luminance, float exposure,

@@ -74,10 +74,15 @@ class CSkyModel {
   float m_time = 0.0f;
   float m_turbidity = 2.25f;
   float m_sunAzimuth = 0.0f, m_sunZenith = 0.0f;
+  // What every direction's colour needs of the sun's zenith angle, worked out once per Set.
+  float m_sinSunZenith = 0.0f, m_cosSunZenith = 1.0f;
   Vec3 m_sunDirection;
   // Zenith luminance Y and chromaticity x, y, with the distribution of each.
   float m_zenithLuminance = 0.0f, m_zenithChromaX = 0.0f, m_zenithChromaY = 0.0f;
   PerezCoefficients m_perezLuminance{}, m_perezChromaX{}, m_perezChromaY{};
+  // Each distribution at the zenith, which divides it for every direction; 1 for the zero
+  // coefficients before the first Set.
+  float m_luminanceAtZenith = 1.0f, m_chromaXAtZenith = 1.0f, m_chromaYAtZenith = 1.0f;
   int32_t m_gamma[256];
   int m_ringSize = kRingSize;
   std::vector<SkyColor> m_sunColors;

@@ -63,8 +63,8 @@ void CSkyWorker::Start() {
   m_passOpen = true;
 }
 
-bool CSkyWorker::TakeDone() {
-  if (!m_done || WaitForSingleObject(m_done, 0) != WAIT_OBJECT_0) return false;
+bool CSkyWorker::TakeDone(DWORD milliseconds) {
+  if (!m_done || WaitForSingleObject(m_done, milliseconds) != WAIT_OBJECT_0) return false;
   m_passOpen = false;
   return true;
 }

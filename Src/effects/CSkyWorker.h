@@ -42,8 +42,9 @@ class CSkyWorker {
   // signal has not been taken yet.
   void Start();
   bool IsRunning() const { return m_thread != nullptr; }
-  // True, taking the signal, once the worker's pass has ended; never waits.
-  bool TakeDone();
+  // True, taking the signal, once the worker's pass has ended. The frame loop never waits (0);
+  // a caller with nothing else to do waits up to `milliseconds` without using the processor.
+  bool TakeDone(DWORD milliseconds = 0);
   // The signal back, for a hand-over that failed and is tried again.
   void ReturnDone();
   // Ends the worker, waiting for it, and closes its signals.

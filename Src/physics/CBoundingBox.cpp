@@ -1,6 +1,7 @@
 #include "physics/CBoundingBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Matrix4.h"
 
@@ -33,12 +34,41 @@ void CBoundingBox::Expand(const CBoundingBox& other) {
 }
 
 CBoundingBox& CBoundingBox::Transform(const CBoundingBox& box, const Matrix4& matrix) {
+  if (TransformAffine(box, matrix)) return *this;
   Vec3 corners[8];
   box.GetCorners(corners);
   min = Vec3(1e20f, 1e20f, 1e20f);
   max = Vec3(-1e20f, -1e20f, -1e20f);
   for (const Vec3& corner : corners) Grow(*this, corner.TransformCoord(matrix));
   return *this;
+}
+
+// Rounding never reverses the order of two sums, so each axis's extreme over the eight corners
+// is the sum of each row's extreme term, added in the corners' order: the same box as from the
+// corners, in a fraction of the work. Only where the corners would all be finite and keep w at 1.
+bool CBoundingBox::TransformAffine(const CBoundingBox& box, const Matrix4& matrix) {
+  const float(&m)[4][4] = matrix.m;
+  if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
+  const float low[3] = {box.min.x, box.min.y, box.min.z}, high[3] = {box.max.x, box.max.y, box.max.z};
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(low[i]) || !std::isfinite(high[i])) return false;
+  float lowest[3], highest[3];
+  for (int c = 0; c < 3; ++c) {
+    float terms[3][2];
+    for (int r = 0; r < 3; ++r) {
+      const float a = low[r] * m[r][c], b = high[r] * m[r][c];
+      terms[r][0] = std::min(a, b);
+      terms[r][1] = std::max(a, b);
+    }
+    const float a = terms[0][0] + terms[1][0] + terms[2][0] + m[3][c];
+    const float b = terms[0][1] + terms[1][1] + terms[2][1] + m[3][c];
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    lowest[c] = std::min(1e20f, a);
+    highest[c] = std::max(-1e20f, b);
+  }
+  min = Vec3(lowest[0], lowest[1], lowest[2]);
+  max = Vec3(highest[0], highest[1], highest[2]);
+  return true;
 }
 
 bool CBoundingBox::IntersectRay(const Vec3& origin, const Vec3& direction, Vec3& hit) const {

@@ -19,6 +19,8 @@ struct CBoundingBox {
   void Expand(const CBoundingBox& other);
   // This box becomes the box of the eight corners of box transformed by the matrix.
   CBoundingBox& Transform(const CBoundingBox& box, const Matrix4& matrix);
+  // The same for a matrix that keeps w at 1; false, with this box untouched, for any other.
+  bool TransformAffine(const CBoundingBox& box, const Matrix4& matrix);
   // Unbounded ray; an origin inside the box is the hit.
   bool IntersectRay(const Vec3& origin, const Vec3& direction, Vec3& hit) const;
   // Touching boxes overlap. The physics step asks it of every pair of bodies.

@@ -13,6 +13,7 @@
 
 class CCar;
 class CCarPart;
+class CJunction;
 class CRoadNetwork;
 class CRoadSegment;
 class CTexture;
@@ -114,6 +115,7 @@ class CCharacter : public CPhysicsObject {
   float leaveTimer = 0.0f;
   CRoadSegment* currentSegment = nullptr;
   CRoadSegment* nextSegment = nullptr;
+  int32_t nextLane = 0;
   CRoadSegment* targetSegment = nullptr;
   int32_t laneIndex = 0;
   float laneDirection = 1.0f;
@@ -144,6 +146,7 @@ class CCharacter : public CPhysicsObject {
   void Hate(qorScene* scene, CCharacter* player);
   void Afraid(CCharacter* player);
   void DriveOnNetwork(qorScene* scene, CCharacter* player);
+  bool PlanNextSegment(const CJunction& ahead);
   float DistanceTo(CTemplateObject* other);
 
   ObjectLink m_vehicle;

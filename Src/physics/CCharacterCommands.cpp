@@ -108,6 +108,7 @@ bool CCharacter::OnText(qorScene* scene, const char* line) {
     if (CRoadNetwork* network = GetRoadNetwork(); network && car) {
       Vec3 nearest;
       network->FindNearestSegment(car->GetWorldMatrix().GetTranslation(), nearest, currentSegment);
+      nextSegment = nullptr;
     }
   } else if (Is(word, "spawn")) {
     Spawn(scene, first, Number(w[4]));

@@ -1,6 +1,7 @@
 // The character's decisions, once a frame: walking to a commanded point around what it bumps
 // into, wandering when idle, hate and fear of the player, attacks, and driving along a road
 // network.
+#include <algorithm>
 #include <cmath>
 
 #include "core/CommandRecord.h"
@@ -14,10 +15,12 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;
-// Where a driver turns onto the next segment, about its turning circle before the lane's end; the
-// stop line before a junction's light, and the line past which it is committed to crossing.
+// Where a driver turns onto the next segment, about its turning circle before the lane's end. The
+// stop line before a junction lies a full stop at top speed ahead of the line past which a driver
+// is committed to crossing, and that line keeps a waiting car's nose out of a junction of roads
+// up to 1000 wide.
 constexpr float kTurnDistance = 700.0f;
-constexpr float kStopLine = 1100.0f, kCommitLine = 400.0f;
+constexpr float kStopLine = 1500.0f, kCommitLine = 750.0f;
 // How far along its lane ahead of itself a driver steers for.
 constexpr float kSteerAhead = 800.0f;
 // A driver keeps clear of traffic in its own lane: two discs ahead of it, narrow enough to leave
@@ -26,6 +29,39 @@ constexpr float kNearAhead = 350.0f, kFarAhead = 700.0f;
 constexpr float kLaneClearance = 220.0f;
 
 float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The point a driver steers for: a little ahead along its lane, which brings it back onto the
+// lane after a turn. A car that has not reached the lane's start yet (it is turning in from a
+// junction) goes by way of the start, so that it keeps to the junction rather than cutting
+// across the lanes beside the one it turns into.
+Vec3 LanePointAhead(const Vec3& car, const Vec3& from, const Vec3& goal) {
+  const Vec3 along = (goal - from).Normalized();
+  const float length = HorizontalDistance(from, goal);
+  Vec3 onLane;
+  ClosestPointOnSegment(car, from, goal, onLane);
+  float ahead = HorizontalDistance(onLane, from) + kSteerAhead;
+  if (Vec3Dot(car - from, along) < 0.0f) ahead = std::max(0.0f, kSteerAhead - HorizontalDistance(car, from));
+  return from + along * std::min(ahead, length);
+}
+
+// The lane's run towards the junction it leads to: from its start to its end there.
+CJunction* LaneRun(const CRoadSegment& segment, int32_t lane, Vec3& from, Vec3& goal) {
+  Vec3 start, end;
+  segment.GetLaneEnds(lane, start, end);
+  const bool forward = segment.RunsForward(lane);
+  from = forward ? start : end;
+  goal = forward ? end : start;
+  return segment.ends[forward ? 1 : 0];
+}
+
+// Room for a car on the first stretch of a lane, where a car turning into it comes out.
+bool IsExitClear(const CRoadNetwork& network, const CRoadSegment& segment, int32_t lane) {
+  Vec3 from, goal;
+  LaneRun(segment, lane, from, goal);
+  const Vec3 along = (goal - from).Normalized();
+  return !network.IsCarNear(from + along * kNearAhead, kLaneClearance) &&
+         !network.IsCarNear(from + along * kFarAhead, kLaneClearance);
+}
 
 }  // namespace
 
@@ -225,46 +261,44 @@ void CCharacter::Afraid(CCharacter* player) {
   SetState(dist < 2.0f * attackRange ? kRun : dist < 4.0f * attackRange ? kWalk : kStand);
 }
 
+// The segment and lane a driver takes at the junction ahead, drawn once on the way there.
+bool CCharacter::PlanNextSegment(const CJunction& ahead) {
+  const std::vector<CRoadSegment*>& joined = ahead.segments;
+  if (nextSegment && nextSegment != currentSegment && std::find(joined.begin(), joined.end(), nextSegment) != joined.end())
+    return true;
+  nextSegment = CRoadNetwork::NextSegment(*currentSegment, ahead, laneIndex, targetSegment, nullptr);
+  if (nextSegment) nextLane = CRoadNetwork::ChooseLane(*currentSegment, *nextSegment, laneIndex);
+  return nextSegment != nullptr;
+}
+
 void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
   CCar* car = GetVehicle();
   CRoadNetwork* network = GetRoadNetwork();
   const float dt = scene->GetDT();
   const Vec3 carAt = car->GetWorldMatrix().GetTranslation();
-  // The lane runs from `from` to `goal`, its end at the junction ahead.
-  Vec3 from;
-  auto goalOf = [&](CJunction*& ahead) {
-    Vec3 start, end;
-    currentSegment->GetLaneEnds(laneIndex, start, end);
-    const bool forward = currentSegment->RunsForward(laneIndex);
-    ahead = currentSegment->ends[forward ? 1 : 0];
-    from = forward ? start : end;
-    return forward ? end : start;
-  };
-  CJunction* ahead = nullptr;
-  Vec3 goal = goalOf(ahead);
-  // Committed once past the stop line; before it a red light holds the car on its segment.
-  float toJunction = HorizontalDistance(carAt, ahead->position);
-  bool red = !ahead->IsSegmentGreen(currentSegment) && toJunction < kStopLine && toJunction > kCommitLine;
-  if (!red && HorizontalDistance(carAt, goal) < kTurnDistance) {
-    if (CRoadSegment* next = CRoadNetwork::NextSegment(*currentSegment, *ahead, laneIndex, targetSegment, nullptr)) {
-      laneIndex = CRoadNetwork::ChooseLane(*currentSegment, *next, laneIndex);
-      currentSegment = next;
-      goal = goalOf(ahead);
-    }
+  Vec3 from, goal;
+  CJunction* ahead = LaneRun(*currentSegment, laneIndex, from, goal);
+  // Between the stop line and the line past which it is committed, a driver waits at a red light,
+  // and for room on the lane it will turn into, so that it never stops inside the junction.
+  const float toJunction = HorizontalDistance(carAt, ahead->position);
+  bool hold = false;
+  if (toJunction < kStopLine && toJunction > kCommitLine && HorizontalDistance(carAt, from) > kCommitLine) {
+    PlanNextSegment(*ahead);
+    hold = !ahead->IsSegmentGreen(currentSegment) || (nextSegment && !IsExitClear(*network, *nextSegment, nextLane));
   }
-  // Steering for a point a little ahead on the lane brings the car back onto it after a turn.
-  Vec3 onLane;
-  ClosestPointOnSegment(carAt, from, goal, onLane);
-  Vec3 aim = onLane + (goal - from).Normalized() * kSteerAhead;
-  if (HorizontalDistance(onLane, goal) < kSteerAhead) aim = goal;
-  toJunction = HorizontalDistance(carAt, ahead->position);
-  red = red || (!ahead->IsSegmentGreen(currentSegment) && toJunction < kStopLine && toJunction > kCommitLine);
+  if (!hold && HorizontalDistance(carAt, goal) < kTurnDistance && PlanNextSegment(*ahead)) {
+    currentSegment = nextSegment;
+    laneIndex = nextLane;
+    nextSegment = nullptr;
+    ahead = LaneRun(*currentSegment, laneIndex, from, goal);
+  }
+  const Vec3 aim = LanePointAhead(carAt, from, goal);
   Vec3 forward = aim - carAt;
   forward.y = 0.0f;
   forward.Normalize();
   const bool blocked = network->IsCarNear(carAt + forward * kNearAhead, kLaneClearance) ||
                        network->IsCarNear(carAt + forward * kFarAhead, kLaneClearance);
-  if (red || blocked) {
+  if (hold || blocked) {
     car->SetTargetSpeed(0.0f);
   } else {
     car->DriveTo(aim);

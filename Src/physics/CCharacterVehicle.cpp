@@ -14,7 +14,8 @@ CRoadNetwork* CCharacter::GetRoadNetwork() const {
 
 void CCharacter::SetRoadNetwork(CRoadNetwork* network) {
   m_roadNetwork = network;
-  if (!network) currentSegment = nextSegment = targetSegment = nullptr;
+  nextSegment = nullptr;
+  if (!network) currentSegment = targetSegment = nullptr;
 }
 
 bool CCharacter::EnterVehicle(qorScene*, CCar* car, CRoadNetwork* network, int32_t seatIndex) {
@@ -95,6 +96,7 @@ bool CCharacter::LeaveVehicle(qorScene* scene) {
   if (CRoadNetwork* network = GetRoadNetwork()) {
     Vec3 nearest;
     network->FindNearestSegment(GetPosition(), nearest, currentSegment);
+    nextSegment = nullptr;
   }
   if (closeDoorAfterLeaving && door) m_doorCloseTimer = 0.0f;
   leaveRequest = false;

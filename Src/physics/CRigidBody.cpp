@@ -1,6 +1,8 @@
 #include "physics/CRigidBody.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/CLevel.h"
 #include "physics/CPhysicsObject.h"
@@ -123,6 +125,7 @@ void CRigidBody::SpheresFromCollisionFile(const std::string& path, float mass) {
   if (ReadCollisionFile(path, primitives) != CollisionFileRead::kRead || primitives.empty()) return;
   CBoundingBox box;
   box.Set(Vec3(1e20f, 1e20f, 1e20f), Vec3(-1e20f, -1e20f, -1e20f));
+  m_unchangedSyncs = 0;
   for (const ConvexPrimitive& primitive : primitives) {
     ShapeSphere sphere;
     sphere.localCentre = (primitive.box.min + primitive.box.max) * 0.5f + centreOffset;
@@ -144,6 +147,7 @@ void CRigidBody::SpheresFromCollisionFile(const std::string& path, float mass) {
 }
 
 void CRigidBody::SetPose(const Matrix4& matrix) {
+  m_unchangedSyncs = 0;
   Matrix4 copy = matrix;
   copy.SetTranslation(copy.GetTranslation() - centreOffset);
   pose = worldMatrix = copy;
@@ -158,7 +162,28 @@ void CRigidBody::SetPose(const Matrix4& matrix) {
   SyncFromDynamics();
 }
 
+bool CRigidBody::SyncedAlready() {
+  std::array<double, 30> now{};
+  const dReal* r = dBodyGetRotation(body);
+  const dReal* p = dBodyGetPosition(body);
+  std::copy(r, r + 12, now.begin());
+  std::copy(p, p + 3, now.begin() + 12);
+  const float shapeInputs[15] = {scale.x, scale.y, scale.z, centreOffset.x, centreOffset.y, centreOffset.z,
+                                 shape->localBox.min.x, shape->localBox.min.y, shape->localBox.min.z,
+                                 shape->localBox.max.x, shape->localBox.max.y, shape->localBox.max.z,
+                                 static_cast<float>(kind), hasCentreOffset ? 1.0f : 0.0f,
+                                 static_cast<float>(shape->spheres.size())};
+  std::copy(shapeInputs, shapeInputs + 15, now.begin() + 15);
+  // Child part boxes can change under a body that does not move.
+  const bool same = !compound && std::memcmp(now.data(), m_syncInputs.data(), sizeof now) == 0;
+  const bool settled = same && m_unchangedSyncs >= 2;
+  m_unchangedSyncs = same ? std::min(m_unchangedSyncs + 1, 2) : 1;
+  m_syncInputs = now;
+  return settled;
+}
+
 void CRigidBody::SyncFromDynamics() {
+  if (body && SyncedAlready()) return;
   if (body) {
     for (ShapeSphere& sphere : shape->spheres) sphere.previousWorldCentre = sphere.worldCentre;
     shape->previousPosition = worldMatrix.GetTranslation() * kToPhysics;

@@ -4,6 +4,7 @@
 // the level's physics step. One physics unit is 100 engine units.
 #include <ode/ode.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,6 +93,9 @@ class CRigidBody {
   void SphereFromHeight(const CBoundingBox& box, float mass);
   void SpheresFromCollisionFile(const std::string& path, float mass);
   void UpdateWorldBox();
+  // True when the dynamics pose and the shape are as they were for the last two syncs: the body
+  // (one at rest, say) is in sync already, and another sync would write the same values.
+  bool SyncedAlready();
   // The model boxes of the owner's renderable, collidable child parts, in this body's frame.
   std::vector<CBoundingBox> ChildPartBoxes() const;
   // The holder's spheres against the child part boxes, then against the whole box.
@@ -108,4 +112,6 @@ class CRigidBody {
                             const uint8_t* flags, CContactList& list);
   void NoteHit(const dContact& contact, CSceneObject* other);
   void AddContact(CContactList& list, dContact& contact, CSceneObject* other);
+  std::array<double, 30> m_syncInputs{};
+  int32_t m_unchangedSyncs = 0;
 };

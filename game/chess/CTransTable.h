@@ -47,8 +47,13 @@ class CTransTable {
   // of the pieces around the pawns: only from here a search depends on nothing searched before.
   void Reset();
   // Starts bringing the entry of a position about to be searched into the cache, so that its
-  // probe does not wait for memory.
-  void Prefetch(uint64_t key) const { __builtin_prefetch(&SlotOf(key)); }
+  // probe does not wait for memory. GCC takes a function that does nothing but prefetch for one
+  // without effects and drops the calls of it, inlined or not; the empty volatile statement is
+  // the effect that keeps them.
+  void Prefetch(uint64_t key) const {
+    __builtin_prefetch(&SlotOf(key));
+    asm volatile("");
+  }
   // The same for the pawn record the evaluation will read.
   void PrefetchPawns(uint64_t key) const {
     const char* record = reinterpret_cast<const char*>(&pawnCache[PawnIndex(key)]);

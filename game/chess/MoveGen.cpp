@@ -14,9 +14,6 @@ constexpr int kPromotionOrder[4] = {kQueen, kRook, kBishop, kKnight};
 int Forward(int colour) { return colour == kWhite ? -8 : 8; }
 int SeventhRow(int colour) { return colour == kWhite ? 1 : 6; }
 int SecondRow(int colour) { return colour == kWhite ? 6 : 1; }
-// The capture steps towards the h-file and towards the a-file.
-int TowardsH(int colour) { return colour == kWhite ? -7 : 9; }
-int TowardsA(int colour) { return colour == kWhite ? -9 : 7; }
 
 constexpr Bitboard kFileA{0x0101010101010101ull}, kFileH{0x8080808080808080ull};
 
@@ -250,14 +247,13 @@ void CChessPosition::AddPawnCaptures(Sink& out, Bitboard mask) const {
     bool seventh = RowOf(from) == SeventhRow(s);
     Square push = from + Forward(s);
     if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
-    if (seventh && board[push] == kEmpty) out.Promotions(from, push, 0);
-    for (int step : {TowardsH(s), TowardsA(s)}) {
-      bool offBoard = step == TowardsH(s) ? FileOf(from) == 7 : FileOf(from) == 0;
-      if (offBoard || !enemy.Has(from + step)) continue;
-      if (seventh)
-        out.Promotions(from, from + step, kCaptureFlag);
-      else
-        out.Add(MakeMoveWord(from, from + step, kCaptureFlag));
+    // The capture towards the h-file lands on the higher square for either colour, and comes first.
+    Bitboard victims = pawnAttacks[s][from] & enemy;
+    if (seventh) {
+      if (board[push] == kEmpty) out.Promotions(from, push, 0);
+      while (victims) out.Promotions(from, PopHighestBit(victims), kCaptureFlag);
+    } else {
+      while (victims) out.Add(MakeMoveWord(from, PopHighestBit(victims), kCaptureFlag));
     }
   }
   if (epSquare == kNoSquare) return;

@@ -93,6 +93,40 @@ TEST_F(SkyModelTest, StraightUpGivesTheZenithValuesThemselves) {
   EXPECT_NEAR(highest, 0.9278f * rgb.g + 0.0722f * rgb.b, 1e-5f);
 }
 
+// The luminance of a direction away from the zenith, worked in double precision from the
+// distribution formulas. One model is set to each time in turn, as the dome's worker does, so
+// a value kept from an earlier time shows.
+TEST_F(SkyModelTest, DirectionsAwayFromTheZenithFollowTheDistribution) {
+  const double T = 2.25;
+  const double coefficients[3][5] = {
+      {0.17872 * T - 1.46303, 0.42749 - 0.3554 * T, 5.32505 - 0.02266 * T, 0.12064 * T - 2.57705,
+       0.37027 - 0.06696 * T},
+      {-0.01925 * T - 0.25922, 0.00081 - 0.06651 * T, 0.21247 - 0.00041 * T, -0.06409 * T - 0.89887,
+       0.04517 - 0.00325 * T},
+      {-0.01669 * T - 0.26078, 0.00921 - 0.09495 * T, 0.21023 - 0.00792 * T, -0.04405 * T - 1.65369,
+       0.05291 - 0.01092 * T}};
+  auto F = [](const double* k, double theta, double gamma) {
+    return (1 + k[0] * std::exp(k[1] / std::cos(theta))) *
+           (1 + k[2] * std::exp(k[3] * gamma) + k[4] * std::cos(gamma) * std::cos(gamma));
+  };
+  const double x = 0.6, y = 0.45, z = -0.66;
+  const double length = std::sqrt(x * x + y * y + z * z);
+  const double theta = std::acos(y / length), phi = std::atan2(z, x);
+  for (float time : {7.0f, 12.0f, 21.5f, 15.0f}) {
+    SetAt(model, time);
+    const double sunZenith = model.GetSunZenith(), sunAzimuth = model.GetSunAzimuth();
+    const double gamma = std::acos(std::cos(sunAzimuth - phi) * std::sin(sunZenith) * std::sin(theta) +
+                                   std::cos(theta) * std::cos(sunZenith));
+    const double zenith[3] = {model.GetZenithLuminance(), model.GetZenithChromaX(), model.GetZenithChromaY()};
+    double value[3];
+    for (int c = 0; c < 3; ++c) value[c] = zenith[c] * F(coefficients[c], theta, gamma) / F(coefficients[c], 0, sunZenith);
+    const double Y = value[0], cx = value[1], cy = value[2];
+    LinearRgb rgb = XyzToRgb(CieXyz{float(cx / cy * Y), float(Y), float((1 - cx - cy) / cy * Y)});
+    ASSERT_GE(std::min({rgb.r, rgb.g, rgb.b}), 0.0f) << time;
+    EXPECT_NEAR(Luminance(Vec3(float(x), float(y), float(z))), 0.9278f * rgb.g + 0.0722f * rgb.b, 2e-4f) << time;
+  }
+}
+
 TEST_F(SkyModelTest, DirectionsBelowTheHorizonTakeTheHorizonColour) {
   SetAt(model, 18.0f);
   for (Vec3 below : {Vec3(2, -1, 0), Vec3(-1, -4, 3), Vec3(0.3f, 0, -1)}) {

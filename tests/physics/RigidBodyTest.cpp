@@ -200,4 +200,59 @@ TEST(BoundingBox, OverlapsIncludeTouchingFacesAndTransformsEncloseTheCorners) {
   EXPECT_NEAR(turned.max.y, 10, 1e-4);
 }
 
+// The box of the eight corners, each taken through the matrix as a point.
+CBoundingBox CornerBox(const CBoundingBox& box, const Matrix4& m) {
+  Vec3 corners[8];
+  box.GetCorners(corners);
+  CBoundingBox out;
+  out.Set(Vec3(1e20f, 1e20f, 1e20f), Vec3(-1e20f, -1e20f, -1e20f));
+  for (const Vec3& corner : corners) {
+    CBoundingBox point;
+    const Vec3 p = corner.TransformCoord(m);
+    point.Set(p, p);
+    out.Expand(point);
+  }
+  return out;
+}
+
+// The short way for matrices that keep w at 1 gives the corners' box to the last bit, also when
+// a box is transformed into itself; a projective matrix takes the corners' way.
+TEST(BoundingBox, TransformsGiveTheCornersBoxExactly) {
+  Matrix4 scaled, turned, tilted, moved, projective;
+  scaled.Scaling(0.37f, 2.9f, 1.3f);
+  turned.RotationY(0.731f);
+  tilted.RotationX(-1.9f);
+  moved.Translation(Vec3(123.4f, -0.01f, 98765.4f));
+  projective = scaled;
+  projective.m[2][3] = 0.25f;
+  CBoundingBox box;
+  box.Set(Vec3(-41.3f, 0.0f, -7.77f), Vec3(13.1f, 250.7f, 0.3f));
+  for (const Matrix4& m : {scaled * turned * moved, turned * tilted * moved, tilted * scaled, projective}) {
+    const CBoundingBox expected = CornerBox(box, m);
+    CBoundingBox out = box;
+    out.Transform(out, m);
+    for (const Vec3* v : {&out.min, &out.max}) {
+      const Vec3& e = v == &out.min ? expected.min : expected.max;
+      EXPECT_EQ(std::memcmp(v, &e, sizeof e), 0) << v->x << " " << v->y << " " << v->z;
+    }
+  }
+}
+
+// A body at rest is not worked out again; one moved in the dynamics world while at rest, or
+// posed anew, is.
+TEST_F(PhysicsTest, ABodyAtRestFollowsAMoveMadeInTheDynamicsWorld) {
+  CRigidBody body(level.get(), 10, At(0, 100, 0), 1);
+  dBodyDisable(body.body);
+  for (int i = 0; i < 3; ++i) body.SyncFromDynamics();
+  dBodySetPosition(body.body, 5, 1, 0);
+  body.SyncFromDynamics();
+  EXPECT_NEAR(body.GetTransform().GetTranslation().x, 500, 1e-3);
+  CBoundingBox box;
+  body.GetWorldBox(box);
+  EXPECT_NEAR(box.min.x, 490, 1e-3);
+  for (int i = 0; i < 3; ++i) body.SyncFromDynamics();
+  body.SetPose(At(-300, 100, 0));
+  EXPECT_NEAR(body.GetTransform().GetTranslation().x, -300, 1e-3);
+}
+
 }  // namespace

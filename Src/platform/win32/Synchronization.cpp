@@ -36,10 +36,13 @@ class SemaphoreObject : public KernelObject {
   }
 
   bool Release(LONG count, LONG* previous) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (count > m_maximum - m_count) return false;
-    if (previous) *previous = m_count;
-    m_count += count;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (count > m_maximum - m_count) return false;
+      if (previous) *previous = m_count;
+      m_count += count;
+    }
+    // Woken after the lock is let go, so a waiter does not wake only to block on it again.
     m_changed.notify_all();
     return true;
   }

@@ -1,8 +1,8 @@
 // Built with ThreadSanitizer: the sky's worker runs its passes while the main thread does to the
 // dome what a device reset and a level switch do in the middle of a pass (the directions built
 // again, the model set again, the two passes of device creation, a new base time), polls the
-// progress, takes the colours over, runs passes one after another on the same worker, and ends
-// a worker in the middle of a pass.
+// progress, takes the colours over (looking, or waiting for the signal), runs passes one after
+// another on the same worker, and ends a worker in the middle of a pass.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -86,6 +86,15 @@ int main() {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ok = Check(!worker.TakeDone(), "no pass for a start while one was open") && ok;
   worker.SetBudget(150);
+  // A caller with nothing else to do sleeps until the pass ends; with no pass open it waits
+  // out its time and takes nothing.
+  auto started = std::chrono::steady_clock::now();
+  worker.Start();
+  ok = Check(worker.TakeDone(5000), "a wait for the pass ends with the pass") && ok;
+  ok = Check(std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(100),
+             "the wait lasts the paced pass") && ok;
+  ok = Check(AllLit(worker.GetColors()), "the waited-for pass gives colours") && ok;
+  ok = Check(!worker.TakeDone(20), "a wait with no pass open times out") && ok;
   // A level switch: the dome released and built again while the pass runs; the colours made at
   // creation stay whatever the pass over the old dome found.
   worker.Start();
