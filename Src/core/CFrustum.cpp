@@ -45,7 +45,22 @@ void CFrustum::FromMatrix(const Matrix4& m) {
   m_planes[kBottom] = Normalised(Sum(c3, c1, 1));
 }
 
+bool CFrustum::BeyondClipPlane(const Vec3& centre, float radius) const {
+  return m_clipped && -PlaneValue(m_clipPlane, centre) > radius;
+}
+
+bool CFrustum::BeyondClipPlane(const Vec3& boxMin, const Vec3& boxMax) const {
+  if (!m_clipped) return false;
+  Vec3 positive, negative;
+  PlaneVertices(m_clipPlane, boxMin, boxMax, &positive, &negative);
+  return PlaneValue(m_clipPlane, positive) < 0;
+}
+
 int32_t CFrustum::TestSphere(const Vec3& centre, float radius, int32_t* decidingPlane) const {
+  if (BeyondClipPlane(centre, radius)) {
+    if (decidingPlane) *decidingPlane = kClipPlane;
+    return kOutside;
+  }
   for (int32_t i = 0; i < kPlaneCount; ++i) {
     float dist = PlaneValue(m_planes[i], centre);
     int32_t result = -dist > radius ? kOutside : std::fabs(dist) <= radius ? kCrossing : kInside;
@@ -59,6 +74,7 @@ int32_t CFrustum::TestSphere(const Vec3& centre, float radius, int32_t* deciding
 }
 
 int32_t CFrustum::TestBox(const Vec3& boxMin, const Vec3& boxMax) const {
+  if (BeyondClipPlane(boxMin, boxMax)) return kOutside;
   bool crossing = false;
   for (const Vec4& plane : m_planes) {
     Vec3 positive, negative;

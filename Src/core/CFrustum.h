@@ -11,7 +11,8 @@ struct IDirect3DDevice8;
 
 class CFrustum {
  public:
-  enum Plane : int32_t { kNear = 0, kFar, kLeft, kRight, kTop, kBottom, kPlaneCount };
+  // kClipPlane: the user clip plane, when one is set, decided.
+  enum Plane : int32_t { kNear = 0, kFar, kLeft, kRight, kTop, kBottom, kPlaneCount, kClipPlane };
   // Results of the sphere and box tests.
   enum Test : int32_t { kInside = 0, kCrossing = 1, kOutside = 2 };
 
@@ -22,12 +23,21 @@ class CFrustum {
   void SetPlane(int32_t index, const Vec4& plane) { m_planes[index] = plane; }
   const Vec4& GetPlane(int32_t index) const { return m_planes[index]; }
 
+  // A plane that the device clips at as well, so that what lies wholly beyond it is culled;
+  // kept until cleared, whatever the view does meanwhile.
+  void SetClipPlane(const Vec4& plane) {
+    m_clipPlane = plane;
+    m_clipped = true;
+  }
+  void ClearClipPlane() { m_clipped = false; }
+
   // The planes of a view x projection matrix (row vectors), normalised. The near plane lies at
   // clip-space z = -w, nearer than the projection's near distance.
   void FromMatrix(const Matrix4& m);
 
   // The first plane that the sphere crosses or lies outside of decides; decidingPlane gets its
-  // index, or kPlaneCount when the sphere is inside.
+  // index, or kPlaneCount when the sphere is inside. The clip plane can only cull: what
+  // crosses it is clipped by the device.
   int32_t TestSphere(const Vec3& centre, float radius, int32_t* decidingPlane = nullptr) const;
   int32_t TestBox(const Vec3& boxMin, const Vec3& boxMax) const;
 
@@ -37,7 +47,12 @@ class CFrustum {
   void DrawEdges(IDirect3DDevice8* device, const Matrix4& frustumMatrix, const Matrix4& transform) const;
 
  private:
+  bool BeyondClipPlane(const Vec3& centre, float radius) const;
+  bool BeyondClipPlane(const Vec3& boxMin, const Vec3& boxMax) const;
+
   Vec4 m_planes[kPlaneCount];
+  Vec4 m_clipPlane;
+  bool m_clipped = false;
 };
 
 // The form model code calls.

@@ -4,6 +4,7 @@
 // every frame and drawn up to nine times side by side with a far ring to the horizon; with
 // environment-mapped bumps it shows images of the scene refracted below and mirrored above it,
 // rendered off screen on alternate frames. It answers wave heights and cells for scripts.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,8 @@ class qorWater : public CSceneObject {
   // The displaced grid around the camera, with its normals, foam and the height and cell maps;
   // the ripples only when asked for.
   void BuildSurface(qorScene* scene, float heightFactor, bool withRipples);
+  // The drawn alpha of a vertex's foam amount.
+  static D3DCOLOR FoamAlpha(float foam) { return static_cast<D3DCOLOR>(std::clamp(foam, 0.0f, 1.0f) * 255.0f); }
   // Writes the surface's vertices as drawn from the camera; returns the lowest y.
   float FillVertices(WaterVertex* out, const Vec3& camera, float uvScale) const;
   const std::vector<Vec3>& GetPositions() const { return m_positions; }
@@ -162,7 +165,8 @@ class qorWater : public CSceneObject {
   void SetBumpPass(IDirect3DDevice8* device, qorScene* scene, const Pass& pass, bool ring, D3DCOLOR fogColour);
   int32_t RenderPlainPass(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles);
   int32_t RenderFoam(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles);
-  void SetSunLight(IDirect3DDevice8* device, qorScene* scene, const D3DLIGHT8& sun);
+  bool AnyFoamShown() const;
+  void SetSunLight(IDirect3DDevice8* device, const D3DLIGHT8& sun);
   IDirect3DTexture8* BumpFrame(qorScene* scene) const;
 
   // The off-screen images.
@@ -206,5 +210,6 @@ class qorWater : public CSceneObject {
   IDirect3DIndexBuffer8* m_surfaceIB = nullptr;
   UINT m_targetWidth = 0, m_targetHeight = 0;
   int32_t m_phase = 0;
+  bool m_skyImageDrawn = false;  // the sky reflection holds more than its black clear
   uint32_t m_missingCaustics = 0;  // frames whose file was not found, not asked for again
 };

@@ -3,6 +3,7 @@
 // without them, the scene mirrored about the ground and its softened copy every other frame.
 #include <cmath>
 
+#include "core/CFrustum.h"
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
 #include "core/qorScene.h"
@@ -30,11 +31,13 @@ void setTextureOffset(IDirect3DDevice8* device, float u, float v) {
   device->SetTransform(D3DTS_TEXTURE0, &shift);
 }
 
-void setClipPlane(IDirect3DDevice8* device, float normalY, float level) {
-  // Keeps the points where normalY x y - normalY x level >= 0.
+// Keeps the points where normalY x y - normalY x level >= 0; the scene's objects wholly on
+// the other side are not drawn at all.
+void setClipPlane(IDirect3DDevice8* device, qorScene* scene, float normalY, float level) {
   const float plane[4] = {0.0f, normalY, 0.0f, -normalY * level};
   device->SetClipPlane(0, plane);
   device->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+  scene->GetFrustum()->SetClipPlane(Vec4(plane[0], plane[1], plane[2], plane[3]));
 }
 
 void clearTarget(IDirect3DDevice8* device, D3DCOLOR colour) {
@@ -44,8 +47,9 @@ void clearTarget(IDirect3DDevice8* device, D3DCOLOR colour) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
 }
 
-void endClipping(IDirect3DDevice8* device) {
+void endClipping(IDirect3DDevice8* device, qorScene* scene) {
   device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  scene->GetFrustum()->ClearClipPlane();
   device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
 }
 
@@ -77,6 +81,7 @@ int32_t qorWater::RenderOffscreenPass(IDirect3DDevice8* device, qorScene* scene)
   // sun in the mirror.
   ClearTarget(device, scene, m_refraction, scene->GetBGColor());
   ClearTarget(device, scene, m_skyReflection, 0);
+  m_skyImageDrawn = false;
   return 0;
 }
 
@@ -104,11 +109,11 @@ void qorWater::RenderRefraction(IDirect3DDevice8* device, qorScene* scene) {
   IDirect3DSurface8* surface = nullptr;
   if (!BeginTarget(renderer, m_refraction, surface)) return;
   clearTarget(device, scene->GetBGColor());
-  setClipPlane(device, -1.0f, m_level);
+  setClipPlane(device, scene, -1.0f, m_level);
   scene->SetRefractionPass(true);
   scene->Render(device, scene);
   scene->SetRefractionPass(false);
-  endClipping(device);
+  endClipping(device, scene);
   renderer->EndScene();
   surface->Release();
 }
@@ -124,15 +129,16 @@ void qorWater::RenderMirrored(IDirect3DDevice8* device, qorScene* scene, IDirect
   mirror.Reflection(Vec3(0.0f, m_level, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
   scene->SetMatrix(qorScene::kMatrixView, mirror * view);
   scene->ApplyTransforms(device);
-  setClipPlane(device, 1.0f, m_level);
+  setClipPlane(device, scene, 1.0f, m_level);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   scene->SetMirroredPass(true);
   scene->SetReflectionPass(skyOnly);
-  scene->Render(device, scene);
+  int32_t drawn = scene->Render(device, scene);
+  if (skyOnly) m_skyImageDrawn = drawn > 0;
   scene->SetReflectionPass(false);
   scene->SetMirroredPass(false);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  endClipping(device);
+  endClipping(device, scene);
   scene->SetMatrix(qorScene::kMatrixView, view);
   scene->ApplyTransforms(device);
   renderer->EndScene();

@@ -138,14 +138,18 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   device->SetIndices(m_surfaceIB, 0);
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   std::vector<TileOffset> tiles = VisibleTiles(scene);
-  if (scene->IsSkyDomeEnabled()) SetSunLight(device, scene, saved.sun);
+  // Without the sky the light is the level's, but the colour is still the water's own, not
+  // that of whatever was drawn before.
+  if (const MaterialParams* material = scene->FindMaterial("water1")) device->SetMaterial(&material->material);
+  if (scene->IsSkyDomeEnabled()) SetSunLight(device, saved.sun);
   const FogParams& fog = scene->GetFog();
   D3DCOLOR waterFog = opaque(scene->GetScriptGlobal("FFR") * fog.red, scene->GetScriptGlobal("FFG") * fog.green,
                              scene->GetScriptGlobal("FFB") * fog.blue);
   device->SetRenderState(D3DRS_FOGCOLOR, waterFog);
 
   int32_t count = embm ? RenderBumpPasses(device, scene, tiles, lowest, waterFog) : RenderPlainPass(device, scene, tiles);
-  if (!m_underWater) count += RenderFoam(device, scene, tiles);
+  // Foam of alpha 0 everywhere would leave every pixel as it is.
+  if (!m_underWater && AnyFoamShown()) count += RenderFoam(device, scene, tiles);
   RestoreStates(device, scene, saved);
   return count;
 }
@@ -217,11 +221,10 @@ int32_t qorWater::DrawFarRing(IDirect3DDevice8* device, const Vec3& camera, floa
   return kFarRingTriangles;
 }
 
-void qorWater::SetSunLight(IDirect3DDevice8* device, qorScene* scene, const D3DLIGHT8& sun) {
+void qorWater::SetSunLight(IDirect3DDevice8* device, const D3DLIGHT8& sun) {
   D3DLIGHT8 tinted = waterSun(sun);
   device->SetLight(0, &tinted);
   device->LightEnable(0, TRUE);
-  if (const MaterialParams* material = scene->FindMaterial("water1")) device->SetMaterial(&material->material);
   device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
   device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
 }
@@ -239,9 +242,13 @@ int32_t qorWater::RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, co
       {2, reflection, 0.6f, -1.0f, 0.6f, -1.0f, "BUMP_SX", "BUMP_SZ", "BUMP_SY"},
       {3, m_skyReflection, 0.6f, -1.0f, 0.6f, -1.0f, "BUMP_HSX", "BUMP_HSZ", "BUMP_HSY"},
   };
+  // The sky's pass adds its image and its fog: with both black it adds nothing.
+  bool skyAddsNothing = !m_skyImageDrawn && halved(fogColour) == 0xFF000000;
+  auto drawn = [&](const Pass& pass) { return pass.number != 3 || !skyAddsNothing; };
   int32_t count = 0;
   if (!m_underWater) {
     for (const Pass& pass : passes) {
+      if (!drawn(pass)) continue;
       SetBumpPass(device, scene, pass, true, fogColour);
       count += DrawFarRing(device, scene->GetCameraPosition(), lowest);
     }
@@ -249,7 +256,7 @@ int32_t qorWater::RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, co
   // The frame render makes the off-screen images for the next frame only when they were shown.
   scene->SetWaterSeen(true);
   for (const Pass& pass : passes) {
-    if (m_underWater && pass.number != 2) continue;
+    if ((m_underWater && pass.number != 2) || !drawn(pass)) continue;
     SetBumpPass(device, scene, pass, false, fogColour);
     count += DrawTiles(device, tiles);
   }
@@ -319,6 +326,10 @@ int32_t qorWater::RenderPlainPass(IDirect3DDevice8* device, qorScene* scene, con
   DisableStage(device, 1);
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   return DrawTiles(device, tiles);
+}
+
+bool qorWater::AnyFoamShown() const {
+  return std::any_of(m_vertexFoam.begin(), m_vertexFoam.end(), [](float foam) { return FoamAlpha(foam) != 0; });
 }
 
 int32_t qorWater::RenderFoam(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles) {

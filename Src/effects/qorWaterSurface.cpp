@@ -155,9 +155,8 @@ float qorWater::FillVertices(WaterVertex* out, const Vec3& camera, float uvScale
       size_t i = static_cast<size_t>(row) * n + column;
       const Vec3& p = m_positions[i];
       const Vec3& normal = m_normals[i];
-      auto alpha = static_cast<D3DCOLOR>(std::clamp(m_vertexFoam[i], 0.0f, 1.0f) * 255.0f);
       out[i] = WaterVertex{p.x, p.y, p.z, normal.x * kNormalSideScale, normal.y, normal.z * kNormalSideScale,
-                           alpha << 24 | 0x00FFFFFF, u[column], v[row]};
+                           FoamAlpha(m_vertexFoam[i]) << 24 | 0x00FFFFFF, u[column], v[row]};
       lowest = std::min(lowest, p.y);
     }
   }

@@ -120,6 +120,33 @@ TEST(FrustumEdges, ValuesOfExactlyZeroCross) {
   EXPECT_EQ(frustum.GetPlane(CFrustum::kFar).w, 10.0f);  // stored unnormalised
 }
 
+TEST(FrustumClipPlane, CullsWhatLiesWhollyBeyondItUntilClearedAndOutlivesANewView) {
+  // A water plane at y = 0.5 keeping what lies below it, inside a frustum 10 units each way.
+  CFrustum frustum = ExactFrustum();
+  frustum.SetClipPlane(Vec4(0, -1, 0, 0.5f));
+  const struct {
+    Vec3 centre;
+    float radius;
+    int32_t result, plane;
+  } kSpheres[] = {
+      {Vec3(0, 4, 5), 1.5f, CFrustum::kOutside, CFrustum::kClipPlane},
+      {Vec3(0, 1, 5), 1.0f, CFrustum::kInside, CFrustum::kPlaneCount},  // crossing: clipped, not culled
+      {Vec3(0, -4, 5), 1.0f, CFrustum::kInside, CFrustum::kPlaneCount},
+      {Vec3(0, -4, 20), 1.0f, CFrustum::kOutside, CFrustum::kFar},
+  };
+  for (const auto& c : kSpheres) {
+    int32_t plane = -1;
+    EXPECT_EQ(frustum.TestSphere(c.centre, c.radius, &plane), c.result) << c.centre.y << " " << c.radius;
+    EXPECT_EQ(plane, c.plane) << c.centre.y << " " << c.radius;
+  }
+  EXPECT_EQ(frustum.TestBox(Vec3(-1, 1, 4), Vec3(1, 3, 6)), CFrustum::kOutside);
+  EXPECT_EQ(frustum.TestBox(Vec3(-1, 0, 4), Vec3(1, 3, 6)), CFrustum::kInside);
+  frustum.FromMatrix(Matrix4());  // a new view, as the mirrored pass sets, keeps the plane
+  EXPECT_EQ(frustum.TestSphere(Vec3(0, 0.8f, 0.5f), 0.1f), CFrustum::kOutside);
+  frustum.ClearClipPlane();
+  EXPECT_EQ(frustum.TestSphere(Vec3(0, 0.8f, 0.5f), 0.1f), CFrustum::kInside);
+}
+
 TEST(FrustumCorners, OfAFrustumLookingStraightDown) {
   // Looking down, the side edges run mostly along y.
   Matrix4 camera;

@@ -139,7 +139,7 @@ TEST_F(WaterRender, ThePlainPassLightsTheOceanTextureWithTheWatersMaterial) {
   scene->EnableSkyDome(true);  // the water then lights itself with the sun and its material
   SetSun(Vec3(0, -1, 0));
   Clear();
-  EXPECT_EQ(water->Render(device, scene.get()), 2 * StripPrimitives()) << "one tile, ocean and foam";
+  EXPECT_EQ(water->Render(device, scene.get()), StripPrimitives()) << "one tile; no foam yet, so no foam pass";
   EXPECT_TRUE(RgbNear(Centre(), 0x3366CC)) << std::hex << Centre();
   SetSun(Vec3(0, -0.5f, 0.8660254f));  // 60 degrees off the normal: half the light
   Clear();
@@ -172,17 +172,19 @@ TEST_F(WaterRender, FoamIsLaidOverTheWaterWhereItGathered) {
 
 TEST_F(WaterRender, TheTilesInViewAreDrawnInEachPassAndUnderWaterOnlyOneInTheMiddlePass) {
   MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0));
-  const int32_t tile = StripPrimitives(), ring = 3 * 8;
+  const int32_t tile = StripPrimitives(), ring = 8;
+  // The sky's pass is left out while its image and its fog are black, the foam pass while no
+  // vertex has foam: neither would change a pixel.
   const struct {
     const char* name;
     Vec3 eye, target;
     bool embm;
     int32_t primitives;
   } kViews[] = {
-      {"looking down", Vec3(0, 1000, -1), Vec3(0, 0, 0), true, ring + 3 * tile + tile},
+      {"looking down", Vec3(0, 1000, -1), Vec3(0, 0, 0), true, 2 * ring + 2 * tile},
       // Along +x the camera's tile and the three ahead are in view; the plain pass has no ring.
-      {"along the sea", Vec3(0, 10, 0), Vec3(1, 10, 0), true, ring + 4 * (3 * tile + tile)},
-      {"along the sea, plain", Vec3(0, 10, 0), Vec3(1, 10, 0), false, 4 * (tile + tile)},
+      {"along the sea", Vec3(0, 10, 0), Vec3(1, 10, 0), true, 2 * ring + 4 * 2 * tile},
+      {"along the sea, plain", Vec3(0, 10, 0), Vec3(1, 10, 0), false, 4 * tile},
       {"under water", Vec3(0, -1000, -1), Vec3(0, 0, 0), true, tile},
       {"under water, plain", Vec3(0, -1000, -1), Vec3(0, 0, 0), false, tile},
   };
@@ -193,6 +195,13 @@ TEST_F(WaterRender, TheTilesInViewAreDrawnInEachPassAndUnderWaterOnlyOneInTheMid
     EXPECT_EQ(water->Render(device, scene.get()), view.primitives);
     EXPECT_EQ(water->IsUnderWater(), view.eye.y < 0);
   }
+  // A fog that the sky's pass adds, and foam.
+  scene->SetSetting("EMBM", "true");
+  scene->LookAt(Vec3(0, 1000, -1), Vec3(0, 0, 0), 0);
+  scene->GetFog().red = 1.0f;
+  Lua("FFR = 1 FOAM_NORMALY = 2 FOAM_WHIP = 100");
+  water->Render(device, scene.get());  // gathers the foam
+  EXPECT_EQ(water->Render(device, scene.get()), 3 * ring + 3 * tile + tile);
   water->SetRenderable(false);
   water->Render(device, scene.get());
   EXPECT_FALSE(water->IsUnderWater()) << "a hidden sea has no under";
@@ -253,17 +262,23 @@ TEST_F(WaterRender, WithoutReflectionsTheSeaUnderALightSkyShowsTheSkysColourNotB
   // Ground mode renders only the mirrored image, which holds nothing here: the refraction
   // shows the background b as it would with nothing below the water, so pass 1 draws b and
   // pass 2 leaves b x b. Each pass also fogs 4 % toward the water's black fog: 1000 units
-  // into ground mode's fog from 50 to 25000.
+  // into ground mode's fog from 50 to 25000. The background's alpha is 0, as scripts set it.
   MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0));
   SetWaterMaterial({0, 0, 0, 1}, {1, 1, 1, 1});
-  scene->EnableSkyDome(true);
   SetSun(Vec3(0, -1, 0));
-  scene->SetBGColor(true, 0xFFC8D8EA);
-  RenderFrames(*scene, 3);
-  for (int frame = 0; frame < 2; ++frame) {  // one renders the images, the other does not
-    scene->RenderFrame();
-    D3DCOLOR sea = ShownFrame()[32 * kSize + 32];
-    EXPECT_TRUE(ColourNear(sea | 0xFF000000, 0xFF91A9C7, 3)) << std::hex << sea;
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+  scene->SetBGColor(true, 0x00C8D8EA);
+  for (bool sky : {true, false}) {
+    SCOPED_TRACE(sky ? "the sky's sun" : "no sky, a black material left by the last draw");
+    scene->EnableSkyDome(sky);
+    D3DMATERIAL8 black{};
+    device->SetMaterial(&black);
+    RenderFrames(*scene, 3);
+    for (int frame = 0; frame < 2; ++frame) {  // one renders the images, the other does not
+      scene->RenderFrame();
+      D3DCOLOR sea = ShownFrame()[32 * kSize + 32];
+      EXPECT_TRUE(ColourNear(sea | 0xFF000000, 0xFF91A9C7, 3)) << std::hex << sea;
+    }
   }
 }
 
