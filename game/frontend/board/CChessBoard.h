@@ -86,8 +86,11 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   CChessFigure* GetFigureOnSquare(const std::string& name) const;
   CChessFigure* FindFreeFigure(int kind, int side) const;
   Vec3 SquareToWorld(int file, int rank) const;
-  // Its squares' top; the markers and shadows on it stand a little above.
+  // Its squares' top.
   const Vec3& GetOrigin() const { return m_origin; }
+  // Where the selection markers and the figures' shadows stand: just above the squares of the
+  // board, or of one at y = 0 when there is none.
+  static float MarkHeight(const CChessBoard* board) { return (board ? board->m_origin.y : 0.0f) + 2.0f; }
   static bool DecodeMove(const chess::MoveEntry& move, int& fromFile, int& fromRank, int& toFile, int& toRank);
   const ChessSideFigures& GetSide(int side) const { return m_sides[side == 1 ? 1 : 0]; }
   CChessSelector* GetSelector() const { return m_selector.get(); }

@@ -190,8 +190,7 @@ void CChessFigure::RenderShadow(qorScene* scene) {
   const CChessSelector* selector = m_board ? m_board->GetSelector() : nullptr;
   if (selector && selector->GetSelectedFile() == file && selector->GetSelectedRank() == rank) return;
   const float h = m_shadowSize * 0.5f;
-  // Just above the squares, wherever the board stands.
-  const float y = (m_board ? m_board->GetOrigin().y : 0.0f) + 2.0f;
+  const float y = CChessBoard::MarkHeight(m_board);
   const Vec3 corners[4] = {{at.x - h, y, at.z - h}, {at.x + h, y, at.z - h}, {at.x + h, y, at.z + h}, {at.x - h, y, at.z + h}};
   static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   scene->AddQuad(corners, uv, Vec3(0, 1, 0), m_shadowTexture, -1, kSortedBlend, m_side == 1 ? kBlackShadow : kWhiteShadow, 0, 0);

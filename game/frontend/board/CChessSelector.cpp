@@ -22,8 +22,6 @@ struct TurnMessage {
 };
 
 constexpr int32_t kSortedBlend = 2;
-// Above the board's squares, so that the markers never sink into them.
-constexpr float kMarkerHeight = 2.0f;
 
 // The turn and check messages, translated where they are shown.
 constexpr const char* kComputerTurn = Translatable("Computer turn");
@@ -151,12 +149,10 @@ bool CChessSelector::Update(qorScene* scene) {
 void CChessSelector::PlaceParticles(qorScene* scene) {
   Matrix4 placement;
   placement.RotationY(2.0f * scene->GetTime());
-  placement.SetTranslation(Vec3(static_cast<float>(m_file) * 100.0f - 750.0f, MarkerHeight(), static_cast<float>(m_rank) * 100.0f + 50.0f));
+  placement.SetTranslation(Vec3(static_cast<float>(m_file) * 100.0f - 750.0f, CChessBoard::MarkHeight(m_board), static_cast<float>(m_rank) * 100.0f + 50.0f));
   for (CParticleSource* source : m_particles)
     if (IsLive(source)) source->SetPlacementMatrix(placement);
 }
-
-float CChessSelector::MarkerHeight() const { return (m_board ? m_board->GetOrigin().y : 0.0f) + kMarkerHeight; }
 
 void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
   const int mode = m_board->GetGameMode();
@@ -171,7 +167,7 @@ void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
 int32_t CChessSelector::Render(IDirect3DDevice8*, qorScene* scene) {
   static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const bool blinkOff = static_cast<int64_t>(std::floor(2.0f * scene->GetElapsedTime())) % 2 == 1;
-  const float y = MarkerHeight();
+  const float y = CChessBoard::MarkHeight(m_board);
   for (size_t i = 0; i < m_targets.size(); ++i) {
     const float x = static_cast<float>(m_targets[i].first) * 100.0f - 800.0f;
     const float z = static_cast<float>(m_targets[i].second) * 100.0f;

@@ -54,8 +54,6 @@ class CChessSelector {
   bool Refused(qorScene* scene, CChessBoard* board) const;
   void AnnounceTurn(qorScene* scene, bool white);
   void PlaceParticles(qorScene* scene);
-  // The markers' and particles' height: just above the board's squares.
-  float MarkerHeight() const;
 
   int m_file = 0;
   int m_rank = 0;
