@@ -54,13 +54,17 @@ CJunction* LaneRun(const CRoadSegment& segment, int32_t lane, Vec3& from, Vec3& 
   return segment.ends[forward ? 1 : 0];
 }
 
+// No car on the two discs ahead of `at` along `direction`.
+bool IsRoomAhead(const CRoadNetwork& network, const Vec3& at, const Vec3& direction) {
+  return !network.IsCarNear(at + direction * kNearAhead, kLaneClearance) &&
+         !network.IsCarNear(at + direction * kFarAhead, kLaneClearance);
+}
+
 // Room for a car on the first stretch of a lane, where a car turning into it comes out.
 bool IsExitClear(const CRoadNetwork& network, const CRoadSegment& segment, int32_t lane) {
   Vec3 from, goal;
   LaneRun(segment, lane, from, goal);
-  const Vec3 along = (goal - from).Normalized();
-  return !network.IsCarNear(from + along * kNearAhead, kLaneClearance) &&
-         !network.IsCarNear(from + along * kFarAhead, kLaneClearance);
+  return IsRoomAhead(network, from, (goal - from).Normalized());
 }
 
 }  // namespace
@@ -296,8 +300,7 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
   Vec3 forward = aim - carAt;
   forward.y = 0.0f;
   forward.Normalize();
-  const bool blocked = network->IsCarNear(carAt + forward * kNearAhead, kLaneClearance) ||
-                       network->IsCarNear(carAt + forward * kFarAhead, kLaneClearance);
+  const bool blocked = !IsRoomAhead(*network, carAt, forward);
   if (hold || blocked) {
     car->SetTargetSpeed(0.0f);
   } else {
