@@ -136,7 +136,7 @@ class qorWater : public CSceneObject {
   }
   void DisplaceVertices(qorScene* scene, float heightFactor, bool withRipples);
   void JoinTileEdges();
-  void RecordCells();
+  void RecordCells(const Vec3& camera);
   void ComputeNormals();
   // The foam events the scripts are told of, and the foam that gathers and fades.
   void UpdateFoam(qorScene* scene);

@@ -35,7 +35,7 @@ void qorWater::BuildSurface(qorScene* scene, float heightFactor, bool withRipple
   }
   DisplaceVertices(scene, heightFactor, withRipples);
   JoinTileEdges();
-  RecordCells();
+  RecordCells(scene->GetCameraPosition());
   ComputeNormals();
   UpdateFoam(scene);
 }
@@ -81,8 +81,22 @@ void qorWater::JoinTileEdges() {
   for (int column = 0; column < n; ++column) m_positions[lastRow + column] = m_positions[column] + Vec3(0.0f, 0.0f, width);
 }
 
-void qorWater::RecordCells() {
+void qorWater::RecordCells(const Vec3& camera) {
   int n = m_size;
+  float cell = GetCellSize();
+  auto mask = static_cast<uint32_t>(n - 1);
+  // Each vertex is first laid over the cell its grid place lies in: where the displacement
+  // leaves a cell without a vertex, that one answers rather than a height of an earlier frame.
+  uint32_t firstColumn = static_cast<uint32_t>(TruncateSaturated(camera.x / cell)) - n / 2;
+  uint32_t firstRow = static_cast<uint32_t>(TruncateSaturated(camera.z / cell)) - n / 2;
+  for (int row = 0; row < n; ++row) {
+    size_t cellRow = static_cast<size_t>((firstRow + row) & mask) * n;
+    for (int column = 0; column < n; ++column) {
+      size_t home = cellRow + ((firstColumn + column) & mask);
+      m_heightMap[home] = m_positions[static_cast<size_t>(row) * n + column].y;
+      if (!m_cellMap.empty()) m_cellMap[home] = WaterCell{column, row};
+    }
+  }
   for (int row = 0; row < n; ++row) {
     for (int column = 0; column < n; ++column) {
       const Vec3& p = m_positions[static_cast<size_t>(row) * n + column];

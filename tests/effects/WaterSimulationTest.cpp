@@ -189,6 +189,44 @@ TEST_F(WaterSimulation, HeightsAndCellsAnswerForTheDrawnVerticesAndWrapOverTheGr
   for (const Vec3& p : water->GetPositions()) ASSERT_EQ(water->GetHeight(p), p.y);
 }
 
+TEST_F(WaterSimulation, EveryCellAnswersTheSurfaceOfThisFrameWhereverTheDisplacementLeftIt) {
+  // The choppy sea leaves cells that no displaced vertex falls into, and folds put several
+  // into one: the last one in answers, and an empty cell the vertex laid over it.
+  WaterParams params;
+  params.cellMap = true;
+  Init(params);
+  const int n = 32;
+  const float cell = water->GetCellSize();
+  const Vec3 camera = scene->GetCameraPosition();
+  const float x0 = camera.x - (n * cell / 2 + std::fmod(camera.x, cell));
+  const float z0 = camera.z - (std::fmod(camera.z, cell) + n * cell / 2);
+  auto cellOf = [&](float x, float z) {
+    return (static_cast<int>(std::trunc(z / cell)) & (n - 1)) * n + (static_cast<int>(std::trunc(x / cell)) & (n - 1));
+  };
+  for (int frame = 0; frame < 4; ++frame) {
+    scene->Update(scene.get());
+    water->BuildSurface(scene.get(), 6.0f, false);
+    std::vector<int> vertexOf(n * n, -1);
+    const std::vector<Vec3>& p = water->GetPositions();
+    for (int v = 0; v < n * n; ++v) vertexOf[cellOf(p[v].x, p[v].z)] = v;
+    int empty = static_cast<int>(std::count(vertexOf.begin(), vertexOf.end(), -1));
+    for (int row = 0; row < n; ++row)
+      for (int column = 0; column < n; ++column) {
+        int laidOver = cellOf(x0 + column * cell, z0 + row * cell);  // its place before the displacement
+        if (vertexOf[laidOver] < 0) vertexOf[laidOver] = row * n + column;
+      }
+    ASSERT_GT(empty, 0) << "the case needs cells left empty";
+    for (int row = 0; row < n; ++row)
+      for (int column = 0; column < n; ++column) {
+        const float x = (column + 0.5f) * cell, z = (row + 0.5f) * cell;
+        int v = vertexOf[cellOf(x, z)];
+        ASSERT_EQ(water->GetHeight(Vec3(x, 0, z)), p[v].y) << frame << ": " << column << "," << row;
+        WaterCell found = water->GetCell(x, z);
+        ASSERT_EQ(found.row * n + found.column, v) << frame << ": " << column << "," << row;
+      }
+  }
+}
+
 TEST_F(WaterSimulation, FoamTimersCountDownAndFoldsStartEventsThatTheScriptTakes) {
   // Without displacement nothing folds: the timers only count down.
   Init(Calm());
