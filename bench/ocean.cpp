@@ -18,6 +18,7 @@
 #include "core/CTemplateObject.h"
 #include "core/OffscreenDevice.h"
 #include "core/qorScene.h"
+#include "effects/COceanFFTChoppy.h"
 #include "effects/qorWater.h"
 #include "platform/crt/Rand.h"
 #include "render/CPMTemplate.h"
@@ -43,8 +44,14 @@ void SimulationStep(qorScene& scene, int log2Size) {
   std::vector<WaterVertex> vertices(static_cast<size_t>(n) * n);
   CFFT2D plan;
   plan.Create(log2Size, log2Size, +1);
+  // The raw transforms take a spectrum like the step's own, written just before as the step
+  // writes its own: the same data in the same caches. Run on their own output over and over,
+  // the grids would grow into infinities and NaNs instead.
+  const float* spectrum = reinterpret_cast<const float*>(water->GetOcean()->GetInitialSpectrum());
   std::vector<float> grids[3];
-  for (auto& grid : grids) grid.assign(2 * static_cast<size_t>(n) * n, 0.5f);
+  auto refill = [&] {
+    for (auto& grid : grids) grid.assign(spectrum, spectrum + 2 * static_cast<size_t>(n) * n);
+  };
   auto step = [&] {
     water->Update(&scene);
     water->BuildSurface(&scene, 6.0f, true);
@@ -58,11 +65,13 @@ void SimulationStep(qorScene& scene, int log2Size) {
   for (int run = -10; run < runs; ++run) {
     double start = Seconds();
     step();
+    double stepped = Seconds();
+    refill();
     double middle = Seconds();
     transforms();
     double end = Seconds();
     if (run < 0) continue;
-    stepTimes.push_back((middle - start) * 1000.0);
+    stepTimes.push_back((stepped - start) * 1000.0);
     fftTimes.push_back((end - middle) * 1000.0);
   }
   double simulation = Median(stepTimes), fft = Median(fftTimes);
