@@ -74,7 +74,6 @@ void qorWater::FreeSimulation() {
   m_foamTimer.clear();
   m_heightMap.clear();
   m_cellMap.clear();
-  m_vertexTexel.clear();
   m_indices.clear();
   m_strips.clear();
   m_size = 0;
@@ -126,17 +125,20 @@ void qorWater::UpdateFoamTimers(qorScene* scene) {
   const auto* dz = m_ocean->GetDisplacementZ();
   int n = m_size;
   for (int i = 0; i + 1 < n; ++i) {
+    float* timers = &m_foamTimer[static_cast<size_t>(i) * n];
+    const auto* dxRow = dx + static_cast<size_t>(i) * n;
+    const auto* dzRow = dz + static_cast<size_t>(i) * n;
+    // Without branches, so that the row runs several texels at a time.
     for (int j = 0; j + 1 < n; ++j) {
-      size_t texel = static_cast<size_t>(i) * n + j;
-      float& timer = m_foamTimer[texel];
-      if (timer > 0.0f) continue;  // an event the surface has not handed on yet
-      timer -= dt;
-      if (timer >= -kFoldInterval) continue;
+      float timer = timers[j];
       // Where a displaced texel overtakes its neighbour, the grid folds: a breaking crest.
-      float x = dx[texel].real() + j * cell, xNext = dx[texel + 1].real() + (j + 1) * cell;
-      float z = dz[texel].real() + i * cell, zNext = dz[texel + n].real() + (i + 1) * cell;
-      if (xNext + threshold < x) timer = std::fabs(x - xNext);
-      if (z > zNext + threshold) timer = std::fabs(z - zNext);
+      float x = dxRow[j].real() + j * cell, xNext = dxRow[j + 1].real() + (j + 1) * cell;
+      float z = dzRow[j].real() + i * cell, zNext = dzRow[j + n].real() + (i + 1) * cell;
+      float counted = timer - dt;
+      float fold = xNext + threshold < x ? std::fabs(x - xNext) : counted;
+      fold = z > zNext + threshold ? std::fabs(z - zNext) : fold;
+      // A positive timer is an event the surface has not handed on yet.
+      timers[j] = timer > 0.0f ? timer : counted < -kFoldInterval ? fold : counted;
     }
   }
 }

@@ -134,12 +134,11 @@ class qorWater : public CSceneObject {
     uint32_t row = static_cast<uint32_t>(TruncateSaturated(z / cell)) & mask;
     return static_cast<size_t>(row) * m_size + column;
   }
-  void DisplaceVertices(qorScene* scene, float heightFactor, bool withRipples);
-  void JoinTileEdges();
-  void RecordCells(const Vec3& camera);
-  void ComputeNormals();
-  // The foam events the scripts are told of, and the foam that gathers and fades.
-  void UpdateFoam(qorScene* scene);
+  void DisplaceVertices(const Vec3& camera, float heightFactor, bool withRipples);
+  // With the height and cell maps and the foam that gathers and fades, in one pass.
+  void ComputeNormals(qorScene* scene);
+  // The foam events the scripts are told of.
+  void HandOnFoamEvents(qorScene* scene);
 
   // Device objects.
   bool CreateTargets(IDirect3DDevice8* device, qorScene* scene);
@@ -194,7 +193,7 @@ class qorWater : public CSceneObject {
   std::vector<float> m_foamTimer;
   std::vector<float> m_heightMap;
   std::vector<WaterCell> m_cellMap;
-  std::vector<uint32_t> m_vertexTexel;  // the texel each vertex was displaced by this frame
+  uint32_t m_texelColumn = 0, m_texelRow = 0;  // the texel under vertex (0, 0) this frame
   std::vector<uint16_t> m_indices;
   std::vector<WaterStrip> m_strips;
   uint8_t m_underWater = 0;

@@ -2,6 +2,7 @@
 // height and cell maps that answer the queries, the drawn vertices and the strip list.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/CConsole.h"
 #include "core/TruncateSaturated.h"
@@ -18,8 +19,38 @@ constexpr float kRippleHeight = 4.0f;
 // Flatter normals across the waves soften the light on them.
 constexpr float kNormalSideScale = 0.8f;
 
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+// One row of vertices with x, y and z apart, so that rows run several vertices at a time.
+struct RowOfThree {
+  float* __restrict x;
+  float* __restrict y;
+  float* __restrict z;
+
+  void Load(const Vec3* row, int count) {
+    for (int k = 0; k < count; ++k) x[k] = row[k].x, y[k] = row[k].y, z[k] = row[k].z;
+  }
+};
+
+// The normals of a row's inner vertices from the rows above and below it: the cross products of
+// the four edges around a vertex, taken in turn, sum to the cross product of the two diagonals
+// across it.
+void innerNormals(RowOfThree above, RowOfThree here, RowOfThree below, RowOfThree normal, int count) {
+  const float *__restrict ux = above.x, *__restrict uy = above.y, *__restrict uz = above.z;
+  const float *__restrict hx = here.x, *__restrict hy = here.y, *__restrict hz = here.z;
+  const float *__restrict dx = below.x, *__restrict dy = below.y, *__restrict dz = below.z;
+  float *__restrict nx = normal.x, *__restrict ny = normal.y, *__restrict nz = normal.z;
+  for (int k = 1; k + 1 < count; ++k) {
+    float ax = dx[k] - ux[k], ay = dy[k] - uy[k], az = dz[k] - uz[k];
+    float bx = hx[k + 1] - hx[k - 1], by = hy[k + 1] - hy[k - 1], bz = hz[k + 1] - hz[k - 1];
+    float cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    float length = std::sqrt(cx * cx + cy * cy + cz * cz);
+    float inverse = 1.0f / length;
+    float x = cx * inverse, y = cy * inverse, z = cz * inverse;
+    // Too short to have a direction: up.
+    bool flat = length < 1e-10f;
+    nx[k] = flat ? 0.0f : x;
+    ny[k] = flat ? 1.0f : y;
+    nz[k] = flat ? 0.0f : z;
+  }
 }
 
 }  // namespace
@@ -31,123 +62,121 @@ void qorWater::BuildSurface(qorScene* scene, float heightFactor, bool withRipple
     m_positions.resize(count);
     m_normals.resize(count);
     m_vertexFoam.resize(count);
-    m_vertexTexel.resize(count);
   }
-  DisplaceVertices(scene, heightFactor, withRipples);
-  JoinTileEdges();
-  RecordCells(scene->GetCameraPosition());
-  ComputeNormals();
-  UpdateFoam(scene);
+  DisplaceVertices(scene->GetCameraPosition(), heightFactor, withRipples);
+  ComputeNormals(scene);
+  HandOnFoamEvents(scene);
 }
 
-void qorWater::DisplaceVertices(qorScene* scene, float heightFactor, bool withRipples) {
-  const Vec3& camera = scene->GetCameraPosition();
+void qorWater::DisplaceVertices(const Vec3& camera, float heightFactor, bool withRipples) {
   float cell = GetCellSize();
   int n = m_size;
+  auto mask = static_cast<uint32_t>(n - 1);
   // The mesh follows the camera in whole cells; the waves stay where they are in the world.
-  auto columnOffset = static_cast<uint32_t>(TruncateSaturated(camera.x / cell));
-  auto rowOffset = static_cast<uint32_t>(TruncateSaturated(camera.z / cell));
+  m_texelColumn = static_cast<uint32_t>(TruncateSaturated(camera.x / cell));
+  m_texelRow = static_cast<uint32_t>(TruncateSaturated(camera.z / cell));
   float x0 = camera.x - (n * cell / 2 + std::fmod(camera.x, cell));
   float z0 = camera.z - (std::fmod(camera.z, cell) + n * cell / 2);
-  auto mask = static_cast<uint32_t>(n - 1);
+  // Copies of the mesh (n - 1) cells apart share their border vertices: the last column and
+  // row repeat the first.
+  const Vec3 acrossX((n - 1) * cell, 0.0f, 0.0f), acrossZ(0.0f, 0.0f, (n - 1) * cell);
   const auto* h = m_ocean->GetHeights();
   const auto* dx = m_ocean->GetDisplacementX();
   const auto* dz = m_ocean->GetDisplacementZ();
   const CWaterRipples* ripples = withRipples ? m_ripples.get() : nullptr;
-  for (int row = 0; row < n; ++row) {
-    uint32_t texelRow = (static_cast<uint32_t>(row) + rowOffset) & mask;
-    for (int column = 0; column < n; ++column) {
-      uint32_t texelColumn = (static_cast<uint32_t>(column) + columnOffset) & mask;
-      uint32_t texel = texelRow * n + texelColumn;
-      size_t vertex = static_cast<size_t>(row) * n + column;
-      float y = heightFactor * h[texel].real();
-      if (ripples) y += kRippleHeight * ripples->GetHeight(texelColumn, texelRow);
-      m_positions[vertex] = Vec3(x0 + column * cell + dx[texel].real(), y, z0 + row * cell - dz[texel].real());
-      m_vertexFoam[vertex] = m_foamAmount[texel];
-      m_vertexTexel[vertex] = texel;
-    }
-  }
-}
-
-void qorWater::JoinTileEdges() {
-  // Copies of the mesh (n - 1) cells apart then share their border vertices.
-  int n = m_size;
-  float width = (n - 1) * GetCellSize();
-  for (int row = 0; row < n; ++row) {
-    size_t first = static_cast<size_t>(row) * n;
-    m_positions[first + n - 1] = m_positions[first] + Vec3(width, 0.0f, 0.0f);
-  }
-  size_t lastRow = static_cast<size_t>(n - 1) * n;
-  for (int column = 0; column < n; ++column) m_positions[lastRow + column] = m_positions[column] + Vec3(0.0f, 0.0f, width);
-}
-
-void qorWater::RecordCells(const Vec3& camera) {
-  int n = m_size;
-  float cell = GetCellSize();
-  auto mask = static_cast<uint32_t>(n - 1);
   // Each vertex is first laid over the cell its grid place lies in: where the displacement
   // leaves a cell without a vertex, that one answers rather than a height of an earlier frame.
-  uint32_t firstColumn = static_cast<uint32_t>(TruncateSaturated(camera.x / cell)) - n / 2;
-  uint32_t firstRow = static_cast<uint32_t>(TruncateSaturated(camera.z / cell)) - n / 2;
+  uint32_t homeColumn = m_texelColumn - n / 2, homeRow = m_texelRow - n / 2;
   for (int row = 0; row < n; ++row) {
-    size_t cellRow = static_cast<size_t>((firstRow + row) & mask) * n;
+    uint32_t texelRow = (static_cast<uint32_t>(row) + m_texelRow) & mask;
+    size_t first = static_cast<size_t>(row) * n, texels = static_cast<size_t>(texelRow) * n;
+    Vec3* out = &m_positions[first];
+    float z = z0 + row * cell;
     for (int column = 0; column < n; ++column) {
-      size_t home = cellRow + ((firstColumn + column) & mask);
-      m_heightMap[home] = m_positions[static_cast<size_t>(row) * n + column].y;
+      uint32_t texelColumn = (static_cast<uint32_t>(column) + m_texelColumn) & mask;
+      size_t texel = texels + texelColumn;
+      if (row == n - 1) {
+        out[column] = m_positions[column] + acrossZ;
+      } else if (column == n - 1) {
+        out[column] = out[0] + acrossX;
+      } else {
+        float y = heightFactor * h[texel].real();
+        if (ripples) y += kRippleHeight * ripples->GetHeight(texelColumn, texelRow);
+        out[column] = Vec3(x0 + column * cell + dx[texel].real(), y, z - dz[texel].real());
+      }
+      m_vertexFoam[first + column] = m_foamAmount[texel];
+      size_t home = static_cast<size_t>((homeRow + row) & mask) * n + ((homeColumn + column) & mask);
+      m_heightMap[home] = out[column].y;
       if (!m_cellMap.empty()) m_cellMap[home] = WaterCell{column, row};
     }
   }
-  for (int row = 0; row < n; ++row) {
-    for (int column = 0; column < n; ++column) {
-      const Vec3& p = m_positions[static_cast<size_t>(row) * n + column];
-      size_t cell = CellIndex(p.x, p.z);
-      m_heightMap[cell] = p.y;
-      if (!m_cellMap.empty()) m_cellMap[cell] = WaterCell{column, row};
-    }
-  }
 }
 
-void qorWater::ComputeNormals() {
-  int n = m_size;
-  const Vec3 up(0.0f, 1.0f, 0.0f);
-  // The border rows and columns stay flat; the interior is written below.
-  std::fill_n(m_normals.begin(), n, up);
-  std::fill_n(m_normals.end() - n, n, up);
-  for (int row = 1; row + 1 < n; ++row) {
-    m_normals[static_cast<size_t>(row) * n] = up;
-    m_normals[static_cast<size_t>(row) * n + n - 1] = up;
-    for (int column = 1; column + 1 < n; ++column) {
-      size_t v = static_cast<size_t>(row) * n + column;
-      // The cross products of the four edges around the vertex, taken in turn, sum to this one.
-      Vec3 normal = cross(m_positions[v + n] - m_positions[v - n], m_positions[v + 1] - m_positions[v - 1]);
-      float length = normal.Length();
-      m_normals[v] = length < 1e-10f ? up : normal * (1.0f / length);
-    }
-  }
-}
-
-void qorWater::UpdateFoam(qorScene* scene) {
-  CScriptSystem* script = scene->GetScriptSystem();
-  if (script && !script->GetState()) script = nullptr;
+void qorWater::ComputeNormals(qorScene* scene) {
   float steepest = scene->GetScriptGlobal("FOAM_NORMALY");
   float whip = scene->GetScriptGlobal("FOAM_WHIP");
   float fadeOut = scene->GetScriptGlobal("FOAM_FADEOUT");
   float dt = scene->GetDT();
-  for (size_t v = 0; v < m_positions.size(); ++v) {
-    uint32_t texel = m_vertexTexel[v];
-    float& timer = m_foamTimer[texel];
-    if (timer > 0.0f && script) {
-      const Vec3& p = m_positions[v];
+  int n = m_size;
+  auto mask = static_cast<uint32_t>(n - 1);
+  float cell = GetCellSize();
+  bool cells = !m_cellMap.empty();
+  const Vec3 up(0.0f, 1.0f, 0.0f);
+  // In the order of the vertices, so that the last one into a cell answers for it.
+  auto record = [&](size_t v, int column, int row) {
+    const Vec3& p = m_positions[v];
+    auto cellColumn = static_cast<uint32_t>(TruncateSaturated(p.x / cell)) & mask;
+    auto cellRow = static_cast<uint32_t>(TruncateSaturated(p.z / cell)) & mask;
+    size_t at = static_cast<size_t>(cellRow) * n + cellColumn;
+    m_heightMap[at] = p.y;
+    if (cells) m_cellMap[at] = WaterCell{column, row};
+  };
+  // Steep water whips foam up, the rest lets it fade.
+  auto gatherFoam = [&](float& amount, float normalY) {
+    amount = normalY < steepest ? std::min(1.0f, amount + dt * (steepest - normalY) * whip)
+                                : std::max(0.0f, amount - fadeOut * dt);
+  };
+  // Three rows of positions in turn, and the normals of the middle one.
+  std::vector<float> scratch(12 * static_cast<size_t>(n));
+  RowOfThree rows[4];
+  for (int r = 0; r < 4; ++r) rows[r] = {&scratch[3 * r * n], &scratch[(3 * r + 1) * n], &scratch[(3 * r + 2) * n]};
+  RowOfThree& normal = rows[3];
+  rows[0].Load(&m_positions[0], n);
+  rows[1].Load(&m_positions[n], n);
+  for (int row = 0; row < n; ++row) {
+    size_t first = static_cast<size_t>(row) * n;
+    // The border rows and columns stay flat.
+    if (row == 0 || row == n - 1) {
+      std::fill_n(&m_normals[first], n, up);
+    } else {
+      rows[(row + 1) % 3].Load(&m_positions[first + n], n);
+      innerNormals(rows[(row - 1) % 3], rows[row % 3], rows[(row + 1) % 3], normal, n);
+      m_normals[first] = m_normals[first + n - 1] = up;
+      for (int k = 1; k + 1 < n; ++k) m_normals[first + k] = Vec3(normal.x[k], normal.y[k], normal.z[k]);
+    }
+    float* foam = &m_foamAmount[static_cast<size_t>((static_cast<uint32_t>(row) + m_texelRow) & mask) * n];
+    for (int column = 0; column < n; ++column) {
+      record(first + column, column, row);
+      gatherFoam(foam[(static_cast<uint32_t>(column) + m_texelColumn) & mask], m_normals[first + column].y);
+    }
+  }
+}
+
+void qorWater::HandOnFoamEvents(qorScene* scene) {
+  CScriptSystem* script = scene->GetScriptSystem();
+  if (!script || !script->GetState()) return;
+  if (std::none_of(m_foamTimer.begin(), m_foamTimer.end(), [](float timer) { return timer > 0.0f; })) return;
+  int n = m_size;
+  auto mask = static_cast<uint32_t>(n - 1);
+  for (int row = 0; row < n; ++row) {
+    float* timers = &m_foamTimer[static_cast<size_t>((static_cast<uint32_t>(row) + m_texelRow) & mask) * n];
+    for (int column = 0; column < n; ++column) {
+      float& timer = timers[(static_cast<uint32_t>(column) + m_texelColumn) & mask];
+      if (timer <= 0.0f) continue;
+      const Vec3& p = m_positions[static_cast<size_t>(row) * n + column];
       float handled[1] = {0.0f};
       // A script that does not take the event is asked again next frame.
       if (script->CallEvent("SpawnFoamBubbles", {p.x, p.y, p.z, timer}, handled) && handled[0] > 0.0f) timer = 0.0f;
-    }
-    float& amount = m_foamAmount[texel];
-    float up = m_normals[v].y;
-    if (up < steepest) {
-      amount = std::min(1.0f, amount + dt * (steepest - up) * whip);
-    } else {
-      amount = std::max(0.0f, amount - fadeOut * dt);
     }
   }
 }
