@@ -72,24 +72,7 @@ void COceanFFT::Update(float seconds) {
 
 void COceanFFT::UpdateSpectrum(float seconds) { FillSpectrum(*this, seconds); }
 
-void COceanFFT::Transform() {
-  Execute(m_h.data());
-  CentreAndScale(m_h.data(), 1.0f);
-}
-
-void COceanFFT::CentreAndScale(Complex* grid, float factor) const {
-  for (int i = 0; i < m_nz; ++i) {
-    auto* row = reinterpret_cast<float*>(grid + static_cast<size_t>(i) * m_nx);
-    float even = (i & 1) ? -factor : factor, odd = -even;
-    // Rows are a whole number of (even, odd) column pairs: four floats a pair.
-    for (int j = 0; j < 2 * m_nx; j += 4) {
-      row[j] *= even;
-      row[j + 1] *= even;
-      row[j + 2] *= odd;
-      row[j + 3] *= odd;
-    }
-  }
-}
+void COceanFFT::Transform() { Execute(m_h.data()); }
 
 bool COceanFFT::SaveBumpTga(const char* fileName, float scale, float minimum) const {
   std::vector<unsigned char> pixels(m_h.size() * 3);

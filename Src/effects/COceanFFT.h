@@ -19,7 +19,8 @@ class COceanFFT {
   COceanFFT(const COceanFFT&) = delete;
   COceanFFT& operator=(const COceanFFT&) = delete;
 
-  // Stores the spectrum's value at the texel, whose wave vector is (kx, kz) of length k.
+  // Stores the spectrum's value for the wave vector (kx, kz) of length k at its place in the
+  // transform's grid: the texel's, moved by half the grid each way.
   virtual void SetSpectrumValue(int index, float, float, float, const Complex& value) { m_h[index] = value; }
   // Turns the stored spectrum into the field: heights are then the real parts of GetHeights.
   virtual void Transform();
@@ -48,9 +49,12 @@ class COceanFFT {
   virtual void UpdateSpectrum(float seconds);
   template <typename Ocean>
   void FillSpectrum(Ocean& ocean, float seconds);
-  // Multiplies entry (i, j) by (-1)^(i + j) x factor: the transform's origin is the grid's
-  // centre texel, where k = 0 lies.
-  void CentreAndScale(Complex* grid, float factor) const;
+  // The texel's place in the transform's grid. The texels put k = 0 at the centre, the
+  // transform at its origin: moved by half the grid each way, every wave keeps its value and
+  // the field comes out centred, with no sign (-1)^(i + j) left to apply to it.
+  int TransformIndex(int row, int column) const {
+    return ((row + m_nz / 2) & (m_nz - 1)) * m_nx + ((column + m_nx / 2) & (m_nx - 1));
+  }
   void Execute(Complex* grid) { m_plan.Execute(reinterpret_cast<float*>(grid)); }
 
   int m_nx, m_nz;
@@ -80,8 +84,8 @@ void COceanFFT::FillSpectrum(Ocean& ocean, float seconds) {
     SinCosRow(&m_frequency[static_cast<size_t>(i) * m_nx], seconds, m_nx, m_sine.data(), m_cosine.data());
     for (int j = 0; j < m_nx; ++j) {
       float kx = m_dkx * static_cast<float>(j - m_nx / 2);
-      int index = i * m_nx + j;
-      int mirror = mirrorRow * m_nx + ((m_nx - j) & (m_nx - 1));
+      int index = i * m_nx + j, mirrorColumn = (m_nx - j) & (m_nx - 1);
+      int mirror = mirrorRow * m_nx + mirrorColumn;
       float c = m_cosine[j], s = m_sine[j];
       // h0(k) e + conj(h0(-k)) conj(e), with e = (c, s), multiplied out.
       const Complex& own = m_h0[index];
@@ -89,9 +93,12 @@ void COceanFFT::FillSpectrum(Ocean& ocean, float seconds) {
       Complex value((own.real() + opposite.real()) * c - (own.imag() + opposite.imag()) * s,
                     (own.real() - opposite.real()) * s + (own.imag() - opposite.imag()) * c);
       float k = m_waveNumber[index];
-      ocean.Ocean::SetSpectrumValue(index, kx, kz, k, value);
+      ocean.Ocean::SetSpectrumValue(TransformIndex(i, j), kx, kz, k, value);
       // The mirror makes the grid Hermitian, so that the field comes out real.
-      if (i != m_nz / 2) ocean.Ocean::SetSpectrumValue(mirror, -kx, -kz, k, Complex(value.real(), -value.imag()));
+      if (i != m_nz / 2) {
+        ocean.Ocean::SetSpectrumValue(TransformIndex(mirrorRow, mirrorColumn), -kx, -kz, k,
+                                      Complex(value.real(), -value.imag()));
+      }
     }
   }
 }

@@ -11,14 +11,15 @@ class COceanFFTChoppy : public COceanFFT {
   // Also the displacements' spectra: -i k/|k| times the value, 0 at k = 0.
   void SetSpectrumValue(int index, float kx, float kz, float k, const Complex& value) override {
     COceanFFT::SetSpectrumValue(index, kx, kz, k, value);
-    // A texel's |k| is its mirror's, so the table answers for both; at k = 0 it holds 0.
-    float inverse = m_inverseWaveNumber[index];
+    // The table holds the choppiness over |k| at each place of the grid, 0 at k = 0: the
+    // transform is linear, so the choppiness may scale the spectrum rather than the field.
+    float scale = m_choppinessOverK[index];
     // (0, -kx / k) x value, without the complex product's zero terms.
-    float sx = -kx * inverse, sz = -kz * inverse;
+    float sx = -kx * scale, sz = -kz * scale;
     m_dx[index] = Complex(-sx * value.imag(), sx * value.real());
     m_dz[index] = Complex(-sz * value.imag(), sz * value.real());
   }
-  // Also the displacements, times the choppiness: their real parts are the x and z offsets.
+  // Also the displacements: their real parts are the x and z offsets.
   void Transform() override;
 
   const Complex* GetDisplacementX() const { return m_dx.data(); }
@@ -28,8 +29,7 @@ class COceanFFTChoppy : public COceanFFT {
   void UpdateSpectrum(float seconds) override;
 
  private:
-  float m_choppiness;
   std::vector<Complex> m_dx;
   std::vector<Complex> m_dz;
-  std::vector<float> m_inverseWaveNumber;  // 1 / |k| of every texel
+  std::vector<float> m_choppinessOverK;
 };
