@@ -53,6 +53,29 @@ void innerNormals(RowOfThree above, RowOfThree here, RowOfThree below, RowOfThre
   }
 }
 
+// The cells of a row's vertices, as the height map counts them: truncated toward zero.
+void cellsOf(RowOfThree row, float cell, uint32_t mask, int count, uint32_t* __restrict out) {
+  for (int k = 0; k < count; ++k) {
+    auto column = static_cast<uint32_t>(TruncateSaturated(row.x[k] / cell)) & mask;
+    auto cellRow = static_cast<uint32_t>(TruncateSaturated(row.z[k] / cell)) & mask;
+    out[k] = cellRow * static_cast<uint32_t>(count) + column;
+  }
+}
+
+// Steep water whips foam up, the rest lets it fade.
+struct FoamRule {
+  float steepest, whip, fadeOut, dt;
+
+  void Gather(float* __restrict amounts, const float* __restrict normalY, int count) const {
+    for (int k = 0; k < count; ++k) {
+      float y = normalY[k], amount = amounts[k];
+      float whipped = std::min(1.0f, amount + dt * (steepest - y) * whip);
+      float faded = std::max(0.0f, amount - fadeOut * dt);
+      amounts[k] = y < steepest ? whipped : faded;
+    }
+  }
+};
+
 }  // namespace
 
 void qorWater::BuildSurface(qorScene* scene, float heightFactor, bool withRipples) {
@@ -113,52 +136,47 @@ void qorWater::DisplaceVertices(const Vec3& camera, float heightFactor, bool wit
 }
 
 void qorWater::ComputeNormals(qorScene* scene) {
-  float steepest = scene->GetScriptGlobal("FOAM_NORMALY");
-  float whip = scene->GetScriptGlobal("FOAM_WHIP");
-  float fadeOut = scene->GetScriptGlobal("FOAM_FADEOUT");
-  float dt = scene->GetDT();
+  FoamRule foam{scene->GetScriptGlobal("FOAM_NORMALY"), scene->GetScriptGlobal("FOAM_WHIP"),
+                scene->GetScriptGlobal("FOAM_FADEOUT"), scene->GetDT()};
   int n = m_size;
   auto mask = static_cast<uint32_t>(n - 1);
   float cell = GetCellSize();
-  bool cells = !m_cellMap.empty();
   const Vec3 up(0.0f, 1.0f, 0.0f);
-  // In the order of the vertices, so that the last one into a cell answers for it.
-  auto record = [&](size_t v, int column, int row) {
-    const Vec3& p = m_positions[v];
-    auto cellColumn = static_cast<uint32_t>(TruncateSaturated(p.x / cell)) & mask;
-    auto cellRow = static_cast<uint32_t>(TruncateSaturated(p.z / cell)) & mask;
-    size_t at = static_cast<size_t>(cellRow) * n + cellColumn;
-    m_heightMap[at] = p.y;
-    if (cells) m_cellMap[at] = WaterCell{column, row};
-  };
-  // Steep water whips foam up, the rest lets it fade.
-  auto gatherFoam = [&](float& amount, float normalY) {
-    amount = normalY < steepest ? std::min(1.0f, amount + dt * (steepest - normalY) * whip)
-                                : std::max(0.0f, amount - fadeOut * dt);
-  };
-  // Three rows of positions in turn, and the normals of the middle one.
+  // Three rows of positions in turn, the normals of the middle one and the cells it fell into.
   std::vector<float> scratch(12 * static_cast<size_t>(n));
+  std::vector<uint32_t> cells(n);
   RowOfThree rows[4];
   for (int r = 0; r < 4; ++r) rows[r] = {&scratch[3 * r * n], &scratch[(3 * r + 1) * n], &scratch[(3 * r + 2) * n]};
   RowOfThree& normal = rows[3];
   rows[0].Load(&m_positions[0], n);
   rows[1].Load(&m_positions[n], n);
+  // The border rows and columns stay flat.
+  normal.y[0] = normal.y[n - 1] = 1.0f;
   for (int row = 0; row < n; ++row) {
     size_t first = static_cast<size_t>(row) * n;
-    // The border rows and columns stay flat.
+    const RowOfThree& here = rows[row % 3];
     if (row == 0 || row == n - 1) {
       std::fill_n(&m_normals[first], n, up);
+      std::fill_n(normal.y, n, 1.0f);
     } else {
       rows[(row + 1) % 3].Load(&m_positions[first + n], n);
-      innerNormals(rows[(row - 1) % 3], rows[row % 3], rows[(row + 1) % 3], normal, n);
+      innerNormals(rows[(row - 1) % 3], here, rows[(row + 1) % 3], normal, n);
+      normal.y[0] = normal.y[n - 1] = 1.0f;
       m_normals[first] = m_normals[first + n - 1] = up;
       for (int k = 1; k + 1 < n; ++k) m_normals[first + k] = Vec3(normal.x[k], normal.y[k], normal.z[k]);
     }
-    float* foam = &m_foamAmount[static_cast<size_t>((static_cast<uint32_t>(row) + m_texelRow) & mask) * n];
-    for (int column = 0; column < n; ++column) {
-      record(first + column, column, row);
-      gatherFoam(foam[(static_cast<uint32_t>(column) + m_texelColumn) & mask], m_normals[first + column].y);
+    cellsOf(here, cell, mask, n, cells.data());
+    // In the order of the vertices, so that the last one into a cell answers for it.
+    for (int column = 0; column < n; ++column) m_heightMap[cells[column]] = here.y[column];
+    if (!m_cellMap.empty()) {
+      for (int column = 0; column < n; ++column) m_cellMap[cells[column]] = WaterCell{column, row};
     }
+    // The row's texels run from the mesh's column offset to the end of the texel row, then on
+    // from its start.
+    float* amounts = &m_foamAmount[static_cast<size_t>((static_cast<uint32_t>(row) + m_texelRow) & mask) * n];
+    int wrap = n - static_cast<int>(m_texelColumn & mask);
+    foam.Gather(amounts + (n - wrap), normal.y, wrap);
+    foam.Gather(amounts, normal.y + wrap, n - wrap);
   }
 }
 
