@@ -19,7 +19,8 @@ constexpr float kRippleHeight = 4.0f;
 // Flatter normals across the waves soften the light on them.
 constexpr float kNormalSideScale = 0.8f;
 
-// One row of vertices with x, y and z apart, so that rows run several vertices at a time.
+// One row of vertices with x, y and z apart, so that rows run several vertices at a time: eight
+// on machines with AVX2, four on every other, from one binary.
 struct RowOfThree {
   float* __restrict x;
   float* __restrict y;
@@ -33,7 +34,7 @@ struct RowOfThree {
 // The normals of a row's inner vertices from the rows above and below it: the cross products of
 // the four edges around a vertex, taken in turn, sum to the cross product of the two diagonals
 // across it.
-void innerNormals(RowOfThree above, RowOfThree here, RowOfThree below, RowOfThree normal, int count) {
+[[gnu::target_clones("avx2", "default")]] void innerNormals(RowOfThree above, RowOfThree here, RowOfThree below, RowOfThree normal, int count) {
   const float *__restrict ux = above.x, *__restrict uy = above.y, *__restrict uz = above.z;
   const float *__restrict hx = here.x, *__restrict hy = here.y, *__restrict hz = here.z;
   const float *__restrict dx = below.x, *__restrict dy = below.y, *__restrict dz = below.z;
@@ -54,7 +55,7 @@ void innerNormals(RowOfThree above, RowOfThree here, RowOfThree below, RowOfThre
 }
 
 // The cells of a row's vertices, as the height map counts them: truncated toward zero.
-void cellsOf(RowOfThree row, float cell, uint32_t mask, int count, uint32_t* __restrict out) {
+[[gnu::target_clones("avx2", "default")]] void cellsOf(RowOfThree row, float cell, uint32_t mask, int count, uint32_t* __restrict out) {
   for (int k = 0; k < count; ++k) {
     auto column = static_cast<uint32_t>(TruncateSaturated(row.x[k] / cell)) & mask;
     auto cellRow = static_cast<uint32_t>(TruncateSaturated(row.z[k] / cell)) & mask;
@@ -66,7 +67,7 @@ void cellsOf(RowOfThree row, float cell, uint32_t mask, int count, uint32_t* __r
 struct FoamRule {
   float steepest, whip, fadeOut, dt;
 
-  void Gather(float* __restrict amounts, const float* __restrict normalY, int count) const {
+  [[gnu::target_clones("avx2", "default")]] void Gather(float* __restrict amounts, const float* __restrict normalY, int count) const {
     for (int k = 0; k < count; ++k) {
       float y = normalY[k], amount = amounts[k];
       float whipped = std::min(1.0f, amount + dt * (steepest - y) * whip);
