@@ -3,6 +3,7 @@
 #include "effects/qorWater.h"
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,27 @@ WaterParams bounded(qorScene* scene, WaterParams params) {
   keepPositive(scene, "world scale", params.worldScale, defaults.worldScale);
   return params;
 }
+
+// Where a displaced texel overtakes its neighbour, the grid folds: a breaking crest.
+struct FoldTest {
+  float cell, threshold, dt;
+
+  // The timers of row i but its last texel; dx and dz are the row's, dz's next row follows.
+  // Without branches, so that the row runs several texels at a time.
+  [[gnu::target_clones("avx2", "default")]] void Row(float* __restrict timers, const std::complex<float>* dx,
+                                                    const std::complex<float>* dz, int i, int n) const {
+    for (int j = 0; j + 1 < n; ++j) {
+      float timer = timers[j];
+      float x = dx[j].real() + j * cell, xNext = dx[j + 1].real() + (j + 1) * cell;
+      float z = dz[j].real() + i * cell, zNext = dz[j + n].real() + (i + 1) * cell;
+      float counted = timer - dt;
+      float fold = xNext + threshold < x ? std::fabs(x - xNext) : counted;
+      fold = z > zNext + threshold ? std::fabs(z - zNext) : fold;
+      // A positive timer is an event the surface has not handed on yet.
+      timers[j] = timer > 0.0f ? timer : counted < -kFoldInterval ? fold : counted;
+    }
+  }
+};
 
 }  // namespace
 
@@ -118,28 +140,13 @@ bool qorWater::Update(qorScene* scene) {
 }
 
 void qorWater::UpdateFoamTimers(qorScene* scene) {
-  float cell = GetCellSize();
-  float threshold = scene->GetScriptGlobal("FOAM_BUBBLES") * cell;
-  float dt = scene->GetDT();
+  FoldTest fold{GetCellSize(), scene->GetScriptGlobal("FOAM_BUBBLES") * GetCellSize(), scene->GetDT()};
   const auto* dx = m_ocean->GetDisplacementX();
   const auto* dz = m_ocean->GetDisplacementZ();
   int n = m_size;
   for (int i = 0; i + 1 < n; ++i) {
-    float* timers = &m_foamTimer[static_cast<size_t>(i) * n];
-    const auto* dxRow = dx + static_cast<size_t>(i) * n;
-    const auto* dzRow = dz + static_cast<size_t>(i) * n;
-    // Without branches, so that the row runs several texels at a time.
-    for (int j = 0; j + 1 < n; ++j) {
-      float timer = timers[j];
-      // Where a displaced texel overtakes its neighbour, the grid folds: a breaking crest.
-      float x = dxRow[j].real() + j * cell, xNext = dxRow[j + 1].real() + (j + 1) * cell;
-      float z = dzRow[j].real() + i * cell, zNext = dzRow[j + n].real() + (i + 1) * cell;
-      float counted = timer - dt;
-      float fold = xNext + threshold < x ? std::fabs(x - xNext) : counted;
-      fold = z > zNext + threshold ? std::fabs(z - zNext) : fold;
-      // A positive timer is an event the surface has not handed on yet.
-      timers[j] = timer > 0.0f ? timer : counted < -kFoldInterval ? fold : counted;
-    }
+    size_t row = static_cast<size_t>(i) * n;
+    fold.Row(&m_foamTimer[row], dx + row, dz + row, i, n);
   }
 }
 
