@@ -70,7 +70,12 @@ void COceanFFT::Update(float seconds) {
   Transform();
 }
 
-void COceanFFT::UpdateSpectrum(float seconds) { FillSpectrum(*this, seconds); }
+void COceanFFT::UpdateSpectrum(float seconds) {
+  for (int i = 0; i <= m_nz / 2; ++i) {
+    TurnRow(i, seconds);
+    FillTexels(*this, i, 0, m_nx);
+  }
+}
 
 void COceanFFT::Transform() { Execute(m_h.data()); }
 

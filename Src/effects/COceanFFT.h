@@ -47,8 +47,18 @@ class COceanFFT {
   // Every texel's value at the time, through SetSpectrumValue. Each ocean runs the loop made
   // for its own SetSpectrumValue, which then joins the loop instead of being called per texel.
   virtual void UpdateSpectrum(float seconds);
+  // The phase turns of row i's waves at the time, for the row's texels.
+  void TurnRow(int i, float seconds) {
+    SinCosRow(&m_frequency[static_cast<size_t>(i) * m_nx], seconds, m_nx, m_sine.data(), m_cosine.data());
+  }
+  // Texels [begin, end) of a turned row i, and their mirrors, through SetSpectrumValue.
   template <typename Ocean>
-  void FillSpectrum(Ocean& ocean, float seconds);
+  void FillTexels(Ocean& ocean, int i, int begin, int end);
+  // For oceans that fill runs of texels themselves.
+  const Complex* GetInitial(int row, int column) const { return &m_h0[static_cast<size_t>(row) * m_nx + column]; }
+  const float* GetCosines() const { return m_cosine.data(); }
+  const float* GetSines() const { return m_sine.data(); }
+  Complex* GetSpectrum() { return m_h.data(); }
   // The texel's place in the transform's grid. The texels put k = 0 at the centre, the
   // transform at its origin: moved by half the grid each way, every wave keeps its value and
   // the field comes out centred, with no sign (-1)^(i + j) left to apply to it.
@@ -77,28 +87,25 @@ class COceanFFT {
 };
 
 template <typename Ocean>
-void COceanFFT::FillSpectrum(Ocean& ocean, float seconds) {
-  for (int i = 0; i <= m_nz / 2; ++i) {
-    int mirrorRow = (m_nz - i) & (m_nz - 1);
-    float kz = m_dkz * static_cast<float>(i - m_nz / 2);
-    SinCosRow(&m_frequency[static_cast<size_t>(i) * m_nx], seconds, m_nx, m_sine.data(), m_cosine.data());
-    for (int j = 0; j < m_nx; ++j) {
-      float kx = m_dkx * static_cast<float>(j - m_nx / 2);
-      int index = i * m_nx + j, mirrorColumn = (m_nx - j) & (m_nx - 1);
-      int mirror = mirrorRow * m_nx + mirrorColumn;
-      float c = m_cosine[j], s = m_sine[j];
-      // h0(k) e + conj(h0(-k)) conj(e), with e = (c, s), multiplied out.
-      const Complex& own = m_h0[index];
-      const Complex& opposite = m_h0[mirror];
-      Complex value((own.real() + opposite.real()) * c - (own.imag() + opposite.imag()) * s,
-                    (own.real() - opposite.real()) * s + (own.imag() - opposite.imag()) * c);
-      float k = m_waveNumber[index];
-      ocean.Ocean::SetSpectrumValue(TransformIndex(i, j), kx, kz, k, value);
-      // The mirror makes the grid Hermitian, so that the field comes out real.
-      if (i != m_nz / 2) {
-        ocean.Ocean::SetSpectrumValue(TransformIndex(mirrorRow, mirrorColumn), -kx, -kz, k,
-                                      Complex(value.real(), -value.imag()));
-      }
+void COceanFFT::FillTexels(Ocean& ocean, int i, int begin, int end) {
+  int mirrorRow = (m_nz - i) & (m_nz - 1);
+  float kz = m_dkz * static_cast<float>(i - m_nz / 2);
+  for (int j = begin; j < end; ++j) {
+    float kx = m_dkx * static_cast<float>(j - m_nx / 2);
+    int index = i * m_nx + j, mirrorColumn = (m_nx - j) & (m_nx - 1);
+    int mirror = mirrorRow * m_nx + mirrorColumn;
+    float c = m_cosine[j], s = m_sine[j];
+    // h0(k) e + conj(h0(-k)) conj(e), with e = (c, s), multiplied out.
+    const Complex& own = m_h0[index];
+    const Complex& opposite = m_h0[mirror];
+    Complex value((own.real() + opposite.real()) * c - (own.imag() + opposite.imag()) * s,
+                  (own.real() - opposite.real()) * s + (own.imag() - opposite.imag()) * c);
+    float k = m_waveNumber[index];
+    ocean.Ocean::SetSpectrumValue(TransformIndex(i, j), kx, kz, k, value);
+    // The mirror makes the grid Hermitian, so that the field comes out real.
+    if (i != m_nz / 2) {
+      ocean.Ocean::SetSpectrumValue(TransformIndex(mirrorRow, mirrorColumn), -kx, -kz, k,
+                                    Complex(value.real(), -value.imag()));
     }
   }
 }

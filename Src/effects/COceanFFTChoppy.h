@@ -29,6 +29,10 @@ class COceanFFTChoppy : public COceanFFT {
   void UpdateSpectrum(float seconds) override;
 
  private:
+  // Texels [begin, end) of turned row i, whose mirrors lie in another row, the run's texels
+  // and their mirrors each in one piece of their rows: SetSpectrumValue several at a time.
+  void FillRun(int i, int begin, int end);
+
   std::vector<Complex> m_dx;
   std::vector<Complex> m_dz;
   std::vector<float> m_choppinessOverK;
