@@ -133,9 +133,9 @@ void COceanFFTChoppy::FillRun(int i, int begin, int end) {
                   reinterpret_cast<float*>(GetSpectrum() + mirror),
                   reinterpret_cast<float*>(&m_dx[mirror]),
                   reinterpret_cast<float*>(&m_dz[mirror])};
-  fill(run, static_cast<float>(begin - m_nx / 2), GetStepX(), GetStepZ() * static_cast<float>(i - m_nz / 2), end - begin);
+  fill(run, static_cast<float>(begin - m_nx / 2), GetStepX(), GetStepZ() * static_cast<float>(i - m_nz / 2),
+       end - begin);
 }
-
 
 void COceanFFTChoppy::Transform() {
   COceanFFT::Transform();

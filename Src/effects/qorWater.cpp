@@ -65,7 +65,7 @@ struct FoldTest {
   // The timers of row i but its last texel; dx and dz are the row's, dz's next row follows.
   // Without branches, so that the row runs several texels at a time.
   [[gnu::target_clones("avx2", "default")]] void Row(float* __restrict timers, const std::complex<float>* dx,
-                                                    const std::complex<float>* dz, int i, int n) const {
+                                                     const std::complex<float>* dz, int i, int n) const {
     for (int j = 0; j + 1 < n; ++j) {
       float timer = timers[j];
       float x = dx[j].real() + j * cell, xNext = dx[j + 1].real() + (j + 1) * cell;

@@ -34,11 +34,12 @@ struct RowOfThree {
 // The normals of a row's inner vertices from the rows above and below it: the cross products of
 // the four edges around a vertex, taken in turn, sum to the cross product of the two diagonals
 // across it.
-[[gnu::target_clones("avx2", "default")]] void innerNormals(RowOfThree above, RowOfThree here, RowOfThree below, RowOfThree normal, int count) {
-  const float *__restrict ux = above.x, *__restrict uy = above.y, *__restrict uz = above.z;
-  const float *__restrict hx = here.x, *__restrict hy = here.y, *__restrict hz = here.z;
-  const float *__restrict dx = below.x, *__restrict dy = below.y, *__restrict dz = below.z;
-  float *__restrict nx = normal.x, *__restrict ny = normal.y, *__restrict nz = normal.z;
+[[gnu::target_clones("avx2", "default")]] void innerNormals(RowOfThree above, RowOfThree here, RowOfThree below,
+                                                            RowOfThree normal, int count) {
+  const float* __restrict ux = above.x, * __restrict uy = above.y, * __restrict uz = above.z;
+  const float* __restrict hx = here.x, * __restrict hy = here.y, * __restrict hz = here.z;
+  const float* __restrict dx = below.x, * __restrict dy = below.y, * __restrict dz = below.z;
+  float* __restrict nx = normal.x, * __restrict ny = normal.y, * __restrict nz = normal.z;
   for (int k = 1; k + 1 < count; ++k) {
     float ax = dx[k] - ux[k], ay = dy[k] - uy[k], az = dz[k] - uz[k];
     float bx = hx[k + 1] - hx[k - 1], by = hy[k + 1] - hy[k - 1], bz = hz[k + 1] - hz[k - 1];
@@ -55,7 +56,8 @@ struct RowOfThree {
 }
 
 // The cells of a row's vertices, as the height map counts them: truncated toward zero.
-[[gnu::target_clones("avx2", "default")]] void cellsOf(RowOfThree row, float cell, uint32_t mask, int count, uint32_t* __restrict out) {
+[[gnu::target_clones("avx2", "default")]] void cellsOf(RowOfThree row, float cell, uint32_t mask, int count,
+                                                       uint32_t* __restrict out) {
   for (int k = 0; k < count; ++k) {
     auto column = static_cast<uint32_t>(TruncateSaturated(row.x[k] / cell)) & mask;
     auto cellRow = static_cast<uint32_t>(TruncateSaturated(row.z[k] / cell)) & mask;
@@ -67,7 +69,8 @@ struct RowOfThree {
 struct FoamRule {
   float steepest, whip, fadeOut, dt;
 
-  [[gnu::target_clones("avx2", "default")]] void Gather(float* __restrict amounts, const float* __restrict normalY, int count) const {
+  [[gnu::target_clones("avx2", "default")]] void Gather(float* __restrict amounts, const float* __restrict normalY,
+                                                        int count) const {
     for (int k = 0; k < count; ++k) {
       float y = normalY[k], amount = amounts[k];
       float whipped = std::min(1.0f, amount + dt * (steepest - y) * whip);
