@@ -433,15 +433,23 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
     p.GenerateQuietMoves(moves, mask);
   else if (qply == 0)
     p.GenerateQuietChecks(moves, p.kingSquare[opponent]);
+  const int noMoveScore = inCheck ? ply - kMateScore : standPat;
+  if (moves.empty()) return noMoveScore;
   // The captures are tried first; the quiet checks after them rarely get their turn.
   for (const MoveEntry& e : moves)
     if ((inCheck || IsCapture(e.move)) && !FallsShort(e.move, leastGain)) PrefetchChild(e.move);
   CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
-  const KingSafety safety{inCheck, p.PinnedPieces()};
+  // The pins only once a move comes up: delta pruning may leave none.
+  KingSafety safety{inCheck, {}};
+  bool pinsKnown = false;
   int searched = 0, best = -1;
   for (MoveEntry entryToTry; picker.Next(entryToTry);) {
     const MoveWord move = entryToTry.move;
     if (deltaPruning && FallsShort(move, LeastGain(balance, alpha))) continue;
+    if (!pinsKnown) {
+      safety.pinned = p.PinnedPieces();
+      pinsKnown = true;
+    }
     if (!p.IsLegal(move, safety)) continue;
     p.MakeMove(entryToTry);
     Bitboard childMask;
@@ -468,7 +476,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
     if (line && best >= 0) Append(*line, Slot(ply, best));
     return alpha;
   }
-  return inCheck ? ply - kMateScore : standPat;
+  return noMoveScore;
 }
 
 int NullMoveSearch(int depth16, int alpha, int beta, int ply) {
