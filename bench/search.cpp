@@ -1,5 +1,6 @@
 // search [DEPTH] [levels]: the engine's signature, the fixed-depth searches of its five
-// positions (repeatable node counts, their sum on one line, and the nodes per second), then with
+// positions (repeatable node counts, their sum on one line, and the nodes per second by the wall
+// clock and by the search thread's processor time), then with
 // "levels" each position at each of the ten levels' think times and noise: iteration reached,
 // nodes, nodes per second and the chosen move.
 #include <chrono>
@@ -24,7 +25,7 @@ double PerSecond(uint64_t count, double seconds) { return seconds > 0 ? count / 
 
 void Signature(int depth) {
   uint64_t total = 0;
-  double totalSeconds = 0;
+  double totalSeconds = 0, totalCpuSeconds = 0;
   std::string counts;
   const auto searches = chess::RunSearchSignature(depth);
   for (size_t i = 0; i < searches.size(); ++i) {
@@ -35,10 +36,12 @@ void Signature(int depth) {
                 PerSecond(search.nodes, search.seconds), search.score, move.c_str());
     total += search.nodes;
     totalSeconds += search.seconds;
+    totalCpuSeconds += search.cpuSeconds;
     counts += (counts.empty() ? "" : ", ") + std::to_string(search.nodes);
   }
   std::printf("signature depth %d: %llu nodes (%s)\n", depth, static_cast<unsigned long long>(total), counts.c_str());
   std::printf("signature time %.3f s, nps %.0f\n", totalSeconds, PerSecond(total, totalSeconds));
+  std::printf("signature cpu time %.3f s, nps %.0f\n", totalCpuSeconds, PerSecond(total, totalCpuSeconds));
 }
 
 void Levels() {

@@ -71,6 +71,8 @@ class CChessPosition {
 
   // Pseudo-legal generation for the side to move, in the fixed order the ordering relies on.
   void GenerateCaptures(MoveList& list, Bitboard mask) const;
+  // The same without the captures of pieces off `victims`, but for those that promote.
+  void GenerateCaptures(MoveList& list, Bitboard mask, Bitboard victims) const;
   void GenerateQuietMoves(MoveList& list, Bitboard mask) const;
   void GeneratePawnCaptures(MoveList& list, Bitboard mask) const;
   void GenerateKnightCaptures(MoveList& list, Bitboard mask) const;
@@ -148,11 +150,11 @@ class CChessPosition {
   void DropImpossibleEnPassant();
   // The generators' work, handing the moves to a sink that lists or counts them.
   template <class Sink>
-  void AddCaptures(Sink& out, Bitboard mask) const;
+  void AddCaptures(Sink& out, Bitboard mask, Bitboard victims = kFullMask) const;
   template <class Sink>
   void AddQuietMoves(Sink& out, Bitboard mask) const;
   template <class Sink>
-  void AddPawnCaptures(Sink& out, Bitboard mask) const;
+  void AddPawnCaptures(Sink& out, Bitboard mask, Bitboard victims = kFullMask) const;
   template <class Sink>
   void AddPawnMoves(Sink& out, Bitboard mask) const;
   template <class Sink>

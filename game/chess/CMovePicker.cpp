@@ -1,6 +1,14 @@
 #include "chess/CMovePicker.h"
 
+#include <algorithm>
+
 namespace chess {
+namespace {
+
+// The score's bits in an order that compares as the score does.
+uint32_t OrderedBits(int32_t score) { return static_cast<uint32_t>(score) ^ 0x80000000u; }
+
+}  // namespace
 
 CMovePicker::CMovePicker(MoveList& moves, const CChessPosition& position, MoveWord hashMove, MoveWord killer,
                          int leastGain)
@@ -29,14 +37,13 @@ bool CMovePicker::Next(MoveEntry& entry) {
   MoveEntry* const entries = m_moves.data();
   const size_t count = m_moves.size();
   for (;;) {
-    // The first of the lowest scores, as the stable sort would put it first.
-    size_t best = 0;
-    int32_t lowest = entries[0].score;
-    for (size_t i = 1; i < count; ++i)
-      if (entries[i].score < lowest) {
-        best = i;
-        lowest = entries[i].score;
-      }
+    // The first of the lowest scores, as the stable sort would put it first: the least of the
+    // scores with their slots below them, which a conditional move finds without a jump the
+    // processor would have to guess.
+    uint64_t least = std::numeric_limits<uint64_t>::max();
+    for (size_t i = 0; i < count; ++i) least = std::min(least, uint64_t{OrderedBits(entries[i].score)} << 32 | i);
+    const size_t best = static_cast<uint32_t>(least);
+    const int32_t lowest = entries[best].score;
     const uint64_t bit = best < kMostPending ? uint64_t{1} << best : 0;
     if (m_pending & bit) {
       // Its true score is no better than the one it stood for: unless it is the same, the first

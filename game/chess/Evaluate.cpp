@@ -74,6 +74,24 @@ int OpenLinesInFront(const CChessPosition& p, Square king) {
   return count;
 }
 
+// Inline in the evaluation, which asks it for each queen and both kings.
+inline int PinScoreOf(const CChessPosition& p, Square square) {
+  const PieceCode target = p.board[square];
+  if (target == kEmpty) return 0;
+  const int c = ColourOf(target), e = 1 - c;
+  int score = 0;
+  for (Bitboard pinners = (p.pieces[e][kBishop] & bishopLines[square]) | (p.pieces[e][kRook] & rookLines[square]);
+       pinners;) {
+    const Square pinner = PopLowestBit(pinners);
+    const Bitboard inBetween = between[square][pinner] & p.allOccupied;
+    if (PopCount(inBetween) != 1) continue;
+    const PieceCode pinned = p.board[LowestBitIndex(inBetween)];
+    if (ColourOf(pinned) != c || KindOf(pinned) == kPawn) continue;
+    score += KindOf(p.board[pinner]) < KindOf(pinned) ? 50 : 10;
+  }
+  return score;
+}
+
 // The positional terms. Each side's code takes its colour as a template argument, so that it
 // reads its own and the enemy's sets without asking which colour it is.
 class Evaluation {
@@ -412,7 +430,7 @@ class Evaluation {
         total -= 30;  // an early queen sortie
       }
       if (kingSafety[e] < -35) total += n <= 2 ? 50 : n == 3 ? 25 : 0;
-      total -= PinScore(p, s);
+      total -= PinScoreOf(p, s);
       if (kLastRows<c>.Has(s)) ++seventhQueens[c];
     }
     Attacks<c>(reachedByAll, Bitboard{}, Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook) | Pieces(e, kQueen));
@@ -435,7 +453,7 @@ class Evaluation {
     return kingSafety[kWhite] * phase[kBlack] / 32 - kingSafety[kBlack] * phase[kWhite] / 32 +
            (mobility[kWhite] - mobility[kBlack]) * 24 / 16 + attacked(heavyAttacked[kWhite], 10, 75) -
            attacked(heavyAttacked[kBlack], 10, 75) + 5 * PopCount(minorAttacked[kWhite]) -
-           5 * PopCount(minorAttacked[kBlack]) + PinScore(p, p.kingSquare[kBlack]) - PinScore(p, p.kingSquare[kWhite]);
+           5 * PopCount(minorAttacked[kBlack]) + PinScoreOf(p, p.kingSquare[kBlack]) - PinScoreOf(p, p.kingSquare[kWhite]);
   }
 
   const CChessPosition& p;
@@ -524,22 +542,7 @@ int KingOpenLines(const CChessPosition& p, int side, Square king) {
   return side == kWhite ? OpenLinesInFront<kWhite>(p, king) : OpenLinesInFront<kBlack>(p, king);
 }
 
-int PinScore(const CChessPosition& p, Square square) {
-  const PieceCode target = p.board[square];
-  if (target == kEmpty) return 0;
-  const int c = ColourOf(target), e = 1 - c;
-  int score = 0;
-  for (Bitboard pinners = (p.pieces[e][kBishop] & bishopLines[square]) | (p.pieces[e][kRook] & rookLines[square]);
-       pinners;) {
-    const Square pinner = PopLowestBit(pinners);
-    const Bitboard inBetween = between[square][pinner] & p.allOccupied;
-    if (PopCount(inBetween) != 1) continue;
-    const PieceCode pinned = p.board[LowestBitIndex(inBetween)];
-    if (ColourOf(pinned) != c || KindOf(pinned) == kPawn) continue;
-    score += KindOf(p.board[pinner]) < KindOf(pinned) ? 50 : 10;
-  }
-  return score;
-}
+int PinScore(const CChessPosition& p, Square square) { return PinScoreOf(p, square); }
 
 int Evaluate(int alpha, int beta) {
   const CChessPosition& p = searchPosition;

@@ -191,6 +191,11 @@ void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask) const {
   AddCaptures(out, mask);
 }
 
+void CChessPosition::GenerateCaptures(MoveList& list, Bitboard mask, Bitboard victims) const {
+  MoveAppender out(list);
+  AddCaptures(out, mask, victims);
+}
+
 void CChessPosition::GenerateQuietMoves(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
   AddQuietMoves(out, mask);
@@ -206,11 +211,11 @@ uint64_t CChessPosition::CountLegalMoves() const {
 }
 
 template <class Sink>
-void CChessPosition::AddCaptures(Sink& out, Bitboard mask) const {
+void CChessPosition::AddCaptures(Sink& out, Bitboard mask, Bitboard victims) const {
   // The per-kind generators' work in one pass, in their order.
   const Bitboard* own = pieces[sideToMove];
-  const Bitboard enemy = occupied[1 - sideToMove], targets = enemy & mask;
-  AddPawnCaptures(out, mask);
+  const Bitboard enemy = occupied[1 - sideToMove] & victims, targets = enemy & mask;
+  AddPawnCaptures(out, mask, victims);
   AddLeaps(out, own[kKnight], knightAttacks, targets, kCaptureFlag);
   AddSliderCaptures<kBishop>(out, own[kBishop], targets, allOccupied);
   AddSliderCaptures<kRook>(out, own[kRook], targets, allOccupied);
@@ -237,23 +242,24 @@ void CChessPosition::GeneratePawnCaptures(MoveList& list, Bitboard mask) const {
 }
 
 template <class Sink>
-void CChessPosition::AddPawnCaptures(Sink& out, Bitboard mask) const {
+void CChessPosition::AddPawnCaptures(Sink& out, Bitboard mask, Bitboard victims) const {
   const int s = sideToMove;
-  const Bitboard enemy = occupied[1 - s];
+  const Bitboard enemy = occupied[1 - s], wanted = enemy & victims;
   // Only the pawns with a victim in reach and those about to promote have anything to do.
-  Bitboard pawns = pieces[s][kPawn] & kPawnRows & (PawnsAttacking(s, enemy) | Bitboard{0xFFull << 8 * SeventhRow(s)});
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows & (PawnsAttacking(s, wanted) | Bitboard{0xFFull << 8 * SeventhRow(s)});
   while (pawns) {
     Square from = PopLowestBit(pawns);
     bool seventh = RowOf(from) == SeventhRow(s);
     Square push = from + Forward(s);
     if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
     // The capture towards the h-file lands on the higher square for either colour, and comes first.
-    Bitboard victims = pawnAttacks[s][from] & enemy;
+    // A promotion gains its piece whatever it takes.
+    Bitboard taken = pawnAttacks[s][from] & (seventh ? enemy : wanted);
     if (seventh) {
       if (board[push] == kEmpty) out.Promotions(from, push, 0);
-      while (victims) out.Promotions(from, PopHighestBit(victims), kCaptureFlag);
+      while (taken) out.Promotions(from, PopHighestBit(taken), kCaptureFlag);
     } else {
-      while (victims) out.Add(MakeMoveWord(from, PopHighestBit(victims), kCaptureFlag));
+      while (taken) out.Add(MakeMoveWord(from, PopHighestBit(taken), kCaptureFlag));
     }
   }
   if (epSquare == kNoSquare) return;

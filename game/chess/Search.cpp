@@ -245,6 +245,15 @@ bool FallsShort(MoveWord move, int leastGain) {
   return IsCapture(move) && CaptureGain(searchPosition, move) < leastGain;
 }
 
+// All but the enemy's pieces whose capture gains less than the least gain; a capture that
+// promotes gains its piece besides.
+Bitboard WorthTaking(const CChessPosition& p, int leastGain) {
+  const Bitboard* enemy = p.pieces[1 - p.sideToMove];
+  Bitboard cheap;
+  for (int kind = kPawn; kind <= kQueen && kPieceValue[kind] < leastGain; ++kind) cheap |= enemy[kind];
+  return ~cheap;
+}
+
 // Iterations with an aspiration window of 100 around the last score.
 void Deepen(const CChessPosition& position, int depthLimit) {
   int alpha = -kInfinity, beta = kInfinity;
@@ -415,24 +424,32 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   }
 
   const int side = p.sideToMove, opponent = 1 - side;
-  p.GenerateCaptures(moves, mask);
+  const int balance = p.material[side] - p.material[opponent];
+  const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
+  // Alpha only rises, so a capture too small now stays too small: it is not even generated.
+  const int leastGain = deltaPruning ? LeastGain(balance, alpha) : std::numeric_limits<int>::min();
+  p.GenerateCaptures(moves, mask, WorthTaking(p, leastGain));
   if (inCheck)
     p.GenerateQuietMoves(moves, mask);
   else if (qply == 0)
     p.GenerateQuietChecks(moves, p.kingSquare[opponent]);
-  const int balance = p.material[side] - p.material[opponent];
-  const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
-  // Alpha only rises, so a capture too small now stays too small: it needs no ordering score.
-  const int leastGain = deltaPruning ? LeastGain(balance, alpha) : std::numeric_limits<int>::min();
+  const int noMoveScore = inCheck ? ply - kMateScore : standPat;
+  if (moves.empty()) return noMoveScore;
   // The captures are tried first; the quiet checks after them rarely get their turn.
   for (const MoveEntry& e : moves)
     if ((inCheck || IsCapture(e.move)) && !FallsShort(e.move, leastGain)) PrefetchChild(e.move);
   CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
-  const KingSafety safety{inCheck, p.PinnedPieces()};
+  // The pins only once a move comes up: delta pruning may leave none.
+  KingSafety safety{inCheck, {}};
+  bool pinsKnown = false;
   int searched = 0, best = -1;
   for (MoveEntry entryToTry; picker.Next(entryToTry);) {
     const MoveWord move = entryToTry.move;
     if (deltaPruning && FallsShort(move, LeastGain(balance, alpha))) continue;
+    if (!pinsKnown) {
+      safety.pinned = p.PinnedPieces();
+      pinsKnown = true;
+    }
     if (!p.IsLegal(move, safety)) continue;
     p.MakeMove(entryToTry);
     Bitboard childMask;
@@ -459,7 +476,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
     if (line && best >= 0) Append(*line, Slot(ply, best));
     return alpha;
   }
-  return inCheck ? ply - kMateScore : standPat;
+  return noMoveScore;
 }
 
 int NullMoveSearch(int depth16, int alpha, int beta, int ply) {

@@ -1,5 +1,7 @@
 #include "chess/SearchSignature.h"
 
+#include <time.h>
+
 #include <chrono>
 
 #include "chess/CTransTable.h"
@@ -7,6 +9,15 @@
 #include "chess/Search.h"
 
 namespace chess {
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+}  // namespace
 
 const char* const kSignaturePositions[5] = {
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
@@ -25,6 +36,7 @@ std::array<SignatureSearch, 5> RunSearchSignature(int depth) {
   std::array<SignatureSearch, 5> searches;
   for (size_t i = 0; i < searches.size(); ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     gamePosition.SetFen(kSignaturePositions[i], true);
     SignatureSearch& search = searches[i];
     if (Think()) {
@@ -33,6 +45,7 @@ std::array<SignatureSearch, 5> RunSearchSignature(int depth) {
     }
     search.nodes = searchNodes;
     search.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    search.cpuSeconds = ThreadCpuSeconds() - cpuStart;
   }
   thinkTimeMs = savedThinkMs;
   maxDepth = savedDepth;

@@ -17,6 +17,9 @@ struct SignatureSearch {
   int score = 0;
   MoveWord move = kNoMove;
   double seconds = 0;
+  // The processor time the search thread spent on it: on a loaded machine the clock on the wall
+  // also counts the time the thread waited for a processor.
+  double cpuSeconds = 0;
 };
 
 // Starts from the tables as the program starts with them, so the result depends on nothing

@@ -166,6 +166,34 @@ TEST_F(MoveGenTest, MovesJudgedBeforeMakingAgreeWithMakingThem) {
   }
 }
 
+// Leaving out the captures of some pieces leaves the others in their order; a capture that
+// promotes stays whatever it takes, as do en passant and quiet promotions.
+TEST_F(MoveGenTest, CapturesOfPiecesOffTheVictimsAreLeftOut) {
+  const char* starts[] = {kKiwipete, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                          "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "1n1r4/2P1k3/8/8/8/8/5K2/8 w - - 0 1"};
+  std::mt19937 random(9);
+  for (int game = 0; game < 24; ++game) {
+    CChessPosition position = Position(starts[game % 4]);
+    for (int ply = 0; ply < 40; ++ply) {
+      MoveList all;
+      position.GenerateCaptures(all, kFullMask);
+      for (int cheapest = kPawn; cheapest <= kQueen; ++cheapest) {
+        Bitboard victims = kFullMask;
+        for (int kind = kPawn; kind < cheapest; ++kind) victims &= ~position.pieces[1 - position.sideToMove][kind];
+        MoveList expected, kept;
+        for (const MoveEntry& entry : all)
+          if (victims.Has(MoveTo(entry.move)) || MovePromotion(entry.move)) expected.push_back(entry);
+        position.GenerateCaptures(kept, kFullMask, victims);
+        ASSERT_EQ(kept, expected) << position.GetFen() << " cheapest " << cheapest;
+      }
+      MoveList legal;
+      position.GenerateLegalMoves(position.sideToMove, legal);
+      if (legal.empty()) break;
+      position.MakeMove(legal[random() % legal.size()]);
+    }
+  }
+}
+
 TEST_F(MoveGenTest, AttackMaskStopsTheFirstAttacker) {
   CChessPosition position = Position("k7/8/8/8/R7/8/8/Q3K3 w - - 0 1");
   Bitboard mask;
