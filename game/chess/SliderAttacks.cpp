@@ -50,11 +50,16 @@ constexpr uint64_t kBishopMultipliers[64] = {
     0x0400008004904400ull, 0x8000820910010200ull, 0x0048D00410243047ull, 0x4940822809002182ull,
 };
 
-// Every square's attack sets: 2^12 for a rook in the corner, 2^5 for a bishop on the edge.
-constexpr size_t kRookTableSize = 102400;
-constexpr size_t kBishopTableSize = 5248;
-Bitboard rookTable[kRookTableSize];
-Bitboard bishopTable[kBishopTableSize];
+// Every square's slots: 2^12 for a rook in the corner, 2^5 for a bishop on the edge. The
+// distinct sets: the product of the lines' lengths, summed over the squares.
+constexpr size_t kRookSlotCount = 102400;
+constexpr size_t kRookSetCount = 4900;
+constexpr size_t kBishopSlotCount = 5248;
+constexpr size_t kBishopSetCount = 1428;
+uint8_t rookSlots[kRookSlotCount];
+Bitboard rookSets[kRookSetCount];
+uint8_t bishopSlots[kBishopSlotCount];
+Bitboard bishopSets[kBishopSetCount];
 
 Bitboard WalkLines(Square s, int firstDirection, int lastDirection, Bitboard occupied) {
   Bitboard reached;
@@ -74,29 +79,39 @@ Bitboard RelevantSquares(Square s, int firstDirection, int lastDirection) {
   return relevant;
 }
 
-// Fills the square's slots from every subset of its relevant squares; returns the next free slot.
-Bitboard* FillSquare(Square s, int firstDirection, int lastDirection, uint64_t multiplier, SliderMagic& magic,
-                     Bitboard* table) {
+// Fills the square's slots and its distinct sets from every subset of its relevant squares;
+// advances both to their next free entries.
+void FillSquare(Square s, int firstDirection, int lastDirection, uint64_t multiplier, SliderMagic& magic,
+                uint8_t*& slots, Bitboard*& sets) {
   magic.relevant = RelevantSquares(s, firstDirection, lastDirection);
   magic.multiplier = multiplier;
   magic.shift = 64 - PopCount(magic.relevant);
-  magic.attacks = table;
+  magic.slots = slots;
+  magic.sets = sets;
+  int count = 0;
   Bitboard subset;
   do {
-    table[((subset.bits * multiplier) >> magic.shift)] = WalkLines(s, firstDirection, lastDirection, subset);
+    const Bitboard attacks = WalkLines(s, firstDirection, lastDirection, subset);
+    int found = 0;
+    while (found < count && sets[found] != attacks) ++found;
+    if (found == count) sets[count++] = attacks;
+    slots[(subset.bits * multiplier) >> magic.shift] = static_cast<uint8_t>(found);
     subset = Bitboard{(subset.bits - magic.relevant.bits) & magic.relevant.bits};
   } while (subset);
-  return table + (size_t{1} << (64 - magic.shift));
+  slots += size_t{1} << (64 - magic.shift);
+  sets += count;
 }
 
 }  // namespace
 
 void InitSliderAttacks() {
-  Bitboard* rookNext = rookTable;
-  Bitboard* bishopNext = bishopTable;
+  uint8_t* rookSlot = rookSlots;
+  Bitboard* rookSet = rookSets;
+  uint8_t* bishopSlot = bishopSlots;
+  Bitboard* bishopSet = bishopSets;
   for (Square s = 0; s < 64; ++s) {
-    rookNext = FillSquare(s, kNorth, kEast, kRookMultipliers[s], rookMagics[s], rookNext);
-    bishopNext = FillSquare(s, kNorthEast, kSouthWest, kBishopMultipliers[s], bishopMagics[s], bishopNext);
+    FillSquare(s, kNorth, kEast, kRookMultipliers[s], rookMagics[s], rookSlot, rookSet);
+    FillSquare(s, kNorthEast, kSouthWest, kBishopMultipliers[s], bishopMagics[s], bishopSlot, bishopSet);
   }
 }
 

@@ -1,19 +1,24 @@
 #pragma once
-// Attack sets of bishops, rooks and queens on an occupied board in one table look-up: the
-// occupancy of the piece's lines, multiplied by a number found for its square, indexes the
-// attack sets of that square. The set includes the first occupied square of each line.
+// Attack sets of bishops, rooks and queens on an occupied board in two table look-ups: the
+// occupancy of the piece's lines, multiplied by a number found for its square, indexes a slot
+// that names one of the square's attack sets. The set includes the first occupied square of
+// each line.
 #include "chess/ChessTypes.h"
 
 namespace chess {
 
+// A square has far fewer attack sets than occupancies (at most 144 for a rook against 2^12):
+// each slot holds the number of its set among the square's, so that the slots take a byte each
+// and stay in the caches with the sets, where whole sets in every slot would not.
 struct SliderMagic {
   Bitboard relevant;  // the lines without their last squares, which block nothing further
   uint64_t multiplier;
   int shift;
-  const Bitboard* attacks;
+  const uint8_t* slots;
+  const Bitboard* sets;
 
   Bitboard Attacks(Bitboard occupied) const {
-    return attacks[((occupied & relevant).bits * multiplier) >> shift];
+    return sets[slots[((occupied & relevant).bits * multiplier) >> shift]];
   }
 };
 
