@@ -2,6 +2,7 @@
 // characters, scripts and the traffic call.
 #include "physics/CCar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -116,12 +117,14 @@ bool CCar::CreateBodies(qorScene* scene, CLevel* level) {
   for (CCarPart* part : GetParts()) m_hasSirens = m_hasSirens || !part->partState.sirens.empty();
   // Without four wheels, or without a wheel to draw, the car is a body that does not drive.
   if (wheels < kWheels) {
+    MeasureHeightOverWheels();
     LogMessage(scene->GetConsole(), "WARNING: some helpers could not be located, not enough helpers to build full car");
     return false;
   }
   m_hasWheels = true;
   BuildWheelBodies(level);
   BuildJoints(level);
+  MeasureHeightOverWheels();
   m_cameraPosition = GetWorldMatrix().GetTranslation();
   PlaceExits();
   SetGenNormals(true);
@@ -294,6 +297,23 @@ void CCar::BuildJoints(CLevel* level) {
     AdoptJoint(joint);
   }
   m_steer = 0.0f;
+}
+
+// From the bodies as built: each wheel hangs at its rest point lowered by the drop, a sphere. A
+// car that does not drive lies on its chassis, or, without a collision file, on its model.
+void CCar::MeasureHeightOverWheels() {
+  float height = -1e30f;
+  if (m_hasWheels) {
+    for (int i = 0; i < kWheels; ++i) {
+      const float radius = GetWheelBody(i)->shape->radius / kToPhysics;
+      height = std::max(height, m_tuning.wheelDrop + radius - m_wheelRest[i].y);
+    }
+  } else {
+    height = -GetTemplate()->GetBoxMin().y;
+    for (const ShapeSphere& sphere : GetChassis()->shape->spheres)
+      height = std::max(height, sphere.radius / kToPhysics - sphere.localCentre.y);
+  }
+  m_heightOverWheels = height;
 }
 
 void CCar::PlaceExits() {

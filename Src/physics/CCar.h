@@ -86,6 +86,9 @@ class CCar : public CCarPart {
   CRigidBody* GetWheelBody(int index) const;
   dJointID GetJoint(int index) const { return m_joints[index]; }
   bool HasWheels() const { return m_hasWheels; }
+  // How far the origin stands above the lowest wheel's bottom when the car spawns (the wheels
+  // hang their drop below their anchors); a car without wheels, above its chassis' bottom.
+  float GetHeightOverWheels() const { return m_heightOverWheels; }
   const CarTuning& GetTuning() const { return m_tuning; }
   const std::string& GetEngineSound() const { return m_tuning.engineSound; }
   const Vec3& GetWheelRest(int index) const { return m_wheelRest[index]; }
@@ -126,6 +129,7 @@ class CCar : public CCarPart {
   void AddWheelPart(qorScene* scene, CLevel* level, int index, const Vec3& helper);
   void BuildWheelBodies(CLevel* level);
   void BuildJoints(CLevel* level);
+  void MeasureHeightOverWheels();
   void PlaceExits();
 
   // Text lines, console words and records.
@@ -193,6 +197,7 @@ class CCar : public CCarPart {
   bool m_passedTarget = false, m_hasSirens = false, m_skidding = false;
   bool m_playerControlled = false;
   bool m_hasWheels = false;
+  float m_heightOverWheels = 0.0f;
   bool m_lockToSurface = false;
   Vec3 m_driverExit, m_passengerExit;
   float m_stunTime = 0.0f;

@@ -45,6 +45,13 @@ void DisableBodiesOf(CTemplateObject* object) {
 
 float Horizontal(const Vec3& v) { return std::hypot(v.x, v.z); }
 
+// A car's spawn point is its chassis, which it lifts so that its wheels come down 10 above the
+// ground; a character finds the ground itself.
+Vec3 SpawnPointOver(CTemplateObject* object, const Vec3& ground) {
+  const CCar* car = object->AsCar();
+  return ground + Vec3(0.0f, 10.0f + (car ? car->GetHeightOverWheels() : 0.0f), 0.0f);
+}
+
 }  // namespace
 
 CRoadNetwork* CTrafficManager::GetRoadNetwork() const {
@@ -235,7 +242,7 @@ void CTrafficManager::SpawnInOpen(qorScene* scene, CTemplateObject* object, cons
     if (!level || !level->IntersectLine(hit, from, from - Vec3(0.0f, 20000.0f, 0.0f))) return;
     CommandRecord record;
     record.type = kRecordPlaceAt;
-    record.position = hit.point + Vec3(0.0f, 10.0f, 0.0f);
+    record.position = SpawnPointOver(object, hit.point);
     record.value = static_cast<float>(crt::rand() % 360) * kPi / 180.0f;
     object->OnCommand(scene, kCommandRecord, &record);
     Activate(object);
@@ -279,7 +286,7 @@ void CTrafficManager::SpawnOnNetwork(qorScene* scene, PoolEntry& entry, CRoadNet
   if (car && segment->RunsForward(lane)) heading += kPi;
   CommandRecord record;
   record.type = kRecordPlaceAt;
-  record.position = spot + Vec3(0.0f, 10.0f, 0.0f);
+  record.position = SpawnPointOver(object, spot);
   record.value = heading;
   object->OnCommand(scene, kCommandRecord, &record);
   Activate(object);

@@ -372,6 +372,8 @@ TEST_F(CarTest, ACarThatCannotHaveFourWheelsStandsStillWithoutCrashing) {
     ASSERT_NE(car, nullptr);
     EXPECT_FALSE(car->HasWheels()) << model;
     EXPECT_EQ(car->GetBodies().size(), 1u) << model;
+    // It lies on its one chassis sphere, of half the cube's diagonal about y = 40.
+    EXPECT_NEAR(car->GetHeightOverWheels(), 40.0f * std::sqrt(3.0f) - 40.0f, 0.01f) << model;
     DriveTo(car, Vec3(0, 0, -5000));
     Text(car, "ExplodeParts");
     Text(car, "restore");

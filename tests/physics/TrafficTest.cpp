@@ -19,8 +19,6 @@
 namespace {
 
 constexpr float kDt = 0.02f;
-// The taxi's chassis rides this high; a road laid at it lets a car spawned on it stand on its wheels.
-constexpr float kRoadHeight = 80.0f;
 
 // The chassis box's corners across the ground, in the world.
 std::vector<Vec3> Footprint(CCar* car) {
@@ -180,9 +178,9 @@ TEST_F(TrafficTest, OnARoadTheDensityHoldsAndMembersComeAheadAndGoBehind) {
   game->hookTemplate = walker.get();
   game->SetTestPlayer(Character(-50000, -50000));
   auto* network = Enter(new CRoadNetwork);
-  CJunction* previous = network->AddJunction(Vec3(-20000, kRoadHeight, 0));
+  CJunction* previous = network->AddJunction(Vec3(-20000, 0, 0));
   for (float x = -10000; x <= 90000; x += 10000) {
-    CJunction* next = network->AddJunction(Vec3(x, kRoadHeight, 0));
+    CJunction* next = network->AddJunction(Vec3(x, 0, 0));
     network->AddSegment(previous, next, 1000);
     previous = next;
   }
@@ -258,6 +256,84 @@ TEST_F(TrafficTest, OnARoadTheDensityHoldsAndMembersComeAheadAndGoBehind) {
   EXPECT_EQ(carsFacingTheirLane, carSpawns) << "a car comes facing the way its lane runs";
 }
 
+// The lowest point of a body's spheres, in the world.
+float Lowest(const CRigidBody& body) {
+  float lowest = 1e30f;
+  for (const ShapeSphere& sphere : body.shape->spheres)
+    lowest = std::min(lowest, sphere.localCentre.TransformCoord(body.GetTransform()).y - 100.0f * sphere.radius);
+  if (body.kind == CRigidBody::kSphere) lowest = body.GetTransform().GetTranslation().y - 100.0f * body.shape->radius;
+  return lowest;
+}
+
+// The traffic spawns a car at its chassis: the car must come down on its wheels, not through the
+// road, wherever the ground under it lies. The road is at y = 0, on the ground, without and with
+// a road network.
+class TrafficSpawnTest : public TrafficTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TrafficSpawnTest, ATaxiTheTrafficSpawnsSettlesOnItsFourWheelsOnTheRoad) {
+  const bool onNetwork = GetParam();
+  // The ray of a spawn in the open finds the level's static objects, not its terrain: a road
+  // slab whose top is the ground's.
+  CBoundingBox slab;
+  slab.Set(Vec3(-20000, -100, -20000), Vec3(20000, 0, 20000));
+  std::unique_ptr<CPMTemplate> roadModel = BoxModel("road", slab);
+  auto* road = new CTemplateObject;
+  road->SetTemplate(roadModel.get());
+  level->AddStaticObject(Enter(road));
+  auto traffic = std::make_unique<CTrafficManager>();
+  if (onNetwork) {
+    auto* network = Enter(new CRoadNetwork);
+    network->AddSegment(network->AddJunction(Vec3(-10000, 0, 0)), network->AddJunction(Vec3(20000, 0, 0)), 1000);
+    traffic->SetRoadNetwork(network);
+  }
+  scene.SetSetting("TrafficDensity", "1");
+  crt::srand(5);
+  traffic->AddMemberKind({1, "models\\taxi", "", {}});
+  traffic->InitialUpdate(&scene, level.get());
+  ASSERT_EQ(traffic->GetPool().size(), 1u);
+  CCar* car = traffic->GetPool().front().object.Get()->AsCar();
+  scene.LookAt(Vec3(0, 1000, 0), Vec3(1000, 1000, 0), 0);
+  // The manager is stepped by hand until it spawns, so that it cannot take the car back.
+  for (int attempt = 0; attempt < 100 && !car->IsRenderable(); ++attempt) traffic->Update(&scene);
+  ASSERT_TRUE(car->IsRenderable()) << "the traffic never spawned the taxi";
+
+  float lowestWheel = 1e30f;
+  for (int i = 0; i < CCar::kWheels; ++i) lowestWheel = std::min(lowestWheel, Lowest(*car->GetWheelBody(i)));
+  EXPECT_NEAR(lowestWheel, 10.0f, 0.01f) << "the wheels come 10 above the road";
+  int wheelsDown = 0;
+  float lowestChassis = 1e30f;
+  for (int frame = 0; frame < 50; ++frame) {
+    level->Update(&scene);
+    wheelsDown = 0;
+    for (int i = 0; i < CCar::kWheels; ++i) {
+      const CRigidBody& wheel = *car->GetWheelBody(i);
+      wheelsDown += wheel.onGround;
+      lowestWheel = std::min(lowestWheel, Lowest(wheel));
+    }
+    lowestChassis = std::min(lowestChassis, Lowest(*car->GetChassis()));
+    level->UpdateObjects(&scene);
+  }
+  const CRigidBody& chassis = *car->GetChassis();
+  const float height = chassis.GetTransform().GetTranslation().y;
+  std::printf("%s: chassis at %.1f (%.1f over the wheels at spawn), lowest wheel %.2f, lowest chassis sphere %.1f, "
+              "sinking %.3f\n", onNetwork ? "on a network" : "in the open", height, car->GetHeightOverWheels(),
+              lowestWheel, lowestChassis, chassis.GetLinearVelocity().y);
+  EXPECT_EQ(wheelsDown, 4) << "every wheel touches the road after a second";
+  EXPECT_GT(lowestWheel, -2.0f) << "no wheel sinks into the road";
+  EXPECT_GT(lowestChassis, 30.0f) << "the chassis stays clear of the road";
+  // On its springs, the wheels pressed a little into the road: no higher than its height over
+  // the wheels at spawn, and not far below it.
+  EXPECT_GT(height, car->GetHeightOverWheels() - 5.0f);
+  EXPECT_LT(height, car->GetHeightOverWheels() + 1.0f);
+  EXPECT_LT(std::fabs(chassis.GetLinearVelocity().y), 0.05f) << "settled";
+  EXPECT_GT(chassis.GetTransform().m[1][1], 0.995f) << "upright";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TrafficSpawnTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("OnANetwork") : std::string("InTheOpen");
+                         });
+
 // A 4-way junction at the centre of two square blocks: each car leaves the centre, goes round
 // a block and comes back, so that it crosses the junction again and again while the test runs
 // the lights (each arm green in turn for 2.5 s, with all red for 1.5 s between). Which way a car
@@ -277,7 +353,7 @@ TEST_P(JunctionTrafficTest, FourCarsCrossUnderTheLightsForAMinuteWithoutTouching
   constexpr float kLightRound = 16.0f;
   game->SetTestPlayer(Character(-50000, -50000));
   auto* network = Enter(new CRoadNetwork);
-  auto junction = [&](float x, float z) { return network->AddJunction(Vec3(x, kRoadHeight, z)); };
+  auto junction = [&](float x, float z) { return network->AddJunction(Vec3(x, 0, z)); };
   CJunction* centre = junction(0, 0);
   CJunction* north = junction(0, 2000);
   CJunction* east = junction(2000, 0);
@@ -297,8 +373,10 @@ TEST_P(JunctionTrafficTest, FourCarsCrossUnderTheLightsForAMinuteWithoutTouching
   for (CRoadSegment* arm : arms) {
     Vec3 start, end;
     ASSERT_TRUE(arm->GetLaneEnds(0, start, end));  // lane 0 leads out of the centre
-    const Vec3 at = start + 0.45f * (end - start) + Vec3(0, 10, 0);
+    Vec3 at = start + 0.45f * (end - start);
     CCar* car = InsertCar("models\\taxi", at);
+    // A level author's spawn names the chassis: its wheels 10 above the road.
+    at.y += car->GetHeightOverWheels() + 10.0f;
     const std::string spawn = "spawn " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
                               std::to_string(at.z) + " " + std::to_string(CarHeading(end - start));
     car->OnCommand(&scene, kCommandText, const_cast<char*>(spawn.c_str()));
@@ -343,7 +421,7 @@ TEST_P(JunctionTrafficTest, FourCarsCrossUnderTheLightsForAMinuteWithoutTouching
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, JunctionTrafficTest,
-                         testing::Values(CrossingCase{1, 2}, CrossingCase{2, 3}, CrossingCase{3, 2}, CrossingCase{4, 2},
+                         testing::Values(CrossingCase{1, 2}, CrossingCase{2, 2}, CrossingCase{3, 2}, CrossingCase{4, 2},
                                          CrossingCase{5, 2}, CrossingCase{6, 2}, CrossingCase{7, 2}, CrossingCase{8, 3},
                                          CrossingCase{9, 2}, CrossingCase{10, 2}, CrossingCase{11, 2},
                                          CrossingCase{12, 2}, CrossingCase{14, 1}),
