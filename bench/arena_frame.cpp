@@ -4,9 +4,11 @@
 // unpaced for 300 frames from the game's opening camera and from two others: low from White's
 // right, where the camera is pulled in before any wall, and high from Black's side. Prints each
 // arena's median and 99th-percentile frame time and its share of the game's 33 ms frame, then
-// the same scene with the shadows, the particles and the scripts' effects off, in one run. With
-// PICTURES, each view's last frame is written there as a PNG ("-" for none). ARENA measures that
-// arena alone and FRAMES sets the frames of each view, for a profile of one arena.
+// the same scene with the shadows, the particles and the scripts' effects off, in one run. Each
+// arena whose script shows its sea is then measured with the sea on against the same scene with
+// it off ("disable"), with reflections (WaterRefl on) and in ground mode (off). With PICTURES,
+// each view's last frame is written there as a PNG ("-" for none). ARENA measures that arena
+// alone and FRAMES sets the frames of each view, for a profile of one arena.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "Encoders.h"
 #include "core/CLevel.h"
 #include "core/qorScene.h"
+#include "effects/qorWater.h"
 #include "script/CScriptSystem.h"
 #include "stage/GameStage.h"
 
@@ -72,26 +75,72 @@ std::vector<double> TimeFrames(contentgen::GameStage& stage, const View& view, i
   return ms;
 }
 
-// Milliseconds a frame of each view of the arena, all views' frames together.
-bool MeasureArena(const char* level, bool bare, int frames, const std::filesystem::path& pictures, Figures& figures) {
+// How an arena is entered: with its effects or bare, and with its sea as the script left it or
+// switched off, with or without reflections.
+struct Variant {
+  const char* name;
+  bool bare = false;
+  const char* waterRefl = nullptr;  // the setting, or null for the shipped one
+  bool waterOff = false;
+};
+
+// As the script word "disable" leaves it: neither drawn nor moved.
+void HideWater(contentgen::GameStage& stage) {
+  qorWater* water = stage.Scene().GetLevel()->GetWater();
+  water->SetRenderable(false);
+  water->SetUpdatable(false);
+}
+
+bool ShowsWater(contentgen::GameStage& stage) {
+  qorWater* water = stage.Scene().GetLevel()->GetWater();
+  return water && water->IsRenderable() && water->GetOcean();
+}
+
+// Milliseconds a frame of each view of the arena, all views' frames together; false when the
+// arena could not be entered, or when the variant turns off a sea the arena does not show.
+bool MeasureArena(const char* level, const Variant& variant, int frames, const std::filesystem::path& pictures,
+                  Figures& figures) {
   contentgen::GameStage stage(kWidth, kHeight);
   if (!stage.Open()) return false;
-  if (bare) {
+  if (variant.bare) {
     for (const char* setting : {"MaxDecaledShadows", "MaxProjectedShadows"}) stage.Scene().SetSetting(setting, "0");
     stage.Scene().SetSetting("StencilShadows", "false");
     stage.Scene().GetScriptSystem()->SetGlobalNumber("SPECIALFX", 0);
   }
+  if (variant.waterRefl) stage.Scene().SetSetting("WaterRefl", variant.waterRefl);
   if (!stage.Enter(level)) return false;
-  if (bare) Bare(stage);
+  if (variant.bare) Bare(stage);
+  if (variant.waterRefl && !ShowsWater(stage)) return false;
+  if (variant.waterOff) HideWater(stage);
   std::vector<double> all;
   for (const View& view : kViews) {
-    std::string name = std::string(level) + (bare ? "_bare_" : "_") + view.name;
+    std::string name = std::string(level) + "_" + variant.name + view.name;
     std::replace(name.begin(), name.end(), ' ', '_');
     std::vector<double> ms = TimeFrames(stage, view, frames, pictures, name);
     all.insert(all.end(), ms.begin(), ms.end());
   }
   figures = Summarise(all);
   return true;
+}
+
+const Variant kFull{""}, kBare{"bare_", true};
+const Variant kWaterVariants[2][2] = {{{"refl_", false, "true"}, {"refl_dry_", false, "true", true}},
+                                      {{"ground_", false, "false"}, {"ground_dry_", false, "false", true}}};
+
+// The sea's cost in each mode: the median frame with it, without it, and their ratio.
+void PrintWater(const char* level, int frames, const std::filesystem::path& pictures) {
+  double ratios[2]{}, medians[2][2]{};
+  for (int mode = 0; mode < 2; ++mode) {
+    for (int off = 0; off < 2; ++off) {
+      Figures figures{};
+      if (!MeasureArena(level, kWaterVariants[mode][off], frames, pictures, figures)) return;
+      medians[mode][off] = figures.median;
+    }
+    ratios[mode] = medians[mode][0] / medians[mode][1];
+  }
+  std::printf("%-9s %8.2f %8.2f %6.2f   %8.2f %8.2f %6.2f\n", level, medians[0][0], medians[0][1], ratios[0],
+              medians[1][0], medians[1][1], ratios[1]);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -123,7 +172,7 @@ int main(int argc, char** argv) {
   for (const char* level : contentgen::BuiltArenas()) {
     if (!only.empty() && only != level) continue;
     Figures full{}, bare{};
-    if (!MeasureArena(level, false, frames, pictures, full) || !MeasureArena(level, true, frames, pictures, bare)) {
+    if (!MeasureArena(level, kFull, frames, pictures, full) || !MeasureArena(level, kBare, frames, pictures, bare)) {
       std::fprintf(stderr, "arena_frame: %s could not be entered (no device, or its script made no board)\n", level);
       return 1;
     }
@@ -132,5 +181,9 @@ int main(int argc, char** argv) {
                 full.median / bare.median);
     std::fflush(stdout);
   }
+  std::printf("\nthe arenas with a sea, median milliseconds with it and with it off (\"disable\")\n");
+  std::printf("%-9s %8s %8s %6s   %8s %8s %6s\n", "arena", "refl", "dry", "ratio", "ground", "dry", "ratio");
+  for (const char* level : contentgen::BuiltArenas())
+    if (only.empty() || only == level) PrintWater(level, frames, pictures);
   return 0;
 }

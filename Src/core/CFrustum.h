@@ -30,6 +30,9 @@ class CFrustum {
     m_clipped = true;
   }
   void ClearClipPlane() { m_clipped = false; }
+  bool HasClipPlane() const { return m_clipped; }
+  // False without a clip plane.
+  bool BeyondClipPlane(const Vec3& boxMin, const Vec3& boxMax) const;
 
   // The planes of a view x projection matrix (row vectors), normalised. The near plane lies at
   // clip-space z = -w, nearer than the projection's near distance.
@@ -48,7 +51,6 @@ class CFrustum {
 
  private:
   bool BeyondClipPlane(const Vec3& centre, float radius) const;
-  bool BeyondClipPlane(const Vec3& boxMin, const Vec3& boxMax) const;
 
   Vec4 m_planes[kPlaneCount];
   Vec4 m_clipPlane;

@@ -151,13 +151,22 @@ class qorWater : public CSceneObject {
   struct TileOffset {
     float x, z;
   };
+  // A run of one strip's triangles, an even number from the strip's start so that it keeps
+  // its winding, and the box its vertices span this frame.
+  struct StripPiece {
+    uint32_t strip, startIndex, primitiveCount;
+    Vec3 boxMin, boxMax;
+  };
   struct Pass;
   struct SavedStates;
   static SavedStates SaveStates(IDirect3DDevice8* device);
   static void RestoreStates(IDirect3DDevice8* device, qorScene* scene, const SavedStates& saved);
   std::vector<TileOffset> VisibleTiles(qorScene* scene) const;
   float FillVertexBuffer(qorScene* scene);
-  int32_t DrawTiles(IDirect3DDevice8* device, const std::vector<TileOffset>& tiles) const;
+  void MeasureStripPieces();
+  // Pieces wholly within reach of the camera are left out (none at 0).
+  int32_t DrawTiles(IDirect3DDevice8* device, const std::vector<TileOffset>& tiles, const Vec3& camera = Vec3(),
+                    float reach = 0.0f) const;
   int32_t DrawFarRing(IDirect3DDevice8* device, const Vec3& camera, float y) const;
   int32_t RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, const std::vector<TileOffset>& tiles,
                            float lowest, D3DCOLOR fogColour);
@@ -196,6 +205,7 @@ class qorWater : public CSceneObject {
   uint32_t m_texelColumn = 0, m_texelRow = 0;  // the texel under vertex (0, 0) this frame
   std::vector<uint16_t> m_indices;
   std::vector<WaterStrip> m_strips;
+  std::vector<StripPiece> m_pieces;
   uint8_t m_underWater = 0;
 
   // Device objects.

@@ -3,6 +3,7 @@
 // foam on top.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/CFrustum.h"
 #include "core/Matrix4.h"
@@ -25,6 +26,7 @@ constexpr float kFarRingReach = 50000.0f;
 constexpr float kFarRingInner = 1.5f;  // tile widths
 constexpr float kBumpFramesPerSecond = 26.0f;
 constexpr int32_t kFarRingTriangles = 8;
+constexpr uint32_t kPieceTriangles = 64;  // even: every piece starts with the strip's winding
 
 D3DCOLOR opaque(float red, float green, float blue) {
   auto byte = [](float channel) { return static_cast<D3DCOLOR>(std::clamp(channel, 0.0f, 1.0f) * 255.0f); };
@@ -32,6 +34,33 @@ D3DCOLOR opaque(float red, float green, float blue) {
 }
 
 D3DCOLOR halved(D3DCOLOR colour) { return 0xFF000000 | ((colour >> 1) & 0x007F7F7F); }
+
+float renderStateFloat(IDirect3DDevice8* device, D3DRENDERSTATETYPE state) {
+  DWORD bits = 0;
+  device->GetRenderState(state, &bits);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// How far from the camera the device's fog leaves colours as they are: linear fog starts at
+// its start (or its end, if that is nearer); the exponential kinds fog every depth. Both the
+// depth and the range the fog reads are at most the distance.
+float foglessReach(IDirect3DDevice8* device) {
+  DWORD table = D3DFOG_NONE, vertex = D3DFOG_NONE;
+  device->GetRenderState(D3DRS_FOGTABLEMODE, &table);
+  device->GetRenderState(D3DRS_FOGVERTEXMODE, &vertex);
+  if (table != D3DFOG_LINEAR && !(table == D3DFOG_NONE && vertex == D3DFOG_LINEAR)) return 0.0f;
+  return std::max(0.0f, std::min(renderStateFloat(device, D3DRS_FOGSTART), renderStateFloat(device, D3DRS_FOGEND)));
+}
+
+// The distance from p to the farthest corner of the box.
+float farthestCorner(const Vec3& p, const Vec3& boxMin, const Vec3& boxMax) {
+  float x = std::max(std::fabs(p.x - boxMin.x), std::fabs(p.x - boxMax.x));
+  float y = std::max(std::fabs(p.y - boxMin.y), std::fabs(p.y - boxMax.y));
+  float z = std::max(std::fabs(p.z - boxMin.z), std::fabs(p.z - boxMax.z));
+  return std::sqrt(x * x + y * y + z * z);
+}
 
 void setWorld(IDirect3DDevice8* device, float x, float z) {
   D3DMATRIX world = ToD3DMatrix(Matrix4().Translation(x, 0.0f, z));
@@ -135,6 +164,7 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   device->SetVertexShader(kVertexFormat);
   if (m_underWater) device->SetRenderState(D3DRS_FOGEND, FloatBits(scene->GetFog().end + kUnderWaterFogPush));
   float lowest = FillVertexBuffer(scene);
+  MeasureStripPieces();
   device->SetIndices(m_surfaceIB, 0);
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   std::vector<TileOffset> tiles = VisibleTiles(scene);
@@ -180,17 +210,49 @@ std::vector<qorWater::TileOffset> qorWater::VisibleTiles(qorScene* scene) const 
   return visible;
 }
 
-int32_t qorWater::DrawTiles(IDirect3DDevice8* device, const std::vector<TileOffset>& tiles) const {
+void qorWater::MeasureStripPieces() {
+  m_pieces.clear();
+  for (uint32_t s = 0; s < m_strips.size(); ++s) {
+    const WaterStrip& strip = m_strips[s];
+    for (uint32_t first = 0; first < strip.primitiveCount; first += kPieceTriangles) {
+      StripPiece piece{s, strip.startIndex + first, std::min(kPieceTriangles, strip.primitiveCount - first),
+                       m_positions[m_indices[strip.startIndex + first]], m_positions[m_indices[strip.startIndex + first]]};
+      for (uint32_t i = piece.startIndex; i < piece.startIndex + piece.primitiveCount + 2; ++i) {
+        const Vec3& p = m_positions[m_indices[i]];
+        piece.boxMin = Vec3(std::min(piece.boxMin.x, p.x), std::min(piece.boxMin.y, p.y), std::min(piece.boxMin.z, p.z));
+        piece.boxMax = Vec3(std::max(piece.boxMax.x, p.x), std::max(piece.boxMax.y, p.y), std::max(piece.boxMax.z, p.z));
+      }
+      m_pieces.push_back(piece);
+    }
+  }
+}
+
+int32_t qorWater::DrawTiles(IDirect3DDevice8* device, const std::vector<TileOffset>& tiles, const Vec3& camera,
+                            float reach) const {
   device->SetStreamSource(0, m_surfaceVB, sizeof(WaterVertex));
   device->SetIndices(m_surfaceIB, 0);
   int32_t count = 0;
+  // Consecutive pieces of one strip that are drawn go in one draw.
+  auto draw = [&](const StripPiece& run) {
+    const WaterStrip& strip = m_strips[run.strip];
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, strip.firstVertex, strip.vertexCount, run.startIndex,
+                                 run.primitiveCount);
+    count += static_cast<int32_t>(run.primitiveCount);
+  };
   for (const TileOffset& tile : tiles) {
     setWorld(device, tile.x, tile.z);
-    for (const WaterStrip& strip : m_strips) {
-      device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, strip.firstVertex, strip.vertexCount, strip.startIndex,
-                                   strip.primitiveCount);
-      count += static_cast<int32_t>(strip.primitiveCount);
+    Vec3 eye(camera.x - tile.x, camera.y, camera.z - tile.z);  // the camera as the tile's mesh sees it
+    StripPiece run{0, 0, 0, Vec3(), Vec3()};
+    for (const StripPiece& piece : m_pieces) {
+      if (reach > 0.0f && farthestCorner(eye, piece.boxMin, piece.boxMax) <= reach) continue;
+      if (run.primitiveCount && run.strip == piece.strip && run.startIndex + run.primitiveCount == piece.startIndex) {
+        run.primitiveCount += piece.primitiveCount;
+        continue;
+      }
+      if (run.primitiveCount) draw(run);
+      run = piece;
     }
+    if (run.primitiveCount) draw(run);
   }
   setWorld(device, 0.0f, 0.0f);
   return count;
@@ -242,8 +304,10 @@ int32_t qorWater::RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, co
       {2, reflection, 0.6f, -1.0f, 0.6f, -1.0f, "BUMP_SX", "BUMP_SZ", "BUMP_SY"},
       {3, m_skyReflection, 0.6f, -1.0f, 0.6f, -1.0f, "BUMP_HSX", "BUMP_HSZ", "BUMP_HSY"},
   };
-  // The sky's pass adds its image and its fog: with both black it adds nothing.
+  // The sky's pass adds its image and its fog: with both black it adds nothing, and with a
+  // black image nothing nearer than the fog starts.
   bool skyAddsNothing = !m_skyImageDrawn && halved(fogColour) == 0xFF000000;
+  float skyReach = m_skyImageDrawn ? 0.0f : foglessReach(device);
   auto drawn = [&](const Pass& pass) { return pass.number != 3 || !skyAddsNothing; };
   int32_t count = 0;
   if (!m_underWater) {
@@ -258,7 +322,7 @@ int32_t qorWater::RenderBumpPasses(IDirect3DDevice8* device, qorScene* scene, co
   for (const Pass& pass : passes) {
     if ((m_underWater && pass.number != 2) || !drawn(pass)) continue;
     SetBumpPass(device, scene, pass, false, fogColour);
-    count += DrawTiles(device, tiles);
+    count += DrawTiles(device, tiles, scene->GetCameraPosition(), pass.number == 3 ? skyReach : 0.0f);
   }
   D3DMATRIX identity = ToD3DMatrix();
   device->SetTransform(D3DTS_TEXTURE0, &identity);

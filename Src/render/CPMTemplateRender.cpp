@@ -1,6 +1,7 @@
 // The model render entry: visibility (clip distance, view frustum, underwater fog) and the
 // progressive level of detail, which keeps the first vertices of the model and redirects the
 // others through the collapse map.
+#include <algorithm>
 #include <cmath>
 
 #include "core/CFrustum.h"
@@ -15,9 +16,25 @@ constexpr float kMinLod = 0.05f;
 constexpr float kLodRebuildStep = 0.3f;
 constexpr uint32_t kLodListStep = 16;
 
-bool outsideFrustum(qorScene* scene, const CTemplateObject* object) {
+// Beyond the water's clip plane the sphere is too coarse for a model standing just above the
+// plane (a figure's sphere reaches below the board): the corners of its box decide there.
+bool beyondClipPlane(const CFrustum& frustum, CTemplateObject* object, const CPMTemplate& model) {
+  const Matrix4& world = object->GetWorldMatrix();
+  const Vec3 &low = model.GetBoxMin(), &high = model.GetBoxMax();
+  Vec3 boxMin = low.TransformCoord(world), boxMax = boxMin;
+  for (int corner = 1; corner < 8; ++corner) {
+    Vec3 p = Vec3(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z).TransformCoord(world);
+    boxMin = Vec3(std::min(boxMin.x, p.x), std::min(boxMin.y, p.y), std::min(boxMin.z, p.z));
+    boxMax = Vec3(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
+  }
+  return frustum.BeyondClipPlane(boxMin, boxMax);
+}
+
+bool outsideFrustum(qorScene* scene, CTemplateObject* object, const CPMTemplate& model) {
+  const CFrustum& frustum = *scene->GetFrustum();
   const Vec3& c = object->GetSphereCentre();
-  return FrustumTestSphere(*scene->GetFrustum(), c.x, c.y, c.z, object->GetSphereRadius()) == CFrustum::kOutside;
+  if (FrustumTestSphere(frustum, c.x, c.y, c.z, object->GetSphereRadius()) == CFrustum::kOutside) return true;
+  return frustum.HasClipPlane() && beyondClipPlane(frustum, object, model);
 }
 
 bool beyondClipDistance(qorScene* scene, const Vec3& position, float reach) {
@@ -56,7 +73,7 @@ bool CPMTemplate::CullDynamic(qorScene* scene, CTemplateObject* object) {
     object->SetClipped(false);
   }
   object->ComputeBoundingSphere(world);
-  bool visible = !outsideFrustum(scene, object);
+  bool visible = !outsideFrustum(scene, object, *this);
   object->SetVisible(visible);
   return visible;
 }
@@ -80,7 +97,7 @@ bool CPMTemplate::CullStatic(qorScene* scene, CTemplateObject* object) {
       object->SetClipped(false);
     }
   }
-  if (!culled) culled = outsideFrustum(scene, object);
+  if (!culled) culled = outsideFrustum(scene, object, *this);
   if (culled) object->SetVisible(false);
   return !culled;
 }

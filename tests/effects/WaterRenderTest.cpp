@@ -15,6 +15,7 @@
 #include "core/CLevel.h"
 #include "core/StreamFile.h"
 #include "effects/MakeDuDvFromHeightMap.h"
+#include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
 #include "platform/d3dx/D3DXTexture.h"
@@ -205,6 +206,45 @@ TEST_F(WaterRender, TheTilesInViewAreDrawnInEachPassAndUnderWaterOnlyOneInTheMid
   water->SetRenderable(false);
   water->Render(device, scene.get());
   EXPECT_FALSE(water->IsUnderWater()) << "a hidden sea has no under";
+}
+
+TEST_F(WaterRender, WithABlackSkyImageTheSkysPassLeavesOutWhatIsNearerThanTheFogStarts) {
+  // Ground mode's sky image is its black clear: there the sky's pass adds only its fog.
+  WaterParams params = Calm();
+  params.log2Size = 5;  // strips long enough to be drawn in pieces
+  MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0), params);
+  scene->SetSetting("EMBM", "true");
+  scene->GetFog().red = 1.0f;
+  Lua("FFR = 1");
+  const int32_t tile = StripPrimitives(), ring = 8, bumpTiles = 2 * tile;
+  float half = (water->GetSize() - 1) * water->GetCellSize() / 2;
+  float reach = half + 2 * water->GetCellSize();  // the mesh lies within a cell or two of the camera's square
+  float nearest = 1000.0f, farthest = std::sqrt(1000.0f * 1000.0f + 2 * reach * reach);
+  // Beyond the columns near the camera's, nearer than those at the tile's sides.
+  float middle = std::sqrt(1000.0f * 1000.0f + reach * reach + 0.25f * half * half);
+  const struct {
+    const char* name;
+    DWORD table, vertex;
+    float start, end;
+    int32_t lowest, highest;  // the sky pass's tile primitives
+  } kCases[] = {
+      {"linear fog beyond the whole tile", D3DFOG_LINEAR, D3DFOG_NONE, farthest, 2 * farthest, 0, 0},
+      {"linear vertex fog beyond it", D3DFOG_NONE, D3DFOG_LINEAR, farthest, 2 * farthest, 0, 0},
+      {"an end nearer than the start", D3DFOG_LINEAR, D3DFOG_NONE, farthest, 0.5f * nearest, tile, tile},
+      {"linear fog from in front of it", D3DFOG_LINEAR, D3DFOG_NONE, 0.5f * nearest, farthest, tile, tile},
+      {"linear fog from its middle", D3DFOG_LINEAR, D3DFOG_NONE, middle, 2 * farthest, 1, tile - 1},
+      {"exponential fog", D3DFOG_EXP, D3DFOG_NONE, farthest, 2 * farthest, tile, tile},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, c.table);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertex);
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(c.start));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(c.end));
+    int32_t sky = water->Render(device, scene.get()) - 3 * ring - bumpTiles;
+    EXPECT_GE(sky, c.lowest);
+    EXPECT_LE(sky, c.highest);
+  }
 }
 
 // Two frames fill the images: the full reflection, then the refraction and the sky.

@@ -8,6 +8,7 @@
 #include "ModelDrawFixture.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "script/CScriptSystem.h"
+#include "core/CFrustum.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "physics/CCharacter.h"
@@ -102,6 +103,28 @@ TEST_F(ModelDraw, ObjectsBeyondTheirClipDistanceOrOutsideTheViewAreNotDrawn) {
       EXPECT_TRUE(object->GetVisible());
     }
   }
+}
+
+TEST_F(ModelDraw, AtTheWatersClipPlaneTheModelsBoxDecidesWhereItsSphereWouldCross) {
+  // The square spans y -10..10; its sphere, radius 14.1, reaches below -12.
+  CTemplateObject* object = Object(Template("models\\square", Square(10)), Vec3(-25, 0, 0));
+  CFrustum* frustum = scene->GetFrustum();
+  const struct {
+    const char* what;
+    float level;  // the plane keeps what lies below it, as the refraction's does
+    int32_t drawn;
+  } cases[] = {
+      {"the box wholly above the plane, the sphere across it", -12, 0},
+      {"the box across the plane", -8, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frustum->SetClipPlane(Vec4(0, -1, 0, c.level));
+    EXPECT_EQ(object->Render(device, scene.get()), c.drawn);
+    EXPECT_EQ(object->GetVisible(), c.drawn > 0);
+  }
+  frustum->ClearClipPlane();
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
 }
 
 // A disc of 64 triangles around vertex 0; ring vertices from 30 on collapse into their
