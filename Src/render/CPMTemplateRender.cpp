@@ -1,13 +1,13 @@
 // The model render entry: visibility (clip distance, view frustum, underwater fog) and the
 // progressive level of detail, which keeps the first vertices of the model and redirects the
 // others through the collapse map.
-#include <algorithm>
 #include <cmath>
 
 #include "core/CFrustum.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
+#include "physics/CBoundingBox.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -19,15 +19,10 @@ constexpr uint32_t kLodListStep = 16;
 // Beyond the water's clip plane the sphere is too coarse for a model standing just above the
 // plane (a figure's sphere reaches below the board): the corners of its box decide there.
 bool beyondClipPlane(const CFrustum& frustum, CTemplateObject* object, const CPMTemplate& model) {
-  const Matrix4& world = object->GetWorldMatrix();
-  const Vec3 &low = model.GetBoxMin(), &high = model.GetBoxMax();
-  Vec3 boxMin = low.TransformCoord(world), boxMax = boxMin;
-  for (int corner = 1; corner < 8; ++corner) {
-    Vec3 p = Vec3(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z).TransformCoord(world);
-    boxMin = Vec3(std::min(boxMin.x, p.x), std::min(boxMin.y, p.y), std::min(boxMin.z, p.z));
-    boxMax = Vec3(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
-  }
-  return frustum.BeyondClipPlane(boxMin, boxMax);
+  CBoundingBox modelBox, box;
+  modelBox.Set(model.GetBoxMin(), model.GetBoxMax());
+  box.Transform(modelBox, object->GetWorldMatrix());
+  return frustum.BeyondClipPlane(box.min, box.max);
 }
 
 bool outsideFrustum(qorScene* scene, CTemplateObject* object, const CPMTemplate& model) {
