@@ -130,68 +130,73 @@ TEST_F(MoveGenTest, SliderAttacksMatchTheLinesWalked) {
     }
 }
 
-// Answered from the position before the move, the legality test, the key the move will give and
-// the count of legal moves agree with making each move and looking, over every move of random
-// games.
-TEST_F(MoveGenTest, MovesJudgedBeforeMakingAgreeWithMakingThem) {
-  const char* starts[] = {CChessPosition::kStartFen, kKiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
-  std::mt19937 random(5);
-  for (int game = 0; game < 40; ++game) {
-    CChessPosition position = Position(starts[game % 4]);
-    for (int ply = 0; ply < 80; ++ply) {
-      MoveList moves;
-      position.GenerateCaptures(moves, kFullMask);
-      position.GenerateQuietMoves(moves, kFullMask);
-      const KingSafety safety = position.GetKingSafety();
-      MoveList legal;
-      for (const MoveEntry& entry : moves) {
-        const bool fast = position.IsLegal(entry.move, safety);
-        CChessPosition made = position;
-        const bool castlingSafe = !IsCastling(entry.move) ||
-                                  (!made.IsSquareAttacked(MoveFrom(entry.move), 1 - made.sideToMove) &&
-                                   !made.IsSquareAttacked((MoveFrom(entry.move) + MoveTo(entry.move)) / 2, 1 - made.sideToMove));
-        made.MakeMove(entry);
-        const bool slow = castlingSafe && !made.InCheck(position.sideToMove);
-        ASSERT_EQ(fast, slow) << position.GetFen() << " " << MoveToText(entry);
-        ASSERT_EQ(position.KeepsKingSafe(entry.move), slow) << position.GetFen() << " " << MoveToText(entry);
-        made.ComputeHashKey();
-        ASSERT_EQ(position.KeyAfter(entry.move), made.hashKey) << position.GetFen() << " " << MoveToText(entry);
-        if (slow) legal.push_back(entry);
-      }
-      ASSERT_EQ(position.CountLegalMoves(), legal.size()) << position.GetFen();
-      if (legal.empty()) break;
-      position.MakeMove(legal[random() % legal.size()]);
-    }
-  }
-}
-
-// Leaving out the captures of some pieces leaves the others in their order; a capture that
-// promotes stays whatever it takes, as do en passant and quiet promotions.
-TEST_F(MoveGenTest, CapturesOfPiecesOffTheVictimsAreLeftOut) {
-  const char* starts[] = {kKiwipete, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-                          "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "1n1r4/2P1k3/8/8/8/8/5K2/8 w - - 0 1"};
-  std::mt19937 random(9);
-  for (int game = 0; game < 24; ++game) {
-    CChessPosition position = Position(starts[game % 4]);
-    for (int ply = 0; ply < 40; ++ply) {
-      MoveList all;
-      position.GenerateCaptures(all, kFullMask);
-      for (int cheapest = kPawn; cheapest <= kQueen; ++cheapest) {
-        Bitboard victims = kFullMask;
-        for (int kind = kPawn; kind < cheapest; ++kind) victims &= ~position.pieces[1 - position.sideToMove][kind];
-        MoveList expected, kept;
-        for (const MoveEntry& entry : all)
-          if (victims.Has(MoveTo(entry.move)) || MovePromotion(entry.move)) expected.push_back(entry);
-        position.GenerateCaptures(kept, kFullMask, victims);
-        ASSERT_EQ(kept, expected) << position.GetFen() << " cheapest " << cheapest;
-      }
+// Calls visit on every position of random games from the starts, the game starting at starts[game %
+// count]; a game ends at its ply limit, without a legal move or at the first fatal failure.
+template <size_t count, class Visit>
+void ForEachPositionOfRandomGames(const char* const (&starts)[count], unsigned seed, int games, int plies, Visit visit) {
+  std::mt19937 random(seed);
+  for (int game = 0; game < games; ++game) {
+    CChessPosition position = Position(starts[game % count]);
+    for (int ply = 0; ply < plies; ++ply) {
+      visit(position);
+      if (::testing::Test::HasFatalFailure()) return;
       MoveList legal;
       position.GenerateLegalMoves(position.sideToMove, legal);
       if (legal.empty()) break;
       position.MakeMove(legal[random() % legal.size()]);
     }
   }
+}
+
+// Answered from the position before the move, the legality test, the key the move will give and
+// the count of legal moves agree with making each move and looking, over every move of random
+// games.
+TEST_F(MoveGenTest, MovesJudgedBeforeMakingAgreeWithMakingThem) {
+  const char* const starts[] = {CChessPosition::kStartFen, kKiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                                "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
+  ForEachPositionOfRandomGames(starts, 5, 40, 80, [](const CChessPosition& position) {
+    MoveList moves;
+    position.GenerateCaptures(moves, kFullMask);
+    position.GenerateQuietMoves(moves, kFullMask);
+    const KingSafety safety = position.GetKingSafety();
+    uint64_t legal = 0;
+    for (const MoveEntry& entry : moves) {
+      const bool fast = position.IsLegal(entry.move, safety);
+      CChessPosition made = position;
+      const bool castlingSafe = !IsCastling(entry.move) ||
+                                (!made.IsSquareAttacked(MoveFrom(entry.move), 1 - made.sideToMove) &&
+                                 !made.IsSquareAttacked((MoveFrom(entry.move) + MoveTo(entry.move)) / 2, 1 - made.sideToMove));
+      made.MakeMove(entry);
+      const bool slow = castlingSafe && !made.InCheck(position.sideToMove);
+      ASSERT_EQ(fast, slow) << position.GetFen() << " " << MoveToText(entry);
+      ASSERT_EQ(position.KeepsKingSafe(entry.move), slow) << position.GetFen() << " " << MoveToText(entry);
+      made.ComputeHashKey();
+      ASSERT_EQ(position.KeyAfter(entry.move), made.hashKey) << position.GetFen() << " " << MoveToText(entry);
+      legal += slow;
+    }
+    ASSERT_EQ(position.CountLegalMoves(), legal) << position.GetFen();
+  });
+}
+
+// Leaving out the captures of some pieces leaves the others in their order; a capture that
+// promotes stays whatever it takes, as do en passant and quiet promotions.
+TEST_F(MoveGenTest, CapturesOfPiecesOffTheVictimsAreLeftOut) {
+  const char* const starts[] = {kKiwipete, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                                "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+                                "1n1r4/2P1k3/8/8/8/8/5K2/8 w - - 0 1"};
+  ForEachPositionOfRandomGames(starts, 9, 24, 40, [](const CChessPosition& position) {
+    MoveList all;
+    position.GenerateCaptures(all, kFullMask);
+    for (int cheapest = kPawn; cheapest <= kQueen; ++cheapest) {
+      Bitboard victims = kFullMask;
+      for (int kind = kPawn; kind < cheapest; ++kind) victims &= ~position.pieces[1 - position.sideToMove][kind];
+      MoveList expected, kept;
+      for (const MoveEntry& entry : all)
+        if (victims.Has(MoveTo(entry.move)) || MovePromotion(entry.move)) expected.push_back(entry);
+      position.GenerateCaptures(kept, kFullMask, victims);
+      ASSERT_EQ(kept, expected) << position.GetFen() << " cheapest " << cheapest;
+    }
+  });
 }
 
 TEST_F(MoveGenTest, AttackMaskStopsTheFirstAttacker) {
