@@ -271,6 +271,16 @@ void CTemplateObject::TransformTriangle(uint32_t triangle, const Matrix4& matrix
   for (int k = 0; k < 3; ++k) corners[k] = GetVertexPosition(t.corner[k]).TransformCoord(matrix);
 }
 
+bool CTemplateObject::GetDrawnBox(Vec3& min, Vec3& max) {
+  if (!m_template) return false;
+  CBoundingBox modelBox, box;
+  modelBox.Set(m_template->GetBoxMin(), m_template->GetBoxMax());
+  box.Transform(modelBox, GetDrawMatrix());
+  min = box.min;
+  max = box.max;
+  return true;
+}
+
 bool CTemplateObject::IntersectLine(HitInfo& hit, const Vec3& from, const Vec3& to) {
   if (hit.flags[1] || !IsRenderable() || !m_template || m_template->GetNumTriangles() == 0) return false;
   Vec3 d = to - from;
@@ -279,9 +289,8 @@ bool CTemplateObject::IntersectLine(HitInfo& hit, const Vec3& from, const Vec3& 
   if (!(best > 0.0f) || !std::isfinite(best)) return false;
   Vec3 direction = d * (1.0f / std::sqrt(best));
   const Matrix4& draw = GetDrawMatrix();
-  CBoundingBox modelBox, box;
-  modelBox.Set(m_template->GetBoxMin(), m_template->GetBoxMax());
-  box.Transform(modelBox, draw);
+  CBoundingBox box;
+  GetDrawnBox(box.min, box.max);
   Vec3 entry;
   if (!box.IntersectRay(from, direction, entry)) return false;
   bool found = false;

@@ -61,6 +61,9 @@ class CTemplateObject : public CSceneObject {
   virtual void SetLocalMatrix(const Matrix4& matrix);
   // The matrix the object is drawn with and places its children with; characters supply their own.
   virtual const Matrix4& GetDrawMatrix() { return GetWorldMatrix(); }
+  // The box round the template's box under the draw matrix; false, leaving both corners, without
+  // a template.
+  bool GetDrawnBox(Vec3& min, Vec3& max);
   // A helper of the template, in world space unless local; false when there is none of that name.
   virtual bool GetHelper(const char* name, Vec3& position, bool local);
 

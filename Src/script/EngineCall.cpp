@@ -69,6 +69,11 @@ Vec3 EngineCall::Vector(int position) const {
               static_cast<float>(Number(position + 2)));
 }
 
+uint32_t EngineCall::Colour(int position, uint32_t alpha) const {
+  return alpha << 24 | (static_cast<uint32_t>(Int(position)) & 255) << 16 |
+         (static_cast<uint32_t>(Int(position + 1)) & 255) << 8 | (static_cast<uint32_t>(Int(position + 2)) & 255);
+}
+
 double EngineCall::CheckNumber(int position) const { return luaL_checknumber(m_state, position); }
 
 double EngineCall::OptNumber(int position, double fallback) const { return luaL_optnumber(m_state, position, fallback); }

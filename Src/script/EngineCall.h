@@ -44,6 +44,9 @@ class EngineCall {
   CSceneObject* Object(int position) const { return Slot(position).object; }
   // Three declared numbers from the position on, in single precision.
   Vec3 Vector(int position) const;
+  // Three declared numbers from the position on as red, green and blue, each kept to its low
+  // byte, under the alpha given.
+  uint32_t Colour(int position, uint32_t alpha) const;
 
   // Arguments beyond the declared ones, read on demand. These may raise the argument error.
   double CheckNumber(int position) const;

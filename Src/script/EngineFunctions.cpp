@@ -2,13 +2,19 @@
 
 #include <lua.hpp>
 
+#include <vector>
+
 #include "script/EngineCall.h"
 
 namespace {
 
-using Slice = std::span<const EngineFunction> (*)();
-constexpr Slice kSlices[] = {ObjectFunctions, TransformFunctions, ModelFunctions,
-                             CameraFunctions, SystemFunctions,    ServiceFunctions};
+using Slice = std::span<const EngineFunction>;
+
+// Made on first use, so it exists whichever family's file starts first.
+std::vector<Slice>& Slices() {
+  static std::vector<Slice> slices;
+  return slices;
+}
 
 // Every engine function is this closure over its table entry.
 int CallEngineFunction(lua_State* state) {
@@ -20,6 +26,8 @@ int CallEngineFunction(lua_State* state) {
 
 }  // namespace
 
+EngineFunctionFamily::EngineFunctionFamily(std::span<const EngineFunction> functions) { Slices().push_back(functions); }
+
 void RegisterEngineFunction(lua_State* state, const EngineFunction& function) {
   lua_pushlightuserdata(state, const_cast<EngineFunction*>(&function));
   lua_pushcclosure(state, CallEngineFunction, 1);
@@ -27,13 +35,13 @@ void RegisterEngineFunction(lua_State* state, const EngineFunction& function) {
 }
 
 void RegisterEngineFunctions(lua_State* state) {
-  for (Slice slice : kSlices) {
-    for (const EngineFunction& function : slice()) RegisterEngineFunction(state, function);
+  for (Slice slice : Slices()) {
+    for (const EngineFunction& function : slice) RegisterEngineFunction(state, function);
   }
 }
 
 size_t CountEngineFunctions() {
   size_t count = 0;
-  for (Slice slice : kSlices) count += slice().size();
+  for (Slice slice : Slices()) count += slice.size();
   return count;
 }

@@ -5,8 +5,9 @@
 // (see EngineCall.h); a missing or mistyped required argument raises Lua's argument error and
 // the body never runs. An entry without a body takes its arguments and returns no results.
 //
-// The table is kept in slices, one per family of functions, each in its own source file. A
-// family gives its entries their bodies in that file when it is built.
+// The table is kept in slices, one per family of functions. Each family lives in the folder of
+// the subsystem whose objects it drives and adds its slice there, so the script system knows no
+// subsystem above it. Slices join in no fixed order: no two families share a name.
 #include <cstdint>
 #include <span>
 
@@ -52,13 +53,12 @@ struct EngineFunction {
   ArgSpec args[kMaxEngineArgs];
 };
 
-// The slices in table order.
-std::span<const EngineFunction> ObjectFunctions();
-std::span<const EngineFunction> TransformFunctions();
-std::span<const EngineFunction> ModelFunctions();
-std::span<const EngineFunction> CameraFunctions();
-std::span<const EngineFunction> SystemFunctions();
-std::span<const EngineFunction> ServiceFunctions();
+// A family's registrar: one object at namespace scope in the family's source file adds its
+// slice before main runs. The build links every family's file into each program that links
+// its library, although nothing refers to it.
+struct EngineFunctionFamily {
+  explicit EngineFunctionFamily(std::span<const EngineFunction> functions);
+};
 
 // Every entry of every slice as a global function of its name; a later entry of the same name
 // would replace an earlier one, and library functions of the same name are replaced.

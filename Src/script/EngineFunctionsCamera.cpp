@@ -1,12 +1,10 @@
-// Camera and projection, screen items, input, text layout, video modes and time.
+// Camera and projection, screen size and pick rays, input, text layout, video modes and time.
 
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "core/ScreenRay.h"
-#include "gui/ScreenOverlayItem.h"
 #include "platform/win32/KeyState.h"
-#include "platform/win32/MessageQueue.h"
 #include "platform/win32/VirtualKeys.h"
 #include "script/CScriptSystem.h"
 #include "script/EngineCall.h"
@@ -16,19 +14,10 @@
 
 namespace {
 
-// The clip rectangle of the screen items scripts queue: x, y, width, height, empty until the
-// first ScrClip.
-int32_t g_scriptClip[4] = {0, 0, 0, 0};
-
 void PushPoint(EngineCall& call, float x, float y, float z) {
   call.PushNumber(x);
   call.PushNumber(y);
   call.PushNumber(z);
-}
-
-D3DCOLOR ColourOf(const EngineCall& call, int position, uint32_t alpha) {
-  return alpha << 24 | (static_cast<uint32_t>(call.Int(position)) & 255) << 16 |
-         (static_cast<uint32_t>(call.Int(position + 1)) & 255) << 8 | (static_cast<uint32_t>(call.Int(position + 2)) & 255);
 }
 
 // --- Camera and projection.
@@ -58,7 +47,7 @@ void SetFog(EngineCall& call) {
 }
 
 void SetBGColor(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance()) scene->SetBGColor(call.Int(4) != 0, ColourOf(call, 1, 0));
+  if (qorScene* scene = qorScene::GetInstance()) scene->SetBGColor(call.Int(4) != 0, call.Colour(1, 0));
 }
 
 void SetGamma(EngineCall& call) {
@@ -81,35 +70,6 @@ void ScrSize(EngineCall& call) {
   }
 }
 
-void ScrClip(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  const D3DVIEWPORT8& viewport = scene->GetViewport();
-  g_scriptClip[0] = call.Int(1);
-  g_scriptClip[1] = call.Int(2);
-  g_scriptClip[2] = TruncateToInt32(call.NumberOr(3, viewport.Width));
-  g_scriptClip[3] = TruncateToInt32(call.NumberOr(4, viewport.Height));
-}
-
-// One frame's rectangle, picture ("name") or text ("#text"), clipped to the script clip
-// rectangle. Arguments 11 and 12 mean nothing.
-void ScrRect(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  const D3DVIEWPORT8& viewport = scene->GetViewport();
-  uint32_t alpha = static_cast<uint32_t>(call.Int(10)) & 255;
-  ScreenOverlayItem item(std::string(call.Text(1), call.TextLength(1)), call.Int(2), call.Int(3),
-                         TruncateToInt32(call.NumberOr(4, viewport.Width)),
-                         TruncateToInt32(call.NumberOr(5, viewport.Height)), ColourOf(call, 7, alpha),
-                         static_cast<float>(call.Number(13)), static_cast<float>(call.Number(14)), call.Int(6),
-                         static_cast<float>(call.Number(15)));
-  item.clipX = g_scriptClip[0];
-  item.clipY = g_scriptClip[1];
-  item.clipWidth = g_scriptClip[2];
-  item.clipHeight = g_scriptClip[3];
-  scene->GetGUIManager()->QueueOverlayItem(item);
-}
-
 // The pick ray through a pixel: its points on the near and the far plane. Before the device
 // there is no viewport to unproject from.
 void ScrVector(EngineCall& call) {
@@ -122,30 +82,6 @@ void ScrVector(EngineCall& call) {
   if (!ScreenPickRay(*scene, sx, sy, nearPoint, farPoint)) return;
   PushPoint(call, nearPoint.x, nearPoint.y, nearPoint.z);
   PushPoint(call, farPoint.x, farPoint.y, farPoint.z);
-}
-
-// Takes one waiting key press, for scripts that hold the frame while they work.
-void PumpOneKey(qorScene* scene) {
-  MSG message;
-  if (!PeekMessage(&message, scene->GetWindowHandle(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return;
-  auto key = static_cast<int32_t>(message.wParam);
-  scene->GetConsole()->OnKeyDownEdit(key, scene);
-  scene->GetConsole()->OnKeyDown(key, message.lParam, scene);
-}
-
-// A frame of the GUI alone, shown at once. Inside the frame's own scene (a script event raised
-// while rendering) the device refuses a second BeginScene, and nothing is drawn.
-void ShowGUI(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  IDirect3DDevice8* device = scene ? scene->GetDevice() : nullptr;
-  if (!device) return;
-  if (SUCCEEDED(device->BeginScene())) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    scene->GetGUIManager()->Render(device, scene);
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-  }
-  if (call.Flag(1)) PumpOneKey(scene);
 }
 
 // --- Input.
@@ -259,16 +195,9 @@ constexpr EngineFunction kFunctions[] = {
     {"SetBGColor", SetBGColor, {Opt(0), Opt(0), Opt(0), Opt(0)}},
     {"SetGamma", SetGamma, {Opt(0)}},
     {"ScrSize", ScrSize, {}},
-    // Width and height default to the viewport's.
-    {"ScrClip", ScrClip, {Opt(0), Opt(0), kLate, kLate}},
-    {"ScrRect",
-     ScrRect,
-     {OptText(""), Opt(0), Opt(0), kLate, kLate, Opt(1), Opt(255), Opt(255), Opt(255), Opt(255), Opt(0), Opt(0),
-      Opt(1), Opt(1), Opt(0)}},
     // The point defaults to the viewport's centre.
     {"ScrVector", ScrVector, {kLate, kLate}},
     {"ScrPos", ScrPos, {}},
-    {"ShowGUI", ShowGUI, {Opt(0)}},
     {"GetMouseDelta", GetMouseDelta, {}},
     {"GetMousePos", GetMousePos, {}},
     {"GetMouseButtons", GetMouseButtons, {}},
@@ -287,6 +216,6 @@ constexpr EngineFunction kFunctions[] = {
     {"IsPaused", IsPaused, {}},
 };
 
-}  // namespace
+const EngineFunctionFamily kFamily(kFunctions);
 
-std::span<const EngineFunction> CameraFunctions() { return kFunctions; }
+}  // namespace

@@ -333,6 +333,6 @@ constexpr EngineFunction kFunctions[] = {
      {Opt(0), Opt(0), Opt(0), Opt(0), kNoWord, Opt(0), Opt(0), Opt(255), Opt(255), Opt(255), Opt(255)}},
 };
 
-}  // namespace
+const EngineFunctionFamily kFamily(kFunctions);
 
-std::span<const EngineFunction> ModelFunctions() { return kFunctions; }
+}  // namespace

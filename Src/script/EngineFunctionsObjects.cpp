@@ -10,13 +10,11 @@
 #include "core/Matrix4.h"
 #include "core/Quaternion.h"
 #include "core/qorScene.h"
-#include "physics/CCar.h"
-#include "physics/CCharacter.h"
-#include "platform/crt/CrtString.h"
 #include "render/CParticleSource.h"
 #include "render/CShadowCoverage.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/PlaceInLevel.h"
 
 namespace {
 
@@ -41,13 +39,6 @@ CLevel* LevelOrRefusal(EngineCall& call, qorScene* scene, const char* refusal) {
   return nullptr;
 }
 
-// Owned by the level, and in its object list when this returns.
-void EnterLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
-  object->InitialUpdate(scene, level);
-  scene->AddObjectToLevel(object, level, true);
-  level->ProcessPendingObjects(scene);
-}
-
 void InsertObject(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
@@ -69,20 +60,8 @@ void InsertObject(EngineCall& call) {
   Quaternion rotation;
   rotation.FromMatrix4(CreationRotation(call, 5));
   object->SetTransform(call.Vector(2), call.Vector(8), rotation);
-  EnterLevel(scene, level, object);
+  PlaceInLevel(scene, level, object);
   call.PushObject(object);
-}
-
-void InsertShadowCoverage(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  if (!scene->GetLevel()) {
-    call.PushNumber(0);
-    return;
-  }
-  auto* coverage = new CShadowCoverage;
-  EnterLevel(scene, scene->GetLevel(), coverage);
-  call.PushObject(coverage);
 }
 
 // Queued for the level's next update, unlike models, which join at once.
@@ -105,13 +84,6 @@ void InsertParticleSource(EngineCall& call) {
   source->InitialUpdate(scene, level);
   scene->AddObjectToLevel(source, level, true);
   call.PushObject(source);
-}
-
-void ClassForName(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene || !call.Text(1) || !call.Text(2)) return;
-  if (crt::stricmp(call.Text(2), "character") == 0) scene->RegisterModelFactory(call.Text(1), CreateCharacter);
-  if (crt::stricmp(call.Text(2), "car") == 0) scene->RegisterModelFactory(call.Text(1), CreateCar);
 }
 
 // --- Finding.
@@ -268,7 +240,6 @@ void GetVector(EngineCall& call) {
 
 constexpr EngineFunction kFunctions[] = {
     {"InsertObject", InsertObject, {kText, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1)}},
-    {"ClassForName", ClassForName, {kNoText, kNoText}},
     {"FindObject", FindObject, {kUndefined}},
     {"NumObjects", NumObjects, {}},
     {"ObjectAtIdx", ObjectAtIdx, {Opt(0)}},
@@ -295,13 +266,13 @@ constexpr EngineFunction kFunctions[] = {
     {"GetString", GetString, {kObj, OptText("arg")}},
     {"SetVector", SetVector, {kObj, OptText("arg"), Opt(0), Opt(0), Opt(0)}},
     {"GetVector", GetVector, {kObj, OptText("arg")}},
-    {"InsertShadowCoverage", InsertShadowCoverage, {}},
+    {"InsertShadowCoverage", InsertIntoLevel<CShadowCoverage>, {}},
     {"InsertParticleSource",
      InsertParticleSource,
      {kText, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(1), Opt(1), Opt(1), Opt(0), Opt(kLargestFloat),
       Opt(kLargestFloat)}},
 };
 
-}  // namespace
+const EngineFunctionFamily kFamily(kFunctions);
 
-std::span<const EngineFunction> ObjectFunctions() { return kFunctions; }
+}  // namespace

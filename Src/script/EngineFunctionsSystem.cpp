@@ -306,6 +306,6 @@ constexpr EngineFunction kFunctions[] = {
     {"RotateVector", RotateVector, {Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0)}},
 };
 
-}  // namespace
+const EngineFunctionFamily kFamily(kFunctions);
 
-std::span<const EngineFunction> SystemFunctions() { return kFunctions; }
+}  // namespace

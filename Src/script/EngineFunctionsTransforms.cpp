@@ -8,9 +8,6 @@
 #include "core/Matrix4.h"
 #include "core/SphereContact.h"
 #include "core/qorScene.h"
-#include "physics/CBoundingBox.h"
-#include "physics/CPhysicsObject.h"
-#include "physics/CRigidBody.h"
 #include "render/CPMTemplate.h"
 #include "render/CParticleSource.h"
 #include "script/EngineCall.h"
@@ -111,15 +108,10 @@ void TransDir(EngineCall& call) {
 void GetBox(EngineCall& call) {
   CSceneObject* object = call.Object(1);
   CTemplateObject* model = object ? object->AsTemplateObject() : nullptr;
-  CBoundingBox box;
-  box.Clear();
-  if (model && model->GetTemplate()) {
-    CBoundingBox modelBox;
-    modelBox.Set(model->GetTemplate()->GetBoxMin(), model->GetTemplate()->GetBoxMax());
-    box.Transform(modelBox, model->GetDrawMatrix());
-  }
-  call.PushVector(box.min);
-  call.PushVector(box.max);
+  Vec3 min, max;
+  if (model) model->GetDrawnBox(min, max);
+  call.PushVector(min);
+  call.PushVector(max);
 }
 
 void GetRadius(EngineCall& call) {
@@ -202,45 +194,6 @@ void MoveBody(EngineCall& call) {
   call.PushFlag(blocked);
 }
 
-// The main body of a physics object that has bodies.
-CRigidBody* MainBody(CSceneObject* object) {
-  CPhysicsObject* physics = object ? object->AsPhysicsObject() : nullptr;
-  return physics && !physics->GetBodies().empty() ? physics->GetBodies().front() : nullptr;
-}
-
-// Length x 100, then the components in physics units.
-void GetSpeed(EngineCall& call) {
-  CRigidBody* body = qorScene::GetInstance() ? MainBody(call.Object(1)) : nullptr;
-  if (!body) return;
-  Vec3 velocity = body->GetLinearVelocity();
-  call.PushNumber(velocity.Length() * 100.0f);
-  call.PushVector(velocity);
-}
-
-// The deepest contact since the last call: point, depth; then the other object, its speed and
-// how straight it came at the point (scenery gives zeros); then the further word.
-void GetHitDepth(EngineCall& call) {
-  CRigidBody* body = qorScene::GetInstance() ? MainBody(call.Object(1)) : nullptr;
-  if (!body) return;
-  call.PushVector(body->hitPoint);
-  call.PushNumber(body->hitDepth);
-  uint32_t further = 0;
-  if (CSceneObject* other = body->hitObject.Get()) {
-    CRigidBody* otherBody = MainBody(other);
-    Vec3 velocity = otherBody ? otherBody->GetLinearVelocity() : Vec3();
-    Matrix4 placement;
-    Vec3 from = GetObjectTransform(other, placement) ? placement.GetTranslation() : Vec3();
-    call.PushObject(other);
-    call.PushNumber(velocity.Length() * 100.0f);
-    call.PushNumber(Vec3Dot((body->hitPoint - from).Normalized(), velocity.Normalized()));
-  } else {
-    for (int i = 0; i < 3; ++i) call.PushNumber(0);
-    further = body->hitValue;
-  }
-  call.PushNumber(further);
-  body->hitDepth = 0.0f;
-}
-
 constexpr EngineFunction kFunctions[] = {
     {"SetPosition", SetPosition, {kObj, Opt(0), Opt(0), Opt(0)}},
     {"GetPosition", GetPosition, {kObj}},
@@ -261,10 +214,8 @@ constexpr EngineFunction kFunctions[] = {
     {"RecalcTransform", RecalcTransform, {kObj}},
     {"IntersectLine", IntersectLine, {kObj, Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0)}},
     {"MoveBody", MoveBody, {Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0), Opt(0.125)}},
-    {"GetSpeed", GetSpeed, {kObj}},
-    {"GetHitDepth", GetHitDepth, {kObj}},
 };
 
-}  // namespace
+const EngineFunctionFamily kFamily(kFunctions);
 
-std::span<const EngineFunction> TransformFunctions() { return kFunctions; }
+}  // namespace

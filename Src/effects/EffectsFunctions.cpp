@@ -1,115 +1,38 @@
-// Keyword commands (materials, weather, water, sky, windows) and the services of other
-// subsystems: traffic, effects, the floor grid and its editor, constrained particles.
-#include <lua.hpp>
-
+// The engine functions of the environment effects: the weather, water and sky dome commands,
+// the effects that scripts place in a level, and the constrained particles of template objects.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <memory>
-#include <span>
 
 #include "core/CGameplay.h"
-#include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
-#include "editor/CCheckedFloorGrid.h"
-#include "editor/CGridEditor.h"
+#include "effects/CConstraintParticles.h"
 #include "effects/CFlock.h"
 #include "effects/CMovableTris.h"
 #include "effects/CWaterRipples.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
-#include "gui/CGUIObject.h"
-#include "physics/CCharacter.h"
-#include "physics/CRoadNetwork.h"
-#include "physics/CTrafficManager.h"
-#include "physics/CTreeCollider.h"
 #include "platform/crt/CrtString.h"
 #include "render/CPMTemplate.h"
-#include "render/MaterialKeyword.h"
+#include "script/CommandWords.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/PlaceInLevel.h"
 
 namespace {
 
-// --- Command words. They compare without regard to case; the readers of further arguments may
-// raise Lua's argument error, so nothing here holds memory of its own.
-
-struct Word {
-  const char* text;
-  int code;
-};
-
-// -1 for a word that is not in the table.
-int FindWord(const char* word, std::span<const Word> words) {
-  for (const Word& entry : words) {
-    if (crt::stricmp(word, entry.text) == 0) return entry.code;
-  }
-  return -1;
-}
+// The readers of a command's further arguments may raise Lua's argument error, so nothing here
+// holds memory of its own.
 
 float NumberArg(const EngineCall& call, int position) { return static_cast<float>(call.CheckNumber(position)); }
-
-// --- Materials: the keyword decides which values follow the block's name and the keyword.
-
-void Material(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  double numbers[4] = {};
-  const char* text = nullptr;
-  switch (GetMaterialKeywordValues(call.Text(2))) {
-    case MaterialKeywordValues::kUnknownKeyword:
-      return;
-    case MaterialKeywordValues::kFourNumbers:
-      for (int i = 0; i < 4; ++i) numbers[i] = call.CheckNumber(3 + i);
-      break;
-    case MaterialKeywordValues::kOneNumber:
-      numbers[0] = call.CheckNumber(3);
-      break;
-    case MaterialKeywordValues::kOneText:
-      text = call.CheckText(3);
-      break;
-    case MaterialKeywordValues::kNone:
-      break;
-  }
-  ApplyMaterialKeyword(scene, call.Text(1), call.Text(2), numbers, text);
-}
-
-// --- Windows: "show", "hide", or whether one is "visible"; the name may find a control inside
-// a window.
-
-enum WindowWord { kWindowShow, kWindowHide, kWindowVisible };
-
-constexpr Word kWindowWords[] = {{"show", kWindowShow}, {"hide", kWindowHide}, {"visible", kWindowVisible}};
-
-bool RunWindowWord(qorScene* scene, CGUIObject* control, const char* command) {
-  switch (FindWord(command, kWindowWords)) {
-    case kWindowShow:
-      control->Show(scene);
-      return true;
-    case kWindowHide:
-      control->Hide(scene);
-      return true;
-    case kWindowVisible:
-      return control->visible;
-    default:
-      return false;
-  }
-}
-
-void Window(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  CGUIObject* control = scene ? scene->GetGUIManager()->FindWindow(call.Text(1)) : nullptr;
-  call.PushFlag(control && RunWindowWord(scene, control, call.Text(2)));
-}
 
 // --- Weather.
 
 // The four kinds follow the last word, in kind order.
 constexpr int kWeatherOn = 0, kWeatherOff = 1, kWeatherRain = 2, kWeatherKind = 3;
 
-constexpr Word kWeatherWords[] = {
+constexpr CommandWord kWeatherWords[] = {
     {"enable", kWeatherOn}, {"on", kWeatherOn},          {"disable", kWeatherOff},
     {"off", kWeatherOff},   {"rain", kWeatherRain},      {"fine", kWeatherKind + CWeather::kFine},
     {"cloudy", kWeatherKind + CWeather::kCloudy},        {"overcast", kWeatherKind + CWeather::kOvercast},
@@ -118,7 +41,7 @@ constexpr Word kWeatherWords[] = {
 
 // 1 only for a change of kind that was accepted.
 bool RunWeatherWord(EngineCall& call, qorScene* scene, CWeather* weather) {
-  int word = FindWord(call.Text(1), kWeatherWords);
+  int word = FindCommandWord(call.Text(1), kWeatherWords);
   switch (word) {
     case kWeatherOn:
     case kWeatherOff:
@@ -144,7 +67,7 @@ void Weather(EngineCall& call) {
 
 enum WaterWord { kWaterOn, kWaterOff, kWaterInit, kWaterDrop, kWaterCell, kWaterLevel };
 
-constexpr Word kWaterWords[] = {
+constexpr CommandWord kWaterWords[] = {
     {"enable", kWaterOn}, {"on", kWaterOn},     {"disable", kWaterOff}, {"off", kWaterOff},
     {"init", kWaterInit}, {"drop", kWaterDrop}, {"ind", kWaterCell},    {"level", kWaterLevel},
 };
@@ -174,7 +97,7 @@ void RunWaterWord(EngineCall& call, qorScene* scene, qorWater* water) {
                                           static_cast<float>(call.OptNumber(3, 0.0)))));
     return;
   }
-  int word = FindWord(command, kWaterWords);
+  int word = FindCommandWord(command, kWaterWords);
   switch (word) {
     case kWaterOn:
     case kWaterOff:
@@ -217,7 +140,7 @@ void Water(EngineCall& call) {
 
 enum SkyWord { kSkyOn, kSkyOff, kSkyTime, kSkyPlanets, kSkyShow, kSkyHide, kSkyGetTime, kSkySunSize };
 
-constexpr Word kSkyWords[] = {
+constexpr CommandWord kSkyWords[] = {
     {"enable", kSkyOn},      {"on", kSkyOn},           {"disable", kSkyOff},        {"off", kSkyOff},
     {"time", kSkyTime},      {"planets", kSkyPlanets}, {"disp_on", kSkyShow},       {"disp_off", kSkyHide},
     {"get_time", kSkyGetTime}, {"sunsize", kSkySunSize},
@@ -239,7 +162,7 @@ float RunPlanetsWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
 }
 
 float RunSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
-  int word = FindWord(call.Text(1), kSkyWords);
+  int word = FindCommandWord(call.Text(1), kSkyWords);
   switch (word) {
     case kSkyOn:
     case kSkyOff:
@@ -269,155 +192,12 @@ void SkyDome(EngineCall& call) {
   call.PushNumber(scene ? RunSkyWord(call, scene, scene->GetSkyDome()) : 0.0f);
 }
 
-// --- Objects of other subsystems, placed in the current level as its own.
-
-void PlaceInLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
-  object->InitialUpdate(scene, level);
-  scene->AddObjectToLevel(object, level, true);
-  level->ProcessPendingObjects(scene);
-}
-
-// The new object's handle; 0, and nothing made, without a current level.
-template <typename Object>
-void InsertIntoLevel(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  CLevel* level = scene->GetLevel();
-  if (!level) return call.PushNumber(0);
-  auto* object = new Object;
-  PlaceInLevel(scene, level, object);
-  call.PushObject(object);
-}
+// --- Effects placed in the current level.
 
 void SpawnPapers(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CGameplay* game = scene ? scene->GetGame() : nullptr;
   call.PushFlag(game && game->CreateFlyingPapers(scene));
-}
-
-// Larger grids are no terrain a level script means, and would only exhaust memory; cells need
-// a size for the editor to divide by.
-bool IsGridShape(int32_t columns, int32_t rows, double cellSize) {
-  return columns > 0 && rows > 0 && columns <= CFloorGrid::kMaxCells && rows <= CFloorGrid::kMaxCells &&
-         std::isfinite(cellSize) && cellSize > 0.0;
-}
-
-void AddGrid(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  CLevel* level = scene->GetLevel();
-  int32_t columns = call.Int(4), rows = call.Int(5);
-  if (!level || !IsGridShape(columns, rows, call.Number(6))) return call.PushNumber(0);
-  Vec3 origin(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
-              static_cast<float>(call.Number(3)));
-  auto* grid =
-      new CCheckedFloorGrid(origin, columns, rows, static_cast<float>(call.Number(6)), call.Text(7), call.Text(8));
-  PlaceInLevel(scene, level, grid);
-  grid->CreateDeviceObjects(scene->GetDevice(), scene);
-  call.PushNumber(1);
-}
-
-// --- The grid map editor, a window of the GUI found by its name.
-
-constexpr const char* kEditorWindow = "EDITOR WINDOW";
-
-CGridEditor* FindGridEditor(qorScene* scene) {
-  return scene->GetGUIManager()->FindWindow<CGridEditor>(kEditorWindow);
-}
-
-void CreateGridEditor(EngineCall&) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene || !scene->GetLevel()) return;
-  const D3DVIEWPORT8& viewport = scene->GetViewport();
-  const auto width = static_cast<int32_t>(viewport.Width), height = static_cast<int32_t>(viewport.Height);
-  if (CGridEditor* editor = FindGridEditor(scene)) return editor->Enter(scene, 0, 0, width, height);
-  scene->GetGUIManager()->AddWindow(new CGridEditor(scene, 0, 0, width, height, kEditorWindow));
-}
-
-// Each takes effect on an existing editor and a text that is not empty.
-template <typename Act>
-void WithGridEditor(EngineCall& call, int texts, Act act) {
-  qorScene* scene = qorScene::GetInstance();
-  for (int i = 1; i <= texts; ++i)
-    if (call.TextLength(i) == 0) return;
-  if (CGridEditor* editor = scene ? FindGridEditor(scene) : nullptr) act(scene, *editor);
-}
-
-void AddEditorCategory(EngineCall& call) {
-  WithGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.AddCategory(scene, call.Text(1)); });
-}
-
-void AddObjectInEditorCategory(EngineCall& call) {
-  WithGridEditor(call, 2, [&](qorScene* scene, CGridEditor& editor) {
-    editor.AddObjectInCategory(scene, call.Text(1), call.Text(2));
-  });
-}
-
-void EditorCmd(EngineCall& call) {
-  WithGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.Command(scene, call.Text(1)); });
-}
-
-// --- Traffic: the manager a script is describing between TrafficBegin and TrafficEnd.
-
-std::unique_ptr<CTrafficManager>& PendingTraffic() {
-  static std::unique_ptr<CTrafficManager> pending;
-  return pending;
-}
-
-bool HasSceneAndLevel() { return qorScene::GetInstance() && qorScene::GetInstance()->GetLevel(); }
-
-// A second begin drops the first description.
-void TrafficBegin(EngineCall&) {
-  if (HasSceneAndLevel()) PendingTraffic() = std::make_unique<CTrafficManager>();
-}
-
-// count, model, driver model, further words: each through the script's tostring. Every text is
-// made before any is kept, as tostring may raise an error; one that gives no text reads as empty.
-void TrafficMember(EngineCall& call) {
-  if (!HasSceneAndLevel() || !PendingTraffic()) return;
-  lua_State* state = call.GetState();
-  int count = call.Count();
-  luaL_checkstack(state, count + 3, nullptr);
-  lua_getglobal(state, "tostring");
-  int tostring = lua_gettop(state);
-  for (int i = 1; i <= count; ++i) {
-    lua_pushvalue(state, tostring);
-    lua_pushvalue(state, i);
-    lua_call(state, 1, 1);
-  }
-  auto text = [&](int i) -> std::string {
-    const char* converted = i <= count ? lua_tostring(state, tostring + i) : nullptr;
-    return converted ? converted : "";
-  };
-  TrafficMemberKind kind;
-  kind.count = crt::atoi(text(1).c_str());
-  kind.model = text(2);
-  kind.driverModel = text(3);
-  for (int i = 4; i <= count; ++i) kind.extraWords.push_back(text(i));
-  PendingTraffic()->AddMemberKind(std::move(kind));
-  lua_settop(state, count);
-}
-
-CRoadNetwork* RoadNetworkOf(const EngineCall& call, int position) {
-  CSceneObject* object = call.Object(position);
-  return object ? object->AsRoadNetwork() : nullptr;
-}
-
-void TrafficNetwork(EngineCall& call) {
-  CRoadNetwork* network = RoadNetworkOf(call, 1);
-  if (network && PendingTraffic()) PendingTraffic()->SetRoadNetwork(network);
-}
-
-void SetRoadNetwork(EngineCall& call) {
-  CCharacter* character = call.Object(1) ? call.Object(1)->AsCharacter() : nullptr;
-  // What is not a road network leaves the character with none.
-  if (character) character->SetRoadNetwork(RoadNetworkOf(call, 2));
-}
-
-void TrafficEnd(EngineCall&) {
-  if (!HasSceneAndLevel() || !PendingTraffic()) return;
-  qorScene* scene = qorScene::GetInstance();
-  PlaceInLevel(scene, scene->GetLevel(), PendingTraffic().release());
 }
 
 // --- Constrained particles: every function acts on the particles of a template object only.
@@ -511,26 +291,12 @@ void CP_getPos(EngineCall& call) {
 
 constexpr EngineFunction kFunctions[] = {
     // Each command word reads its own further arguments.
-    {"Material", Material, {kText, kText, kRest}},
     {"Weather", Weather, {kText, kRest}},
     {"Water", Water, {kText, kRest}},
     {"SkyDome", SkyDome, {kText, kRest}},
-    {"Window", Window, {kText, kText}},
-    {"TrafficBegin", TrafficBegin, {}},
-    {"TrafficEnd", TrafficEnd, {}},
-    {"TrafficMember", TrafficMember, {kRest}},
-    // These two change nothing: no object answers the road-network query.
-    {"TrafficNetwork", TrafficNetwork, {kObj}},
-    {"SetRoadNetwork", SetRoadNetwork, {kObj, kObj}},
     {"SpawnPapers", SpawnPapers, {}},
     {"InsertFlock", InsertIntoLevel<CFlock>, {}},
     {"InsertMovableTris", InsertIntoLevel<CMovableTris>, {}},
-    {"InsertTreeCollider", InsertIntoLevel<CTreeCollider>, {}},
-    {"AddGrid", AddGrid, {kNum, kNum, kNum, kNum, kNum, kNum, kText, kText}},
-    {"CreateGridEditor", CreateGridEditor, {}},
-    {"AddEditorCategory", AddEditorCategory, {kText}},
-    {"AddObjectInEditorCategory", AddObjectInEditorCategory, {kText, kText}},
-    {"EditorCmd", EditorCmd, {kText}},
     {"CP_enable", CP_enable, {kObj, Opt(0)}},
     // The time step defaults to the scene's smoothed frame time.
     {"CP_iterate", CP_iterate, {kObj, kLate}},
@@ -552,6 +318,6 @@ constexpr EngineFunction kFunctions[] = {
     {"CP_getPos", CP_getPos, {kObj, kUndefined}},
 };
 
-}  // namespace
+const EngineFunctionFamily kFamily(kFunctions);
 
-std::span<const EngineFunction> ServiceFunctions() { return kFunctions; }
+}  // namespace

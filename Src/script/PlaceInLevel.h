@@ -1,0 +1,21 @@
+#pragma once
+// Objects that engine functions make join the current level as its own, at once.
+#include "core/CLevel.h"
+#include "core/qorScene.h"
+#include "script/EngineCall.h"
+
+// Initialised, and in the level's object list when this returns.
+void PlaceInLevel(qorScene* scene, CLevel* level, CSceneObject* object);
+
+// A new object of the class in the current level: its handle; 0, and nothing made, without a
+// current level.
+template <typename Object>
+void InsertIntoLevel(EngineCall& call) {
+  qorScene* scene = qorScene::GetInstance();
+  if (!scene) return;
+  CLevel* level = scene->GetLevel();
+  if (!level) return call.PushNumber(0);
+  auto* object = new Object;
+  PlaceInLevel(scene, level, object);
+  call.PushObject(object);
+}
