@@ -15,14 +15,23 @@ function(qor_library name)
     target_link_libraries(${name} INTERFACE $<TARGET_OBJECTS:${name}_families>)
   endif()
   set_property(GLOBAL APPEND PROPERTY QOR_LIBRARIES ${name})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/Src/")
+    set_property(GLOBAL APPEND PROPERTY QOR_ENGINE_LIBRARIES ${name})
+  endif()
 endfunction()
 
-# qor_all: every library, linked as one group. The engine's subsystems call each other both
-# ways (the scene owns the GUI, script host, sky and string table), so the static libraries
-# are rescanned together rather than ordered.
-function(qor_link_all)
-  get_property(libs GLOBAL PROPERTY QOR_LIBRARIES)
+# qor_all: every library, linked as one group; qor_engine: the libraries of Src/ alone, for a
+# program that brings its own game. The engine's subsystems call each other both ways (the scene
+# owns the GUI, script host, sky and string table), so the static libraries are rescanned
+# together rather than ordered.
+function(qor_link_group name property)
+  get_property(libs GLOBAL PROPERTY ${property})
   list(JOIN libs "," grouped)
-  add_library(qor_all INTERFACE)
-  target_link_libraries(qor_all INTERFACE "$<LINK_GROUP:RESCAN,${grouped}>")
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "$<LINK_GROUP:RESCAN,${grouped}>")
+endfunction()
+
+function(qor_link_all)
+  qor_link_group(qor_all QOR_LIBRARIES)
+  qor_link_group(qor_engine QOR_ENGINE_LIBRARIES)
 endfunction()

@@ -57,3 +57,7 @@ class CGameplay : public CSceneObject {
   ObjectLink m_player;
   std::vector<std::unique_ptr<CLevelAction>> m_actions;
 };
+
+// The game's start hook, which the engine start calls: the program's game object for the scene,
+// or null. The engine only declares it; each program that links the engine provides it.
+CGameplay* CreateGame(qorScene* scene);

@@ -22,7 +22,6 @@
 #include "editor/CStringTable.h"
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
-#include "frontend/CTarvaneGame.h"
 #include "platform/crt/Rand.h"
 #include "platform/dplay8/PeerSettings.h"
 #include "platform/win32/Timers.h"

@@ -151,7 +151,8 @@ void CTarvaneGame::ReturnToMainMenu(qorScene* scene) {
   m_musicTimer = 0.0f;
 }
 
-CTarvaneGame* CreateGame(qorScene* scene) {
+// This game's start hook: it logs the game's name first; null when memory runs out.
+CGameplay* CreateGame(qorScene* scene) {
   LogMessage(scene->GetConsole(), "Quenmar 1.1");
   return new (std::nothrow) CTarvaneGame(scene);
 }

@@ -104,7 +104,5 @@ class CTarvaneGame : public CGameplay {
   Vec3 m_eye;
 };
 
-// Logs the game's name first; null when memory runs out.
-CTarvaneGame* CreateGame(qorScene* scene);
 // The scene's game object when it is this game's, else null.
 CTarvaneGame* GetTarvaneGame(qorScene* scene);
