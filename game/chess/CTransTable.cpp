@@ -1,12 +1,10 @@
 #include "chess/CTransTable.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 #include "chess/ChessEngine.h"
+#include "platform/LargePages.h"
 
 namespace chess {
 
@@ -14,24 +12,19 @@ CTransTable transTable;
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
-
-// Raw storage aligned to and rounded up to whole large pages.
-void* AllocateHugePages(size_t bytes) {
-  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* memory = std::aligned_alloc(kHugePage, rounded);
+void* AllocateLines(size_t bytes) {
+  void* memory = AllocateLargePages(bytes);
   if (!memory) throw std::bad_alloc();
-  madvise(memory, rounded, MADV_HUGEPAGE);  // only a hint: small pages serve as well, if slower
   return memory;
 }
 
 }  // namespace
 
-void CTransTable::LinesDeleter::operator()(Line* lines) const { std::free(lines); }
+void CTransTable::LinesDeleter::operator()(Line* lines) const { FreeLargePages(lines); }
 
 CTransTable::CTransTable()
     : pawnCache(static_cast<size_t>(pawnEntries)),
-      m_lines(new (AllocateHugePages(kLineCount * sizeof(Line))) Line[kLineCount]) {}
+      m_lines(new (AllocateLines(kLineCount * sizeof(Line))) Line[kLineCount]) {}
 
 void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord move, int flags) {
   const uint64_t key = searchPosition.hashKey;

@@ -1,23 +1,13 @@
 #include "chess/SearchSignature.h"
 
-#include <time.h>
-
 #include <chrono>
 
 #include "chess/CTransTable.h"
 #include "chess/ChessEngine.h"
 #include "chess/Search.h"
+#include "platform/ThreadTime.h"
 
 namespace chess {
-namespace {
-
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-}  // namespace
 
 const char* const kSignaturePositions[5] = {
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
