@@ -90,7 +90,8 @@ bool CChatWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   return CGUIWindow::OnEvent(scene, event);
 }
 
-// T also readies the field of a chat that shows without being typed in, as a received line opens it.
+// T also readies the field when the chat shows but nothing is being typed, as after a received
+// line opened it.
 void CChatWindow::Update(qorScene* scene) {
   CComboMap* combos = scene->GetCombos();
   if (!input->editing && scene->GetLevel() && !scene->IsPaused() && combos &&

@@ -85,7 +85,8 @@ class CTarvaneGame : public CGameplay {
   void UpdateDistanceTarget(qorScene* scene);
   // False when the message must wait for a later frame.
   bool HandleNetworkMessage(qorScene* scene, const NetworkMessage& message);
-  bool ShowChat(qorScene* scene, const std::string& line);
+  // False, the line waiting, once this frame has shown its share of chat.
+  bool ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame);
   void OnPlayerLeft(qorScene* scene);
   void OnJoined(qorScene* scene);
   void OnMap(qorScene* scene, const std::string& argument);

@@ -72,6 +72,10 @@ void DropUnseenChat(std::deque<NetworkMessage>& kept) {
     }
   }
 }
+
+size_t CountMoves(const std::deque<NetworkMessage>& kept) {
+  return static_cast<size_t>(std::count_if(kept.begin(), kept.end(), [](const auto& m) { return !IsChat(m); }));
+}
 }  // namespace
 
 void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
@@ -80,15 +84,14 @@ void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
   int chatShown = 0;
   const uint32_t session = m_sessionsEnded;
   while (m_network.TakeMessage(&message)) {
-    const bool handled = IsChat(message) ? chatShown++ < kChatLinesPerFrame && ShowChat(scene, message.text)
-                                         : HandleNetworkMessage(scene, message);
+    const bool handled =
+        IsChat(message) ? ShowChat(scene, message.text, chatShown) : HandleNetworkMessage(scene, message);
     // What was taken belonged to a session that has ended.
     if (m_sessionsEnded != session) return;
     if (!handled) kept.push_back(std::move(message));
   }
   DropUnseenChat(kept);
-  if (static_cast<size_t>(std::count_if(kept.begin(), kept.end(), [](const auto& m) { return !IsChat(m); })) >
-      kKeptMoveLimit) {
+  if (CountMoves(kept) > kKeptMoveLimit) {
     EndSession(scene, "the opponent's machine sends more moves than the game can play");
     return;
   }
@@ -104,7 +107,9 @@ void CTarvaneGame::EndSession(qorScene* scene, const char* reason) {
   ShowMessageBox(scene, Translate("Session terminated. Connection lost."), "Ok", true);
 }
 
-bool CTarvaneGame::ShowChat(qorScene* scene, const std::string& line) {
+bool CTarvaneGame::ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame) {
+  if (shownThisFrame == kChatLinesPerFrame) return false;
+  ++shownThisFrame;
   if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.c_str(), kReceivedChat);
   return true;
 }
@@ -131,10 +136,7 @@ bool CTarvaneGame::HandleNetworkMessage(qorScene* scene, const NetworkMessage& m
 // Whoever leaves while the host still waits for its opponent never joined the game, and the
 // host goes on waiting. Otherwise a game that is on or starting has lost its opponent.
 void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
-  if (m_networkWait == NetworkWait::kForOpponent) {
-    LogMessage(scene->GetConsole(), "A player left before joining the game; still waiting for one");
-    return;
-  }
+  if (m_networkWait == NetworkWait::kForOpponent) return;
   if (scene->GetLevel() || StartPending(scene) || m_networkWait == NetworkWait::kForHost)
     EndSession(scene, "the opponent left");
 }

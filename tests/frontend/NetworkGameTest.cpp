@@ -58,11 +58,14 @@ class NetworkGameTest : public GameTest {
     while (TakeLine(remote, &line)) {
     }
   }
-  // The next line that is no clock, which the status window sends every second.
+  // The next line that is no clock, which the status window sends every second; empty when
+  // none comes within ten seconds.
   std::string RemoteLineBesidesClocks() {
     std::string line;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do line = RemoteLine();
-    while (line.rfind("#WHITETIME", 0) == 0 || line.rfind("#DARKTIME", 0) == 0);
+    while ((line.rfind("#WHITETIME", 0) == 0 || line.rfind("#DARKTIME", 0) == 0) &&
+           std::chrono::steady_clock::now() < until);
     return line;
   }
   void Send(const std::string& line) { ASSERT_EQ(remote.SendText("%s", line.c_str()), S_OK); }
