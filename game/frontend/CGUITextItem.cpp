@@ -23,6 +23,12 @@ bool HoldsShownEdit(const CGUIObject* control) {
   auto* window = dynamic_cast<const CGUIWindow*>(control);
   return window && std::any_of(window->children.begin(), window->children.end(), HoldsShownEdit);
 }
+
+bool IsOnScreen(const CGUIObject* control) {
+  for (; control; control = control->parent)
+    if (!control->visible) return false;
+  return true;
+}
 }  // namespace
 
 bool IsTyping(qorScene* scene) {
@@ -68,17 +74,18 @@ void CGUITextItem::OnClick(int32_t px, int32_t py) {
   CGUIMenuItem::OnClick(px, py);
 }
 
+// A field left editing in a window that was hidden waits: its keys are another field's now.
 void CGUITextItem::OnKeyDown(int32_t virtualKey, int32_t, int32_t, bool) {
-  if (!editing) return;
+  if (!editing || !IsOnScreen(this)) return;
   if (virtualKey == VK_BACK && !name.empty()) name.pop_back();
-  if (virtualKey == VK_RETURN && visible) {
+  if (virtualKey == VK_RETURN) {
     editing = false;
     PostEvent(this, kGUIEventEditEnded, id);
   }
 }
 
 void CGUITextItem::OnChar(int32_t character, int32_t) {
-  if (!editing || character < 32 || character > 125) return;
+  if (!editing || !IsOnScreen(this) || character < 32 || character > 125) return;
   if ((static_cast<int32_t>(name.size()) + 1) * advance < width) name += static_cast<char>(character);
 }
 

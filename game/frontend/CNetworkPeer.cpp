@@ -26,9 +26,9 @@ struct ResultMeaning {
   const char* text;
 };
 constexpr ResultMeaning kResultMeanings[] = {
-    {DPNERR_INVALIDDEVICEADDRESS, Translatable("The network port cannot be opened: another program may be using it.")},
+    {DPNERR_INVALIDDEVICEADDRESS, Translatable("The port may be in use.")},
     {DPNERR_INVALIDHOSTADDRESS, Translatable("The host was not found.")},
-    {DPNERR_NOCONNECTION, Translatable("The host is gone: nothing answers there any more.")},
+    {DPNERR_NOCONNECTION, Translatable("The host is gone.")},
     {DPNERR_NORESPONSE, Translatable("The host did not answer.")},
     {DPNERR_SESSIONFULL, Translatable("The session is full.")},
 };

@@ -93,18 +93,20 @@ class NetworkGameTest : public GameTest {
     Frame();
     ResetRemote();
   }
-  // The game hosts through its windows; the remote joins and the game starts in mode 4.
-  void HostAndStart() {
+  // The game hosts through its windows, under a name the player typed when one is given; the
+  // remote joins and the game starts in mode 4.
+  void HostAndStart(const char* typedName = nullptr) {
     ClickOn("MainMenu", "NETWORK GAME");
     ClickOn("NetworkGame", "Host");
-    ClickOn("HostGame", "Launch");
+    if (typedName) TypeInto(HostWindow()->nameField, typedName);
+    ClickOn(HostWindow()->launchButton);
     ASSERT_TRUE(BoxShows("Waiting for other player to be connected"));
     ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
     ASSERT_NE(remote.GetSession(0), nullptr);
     ASSERT_EQ(remote.ConnectToSession(0), S_OK);
     Send("#JOINED bob");
     EXPECT_EQ(RemoteLine(), "#MAP 0");
-    EXPECT_EQ(RemoteLine(), "#OPPONENT anna");
+    EXPECT_EQ(RemoteLine(), std::string("#OPPONENT ") + (typedName ? typedName : "anna"));
     ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
     Frame();
   }
@@ -548,6 +550,22 @@ TEST_F(NetworkGameTest, WhileAChatLineIsTypedTheKeysAreTheLinesOnly) {
   EXPECT_FALSE(Chat()->visible);
 }
 
+// The name typed in the host window, never committed, stays as it was while the chat is typed:
+// a field in a hidden window takes no keys, Enter included.
+TEST_F(NetworkGameTest, AFieldLeftEditingInAHiddenWindowTakesNoKeys) {
+  HostAndStart("carla");
+  ASSERT_TRUE(HostWindow()->nameField->editing);
+  TypeChar('t');
+  Frame();
+  Type("hi");
+  KeyDown(VK_RETURN);
+  KeyUp(VK_RETURN);
+  Frame();
+  EXPECT_EQ(RemoteLineBesidesClocks(), "hi");
+  EXPECT_EQ(HostWindow()->nameField->GetText(), "carla");
+  EXPECT_EQ(scene->GetSetting("PlayerName"), "anna");
+}
+
 // Each failure says what went wrong in words besides its code; a search where nothing answers
 // says that it found nothing. The join window stays for another try.
 TEST_F(NetworkGameTest, NetworkFailuresSayWhatTheirCodeMeans) {
@@ -562,7 +580,7 @@ TEST_F(NetworkGameTest, NetworkFailuresSayWhatTheirCodeMeans) {
   ClickOn("NetworkGame", "Host");
   ClickOn("HostGame", "Launch");
   EXPECT_TRUE(BoxShows(failure("Failed Hosting:  0x%X\n", DPNERR_INVALIDDEVICEADDRESS,
-                               "The network port cannot be opened: another program may be using it.")))
+                               "The port may be in use.")))
       << Box()->message->text;
   BackToMenu();
 
@@ -590,7 +608,7 @@ TEST_F(NetworkGameTest, NetworkFailuresSayWhatTheirCodeMeans) {
   remote.Reset();
   ClickOn(JoinWindow()->okButton);
   EXPECT_TRUE(BoxShows(failure("Failed Connecting to Host:  0x%x\n", DPNERR_NOCONNECTION,
-                               "The host is gone: nothing answers there any more.")))
+                               "The host is gone.")))
       << Box()->message->text;
 }
 
