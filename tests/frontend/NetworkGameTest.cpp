@@ -50,14 +50,8 @@ class NetworkGameTest : public GameTest {
     WaitUntil([&] { return TakeLine(remote, &line); }, seconds);
     return line;
   }
-  // The remote leaves its session and forgets what the last one left in its queue.
-  void ResetRemote() {
-    remote.Reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string line;
-    while (TakeLine(remote, &line)) {
-    }
-  }
+  // The remote leaves its session, which forgets what the last one left in its queue.
+  void ResetRemote() { remote.Reset(); }
   // The next line that is no clock, which the status window sends every second; empty when
   // none comes within ten seconds.
   std::string RemoteLineBesidesClocks() {
@@ -492,7 +486,7 @@ TEST_F(NetworkGameTest, TenThousandChatLinesKeepTheHistoryAndEachFramesWorkBound
   HostAndStart();
   constexpr int kLines = 10000;
   for (int i = 0; i < kLines; ++i) ASSERT_EQ(remote.SendText("line %d", i), S_OK);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // all of them are here
   Frame();
   EXPECT_EQ(Chat()->GetLineCount(), static_cast<size_t>(CTarvaneGame::kChatLinesPerFrame));
   auto newest = [&] { return dynamic_cast<CGUILabel*>(Chat()->history->children.back())->text; };

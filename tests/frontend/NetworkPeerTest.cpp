@@ -231,7 +231,10 @@ TEST_F(NetworkPeerTest, ClosingOneSideGivesTheOtherTerminate) {
 TEST_F(NetworkPeerTest, AfterResetThePeerHostsAgainAtOnce) {
   Player host, searcher;
   int port = Host(host.peer, "first");
+  host.peer.QueueLine("of the first session");
   ASSERT_EQ(host.peer.Reset(), S_OK);
+  NetworkMessage left;
+  EXPECT_FALSE(host.peer.TakeMessage(&left)) << "what the first session left waiting is gone";
   EXPECT_FALSE(host.peer.IsHosting());
   EXPECT_EQ(host.peer.GetLocalPlayer(), 0u);
   ASSERT_EQ(host.peer.HostSession("second", 2), S_OK) << host.peer.GetLastErrorText();
