@@ -34,6 +34,7 @@ CGUITextItem* AddFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* sc
   CGUIWindow* row = AddPanel(owner, window, 0, 0, rowWidth, 20);
   AddLabel(owner, row, 0, 0, 80, 17, label, kRowLabel);
   CGUITextItem* field = AddTextItem(owner, row, scene, 85, 0, rowWidth - 90, 17, "", kFieldLook);
+  field->textIsName = false;
   scene->GetConsole()->AddKeyListener(field);
   return field;
 }
@@ -219,6 +220,7 @@ HRESULT CJoinGameWindow::Refresh(qorScene* scene) {
     CGUITextItem* entry =
         AddTextItem(m_controls, sessions, scene, 0, 0, 290, 17, WideToAnsi(session->displayName.c_str(), session->displayName.size()).c_str(), kFieldLook);
     entry->id = reinterpret_cast<intptr_t>(kSessionTag);
+    entry->textIsName = false;  // the host's own words
   }
   sessions->SetSize(300, 4096);
   sessions->LayoutChildren();
