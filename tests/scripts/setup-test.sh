@@ -2,14 +2,7 @@
 # scripts/setup.sh against stand-ins for the package tools: setup-test.sh <repository>.
 set -uo pipefail
 top=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/test-lib.sh"
 
 # Every package is installed but libode-dev; apt-get fails with the lock message for the first
 # $LOCKED_CALLS calls, or with $OTHER_ERROR when set, and counts its calls.
