@@ -50,7 +50,7 @@ void CChatWindow::AddLine(qorScene* scene, const char* text, D3DCOLOR colour) {
   look.colour = colour;
   look.wrap = true;
   CGUILabel* line = AddLabel(m_controls, history, 25, 0, 262, 15, text ? text : "", look);
-  line->SetSize(line->width, line->LayoutText(nullptr, scene, nullptr));
+  line->FitHeightToText(scene);
   if (history->children.size() > kHistoryLines) m_controls.Delete(history->children.front());
   history->LayoutChildren();
   const bool overflows = history->contentHeight > history->height;

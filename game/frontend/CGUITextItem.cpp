@@ -40,6 +40,10 @@ bool IsTyping(qorScene* scene) {
 CGUITextItem::CGUITextItem(qorScene* scene, int32_t left, int32_t top, int32_t w, int32_t h, const char* text)
     : CGUIMenuItem(left, top, w, h, text), borderTexture(GameGUITexture(scene, "GUIBorder")) {}
 
+CGUIObject* CGUITextItem::FindByName(const char* searched) {
+  return textIsName ? CGUIMenuItem::FindByName(searched) : nullptr;
+}
+
 bool CGUITextItem::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.source == this && event.code == kGUIEventClick)
     PlayObjectSound(scene, "sounds\\menu\\pageturn1.wav", "sounds\\menu\\pageturn1.wav", scene->GetCameraPosition(), 0,

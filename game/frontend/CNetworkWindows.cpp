@@ -34,6 +34,7 @@ CGUITextItem* AddFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* sc
   CGUIWindow* row = AddPanel(owner, window, 0, 0, rowWidth, 20);
   AddLabel(owner, row, 0, 0, 80, 17, label, kRowLabel);
   CGUITextItem* field = AddTextItem(owner, row, scene, 85, 0, rowWidth - 90, 17, "", kFieldLook);
+  field->textIsName = false;
   scene->GetConsole()->AddKeyListener(field);
   return field;
 }
@@ -103,8 +104,10 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
   arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
   for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
   arenas->SetSelected(0);
-  AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
-               {{Translate("Launch"), 100, &launchButton}, {Translate("Cancel"), CancelWidth(), &cancelButton}});
+  const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
+                                    {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
+  launchButton = buttons[0];
+  cancelButton = buttons[1];
 }
 
 void CHostGameWindow::Show(qorScene* scene) {
@@ -158,8 +161,10 @@ CJoinGameWindow::CJoinGameWindow(qorScene* scene)
   sessions->SetBackColor(0);
   SetCentredRows(sessions, 4, 4);
   sessions->SetScrollVertical(true);
-  AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
-               {{Translate("Ok"), 100, &okButton}, {Translate("Cancel"), CancelWidth(), &cancelButton}});
+  const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
+                                    {{Translate("Ok"), 100}, {Translate("Cancel"), CancelWidth()}});
+  okButton = buttons[0];
+  cancelButton = buttons[1];
   FillFields(scene);
 }
 
@@ -234,6 +239,7 @@ HRESULT CJoinGameWindow::Refresh(qorScene* scene) {
     CGUITextItem* entry =
         AddTextItem(m_controls, sessions, scene, 0, 0, 290, 17, WideToAnsi(session->displayName.c_str(), session->displayName.size()).c_str(), kFieldLook);
     entry->id = reinterpret_cast<intptr_t>(kSessionTag);
+    entry->textIsName = false;  // the host's own words
   }
   sessions->SetSize(300, 4096);
   sessions->LayoutChildren();

@@ -54,4 +54,6 @@ class CTarvaneOptions : public CGUIFrameWindow {
   void Back(qorScene* scene);
 
   int32_t m_storedLanguage = -1;
+  // The language of the file read when the game object, and this window, were made.
+  int32_t m_runningLanguage = 0;
 };

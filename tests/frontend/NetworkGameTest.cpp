@@ -407,6 +407,19 @@ TEST_F(NetworkGameTest, ChatLinesThatReadAsItsButtonsLeaveTheButtonsWorking) {
   EXPECT_FALSE(Chat()->visible);
 }
 
+// A received word wider than the history is broken over lines, and the words after it follow:
+// the line's label is as tall as the lines it needs, so the history lays out all of them.
+TEST_F(NetworkGameTest, AChatWordWiderThanTheHistoryIsShownWholeWithTheWordsAfterIt) {
+  HostAndStart();
+  Send("short");
+  Send("short then " + std::string(60, 'W') + " end");
+  ASSERT_TRUE(WaitUntil([&] { return Chat()->GetLineCount() == 2; }, 10.0));
+  const CGUIObject* oneLine = Chat()->history->children.front();
+  const CGUIObject* longLine = Chat()->history->children.back();
+  EXPECT_GE(longLine->height, 3 * oneLine->height) << "the short words, the word, its rest and \"end\"";
+  EXPECT_GE(longLine->y, oneLine->y + oneLine->height);
+}
+
 // "#TERMINATE" is no line the other machine sends: as text it ends nothing.
 TEST_F(NetworkGameTest, TheTextTerminateFromTheOtherSideIsNoLeaving) {
   HostAndStart();
