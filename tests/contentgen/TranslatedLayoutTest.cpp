@@ -13,6 +13,7 @@
 #include "ShippedLanguages.h"
 #include "frontend/CGUIScrollList.h"
 #include "frontend/CLoadGameWindow.h"
+#include "frontend/CNewGameWindow.h"
 #include "frontend/CSaveGameWindow.h"
 #include "frontend/CTutorialWindow.h"
 #include "frontend/Localization.h"
@@ -166,6 +167,14 @@ class TranslatedLayoutTest : public GameTest, public ::testing::WithParamInterfa
     GameTest::TearDown();
   }
 
+  // Against the computer, where the in-game menu offers everything it has.
+  void StartAGame() {
+    WriteBoardScript("sands");
+    auto* newGame = gui->FindWindow<CNewGameWindow>("NewGame");
+    ASSERT_TRUE(newGame->StartLevel(scene.get(), 0, kModePlayerWhite, 0));
+    ASSERT_TRUE(FramesUntil([&] { return LevelBoard() && !newGame->IsStarting(); }, 300));
+  }
+
   std::vector<std::string> Misfits(const CGUIObject& window) {
     TextFit fit(scene.get(), {0, 0, kWidth, kHeight});
     fit.Window(window);
@@ -175,11 +184,13 @@ class TranslatedLayoutTest : public GameTest, public ::testing::WithParamInterfa
 
 TEST_P(TranslatedLayoutTest, EveryWindowsTextsFit) {
   ASSERT_STRNE(Translate("Drokhan v1.1"), "Drokhan v1.1") << "the language file was read";
+  StartAGame();
   gui->FindWindow<CSaveGameWindow>("SaveGame")->FillSlots(scene.get());
   gui->FindWindow<CLoadGameWindow>("LoadGame")->FillSlots(scene.get());
   for (CGUIObject* window : std::vector<CGUIObject*>(gui->GetWindows())) {
     window->Show(scene.get());
     Frame();
+    EXPECT_TRUE(window->visible) << window->name;
     EXPECT_EQ(Misfits(*window), std::vector<std::string>{}) << window->name;
     window->Hide(scene.get());
   }
