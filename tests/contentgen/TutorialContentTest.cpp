@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../core/SceneTestUtil.h"
@@ -53,7 +54,7 @@ class TutorialContentTest : public SceneTest, public ::testing::WithParamInterfa
     LoadLocalization(nullptr);
     SceneTest::TearDown();
   }
-  bool English() const { return GetParam().file == kShippedLanguages[0].file; }
+  bool English() const { return std::string_view(GetParam().file) == kShippedLanguages[0].file; }
   void Next(CTutorialWindow& tutorial) {
     CGUIObject* next = tutorial.FindByName(Translate("Next"));
     ASSERT_NE(next, nullptr);
