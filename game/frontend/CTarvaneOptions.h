@@ -20,7 +20,10 @@ struct LanguageChoice {
 // only languages written in it can be offered.
 inline constexpr LanguageChoice kShippedLanguages[] = {
     {"English", "Language\\English.txt"},
+    {"Deutsch", "Language\\Deutch.txt"},
+    {"Espa\xF1ol", "Language\\Spanish.txt"},
     {"Fran\xE7" "ais", "Language\\French.txt"},
+    {"Italiano", "Language\\Italian.txt"},
 };
 inline constexpr int32_t kShippedLanguageCount = static_cast<int32_t>(std::size(kShippedLanguages));
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "../core/SoundTestUtil.h"
 #include "GameTestUtil.h"
@@ -25,6 +26,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// French's place in the language row.
+const int32_t kFrench = [] {
+  for (int32_t i = 0; i < kShippedLanguageCount; ++i)
+    if (std::string_view(kShippedLanguages[i].file) == "Language\\French.txt") return i;
+  return -1;
+}();
 
 TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThem) {
   const struct {
@@ -149,7 +157,7 @@ TEST_F(OptionsWindowTest, TheLanguageListShowsTheFileInUseAndStoresTheChoice) {
   Open();
   auto* languages = Options()->languages;
   ASSERT_EQ(languages->GetCount(), static_cast<int32_t>(std::size(kShippedLanguages)));
-  EXPECT_EQ(languages->GetSelected(), 1) << "compared without case";
+  EXPECT_EQ(languages->GetSelected(), kFrench) << "compared without case";
   Frame();
   EXPECT_EQ(scene->GetSetting("Language"), "language\\FRENCH.TXT") << "left as it was until the player chooses";
   languages->SetSelected(0);
@@ -273,7 +281,7 @@ TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWrite
   Find<CGUISlider>("CTarvaneOptions", "DETAIL")->SetValue(0.7f);
   Find<CGUITextItem>("CTarvaneOptions", "SPECIALFX")->checked = false;
   Find<CGUITextItem>("CTarvaneOptions", "FS")->checked = false;
-  options->languages->SetSelected(1);
+  options->languages->SetSelected(kFrench);
   options->Update(&scene);
   menu->Show(&scene);
   Find<CGUITextItem>("GameMenu", "SHOWBOARD")->checked = false;
@@ -295,7 +303,7 @@ TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWrite
   EXPECT_NEAR(Find<CGUISlider>("CTarvaneOptions", "DETAIL")->GetValue(), 0.7f, 0.01f);
   EXPECT_FALSE(Find<CGUITextItem>("CTarvaneOptions", "SPECIALFX")->checked);
   EXPECT_FALSE(Find<CGUITextItem>("CTarvaneOptions", "FS")->checked);
-  EXPECT_EQ(rebuilt->languages->GetSelected(), 1);
+  EXPECT_EQ(rebuilt->languages->GetSelected(), kFrench);
   EXPECT_FALSE(Find<CGUITextItem>("GameMenu", "SHOWBOARD")->checked);
   EXPECT_FALSE(Find<CGUITextItem>("GameMenu", "AUTOMATICCAMERA")->checked);
   EXPECT_NEAR(Find<CGUISlider>("GameMenu", "GAMMA")->GetValue(), 0.8f, 0.01f);
@@ -319,8 +327,8 @@ TEST_F(OptionsRestartTest, ALanguageIsAppliedWhenTheSizeInUseIsNotOffered) {
   ASSERT_TRUE(options->visible);
   ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
   EXPECT_FALSE(app->IsRestartRequested()) << "nothing changed: nothing happens";
-  ClickThroughGUI(&options->languages->downArrow);
-  ASSERT_EQ(options->languages->GetSelected(), 1);
+  for (int32_t i = 0; i < kFrench; ++i) ClickThroughGUI(&options->languages->downArrow);
+  ASSERT_EQ(options->languages->GetSelected(), kFrench);
   ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
   ASSERT_TRUE(app->IsRestartRequested());
   ASSERT_TRUE(app->Restart());
