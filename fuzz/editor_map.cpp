@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CGridEditor& map = editor();
   EditorMap read;
   std::string reason;
-  const bool whole = DecodeEditorMap(data, size, read, reason);
+  // The grid stands at height 0, so the editor's heights are the file's.
+  const bool whole = DecodeEditorMap(data, size, read, reason) &&
+                     read.HeightsWithin(CGridEditor::kLowestCell, CGridEditor::kHighestCell);
   fuzz::WriteScratchFile("editormaps/input.qorm", data, size);
   ReadEditorMapEntry("input.qorm");
   if (map.LoadMap("editormaps/input.qorm") != whole) std::abort();

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr float kNoCells = -100000.0f;
-constexpr float kHighestCell = 100000.0f, kLowestCell = -100000.0f;
 constexpr float kCellStep = 100.0f;
 constexpr float kHalfPi = 1.57079632679490f, kTwoPi = 6.28318530717959f;
 

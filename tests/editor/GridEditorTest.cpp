@@ -321,6 +321,12 @@ TEST_F(EditorTest, FillLaysATileOnEveryBlockOfFourByFourCells) {
   const Vec3 first = editor->GetPlacedTiles()[0]->GetWorldMatrix().GetTranslation();
   EXPECT_NEAR(first.x, 150.0001f, 1e-3f);
   EXPECT_NEAR(first.z, 150.0001f, 1e-3f);
+  // Beyond the heights the editor raises and lowers cells to: a map saved so would not load.
+  for (const char* beyond : {"100000.5", "-100001", "nan"}) {
+    ASSERT_TRUE(Run(std::string("EditorCmd('Fill ") + beyond + "')"));
+    EXPECT_EQ(editor->GetPlacedTiles().size(), 9u) << beyond;
+    EXPECT_EQ(Grid()->GetWorldHeight(0, 0), 0.0f) << beyond;
+  }
 }
 
 TEST_F(EditorTest, FillWithoutATileInTheFirstCategoryIsRefused) {
