@@ -204,7 +204,8 @@ void CGridEditor::PickUpTile() {
     CBoundingBox box;
     Vec3 met;
     if (!tile->GetWorldBox(box.min, box.max) || !box.IntersectRay(nearPoint, direction, met)) continue;
-    const float distance = (tile->GetTemplate()->GetCenter().TransformCoord(tile->GetWorldMatrix()) - nearPoint).Length();
+    const Vec3 centre = tile->GetTemplate()->GetCenter().TransformCoord(tile->GetModelMatrix());
+    const float distance = (centre - nearPoint).Length();
     if (distance < nearestDistance) {
       nearestDistance = distance;
       nearest = tile;

@@ -73,7 +73,8 @@ TEST_F(EditorContent, TheScriptOpensTheEditorOverAGridWithThePaletteOfTheGenerat
   EXPECT_GE(found.size(), 3u);
 }
 
-// Each tile stands on y = 0, centred, and covers the cells its shape asks for.
+// Each tile stands on y = 0, centred, and covers the cells its shape asks for at the size the
+// editor draws it.
 TEST_F(EditorContent, EveryTileStandsOnTheGroundOverWholeCells) {
   const std::map<std::string, std::pair<int, int>> cells = {
       {"slab", {1, 1}},  {"checker", {1, 1}}, {"lawn", {2, 2}},   {"wall", {1, 1}},  {"corner", {1, 1}},  {"column", {1, 1}},
@@ -82,7 +83,7 @@ TEST_F(EditorContent, EveryTileStandsOnTheGroundOverWholeCells) {
   for (const contentgen::EditorTileKind& kind : contentgen::EditorTileKinds()) {
     CPMTemplate* model = scene->LoadTemplate(std::string("models\\editor\\") + kind.name, scene->GetLevel(), 0, true, true);
     ASSERT_NE(model, nullptr) << kind.name;
-    const Vec3 &low = model->GetBoxMin(), &high = model->GetBoxMax();
+    const Vec3 low = model->GetBoxMin() * CEditorTile::kScale, high = model->GetBoxMax() * CEditorTile::kScale;
     EXPECT_NEAR(low.y, 0.0f, 0.01f) << kind.name;
     EXPECT_NEAR(low.x + high.x, 0.0f, 0.01f) << kind.name;
     EXPECT_NEAR(low.z + high.z, 0.0f, 0.01f) << kind.name;
