@@ -1,6 +1,9 @@
 #include "core/CTeleport.h"
 
+#include "core/CGameplay.h"
 #include "core/CommandRecord.h"
+#include "core/qorScene.h"
+#include "physics/CCharacter.h"
 
 CTeleport::CTeleport() { SetKind(kKindTeleport); }
 
@@ -25,9 +28,12 @@ Vec3 CTeleport::GetForward() {
 }
 
 bool CTeleport::Arrive(qorScene* scene, CSceneObject* arriving) {
-  Vec3 target = m_position + 60.0f * GetForward();
-  CommandRecord place{kRecordPlaceAt, target};
+  const Vec3 forward = GetForward();
+  CommandRecord place{kRecordPlaceAt, m_position + 60.0f * forward};
   arriving->OnCommand(scene, kCommandRecord, &place);
-  // A game whose player is a character also turns it toward the point 70 units ahead.
+  // The player walks out facing away from the gate.
+  CGameplay* game = scene->GetGame();
+  CCharacter* character = arriving->AsCharacter();
+  if (game && character && game->GetPlayer() == arriving) character->FaceTowards(m_position + 70.0f * forward, true);
   return true;
 }

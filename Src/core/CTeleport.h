@@ -23,7 +23,8 @@ class CTeleport : public CSceneObject {
   bool Update(qorScene*) override { return true; }
   int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
 
-  // Places the arriving object 60 units in front of the teleport.
+  // Places the arriving object 60 units in front of the teleport; the game's player, when a
+  // character, then turns toward the point 70 units in front.
   bool Arrive(qorScene* scene, CSceneObject* arriving);
 
   void SetTransform(const Vec3& position, const Vec3& scale, const Quaternion& rotation);

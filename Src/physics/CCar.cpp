@@ -177,16 +177,17 @@ int CCar::BuildParts(qorScene* scene, CLevel* level) {
   const bool reversed = CarTuning::ReversesHoodAndBoot(model);
   const bool doorsAboutX = CarTuning::DoorsTurnAboutX(model);
   CPMTemplate* wheel = scene->LoadTemplate(model + "\\wheel", level, 0, true, true);
-  int wheels = 0;
+  bool made[kWheels] = {};
   for (uint32_t i = 0; i < GetTemplate()->GetNumHelpers(); ++i) {
     const PMHelper& helper = GetTemplate()->GetHelpers()[i];
     char name[kPMHelperNameSize + 1] = {};
     std::copy(helper.name, helper.name + kPMHelperNameSize, name);
     const Vec3 at(helper.position[0], helper.position[1], helper.position[2]);
     for (int w = 0; w < kWheels; ++w) {
-      if (crt::stricmp(name, kWheelHelpers[w]) != 0 || !wheel) continue;
+      // A link named twice stands for one wheel, not for a missing other one.
+      if (crt::stricmp(name, kWheelHelpers[w]) != 0 || !wheel || made[w]) continue;
       AddWheelPart(scene, level, w, at);
-      ++wheels;
+      made[w] = true;
     }
     CCarPart* part = nullptr;
     if (crt::stricmp(name, "hood") == 0) {
@@ -213,7 +214,7 @@ int CCar::BuildParts(qorScene* scene, CLevel* level) {
     }
     if (part && crt::stricmp(model.c_str(), "models\\bus") == 0) part->partState.foldsLikeBusDoor = true;
   }
-  return wheels;
+  return static_cast<int>(std::count(made, made + kWheels, true));
 }
 
 CCarPart* CCar::AddHingedPart(qorScene* scene, CLevel* level, const Vec3& at, const char* suffix, float openAngle,

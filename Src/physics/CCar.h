@@ -62,6 +62,8 @@ class CCar : public CCarPart {
   void ResetTarget(bool passed);
   float UpdateTargetDistance();
   void DriveTo(const Vec3& point);
+  // Where to drive, leaving the speed and the mode as they are.
+  void SetTargetPoint(const Vec3& point) { m_targetPoint = point; }
   void SetTargetSpeed(float speed);
   void CloseAllParts();
   void SetPartsLocked(bool locked);
@@ -122,7 +124,7 @@ class CCar : public CCarPart {
   void SetDefaults();
   void RunCarSettings(qorScene* scene);
   void BuildChassis(CLevel* level);
-  // Hinged parts and wheel parts from the model's helpers; the wheel count found.
+  // Hinged parts and wheel parts from the model's helpers; the number of distinct wheels made.
   int BuildParts(qorScene* scene, CLevel* level);
   CCarPart* AddHingedPart(qorScene* scene, CLevel* level, const Vec3& at, const char* suffix, float openAngle,
                           int32_t kind);
@@ -157,7 +159,7 @@ class CCar : public CCarPart {
   void FlyAsDebris(qorScene* scene, CCarPart* part);
 
   // ApplyDrive's steps.
-  void UpdateEngineSound(qorScene* scene, int32_t mode);
+  void UpdateEngineSound(qorScene* scene);
   void StreamEngineSound(qorScene* scene);
   void PushWheelsDown();
   void DriveMotors(qorScene* scene, int32_t mode);

@@ -50,8 +50,11 @@ bool CCar::OnText(qorScene* scene, const char* line) {
   int count = commandwords::Split(line, w);
   if (count < 1) return false;
   const char* word = w[0];
+  // The door words take a name; every other word's arguments are numbers.
+  const bool namesDoor = Is(word, "unlock") || Is(word, "lock") || Is(word, "close") || Is(word, "open");
+  if (!namesDoor && commandwords::RefuseUnusableNumbers(scene->GetConsole(), w, count, 1)) return true;
   if (Is(word, "skin")) {
-    for (CCarPart* part : GetParts()) part->SetSkin(static_cast<int32_t>(Number(w[1])));
+    for (CCarPart* part : GetParts()) part->SetSkin(commandwords::Whole(w[1]));
   } else if (Is(word, "outofcontrol")) {
     m_wobble += Number(w[1]);
   } else if (Is(word, "stop")) {
@@ -139,14 +142,18 @@ bool CCar::OnConsole(qorScene* scene, const ConsoleCommand& command) {
   const std::vector<std::string>& t = command.tokens;
   auto named = [&](size_t words) { return t.size() >= words && Is(t[1].c_str(), GetTitle().c_str()); };
   auto number = [&](size_t i) { return Number(t[i].c_str()); };
+  // Only the car named answers for its numbers.
+  auto refused = [&] {
+    return commandwords::RefuseUnusableNumbers(scene->GetConsole(), t, static_cast<int>(t.size()), 2);
+  };
   if (Is(t[0].c_str(), "control") && t.size() >= 2) {
     bool mine = named(2);
     m_mode = mine ? kModePlayer : kModeTarget;
     m_playerControlled = mine;
     if (!mine) m_targetSpeed = 0.0f;
-  } else if (Is(t[0].c_str(), "move") && named(5)) {
+  } else if (Is(t[0].c_str(), "move") && named(5) && !refused()) {
     DriveTo(Vec3(number(2), number(3), number(4)));
-  } else if (Is(t[0].c_str(), "spawn") && named(6)) {
+  } else if (Is(t[0].c_str(), "spawn") && named(6) && !refused()) {
     Spawn(scene, Vec3(number(2), number(3), number(4)), number(5));
   }
   return true;

@@ -102,7 +102,8 @@ void CCar::UpdateShadows(qorScene* scene) {
 }
 
 int32_t CCar::Render(IDirect3DDevice8* device, qorScene* scene) {
-  // The water's passes see the car but not the decals laid on the ground it reflects.
-  if (!scene->IsMirroredPass() && !scene->IsRefractionPass()) UpdateShadows(scene);
+  // The water's images leave the car body out, and with it its decals.
+  if (scene->IsMirroredPass() || scene->IsRefractionPass()) return 0;
+  UpdateShadows(scene);
   return CCarPart::Render(device, scene);
 }

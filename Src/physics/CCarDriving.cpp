@@ -9,6 +9,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/ObjectSound.h"
+#include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/CWeather.h"
 #include "physics/CCar.h"
@@ -48,7 +49,7 @@ float GearPitch(float speed, float maxSpeed, bool slowing) {
   static const float kBase[4] = {0.4f, 0.6f, 0.7f, 0.8f}, kRange[4] = {0.6f, 0.4f, 0.3f, 0.2f};
   float v = 2.0f * speed;
   float span = maxSpeed / 3.0f;
-  int gear = std::min(3, static_cast<int>(v / span));
+  int gear = std::clamp(TruncateSaturated(v / span), 0, 3);
   float fraction = std::fmod(v, span) / span;
   float pitch = slowing ? kBase[gear] + kRange[gear] * std::fabs(v) / maxSpeed : kBase[gear] + kRange[gear] * fraction;
   return std::max(pitch, kBase[gear]);
@@ -355,7 +356,7 @@ void CCar::CopyStateToParts(qorScene* scene, bool brakeLights) {
 // --- Motors.
 
 void CCar::ApplyDrive(qorScene* scene, int32_t mode) {
-  UpdateEngineSound(scene, mode);
+  UpdateEngineSound(scene);
   StreamEngineSound(scene);
   PushWheelsDown();
   if (!m_hasWheels) return;
@@ -410,7 +411,7 @@ void CCar::DriveMotors(qorScene* scene, int32_t) {
   m_forceTarget = 2.0f * c;
 }
 
-void CCar::UpdateEngineSound(qorScene* scene, int32_t mode) {
+void CCar::UpdateEngineSound(qorScene* scene) {
   if (!(m_engineRunning || m_sirenOn)) return;
   const Vec3 at = GetWorldMatrix().GetTranslation();
   if (DistanceSquared(at, scene->GetCameraPosition()) >= kEngineHearingSquared) return;
@@ -428,7 +429,8 @@ void CCar::UpdateEngineSound(qorScene* scene, int32_t mode) {
   }
   SetObjectSoundPitch(scene, "Engine", m_enginePitch, m_carNumber);
   float g = m_targetSpeed != 0.0f ? std::min(1.0f, std::fabs(m_speed / m_targetSpeed)) : 0.0f;
-  float gain = mode != kModePlayer ? 0.4f + 0.25f * g : 0.6f + 0.3f * g;
+  // The car's own mode: a player's car drives its motors through mode 2 as well.
+  float gain = m_mode != kModePlayer ? 0.4f + 0.25f * g : 0.6f + 0.3f * g;
   SetObjectSoundGain(scene, "Engine", gain, m_carNumber);
 }
 

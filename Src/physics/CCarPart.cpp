@@ -37,7 +37,8 @@ DWORD Grey(int32_t level, int32_t alpha) {
 
 }  // namespace
 
-CCarPart::CCarPart() = default;
+// Cars keep their detail five times farther than other models.
+CCarPart::CCarPart() { SetLODFactor(5.0f); }
 
 CCarPart::~CCarPart() = default;
 

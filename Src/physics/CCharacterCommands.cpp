@@ -1,8 +1,8 @@
 // What a character answers: text lines from scripts and the console, and the records of other
 // objects (moves, spawns, dodges, speed queries).
-#include <cstdlib>
 
 #include "core/CommandRecord.h"
+#include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
 #include "physics/CRigidBody.h"
@@ -60,8 +60,11 @@ void CCharacter::PlayScripted(const char* name, bool loop, float yaw, float rate
 
 bool CCharacter::OnText(qorScene* scene, const char* line) {
   commandwords::Words w = {};
-  if (commandwords::Split(line, w) < 1) return false;
+  const int count = commandwords::Split(line, w);
+  if (count < 1) return false;
   const char* word = w[0];
+  // "anim" takes a clip's name first; every other argument is a number.
+  if (commandwords::RefuseUnusableNumbers(scene->GetConsole(), w, count, Is(word, "anim") ? 2 : 1)) return true;
   const Vec3 point(Number(w[2]), Number(w[3]), Number(w[4]));
   const Vec3 first(Number(w[1]), Number(w[2]), Number(w[3]));
   CCar* car = GetVehicle();
@@ -71,14 +74,14 @@ bool CCharacter::OnText(qorScene* scene, const char* line) {
     leaveRequest = true;
     closeDoorAfterLeaving = Number(w[1]) > 0.0f;
   } else if (Is(word, "autoappear")) {
-    autoAppear = std::atoi(w[1]);
+    autoAppear = commandwords::Whole(w[1]);
   } else if (Is(word, "checkfelony")) {
     checkFelony = Number(w[1]) != 0.0f;
   } else if (Is(word, "idlewalk")) {
     idleWalk = Number(w[1]) != 0.0f;
   } else if (Is(word, "target")) {
     targetPoint = first;
-    if (car) car->DriveTo(first);
+    if (car) car->SetTargetPoint(first);
   } else if (Is(word, "move")) {
     if (car && w[5][0]) laneDirection = Number(w[5]) > 0.0f ? 1.0f : -1.0f;
     MoveTo(scene, first, Number(w[4]) > 0.0f);

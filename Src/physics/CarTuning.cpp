@@ -1,6 +1,6 @@
 #include "physics/CarTuning.h"
 
-#include <algorithm>
+#include <initializer_list>
 
 #include "platform/crt/CrtString.h"
 
@@ -58,13 +58,12 @@ CarTuning CarTuning::ForModel(const std::string& modelName) {
 }
 
 void CarTuning::KeepUsable() {
-  constexpr float kFloor = 0.01f;
-  maxSpeed = std::max(maxSpeed, kFloor);
-  defaultMaxSpeed = std::max(defaultMaxSpeed, kFloor);
-  maxSteer = std::max(maxSteer, kFloor);
-  suspension = std::max(suspension, kFloor);
-  mass = std::max(mass, kFloor);
-  wheelMass = std::max(wheelMass, kFloor);
+  // Written so that NaN, which no comparison holds for, takes the floor too.
+  auto floor = [](float& value) {
+    constexpr float kFloor = 0.01f;
+    if (!(value >= kFloor)) value = kFloor;
+  };
+  for (float* value : {&maxSpeed, &defaultMaxSpeed, &maxSteer, &suspension, &mass, &wheelMass}) floor(*value);
 }
 
 bool CarTuning::ReversesHoodAndBoot(const std::string& modelName) {

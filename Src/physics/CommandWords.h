@@ -1,10 +1,16 @@
 #pragma once
 // The text lines that cars and characters answer: up to six blank-separated words of bounded
 // width from the first 254 characters, numbers read as the C library reads them (0 when not one).
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "core/CConsole.h"
 #include "platform/crt/CrtString.h"
+#include "script/EngineCall.h"
 
 namespace commandwords {
 
@@ -21,7 +27,32 @@ inline int Split(const char* line, Words& words) {
 }
 
 inline float Number(const char* word) { return static_cast<float>(std::atof(word)); }
+// Whole numbers saturate as the script functions' do.
+inline int32_t Whole(const char* word) { return TruncateToInt32(std::atof(word)); }
 
 inline bool Is(const char* word, const char* name) { return crt::stricmp(word, name) == 0; }
+
+// A word the C library reads as a number that no float holds: NaN, an infinity, or one past the
+// float range. A word that is no number reads as 0 and is usable.
+inline bool IsUnusableNumber(const char* word) {
+  char* end = nullptr;
+  const double value = std::strtod(word, &end);
+  return end != word && !(std::fabs(value) <= FLT_MAX);
+}
+
+inline const char* Text(const char* word) { return word; }
+inline const char* Text(const std::string& word) { return word.c_str(); }
+
+// A command whose number words, from `first` on, hold one that is unusable does nothing: ODE and
+// the integer conversions take no NaN or infinity. Logs the refusal; true when refused.
+template <typename WordList>
+bool RefuseUnusableNumbers(CConsole* console, const WordList& words, int count, int first) {
+  for (int i = first; i < count; ++i) {
+    if (!IsUnusableNumber(Text(words[i]))) continue;
+    LogMessage(console, "Warning: command '%s' refused, '%s' is no usable number", Text(words[0]), Text(words[i]));
+    return true;
+  }
+  return false;
+}
 
 }  // namespace commandwords

@@ -410,8 +410,8 @@ void TrafficNetwork(EngineCall& call) {
 
 void SetRoadNetwork(EngineCall& call) {
   CCharacter* character = call.Object(1) ? call.Object(1)->AsCharacter() : nullptr;
-  CRoadNetwork* network = RoadNetworkOf(call, 2);
-  if (character && network) character->SetRoadNetwork(network);
+  // What is not a road network leaves the character with none.
+  if (character) character->SetRoadNetwork(RoadNetworkOf(call, 2));
 }
 
 void TrafficEnd(EngineCall&) {

@@ -11,6 +11,7 @@
 #include "core/CommandRecord.h"
 #include "SceneObjectTestUtil.h"
 #include "core/StripPathAndExtension.h"
+#include "physics/CCharacter.h"
 #include "platform/win32/Cursor.h"
 #include "core/qorScene.h"
 
@@ -182,6 +183,24 @@ TEST_F(TeleportArrival, ThePlayerArrivesAtTheTeleportThatTheTargetLeadsTo) {
   EXPECT_EQ(game->GetPlayer(), &player);
   EXPECT_EQ(player.record.type, kRecordPlaceAt);
   EXPECT_FLOAT_EQ(player.record.position.x, 500);
+}
+
+// A character that is the player turns toward the point 70 units past the gate it arrives at;
+// the gate's forward is +x, and the character, without a body, stays at the origin.
+TEST_F(TeleportArrival, ACharacterPlayerTurnsTowardThePointAheadOfTheGate) {
+  class Walker : public CCharacter {
+   public:
+    CSceneObject* AsPlayer() override { return this; }
+  } walker;
+  AddTeleports();
+  const float half = std::sqrt(0.5f);
+  gates[1].SetTransform(Vec3(500, 0, 0), Vec3(1, 1, 1), Quaternion(0, 0, -half, half));
+  AddToArena(&walker);
+  game->SetTargetTeleport(&target, &travelling);
+  ASSERT_TRUE(scene.SwitchLevel("arena"));
+  ASSERT_EQ(game->GetPlayer(), &walker);
+  EXPECT_NEAR(walker.targetHeading, std::atan2(570.0f, 0.0f), 1e-5f);
+  scene.UnloadLevel("arena");  // before the walker goes
 }
 
 TEST_F(TeleportArrival, AMissingDestinationIsReportedAndTheTargetForgotten) {

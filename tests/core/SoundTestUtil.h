@@ -68,6 +68,25 @@ inline float Rms(const std::vector<float>& samples) {
   return samples.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / samples.size()));
 }
 
+// Gives the manager OpenAL Soft's loopback device, stereo floats at kOutputRate; the function
+// that renders what it plays, or null when that failed.
+inline LPALCRENDERSAMPLESSOFT AttachLoopback(CSoundManager& manager) {
+  auto openLoopback =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  ALCdevice* device = openLoopback && render ? openLoopback(nullptr) : nullptr;
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               kOutputRate,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               0};
+  return device && manager.AttachDevice(device, attributes) ? render : nullptr;
+}
+
 // A scene (for the log and the frame time) and a sound manager rendering into memory.
 class LoopbackSound : public InTempDirectory {
  protected:
@@ -75,22 +94,8 @@ class LoopbackSound : public InTempDirectory {
     InTempDirectory::SetUp();
     scene = std::make_unique<qorScene>();
     manager = std::make_unique<CSoundManager>();
-    auto openLoopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    ASSERT_TRUE(openLoopback && render);
-    ALCdevice* device = openLoopback(nullptr);
-    ASSERT_NE(device, nullptr);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,
-                                 kOutputRate,
-                                 ALC_HRTF_SOFT,
-                                 ALC_FALSE,
-                                 0};
-    ASSERT_TRUE(manager->AttachDevice(device, attributes));
+    render = AttachLoopback(*manager);
+    ASSERT_NE(render, nullptr);
   }
   void TearDown() override {
     manager.reset();

@@ -3,14 +3,18 @@
 // hinged parts, the command words, explosion and restore, and cars that cannot be built whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "../core/SoundTestUtil.h"
+#include "../core/BackBufferPixels.h"
 #include "PhysicsTestUtil.h"
 #include "core/CommandRecord.h"
 #include "core/ConsoleCommand.h"
+#include "core/OffscreenDevice.h"
 #include "physics/CCar.h"
 
 namespace {
@@ -84,6 +88,7 @@ TEST_F(CarTest, TheTaxiIsBuiltWithItsPartsWheelsAndJoints) {
   EXPECT_EQ(car->FindPart(CCarPart::kHood)->GetParent(), car);
   EXPECT_EQ(car->GetWheel(0)->GetParent(), nullptr);
   EXPECT_EQ(car->GetParts().size(), 9u);  // four hinged, four wheels, the car
+  for (CCarPart* part : car->GetParts()) EXPECT_FLOAT_EQ(part->GetLODFactor(), 5.0f) << part->partKind;
   EXPECT_EQ(car->partState.headlights.size(), 2u);
   EXPECT_NE(car->GetExhaust(0), nullptr);
   EXPECT_EQ(car->GetExhaust(1), nullptr);
@@ -129,6 +134,15 @@ TEST_F(CarTest, TuningComesFromTheTableThenCarSettingsAndTheSpeedWords) {
     for (const char* line : c.lines) Text(sedan, line);
     EXPECT_FLOAT_EQ(sedan->GetTuning().maxSpeed, c.maxSpeed) << c.lines[0] << ", " << c.lines[1];
   }
+
+  // NaN from the script takes the floors too, and the engine's pitch reads no table from it.
+  const char* nan = "function CarSettings() return nil, 0/0, 0/0, nil, nil, 0/0 end";
+  ASSERT_EQ(host->RunBuffer(&scene, nan, std::strlen(nan), nullptr), 0);
+  CCar* broken = Insert("models\\sedan", Vec3(0, kStartHeight, 2000));
+  const CarTuning& t = broken->GetTuning();
+  for (float value : {t.maxSpeed, t.defaultMaxSpeed, t.suspension, t.maxSteer}) EXPECT_FLOAT_EQ(value, 0.01f);
+  Text(broken, "StartEngine");
+  Run(0.1f);
 }
 
 TEST_F(CarTest, SecurityCodesFollowTheCarCounter) {
@@ -350,13 +364,16 @@ TEST_F(CarTest, ExplodedPartsFlyThenRestoreReturnsThemWhole) {
   EXPECT_FLOAT_EQ(car->GetHealth(), 100.0f);
 }
 
-// A body with three wheel links, and one with four links but no wheel model.
+// A body with three wheel links, one with four links but no wheel model, and one whose four
+// links name the rear left wheel twice.
 TEST_F(CarTest, ACarThatCannotHaveFourWheelsStandsStillWithoutCrashing) {
   std::vector<contentgen::ModelHelper> three = {{"PHYS_WHEEL_BL_LINK", Vec3(70, -30, 120)},
                                                 {"PHYS_WHEEL_BR_LINK", Vec3(-70, -30, 120)},
                                                 {"PHYS_WHEEL_FL_LINK", Vec3(70, -30, -120)}};
   std::vector<contentgen::ModelHelper> four = three;
   four.push_back({"PHYS_WHEEL_FR_LINK", Vec3(-70, -30, -120)});
+  std::vector<contentgen::ModelHelper> twice = four;
+  twice[1] = {"PHYS_WHEEL_BL_LINK", Vec3(70, -30, 100)};
   auto body = [](const std::string& name, const std::vector<contentgen::ModelHelper>& helpers) {
     std::vector<uint8_t> bytes = EncodePMFile(contentgen::ToPMModel(contentgen::Box(Vec3(-80, 0, -200), Vec3(80, 80, 200)), "crate", helpers));
     WriteFile("models/" + name + ".pm", std::string(bytes.begin(), bytes.end()));
@@ -364,12 +381,17 @@ TEST_F(CarTest, ACarThatCannotHaveFourWheelsStandsStillWithoutCrashing) {
   };
   body("trike", three);
   body("nowheels", four);
+  body("twinlink", twice);
   std::vector<uint8_t> wheel = EncodePMFile(contentgen::ToPMModel(contentgen::Box(Vec3(-10, -30, -30), Vec3(10, 30, 30)), "crate"));
-  WriteFile("models/trike/wheel.pm", std::string(wheel.begin(), wheel.end()));
-  for (const char* model : {"models\\trike", "models\\nowheels"}) {
+  for (const char* model : {"trike", "twinlink"})
+    WriteFile("models/" + std::string(model) + "/wheel.pm", std::string(wheel.begin(), wheel.end()));
+  const std::string warning = "WARNING: some helpers could not be located, not enough helpers to build full car";
+  for (const char* model : {"models\\trike", "models\\nowheels", "models\\twinlink"}) {
     scene.RegisterModelFactory(model, CreateCar);
+    const long warned = Logged(warning);
     CCar* car = Insert(model);
     ASSERT_NE(car, nullptr);
+    EXPECT_EQ(Logged(warning), warned + 1) << model;
     EXPECT_FALSE(car->HasWheels()) << model;
     EXPECT_EQ(car->GetBodies().size(), 1u) << model;
     // It lies on its one chassis sphere, of half the cube's diagonal about y = 40.
@@ -380,6 +402,61 @@ TEST_F(CarTest, ACarThatCannotHaveFourWheelsStandsStillWithoutCrashing) {
     Run(2.0f);
     EXPECT_TRUE(std::isfinite(car->GetWorldMatrix().GetTranslation().y)) << model;
   }
+}
+
+// A parked car's engine, heard through OpenAL's loopback device: the computer's idles at 0.4,
+// the player's at 0.6, though both drive their motors the same way.
+TEST_F(CarTest, TheEngineIsLouderInThePlayersCar) {
+  CSoundManager manager;
+  ASSERT_NE(sound_test::AttachLoopback(manager), nullptr);
+  WriteFile("Sounds/car/low.wav", sound_test::WavBytes(11025, 1, sound_test::Tone(11025, 0.5f, 1)));
+  struct Case {
+    const char* control;
+    float gain;
+  };
+  float x = 0;
+  for (const Case& c : {Case{"nobody", 0.4f}, Case{"taxi", 0.6f}}) {
+    CCar* car = Spawned("models\\taxi");
+    Text(car, "spawn " + std::to_string(x += 1000) + " 90 0 0");
+    Text(car, "StartEngine");
+    Console(car, {"control", c.control});
+    Run(0.2f);
+    CSound* engine = manager.FindSound("Engine" + std::to_string(car->GetCarNumber()));
+    ASSERT_NE(engine, nullptr) << c.control;
+    ALfloat gain = 0;
+    alGetSourcef(engine->source, AL_GAIN, &gain);
+    EXPECT_NEAR(gain, c.gain, 1e-4f) << c.control;
+  }
+}
+
+// The water's mirrored and refraction images leave the car body out, its decals with it; the
+// frame itself draws the body.
+TEST_F(CarTest, TheWatersImagesLeaveTheCarBodyOut) {
+  ASSERT_TRUE(CreateOffscreenDevice(scene, 32, 32));
+  ASSERT_TRUE(scene.CreateDeviceObjectsAll());
+  IDirect3DDevice8* device = scene.GetDevice();
+  // With its materials, as the game's scripts insert it.
+  ASSERT_NE(scene.LoadTemplate("models\\taxi", level.get(), 0, true, true), nullptr);
+  CCar* car = Insert("models\\taxi");
+  ASSERT_TRUE(car->GetTemplate()->CreateDeviceObjects(device, &scene));
+  ASSERT_TRUE(car->CreateDeviceObjects(device, &scene));
+  scene.SetFOVAndClipPlanes(60, 1, 10000);
+  scene.LookAt(Vec3(0, 300, 700), Vec3(0, 60, 0), 0);
+  constexpr D3DCOLOR kBackground = 0xFF2040A0;
+  struct Case {
+    bool mirrored, refraction, drawn;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+    scene.SetMirroredPass(c.mirrored);
+    scene.SetRefractionPass(c.refraction);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    car->Render(device, &scene);
+    std::vector<D3DCOLOR> pixels = BackBufferPixels(device);
+    const auto covered = std::count_if(pixels.begin(), pixels.end(), [](D3DCOLOR p) { return (p & 0xFFFFFF) != (kBackground & 0xFFFFFF); });
+    EXPECT_EQ(covered > 20, c.drawn) << covered << " pixels, mirrored " << c.mirrored << ", refraction " << c.refraction;
+  }
+  scene.SetMirroredPass(false);
+  scene.SetRefractionPass(false);
 }
 
 TEST(CarFormulas, GearPitch) {

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "PhysicsTestUtil.h"
 #include "Product.h"
 #include "TestGame.h"
 #include "core/CommandRecord.h"
+#include "core/ConsoleCommand.h"
 #include "physics/CCharacter.h"
 #include "platform/crt/Rand.h"
 
@@ -252,6 +255,78 @@ TEST_F(CharacterCarTest, ADriverGetsInRidesAlongAndGetsOutBesideItsDoor) {
   const std::string move = "move " + std::to_string(exit.x + 500) + " 0 " + std::to_string(exit.z) + " 0";
   Say(driver, move.c_str());
   EXPECT_LT(WalkUntilStanding(driver, 10 * 50), 10 * 50);
+}
+
+// A driver told a target hands its car the point alone: the parked car stays parked.
+TEST_F(CharacterCarTest, ADriversTargetMovesOnlyTheCarsTargetPoint) {
+  CCar* car = InsertCar("models\\taxi", Vec3(0, 90, 0));
+  CCharacter* driver = Character(300, 0);
+  for (int frame = 0; frame < 25; ++frame) Frame();
+  ASSERT_TRUE(driver->EnterVehicle(&scene, car, nullptr, CCharacter::kSeatDriver));
+  const Vec3 parked = car->GetWorldMatrix().GetTranslation();
+  Say(driver, "target 1000 0 -3000");
+  EXPECT_EQ(driver->targetPoint, Vec3(1000, 0, -3000));
+  EXPECT_EQ(car->GetTargetPoint(), Vec3(1000, 0, -3000));
+  EXPECT_EQ(car->GetTargetSpeed(), 0.0f);
+  for (int frame = 0; frame < 100; ++frame) Frame();
+  EXPECT_LT(Apart(car->GetWorldMatrix().GetTranslation(), parked), 5.0f);
+}
+
+// Lines whose numbers no float holds, as the fuzzer found them, sent to the taxi, the generated
+// pedestrian and a plain character, each followed by world steps: each object refuses the line
+// with one log line and stays as it was. A whole number past the integers saturates.
+TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
+  CCar* car = InsertCar("models\\taxi", Vec3(0, 90, 0));
+  CCharacter* pedestrian = Pedestrian(400, 0);
+  CCharacter* plain = Character(-400, 0);
+  for (int frame = 0; frame < 50; ++frame) Frame();
+  const std::vector<CSceneObject*> objects = {car, pedestrian, plain};
+  auto at = [](CSceneObject* object) { return static_cast<CTemplateObject*>(object->AsTemplateObject())->GetWorldMatrix().GetTranslation(); };
+  std::vector<Vec3> before;
+  for (CSceneObject* object : objects) before.push_back(at(object));
+
+  const std::string digits68 = "1001" + std::string(64, '1');
+  struct Case {
+    std::string line, word, bad;  // bad: the number refused, empty when the line is taken
+  };
+  const Case cases[] = {
+      {"spawn 0 0 0 nan", "spawn", "nan"},
+      {"spawn 0 0 0 inf", "spawn", "inf"},
+      {"spawn nan 0 0", "spawn", "nan"},
+      {"spawn 1" + std::string(39, '1'), "spawn", "1" + std::string(39, '1')},
+      {"spawn " + digits68 + " 0 200n 100 0 200 1.57", "spawn", digits68.substr(0, 47)},
+      {"maxspd nan", "maxspd", "nan"},
+      {"StartEngine", "", ""},
+      {"skin nan", "skin", "nan"},
+      {"skin 1e10", "", ""},
+      {"Damage -inf 0 0 0", "Damage", "-inf"},
+      {"target 0 0 3e38", "", ""},
+      {"move 1e39 0 0 1", "move", "1e39"},
+      {"anim walk 1 nan 30 0", "anim", "nan"},
+      {"camera 1 nan", "camera", "nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string refusal = "Warning: command '" + c.word + "' refused, '" + c.bad + "' is no usable number";
+    const long logged = Logged(refusal);
+    for (CSceneObject* object : objects) object->OnCommand(&scene, kCommandText, const_cast<char*>(c.line.c_str()));
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    if (!c.bad.empty()) EXPECT_EQ(Logged(refusal), logged + 3);
+    for (size_t i = 0; i < objects.size(); ++i) EXPECT_LT(Apart(at(objects[i]), before[i]), 5.0f) << i;
+  }
+  // The console's words to the car named.
+  const std::string refusal = "Warning: command 'spawn' refused, 'nan' is no usable number";
+  const long logged = Logged(refusal);
+  ConsoleCommand spawn{{"spawn", "taxi", "0", "90", "0", "nan"}, true};
+  car->OnCommand(&scene, kCommandConsole, &spawn);
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  EXPECT_EQ(Logged(refusal), logged + 1);
+  EXPECT_LT(Apart(at(car), before[0]), 5.0f);
+
+  EXPECT_FLOAT_EQ(car->GetTuning().maxSpeed, 30.0f);
+  for (CCarPart* part : car->GetParts()) EXPECT_EQ(part->GetSkin(), INT32_MAX);
+  EXPECT_EQ(plain->GetHealth(), 100.0f);
+  EXPECT_EQ(plain->targetPoint, Vec3(0, 0, 3e38f));
 }
 
 TEST_F(CharacterTest, APlayersFelonyIsNoticedWithinItsRadius) {

@@ -11,6 +11,7 @@
 #include "PhysicsTestUtil.h"
 #include "core/ConsoleCommand.h"
 #include "core/CSoundManager.h"
+#include "physics/CRoadNetwork.h"
 #include "script/ObjectHandle.h"
 
 namespace {
@@ -140,6 +141,20 @@ TEST_F(PhysicsScenario, ObjectsWithoutBodiesGiveScriptsNoSpeedAndNoHit) {
   EXPECT_EQ(Global("n"), 0);
   Lua("n = select('#', GetSpeed(" + Handle(crate) + ")) + select('#', GetHitDepth(" + Handle(crate) + "))");
   EXPECT_EQ(Global("n"), 12);
+}
+
+// A character takes what the object is as a road network: a network, or none for anything else.
+TEST_F(PhysicsScenario, SetRoadNetworkStoresTheObjectAsARoadNetworkOrNone) {
+  auto* network = Enter(new CRoadNetwork);
+  auto* other = Enter(new CRoadNetwork);
+  CCharacter* walker = Character(0, 0);
+  Lua("SetRoadNetwork(" + Handle(walker) + ", " + Handle(network) + ")");
+  EXPECT_EQ(walker->GetRoadNetwork(), network);
+  Lua("SetRoadNetwork(" + Handle(walker) + ", " + Handle(walker) + ")");
+  EXPECT_EQ(walker->GetRoadNetwork(), nullptr);
+  walker->SetRoadNetwork(other);
+  Lua("SetRoadNetwork(" + Handle(walker) + ", nil)");
+  EXPECT_EQ(walker->GetRoadNetwork(), nullptr);
 }
 
 }  // namespace

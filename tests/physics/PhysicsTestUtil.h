@@ -1,6 +1,7 @@
 #pragma once
 // A scene with one level for rigid bodies in a fresh working directory; the ground the tests
 // stand their bodies on; and models and collision files made by the content generator's writers.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "../core/TempDirectory.h"
 #include "CollisionFileWriter.h"
+#include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/Matrix4.h"
 #include "core/Quaternion.h"
@@ -142,6 +144,11 @@ class PhysicsTest : public InTempDirectory {
   void Frame() {
     level->Update(&scene);
     level->UpdateObjects(&scene);
+  }
+  // How many times the line stands in the log.
+  long Logged(const std::string& line) const {
+    const auto& lines = scene.GetConsole()->GetLines();
+    return std::count(lines.begin(), lines.end(), line);
   }
   // Read by every update of the level.
   void Gravity(float g) { scene.GetScriptSystem()->SetGlobalNumber("G_GRAVITY", g); }
