@@ -3,17 +3,16 @@
 // frames made from their files, god rays, and the water through a lost device.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../core/SceneObjectTestUtil.h"
 #include "../render/RenderTestUtil.h"
+#include "SkyPasses.h"
 #include "core/CLevel.h"
 #include "core/StreamFile.h"
 #include "effects/MakeDuDvFromHeightMap.h"
@@ -136,16 +135,7 @@ class WaterRender : public SceneTest {
     scene->EnableSkyDome(true);
     scene->GetSkyDome()->SetTime(hours);
   }
-  bool WaitForSky() {
-    tlSkyDome* sky = scene->GetSkyDome();
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sky->GetPassCount() < 1) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      sky->Update(scene.get());
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-  }
+  bool WaitForSky() { return WaitForSkyPasses(*scene, 1); }
 
   std::vector<CSceneObject*> objects;  // put into the level before its device objects
   IDirect3DDevice8* device = nullptr;
