@@ -367,16 +367,18 @@ TEST_F(WaterRender, AFoamHandlerMayBuildANewSeaWhileTheSurfaceIsBuilt) {
     water->Init(scene.get(), rough);
     Lua("rebuilt = 0 function SpawnFoamBubbles(x, y, z, size) if rebuilt == 0 then rebuilt = 1 Water('init', " +
         std::to_string(log2Size) + ", -400, 2) end return 1 end");
+    int32_t drawn = 0;
     for (int frame = 0; frame < 20 && scene->GetScriptSystem()->GetGlobalNumber("rebuilt") == 0; ++frame) {
       scene->Update(scene.get());
-      scene->RenderFrame();
+      drawn = scene->RenderFrame();
     }
     ASSERT_EQ(scene->GetScriptSystem()->GetGlobalNumber("rebuilt"), 1.0f);
     const size_t vertices = size_t(1) << (2 * log2Size);
     EXPECT_EQ(water->GetPositions().size(), vertices);
     EXPECT_EQ(water->GetFoamTimers().size(), vertices);
     // The new sea is drawn on the frame it was built in and on the next.
-    for (int frame = 0; frame < 2; ++frame) EXPECT_GE(scene->RenderFrame(), StripPrimitives());
+    EXPECT_GE(drawn, StripPrimitives());
+    EXPECT_GE(scene->RenderFrame(), StripPrimitives());
     Lua("function SpawnFoamBubbles() return 1 end");
   }
 }
