@@ -43,3 +43,7 @@ class CGUITextItem : public CGUIMenuItem, public CKeyListener {
   std::string savedText;
   CTexture* borderTexture = nullptr;
 };
+
+// The keyboard types: the console is open, or a shown edit field is being edited. The game's
+// own keys then do nothing, so that typing neither turns the camera nor opens a window.
+bool IsTyping(qorScene* scene);

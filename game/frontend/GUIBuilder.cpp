@@ -75,7 +75,10 @@ CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* sce
   row->SetAutoLayout(true);
   row->SetSpacingX(spacingX);
   row->SetSpacingY(spacingY);
-  for (const ButtonSpec& button : buttons) AddTextItem(owner, row, scene, 0, 0, button.width, 20, button.caption);
+  for (const ButtonSpec& button : buttons) {
+    CGUITextItem* item = AddTextItem(owner, row, scene, 0, 0, button.width, 20, button.caption);
+    if (button.made) *button.made = item;
+  }
   return row;
 }
 

@@ -60,6 +60,9 @@ CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene*
 struct ButtonSpec {
   const char* caption;  // translated
   int32_t width;
+  // Where the window keeps the button, to tell it by this pointer rather than by a caption that
+  // a typed or received text can also carry.
+  CGUITextItem** made = nullptr;
 };
 // A borderless row laid out from the left holding the buttons, each 20 high.
 CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,
