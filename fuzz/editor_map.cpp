@@ -17,12 +17,12 @@
 
 namespace {
 
-// A box of one cell, 50 high.
+// A box of one cell, 50 high, as the editor scales it.
 void writeTileModel() {
   PMModel box;
   box.fixedMesh = true;
   const float uv[3][2] = {{0, 0}, {1, 0}, {1, 1}};
-  box.positions = {Vec3(-50, 0, -50), Vec3(50, 0, -50), Vec3(50, 50, 50), Vec3(-50, 50, 50)};
+  box.positions = {Vec3(-5, 0, -5), Vec3(5, 0, -5), Vec3(5, 5, 5), Vec3(-5, 5, 5)};
   box.triangles = {MakePMTriangle(0, 1, 2, 0, PMCornerMapping(uv)), MakePMTriangle(0, 2, 3, 0, PMCornerMapping(uv))};
   box.materials = {MakePMMaterial("tile", false)};
   const std::vector<uint8_t> bytes = EncodePMFile(box);
@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CGridEditor& map = editor();
   EditorMap read;
   std::string reason;
-  const bool whole = DecodeEditorMap(data, size, read, reason);
+  // The grid stands at height 0, so the editor's heights are the file's.
+  const bool whole = DecodeEditorMap(data, size, read, reason) &&
+                     read.HeightsWithin(CGridEditor::kLowestCell, CGridEditor::kHighestCell);
   fuzz::WriteScratchFile("editormaps/input.qorm", data, size);
   ReadEditorMapEntry("input.qorm");
   if (map.LoadMap("editormaps/input.qorm") != whole) std::abort();

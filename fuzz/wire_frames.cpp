@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<BYTE> message(data, data + size);
   DPNMSG_RECEIVE received{sizeof(DPNMSG_RECEIVE), 2, message.data(), DWORD(message.size())};
   DirectPlayMessageHandler(&peer, DPN_MSGID_RECEIVE, &received);
-  std::string line;
-  while (peer.TakeLine(&line)) {
+  NetworkMessage line;
+  while (peer.TakeMessage(&line)) {
   }
   return 0;
 }

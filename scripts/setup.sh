@@ -24,7 +24,29 @@ done
 
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
+
+# Another install (an unattended upgrade, a second shell) may hold the package lock: wait for it,
+# a bounded time, and go on once it is free. Any other failure stops at once.
+lock_tries=${QOR_SETUP_LOCK_TRIES:-60} lock_pause=5
+apt_get() {
+  local try output status
+  for ((try = 1; ; try++)); do
+    status=0
+    output=$($sudo apt-get "$@" 2>&1) || status=$?
+    if ((status == 0)); then
+      return 0
+    fi
+    if ! grep -q "Could not get lock\|Unable to acquire the dpkg frontend lock\|Unable to lock" <<<"$output" ||
+      ((try >= lock_tries)); then
+      printf '%s\n' "$output" >&2
+      return "$status"
+    fi
+    echo "setup: another package install holds the lock, waiting ($try of $lock_tries)"
+    sleep "$lock_pause"
+  done
+}
+
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -119,7 +119,7 @@ int32_t CTemplateObject::Render(IDirect3DDevice8* device, qorScene* scene) {
     device->SetRenderState(D3DRS_CULLMODE, reversedCull(cull));
   }
   int32_t drawn = m_template ? m_template->Render(device, scene, this) : 0;
-  if (drawn > 0) scene->AddShadowReceiver(this, GetWorldMatrix());
+  if (drawn > 0) scene->AddShadowReceiver(this, GetModelMatrix());
   if (m_mirrored) device->SetRenderState(D3DRS_CULLMODE, cull);
   CountDownLod();
   return drawn;
@@ -135,6 +135,19 @@ void CTemplateObject::CountDownLod() {
 }
 
 const Matrix4& CTemplateObject::GetWorldMatrix() { return m_parent ? m_worldMatrix : m_localMatrix; }
+
+Matrix4 CTemplateObject::Scaled(const Matrix4& placement) const {
+  if (m_uniformScale == 1.0f) return placement;
+  Matrix4 scaled;
+  scaled.Scaling(m_uniformScale, m_uniformScale, m_uniformScale);
+  return scaled * placement;
+}
+
+const Matrix4& CTemplateObject::GetModelMatrix() {
+  if (m_uniformScale == 1.0f) return GetWorldMatrix();
+  m_modelMatrix = Scaled(GetWorldMatrix());
+  return m_modelMatrix;
+}
 
 void CTemplateObject::SetLocalMatrix(const Matrix4& matrix) {
   m_localMatrix = matrix;
@@ -271,11 +284,11 @@ void CTemplateObject::TransformTriangle(uint32_t triangle, const Matrix4& matrix
   for (int k = 0; k < 3; ++k) corners[k] = GetVertexPosition(t.corner[k]).TransformCoord(matrix);
 }
 
-bool CTemplateObject::GetDrawnBox(Vec3& min, Vec3& max) {
+bool CTemplateObject::GetTemplateBox(const Matrix4& matrix, Vec3& min, Vec3& max) const {
   if (!m_template) return false;
   CBoundingBox modelBox, box;
   modelBox.Set(m_template->GetBoxMin(), m_template->GetBoxMax());
-  box.Transform(modelBox, GetDrawMatrix());
+  box.Transform(modelBox, matrix);
   min = box.min;
   max = box.max;
   return true;
@@ -288,9 +301,9 @@ bool CTemplateObject::IntersectLine(HitInfo& hit, const Vec3& from, const Vec3& 
   // A segment without length has no direction to follow.
   if (!(best > 0.0f) || !std::isfinite(best)) return false;
   Vec3 direction = d * (1.0f / std::sqrt(best));
-  const Matrix4& draw = GetDrawMatrix();
+  const Matrix4 draw = Scaled(GetDrawMatrix());
   CBoundingBox box;
-  GetDrawnBox(box.min, box.max);
+  GetTemplateBox(draw, box.min, box.max);
   Vec3 entry;
   if (!box.IntersectRay(from, direction, entry)) return false;
   bool found = false;
@@ -316,13 +329,13 @@ bool CTemplateObject::IntersectLine(HitInfo& hit, const Vec3& from, const Vec3& 
 
 void CTemplateObject::CollectTriangles(std::vector<CollectedTriangle>& triangles, const CFrustum& volume) {
   if (!m_template) return;
-  ComputeBoundingSphere(GetWorldMatrix());
+  ComputeBoundingSphere(GetModelMatrix());
   if (FrustumTestSphere(volume, m_sphereCentre.x, m_sphereCentre.y, m_sphereCentre.z, m_sphereRadius) ==
       CFrustum::kOutside)
     return;
   // Decals collect the whole template for every footprint: each vertex, shared by several
   // triangles, is placed once.
-  const Matrix4& draw = GetDrawMatrix();
+  const Matrix4 draw = Scaled(GetDrawMatrix());
   uint32_t count = m_template->GetNumVertices();
   std::vector<Vec3> placed(count);
   for (uint32_t v = 0; v < count; ++v) placed[v] = GetVertexPosition(v).TransformCoord(draw);
@@ -339,7 +352,7 @@ bool CTemplateObject::GetHelper(const char* name, Vec3& position, bool local) {
   const PMHelper* helper = m_template ? m_template->FindHelper(name) : nullptr;
   if (!helper) return false;
   Vec3 p(helper->position[0], helper->position[1], helper->position[2]);
-  position = local ? p : p.TransformCoord(GetDrawMatrix());
+  position = local ? p : p.TransformCoord(Scaled(GetDrawMatrix()));
   return true;
 }
 

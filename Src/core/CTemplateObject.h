@@ -61,9 +61,9 @@ class CTemplateObject : public CSceneObject {
   virtual void SetLocalMatrix(const Matrix4& matrix);
   // The matrix the object is drawn with and places its children with; characters supply their own.
   virtual const Matrix4& GetDrawMatrix() { return GetWorldMatrix(); }
-  // The box round the template's box under the draw matrix; false, leaving both corners, without
-  // a template.
-  bool GetDrawnBox(Vec3& min, Vec3& max);
+  // The box round the template's box under the matrix; false, leaving both corners, without a
+  // template.
+  bool GetTemplateBox(const Matrix4& matrix, Vec3& min, Vec3& max) const;
   // A helper of the template, in world space unless local; false when there is none of that name.
   virtual bool GetHelper(const char* name, Vec3& position, bool local);
 
@@ -93,6 +93,17 @@ class CTemplateObject : public CSceneObject {
   const std::string& GetParentBone() const { return m_parentBone; }
   void AddBoneTrans(const std::string& name, const Matrix4& matrix);
   const std::unordered_map<std::string, Matrix4>& GetBoneTransforms() const { return m_boneTransforms; }
+
+  // --- Uniform scale: the model is drawn, and takes its room in the world, at this many times
+  // its own size about the object's origin. The local and world matrices stay as they are, so
+  // what is kept of a pose (a map, a clone's placement) does not carry it.
+  void SetUniformScale(float scale) { m_uniformScale = scale; }
+  float GetUniformScale() const { return m_uniformScale; }
+  // The scale, then the placement: the matrix that carries the model's own coordinates to
+  // where the placement puts the object.
+  Matrix4 Scaled(const Matrix4& placement) const;
+  // Scaled(GetWorldMatrix()), what the model renderer draws with.
+  const Matrix4& GetModelMatrix();
 
   // --- Animation state.
   void SetAnimation(int32_t animation) { m_animation = animation; }
@@ -202,6 +213,8 @@ class CTemplateObject : public CSceneObject {
   CConstraintParticles m_particles;
   Matrix4 m_localMatrix;
   Matrix4 m_worldMatrix;
+  float m_uniformScale = 1.0f;
+  Matrix4 m_modelMatrix;  // the last GetModelMatrix of a scaled object
   std::unordered_map<std::string, Matrix4> m_boneTransforms;
   bool m_hierarchyDirty = true;
   CTemplateObject* m_parent = nullptr;

@@ -6,6 +6,7 @@
 #include "core/CApp.h"
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
+#include "core/CSoundManager.h"
 #include "core/FrameRate.h"
 #include "gui/GUIPicture.h"
 #include "platform/win32/Cursor.h"
@@ -135,9 +136,8 @@ int runGame(CApp& app, HINSTANCE instance) {
   return quit ? static_cast<int>(message.wParam) : -1;
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+// The run from the application record's birth to its end.
+int runApplication(HINSTANCE instance) {
   auto app = std::make_unique<CApp>();
   // Whatever settings or data drive past their bounds ends the run with its reason in the log,
   // never with an abort that leaves no word of it.
@@ -148,4 +148,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   app->DestroyWindow();
   return -1;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  const int result = runApplication(instance);
+  // The sound outlives the scene, whose objects may play until they go; its device is closed
+  // last, so that the sound library finds none left open at exit.
+  delete CSoundManager::GetInstance();
+  return result;
 }

@@ -261,7 +261,8 @@ int32_t qorScene::Render(IDirect3DDevice8* device, qorScene*) {
     qorWater* water = GetLevelWater();
     m_skyDome.ApplySunLight(this, device, water && water->IsUnderWater());
   }
-  if (m_reflectionPass) return 0;
+  // What the sky drew tells the water whether its sky image holds anything.
+  if (m_reflectionPass) return count;
   ApplyFog(device);
   if (!m_mirroredPass && !m_refractionPass) return count + RenderNormalPass(device);
   if ((m_mirroredPass && m_waterReflectCity) || m_refractionPass) return count + RenderMirroredPass(device, waterRefl);

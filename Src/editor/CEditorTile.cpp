@@ -26,7 +26,7 @@ void CEditorTile::ResetObjectPose() {
 bool CEditorTile::GetWorldBox(Vec3& min, Vec3& max) {
   const CPMTemplate* model = GetTemplate();
   if (!model) return false;
-  const Matrix4& world = GetWorldMatrix();
+  const Matrix4& world = GetModelMatrix();
   const Vec3 a = model->GetBoxMin().TransformCoord(world), b = model->GetBoxMax().TransformCoord(world);
   min = Vec3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
   max = Vec3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));

@@ -59,5 +59,6 @@ void CFloorGrid::Resize(uint32_t columns, uint32_t rows) {
   const size_t cells = rows == 0 ? 0 : static_cast<size_t>(columns) * rows;
   m_heights.assign(cells, 0.0f);
   m_flags.assign(cells, 0);
-  m_scratch.assign(rows == 0 ? 0 : std::max(columns, rows), 0.0f);
+  // The walls sweep along both counts, even where the other one is 0.
+  m_scratch.assign(std::max(columns, rows), 0.0f);
 }

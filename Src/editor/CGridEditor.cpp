@@ -17,6 +17,7 @@
 #include "gui/CGUILabel.h"
 #include "gui/CGUIMenuItem.h"
 #include "gui/CGUIModelView.h"
+#include "physics/CPhysicsObject.h"
 #include "platform/win32/MessageBox.h"
 #include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
@@ -200,6 +201,8 @@ void CGridEditor::Enter(qorScene* scene, int32_t, int32_t, int32_t, int32_t) {
   if (CSceneObject* player = scene->GetGame() ? scene->GetGame()->GetPlayer() : nullptr) {
     player->SetRenderable(false);
     player->SetUpdatable(false);
+    // A player out of sight takes no part in the physics either.
+    if (CPhysicsObject* body = player->AsPhysicsObject()) body->DisableBodies();
     scene->GetConsole()->Execute("run scripts\\guihide.lua", true, scene);
   }
   Show(scene);

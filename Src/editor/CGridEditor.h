@@ -41,6 +41,8 @@ class CGridEditor : public CGUIWindow, public CKeyListener {
   // The editing plane lies this far above the grid's origin.
   static constexpr float kPlaneHeight = 500.0f;
   static constexpr uint32_t kTaken = 1;  // the cell flag of a cell under a placed tile
+  // The heights, relative to the grid's origin, that cells are raised and lowered within.
+  static constexpr float kHighestCell = 100000.0f, kLowestCell = -100000.0f;
 
   // Builds the controls, the two dialogs (added to the GUI manager) and the cursor tile, then
   // enters.
@@ -58,7 +60,8 @@ class CGridEditor : public CGUIWindow, public CKeyListener {
   // "EditorMaps\NAME.qorm", NAME of letters and digits only, at most 20 of them. False, and the
   // old file kept, when anything fails.
   bool SaveMap(const char* name);
-  // False, changing nothing, for a file that does not open or is no whole map.
+  // False, changing nothing, for a file that does not open, is no whole map, or has cells
+  // beyond the heights the editor keeps.
   bool LoadMap(const char* path);
 
   // --- The window.

@@ -82,6 +82,12 @@ void CGridEditor::Fill(float height) {
     LogMessage(m_scene->GetConsole(), "Editor: Fill needs a floor grid and a tile in the first category");
     return;
   }
+  // A map saved with cells beyond them would not load again.
+  const float raised = height - m_frame.origin.y;
+  if (!(raised >= kLowestCell && raised <= kHighestCell)) {
+    LogMessage(m_scene->GetConsole(), "Editor: Fill %g lies beyond the heights the editor keeps", height);
+    return;
+  }
   const float cell = m_frame.cellSize;
   for (int32_t bc = 0; bc < m_frame.columns; bc += kFillBlock) {
     for (int32_t br = 0; br < m_frame.rows; br += kFillBlock) {
@@ -153,6 +159,11 @@ bool CGridEditor::LoadMap(const char* path) {
   std::string reason;
   if (!DecodeEditorMap(bytes.data(), bytes.size(), map, reason)) {
     LogMessage(m_scene->GetConsole(), "Editor: %s is no map: %s", path, reason.c_str());
+    return false;
+  }
+  const float base = m_grid->GetOrigin().y;
+  if (!map.HeightsWithin(base + kLowestCell, base + kHighestCell)) {
+    LogMessage(m_scene->GetConsole(), "Editor: %s is no map: a cell beyond the heights the editor keeps", path);
     return false;
   }
   ApplyMap(map);

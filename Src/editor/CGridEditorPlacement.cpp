@@ -22,7 +22,6 @@
 namespace {
 
 constexpr float kNoCells = -100000.0f;
-constexpr float kHighestCell = 100000.0f, kLowestCell = -100000.0f;
 constexpr float kCellStep = 100.0f;
 constexpr float kHalfPi = 1.57079632679490f, kTwoPi = 6.28318530717959f;
 
@@ -205,7 +204,8 @@ void CGridEditor::PickUpTile() {
     CBoundingBox box;
     Vec3 met;
     if (!tile->GetWorldBox(box.min, box.max) || !box.IntersectRay(nearPoint, direction, met)) continue;
-    const float distance = (tile->GetTemplate()->GetCenter().TransformCoord(tile->GetWorldMatrix()) - nearPoint).Length();
+    const Vec3 centre = tile->GetTemplate()->GetCenter().TransformCoord(tile->GetModelMatrix());
+    const float distance = (centre - nearPoint).Length();
     if (distance < nearestDistance) {
       nearestDistance = distance;
       nearest = tile;

@@ -1,5 +1,6 @@
 #include "editor/EditorMapFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include "editor/CFloorGrid.h"
 
 static_assert(std::endian::native == std::endian::little, "map fields are copied as they lie in memory");
+
+bool EditorMap::HeightsWithin(float lowest, float highest) const {
+  return std::all_of(heights.begin(), heights.end(), [&](float h) { return h >= lowest && h <= highest; });
+}
 
 int32_t EditorMap::NameIndex(const std::string& name) {
   for (size_t i = 0; i < names.size(); ++i)
@@ -143,6 +148,9 @@ bool DecodeEditorMap(const uint8_t* data, size_t size, EditorMap& map, std::stri
   Reader in(data, size);
   EditorMap read;
   if (!readGrid(in, read, reason) || !readNames(in, read, reason) || !readObjects(in, read, reason)) return false;
+  // Counts that disagree with the bytes, such as one more row, can still read as a whole map of
+  // the wrong fields: only one that ends with the file is the map that was written.
+  if (in.Left() != 0) return fail(reason, "more bytes than its counts take");
   map = std::move(read);
   return true;
 }

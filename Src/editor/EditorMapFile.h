@@ -39,6 +39,7 @@ struct EditorMap {
   float HeightAt(int32_t column, int32_t row) const { return heights[static_cast<size_t>(column) * rows + row]; }
   // The index of the name in the table, appended when it is new.
   int32_t NameIndex(const std::string& name);
+  bool HeightsWithin(float lowest, float highest) const;
 };
 
 // False, writing nothing, when the title or a name does not fit its field, a name index does not
@@ -46,7 +47,6 @@ struct EditorMap {
 bool EncodeEditorMap(const EditorMap& map, std::string& bytes);
 
 // False for bytes that are no whole map of a grid the engine would make: a column or row count
-// outside 1..1024, counts the bytes cannot hold, a name index outside the table, a value that is
-// not a finite number. Bytes after the last matrix are no part of the map. `reason` says what
-// was wrong.
+// outside 1..1024, counts that do not take exactly the bytes there are, a name index outside
+// the table, a value that is not a finite number. `reason` says what was wrong.
 bool DecodeEditorMap(const uint8_t* data, size_t size, EditorMap& map, std::string& reason);

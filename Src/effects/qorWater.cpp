@@ -103,6 +103,7 @@ void qorWater::FreeSimulation() {
 
 void qorWater::Init(qorScene* scene, const WaterParams& requested) {
   FreeSimulation();
+  ++m_builds;
   WaterParams params = bounded(scene, requested);
   m_ocean = std::make_unique<COceanFFTChoppy>(params.choppiness, params.log2Size, params.log2Size, params.amplitude,
                                               params.windX, params.windZ, params.patchX, params.patchZ);
@@ -128,6 +129,11 @@ void qorWater::SeedRipples() {
   for (uint32_t row = 3 * n / 4 + 1; row + 1 < n; ++row)
     for (uint32_t column = 3 * n / 4 + 1; column + 1 < n; ++column) m_ripples->SetHeight(column, row, n / 4);
   m_ripples->Step();
+}
+
+bool qorWater::SetRenderable(bool renderable) {
+  if (!renderable) m_underWater = 0;
+  return CSceneObject::SetRenderable(renderable);
 }
 
 bool qorWater::Update(qorScene* scene) {

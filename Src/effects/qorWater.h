@@ -72,6 +72,8 @@ class qorWater : public CSceneObject {
   int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
   // The console word "savebump" and its "help".
   bool OnCommand(qorScene* scene, int32_t id, void* data) override;
+  // A sea switched off has no under: the sky and the rest stop asking it to hide.
+  bool SetRenderable(bool renderable) override;
   // Light shafts, while the camera is under water.
   virtual int32_t RenderGodRays(IDirect3DDevice8* device, qorScene* scene);
   virtual bool ReservedWaterQuery() { return false; }
@@ -207,6 +209,7 @@ class qorWater : public CSceneObject {
   std::vector<WaterStrip> m_strips;
   std::vector<StripPiece> m_pieces;
   uint8_t m_underWater = 0;
+  uint32_t m_builds = 0;  // counts the oceans "init" made, so that a build sees one made under it
 
   // Device objects.
   IDirect3DVertexBuffer8* m_quadBuffer = nullptr;

@@ -158,6 +158,8 @@ int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   scene->ApplyTransforms(device);
   setWorld(device, 0.0f, 0.0f);
   BuildSurface(scene, kSurfaceHeightFactor * m_heightScale, true);
+  // A foam handler may have built a new sea, whose buffers are still to be made.
+  if (!CreateSurfaceBuffers(device, scene)) return 0;
 
   SavedStates saved = SaveStates(device);
   device->SetRenderState(D3DRS_CULLMODE, m_underWater ? D3DCULL_CCW : D3DCULL_CW);

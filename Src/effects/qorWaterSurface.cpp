@@ -90,9 +90,15 @@ void qorWater::BuildSurface(qorScene* scene, float heightFactor, bool withRipple
     m_normals.resize(count);
     m_vertexFoam.resize(count);
   }
+  const uint32_t builds = m_builds;
   DisplaceVertices(scene->GetCameraPosition(), heightFactor, withRipples);
   ComputeNormals(scene);
   HandOnFoamEvents(scene);
+  // A sea built by a foam handler is laid out for this frame too; it has no events yet.
+  if (m_builds != builds) {
+    DisplaceVertices(scene->GetCameraPosition(), heightFactor, withRipples);
+    ComputeNormals(scene);
+  }
 }
 
 void qorWater::DisplaceVertices(const Vec3& camera, float heightFactor, bool withRipples) {
@@ -188,18 +194,32 @@ void qorWater::HandOnFoamEvents(qorScene* scene) {
   CScriptSystem* script = scene->GetScriptSystem();
   if (!script || !script->GetState()) return;
   if (std::none_of(m_foamTimer.begin(), m_foamTimer.end(), [](float timer) { return timer > 0.0f; })) return;
+  struct FoamEvent {
+    size_t texel;
+    Vec3 position;
+    float size;
+  };
+  std::vector<FoamEvent> events;
   int n = m_size;
   auto mask = static_cast<uint32_t>(n - 1);
   for (int row = 0; row < n; ++row) {
-    float* timers = &m_foamTimer[static_cast<size_t>((static_cast<uint32_t>(row) + m_texelRow) & mask) * n];
+    size_t texelRow = static_cast<size_t>((static_cast<uint32_t>(row) + m_texelRow) & mask) * n;
     for (int column = 0; column < n; ++column) {
-      float& timer = timers[(static_cast<uint32_t>(column) + m_texelColumn) & mask];
-      if (timer <= 0.0f) continue;
-      const Vec3& p = m_positions[static_cast<size_t>(row) * n + column];
-      float handled[1] = {0.0f};
-      // A script that does not take the event is asked again next frame.
-      if (script->CallEvent("SpawnFoamBubbles", {p.x, p.y, p.z, timer}, handled) && handled[0] > 0.0f) timer = 0.0f;
+      size_t texel = texelRow + ((static_cast<uint32_t>(column) + m_texelColumn) & mask);
+      const Vec3& position = m_positions[static_cast<size_t>(row) * n + column];
+      if (m_foamTimer[texel] > 0.0f) events.push_back({texel, position, m_foamTimer[texel]});
     }
+  }
+  // The handlers may build a new sea ("init"): the events are handed on from a list of their
+  // own, and none is marked taken in a sea they do not belong to.
+  const uint32_t builds = m_builds;
+  for (const FoamEvent& event : events) {
+    float handled[1] = {0.0f};
+    const Vec3& p = event.position;
+    // A script that does not take the event is asked again next frame.
+    bool taken = script->CallEvent("SpawnFoamBubbles", {p.x, p.y, p.z, event.size}, handled) && handled[0] > 0.0f;
+    if (m_builds != builds) return;
+    if (taken) m_foamTimer[event.texel] = 0.0f;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "gui/CGUILabel.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/CConsole.h"
@@ -14,16 +15,20 @@ constexpr int32_t kLeftInset = 4;
 // Room the wrapped lines leave beside the text, and below the last line.
 constexpr int32_t kWrapMargin = 20;
 constexpr int32_t kBottomMargin = 5;
-// A line holds fewer characters than this: a longer word is cut, and a word that does not fit
-// starts the next line.
+// A line holds fewer characters than this; a word that does not fit starts the next line.
 constexpr size_t kLineStore = 1024;
+// Room a label is measured in when it is sized to its text.
+constexpr int32_t kMeasureHeight = 2048;
 
-std::vector<std::string> splitWords(const std::string& text) {
+// A word longer than `longest` is broken into pieces that long, so that no word is wider than a
+// line and nothing of a long word (an address, a run of letters) is lost.
+std::vector<std::string> splitWords(const std::string& text, size_t longest) {
   std::vector<std::string> words;
   size_t start = text.find_first_not_of(" \t\n");
   while (start != std::string::npos) {
     size_t end = text.find_first_of(" \t\n", start);
-    words.push_back(text.substr(start, end - start));
+    const size_t stop = end == std::string::npos ? text.size() : end;
+    for (size_t at = start; at < stop; at += longest) words.push_back(text.substr(at, std::min(longest, stop - at)));
     start = end == std::string::npos ? end : text.find_first_not_of(" \t\n", end);
   }
   return words;
@@ -103,14 +108,21 @@ int32_t CGUILabel::LayoutText(IDirect3DDevice8* device, qorScene* scene, const G
   return pen.y - y;
 }
 
+void CGUILabel::FitHeightToText(qorScene* scene) {
+  SetSize(width, kMeasureHeight);
+  SetSize(width, LayoutText(nullptr, scene, nullptr));
+}
+
 void CGUILabel::LayoutWrapped(Pen& pen, int32_t top) const {
-  const std::vector<std::string> words = splitWords(text);
-  const D3DCOLOR colour = hoverHighlight && hovered ? kHighlightColour : textColour;
   const int32_t usable = width - kWrapMargin;
+  // The characters a line holds; without an advance every word fits.
+  const size_t lineChars = advance > 0 ? static_cast<size_t>(std::max(usable / advance, 1)) : kLineStore - 2;
+  const std::vector<std::string> words = splitWords(text, std::min(lineChars, kLineStore - 2));
+  const D3DCOLOR colour = hoverHighlight && hovered ? kHighlightColour : textColour;
   std::string line;
   for (size_t i = 0;; ++i) {
     const bool noWordLeft = i == words.size();
-    const std::string word = noWordLeft ? std::string() : words[i].substr(0, kLineStore - 2);
+    const std::string word = noWordLeft ? std::string() : words[i];
     // Each word is followed by a space, so a word that ended in "|" sits second to last.
     const bool forced = line.size() >= 2 && line[line.size() - 2] == '|';
     if (forced) line.resize(line.size() - 2);

@@ -1,7 +1,7 @@
 #pragma once
 // Text in a rectangle: an optional header line with the label's name, the body wrapped into
-// lines at word boundaries (a word ending in "|" ends its line), a background and a hover
-// highlight that makes the label clickable.
+// lines at word boundaries (a word ending in "|" ends its line, a word wider than a line is
+// broken), a background and a hover highlight that makes the label clickable.
 #include <string>
 
 #include "gui/CGUIObject.h"
@@ -24,6 +24,9 @@ class CGUILabel : public CGUIObject {
 
   // Draws the header and the text; without a device only measures. The height used.
   int32_t LayoutText(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip);
+  // The height the text takes, measured with room to spare: lines stop at the label's bottom, so
+  // a label that last held a shorter text would count only the lines that one had.
+  void FitHeightToText(qorScene* scene);
 
   void SetHeaderStyle(bool on) { header = on; }
   void SetDrawBackground(bool on) { background = on; }

@@ -42,7 +42,8 @@ CGUIModelView::CGUIModelView(int32_t left, int32_t top, int32_t w, int32_t h, CT
 void CGUIModelView::SetObject(CTemplateObject* shown) {
   if (shown && shown->GetTemplate()) {
     const CPMTemplate& model = *shown->GetTemplate();
-    distance = baseDistance = (model.GetBoxMax() - model.GetBoxMin()).Length() + kDistanceBeyondBox;
+    distance = baseDistance =
+        (model.GetBoxMax() - model.GetBoxMin()).Length() * shown->GetUniformScale() + kDistanceBeyondBox;
   }
   object = shown;
 }

@@ -17,8 +17,8 @@ class CGUIModelView : public CGUIObject {
   CGUIObject* HitHover(int32_t px, int32_t py) override { return HitTestRect(this, px, py); }
   void OnClick(int32_t px, int32_t py) override;
 
-  // The camera stands 10 beyond the diagonal of the object's model box; null, or an object
-  // without a model, keeps the distance.
+  // The camera stands 10 beyond the diagonal of the object's model box as the object scales
+  // it; null, or an object without a model, keeps the distance.
   void SetObject(CTemplateObject* shown);
   CTemplateObject* GetObject() const { return object; }
 

@@ -159,6 +159,19 @@ void CGUIWindow::SetScrollBar(bool on) {
   scrollThumb.visible = on;
 }
 
+void CGUIWindow::ScrollBy(int32_t pixels) {
+  const ScrollTrack track = GetScrollTrack();
+  if (!scrollBar || !scrollVertical || track.bottom <= track.top || track.overflow <= 0) return;
+  const float length = static_cast<float>(track.bottom - track.top);
+  const float share = std::clamp(static_cast<float>(scrollThumb.y - track.top) / length, 0.0f, 1.0f);
+  const float moved = std::clamp(share + static_cast<float>(pixels) / static_cast<float>(track.overflow), 0.0f, 1.0f);
+  const int32_t from = track.top + static_cast<int32_t>(std::lround(share * length));
+  int32_t to = track.top + static_cast<int32_t>(std::lround(moved * length));
+  // A long content moves less than a pixel of the track a step: a pixel at least.
+  if (to == from && pixels != 0) to = std::clamp(from + (pixels > 0 ? 1 : -1), track.top, track.bottom);
+  scrollThumb.SetPos(scrollThumb.x, to);
+}
+
 void CGUIWindow::SetAutoLayout(bool on) {
   autoLayout = on;
   layoutMode = kLayoutFlow;
@@ -171,15 +184,18 @@ void CGUIWindow::SetMargins(int32_t left, int32_t top, int32_t right, int32_t bo
   marginBottom = bottom;
 }
 
-int32_t CGUIWindow::ScrollOffset(int32_t usableHeight) const {
+CGUIWindow::ScrollTrack CGUIWindow::GetScrollTrack() const {
   const int32_t title = titleBar ? kTitleBand : 0;
+  return {y + kScrollBarSize + title, y + height - 2 * kScrollBarSize, contentHeight - height + title};
+}
+
+int32_t CGUIWindow::ScrollOffset(int32_t usableHeight) const {
   int32_t offset = 0;
   if (scrollBar && scrollVertical) {
-    const int32_t trackTop = y + kScrollBarSize + title, trackBottom = y + height - 2 * kScrollBarSize;
-    const int32_t overflow = contentHeight - height + title;
-    if (trackBottom > trackTop && overflow > 0) {
-      float share = static_cast<float>(scrollThumb.y - trackTop) / static_cast<float>(trackBottom - trackTop);
-      offset = std::min(static_cast<int32_t>(-share * static_cast<float>(overflow)), 0);
+    const ScrollTrack track = GetScrollTrack();
+    if (track.bottom > track.top && track.overflow > 0) {
+      float share = static_cast<float>(scrollThumb.y - track.top) / static_cast<float>(track.bottom - track.top);
+      offset = std::min(static_cast<int32_t>(-share * static_cast<float>(track.overflow)), 0);
     }
   }
   // Both bounds come from the content height of the previous layout.

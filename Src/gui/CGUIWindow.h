@@ -56,6 +56,9 @@ class CGUIWindow : public CGUIObject {
 
   void SetTitleBar(bool on) { titleBar = on; }
   void SetScrollBar(bool on);
+  // Moves a vertically scrolled view by `pixels` of its content, towards the end for a positive
+  // number, as a drag of the thumb would; the next layout shows it.
+  void ScrollBy(int32_t pixels);
   void SetScrollVertical(bool on) { scrollVertical = on; }
   void SetOpaque(bool on) { border = on; }
   void SetUseBackColor(bool on) { useBackColor = on; }
@@ -105,4 +108,9 @@ class CGUIWindow : public CGUIObject {
   void DrawHorizontalScrollBar(IDirect3DDevice8* device, const GUIRect& bar, const GUIRect* clip);
   // The scroll offset of the children, from the thumb's place on its track.
   int32_t ScrollOffset(int32_t usableHeight) const;
+  // Where the thumb runs (top and bottom), and how far the content reaches past the window.
+  struct ScrollTrack {
+    int32_t top, bottom, overflow;
+  };
+  ScrollTrack GetScrollTrack() const;
 };

@@ -304,7 +304,7 @@ uint16_t CPMTemplate::GetTriangleCorners(CTemplateObject* object, int32_t triang
   transparent = false;
   if (triangle < 0 || static_cast<uint32_t>(triangle) >= m_triangles.size()) return kNoLevelMaterial;
   const PMTriangle& t = m_triangles[triangle];
-  const Matrix4& world = object->GetWorldMatrix();
+  const Matrix4& world = object->GetModelMatrix();
   const Vec3* normals = object->GetGenNormals() ? object->GetVertexNormals() : nullptr;
   Matrix3 rotation;
   rotation.FromMatrix4(world);

@@ -144,7 +144,7 @@ class PMObjectDraw : PMCorners {
  public:
   PMObjectDraw(IDirect3DDevice8* device, qorScene* scene, CPMTemplate& model, CTemplateObject& object)
       : PMCorners(model, object), m_device(device), m_scene(scene), m_light(device, object) {
-    m_world = object.GetWorldMatrix();
+    m_world = object.GetModelMatrix();
     m_rotation.FromMatrix4(m_world);
     if (object.IsBlack()) {
       scene->LoadTexture(".\\textures\\", "misc\\black", 0);
@@ -468,7 +468,7 @@ int32_t CPMTemplate::DrawCulled(IDirect3DDevice8* device, qorScene* scene, CTemp
     particles.OnDraw(device, scene);
     particles.DeformVertices(object->GetObjectVertices(), object->GetObjectVertexCount(), object);
   }
-  scene->SetMatrix(qorScene::kMatrixWorld, object->GetWorldMatrix());
+  scene->SetMatrix(qorScene::kMatrixWorld, object->GetModelMatrix());
   scene->ApplyTransforms(device);
   PMObjectDraw draw(device, scene, *this, *object);
   float distance = draw.GetDistance();

@@ -21,7 +21,7 @@ constexpr uint32_t kLodListStep = 16;
 bool beyondClipPlane(const CFrustum& frustum, CTemplateObject* object, const CPMTemplate& model) {
   CBoundingBox modelBox, box;
   modelBox.Set(model.GetBoxMin(), model.GetBoxMax());
-  box.Transform(modelBox, object->GetWorldMatrix());
+  box.Transform(modelBox, object->GetModelMatrix());
   return frustum.BeyondClipPlane(box.min, box.max);
 }
 
@@ -58,7 +58,7 @@ int32_t CPMTemplate::Render(IDirect3DDevice8* device, qorScene* scene, CTemplate
 }
 
 bool CPMTemplate::CullDynamic(qorScene* scene, CTemplateObject* object) {
-  const Matrix4& world = object->GetWorldMatrix();
+  const Matrix4& world = object->GetModelMatrix();
   if (object->IsClipDistanceEnabled()) {
     if (beyondClipDistance(scene, world.GetTranslation(), m_radius * object->GetClipFactor())) {
       object->SetVisible(false);
@@ -75,7 +75,7 @@ bool CPMTemplate::CullDynamic(qorScene* scene, CTemplateObject* object) {
 
 bool CPMTemplate::CullStatic(qorScene* scene, CTemplateObject* object) {
   // Before the parent gate: shadows and projectors test a child's sphere too.
-  object->ComputeBoundingSphere(object->GetWorldMatrix());
+  object->ComputeBoundingSphere(object->GetModelMatrix());
   if (CTemplateObject* parent = object->GetParent()) {
     if (parent->GetVisible()) return true;
     object->SetVisible(false);

@@ -66,7 +66,7 @@ int32_t CPMTemplate::RenderStaticBuffers(IDirect3DDevice8* device, qorScene* sce
   pass.bump = m_staticStride == sizeof(BumpVertex) && !pass.mirrored;
 
   object->SetVisible(true);
-  scene->SetMatrix(qorScene::kMatrixWorld, object->GetWorldMatrix());
+  scene->SetMatrix(qorScene::kMatrixWorld, object->GetModelMatrix());
   scene->ApplyTransforms(device);
   CTexture* black = nullptr;
   if (object->IsBlack()) {
@@ -91,7 +91,7 @@ int32_t CPMTemplate::RenderStaticBuffers(IDirect3DDevice8* device, qorScene* sce
     SetStage(device, 2, D3DTSS_COLOROP, D3DTOP_DISABLE);
     SetStage(device, 2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     if (!object->IsBlack() && HasEnvironment() && !pass.mirrored)
-      drawn += DrawEnvironmentPass(device, scene, *this, *object, object->GetWorldMatrix());
+      drawn += DrawEnvironmentPass(device, scene, *this, *object, object->GetModelMatrix());
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     if (scene->IsSkyDomeEnabled()) device->LightEnable(0, FALSE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);

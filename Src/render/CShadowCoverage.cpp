@@ -107,7 +107,7 @@ void CShadowCoverage::CollectObject(qorScene* scene, CTemplateObject* object) {
   std::vector<int32_t> remap(model->GetNumVertices(), -1);
   CoverageBatch batch{ObjectToHandle(object), static_cast<uint32_t>(m_indices.size()), 0,
                       static_cast<uint32_t>(m_vertices.size()), 0};
-  const Matrix4& world = object->GetWorldMatrix();
+  const Matrix4& world = object->GetModelMatrix();
   const PMTriangle* triangles = model->GetTriangles();
   for (uint32_t t = 0; t < model->GetNumTriangles(); ++t) {
     const PMTriangle& triangle = triangles[t];

@@ -293,7 +293,7 @@ void qorShadowManager::SetCaster(int32_t index, int32_t type, CTemplateObject* o
   ShadowGroup& group = m_groups[index];
   group.record = index;
   m_records[index].type = type;
-  group.casters.push_back({object, object->GetWorldMatrix()});
+  group.casters.push_back({object, object->GetModelMatrix()});
 }
 
 void qorShadowManager::SetLightColor(float r, float g, float b, float a) {

@@ -109,7 +109,7 @@ void GetBox(EngineCall& call) {
   CSceneObject* object = call.Object(1);
   CTemplateObject* model = object ? object->AsTemplateObject() : nullptr;
   Vec3 min, max;
-  if (model) model->GetDrawnBox(min, max);
+  if (model) model->GetTemplateBox(model->GetDrawMatrix(), min, max);
   call.PushVector(min);
   call.PushVector(max);
 }

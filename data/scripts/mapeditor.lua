@@ -4,6 +4,10 @@
 --   set level editor
 --   run scripts\mapeditor.lua
 
+-- Opened over the main menu: its windows close, as a game's start closes them.
+Window("MainMenu", "hide")
+Window("LOGO", "hide")
+
 SkyDome("disable")
 Weather("disable")
 SetFog(0)

@@ -75,11 +75,23 @@ bool ParseLegalMoveOn(CChessPosition& position, const std::string& text, MoveEnt
   return true;
 }
 
-// Past the tag lines, at the first character of the move text.
-void SkipTags(FILE* file) {
+// A tag line after its "[": the line of a file cut inside it lacks the closing quote and bracket.
+bool IsWholeTag(std::string line) {
+  while (!line.empty() && IsBlank(static_cast<unsigned char>(line.back()))) line.pop_back();
+  return line.size() >= 2 && line.compare(line.size() - 2, 2, "\"]") == 0;
+}
+
+// Past the tag lines, at the first character of the move text; whether a Result tag was among
+// them, which promises a result token at the end of the moves.
+bool SkipTags(FILE* file) {
+  bool resultTag = false;
   int c;
-  while ((c = std::fgetc(file)) == '[') ReadRestOfLine(file);
+  while ((c = std::fgetc(file)) == '[') {
+    size_t at = 0;
+    resultTag = crt::stricmp(Word(ReadRestOfLine(file), at, kTagTextLimit).c_str(), "Result") == 0 || resultTag;
+  }
   if (c != EOF) std::ungetc(c, file);
+  return resultTag;
 }
 
 bool PlayToken(const std::string& token) {
@@ -94,7 +106,20 @@ int WholeSeconds(float seconds) {
   return static_cast<int>(seconds);
 }
 
-void WriteMoveText(FILE* file, const std::vector<std::string>& moves) {
+// The result token of the game as it stands. A search runs only while the game goes on, and
+// while one runs the position is the worker's.
+const char* ResultToken() {
+  std::unique_lock<EngineMutex> lock(GetEngineMutex(), std::try_to_lock);
+  switch (lock.owns_lock() ? CChessRecord::GetResult() : 2) {
+    case 0: return "0-1";
+    case 1: return "1-0";
+    case 4: return "1/2-1/2";
+    default: return "*";
+  }
+}
+
+// The move text ends with the result, so a file cut inside its moves shows it.
+void WriteMoveText(FILE* file, const std::vector<std::string>& moves, const char* result) {
   std::string buffer;
   for (size_t i = 0; i < moves.size(); i += 2) {
     buffer += std::to_string(i / 2 + 1) + ". " + moves[i] + " ";
@@ -106,7 +131,7 @@ void WriteMoveText(FILE* file, const std::vector<std::string>& moves) {
       buffer.erase(0, cut + 1);
     }
   }
-  std::fprintf(file, "%s\n\n", buffer.c_str());
+  std::fprintf(file, "%s%s \n\n", buffer.c_str(), result);
 }
 
 }  // namespace
@@ -200,10 +225,11 @@ bool CChessRecord::SavePgn(const std::string& path, const std::string& arena, in
   if (const std::tm* today = std::localtime(&now)) local = *today;
   std::fprintf(file, "[Event \"\"]\n[Site \"\"]\n");
   std::fprintf(file, "[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  std::fprintf(file, "[Round \"\"]\n[White \"Player\"]\n[Black \"Quenmar\"]\n");
+  const char* result = ResultToken();
+  std::fprintf(file, "[Round \"\"]\n[White \"Player\"]\n[Black \"Quenmar\"]\n[Result \"%s\"]\n", result);
   std::fprintf(file, "[Arena \"%s\"]\n[Mode \"%d\"]\n[Difficulty \"%.02f\"]\n", arena.c_str(), mode, difficulty);
   std::fprintf(file, "[WhiteTime \"%d\"]\n[DarkTime \"%d\"]\n\n", WholeSeconds(whiteTime), WholeSeconds(blackTime));
-  WriteMoveText(file, s_moves);
+  WriteMoveText(file, s_moves, result);
   std::fclose(file);
   return true;
 }
@@ -212,29 +238,34 @@ bool CChessRecord::ReadPgnHeader(const std::string& path, std::string* arena, in
                                  float* whiteTime, float* blackTime) {
   FILE* file = crt::fopen(path.c_str(), "r");
   if (!file) return false;
-  while (std::fgetc(file) == '[') ApplyTag(ReadRestOfLine(file), arena, mode, difficulty, whiteTime, blackTime);
+  bool whole = true;
+  while (whole && std::fgetc(file) == '[') {
+    const std::string line = ReadRestOfLine(file);
+    whole = IsWholeTag(line);
+    if (whole) ApplyTag(line, arena, mode, difficulty, whiteTime, blackTime);
+  }
   std::fclose(file);
-  return true;
+  return whole;
 }
 
 bool CChessRecord::CheckPgnMoves(const std::string& path) {
   FILE* file = crt::fopen(path.c_str(), "r");
   if (!file) return false;
-  SkipTags(file);
+  const bool resultPromised = SkipTags(file);
   // The main menu's load comes before any board has started the engine.
   InitAttackTables();
   CChessPosition position;
   position.SetFen(CChessPosition::kStartFen, false);
   CPgnMovetext movetext(file);
   std::string token;
-  bool legal = true;
-  while (legal && movetext.Next(token) && !IsGameResult(token)) {
+  bool legal = true, ended = false;
+  while (legal && movetext.Next(token) && !(ended = IsGameResult(token))) {
     MoveEntry move;
     legal = token.size() <= kMoveTokenLimit && ParseLegalMoveOn(position, token, move);
     if (legal) position.MakeMove(move);
   }
   std::fclose(file);
-  return legal;
+  return legal && (ended || !resultPromised);
 }
 
 bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove, std::string* unplayable) {

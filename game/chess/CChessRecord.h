@@ -36,14 +36,16 @@ class CChessRecord {
 
   static bool SavePgn(const std::string& path, const std::string& arena, int mode, float difficulty, float whiteTime,
                       float blackTime);
-  // Every out argument may be null.
+  // Every out argument may be null. False for a file that cannot be read or whose tags end in
+  // one cut short.
   static bool ReadPgnHeader(const std::string& path, std::string* arena, int* mode, float* difficulty,
                             float* whiteTime, float* blackTime);
   // Replays the main line of the file's moves; false, with the moves before it played, at a
   // token that is no legal move, which `unplayable` receives for the caller to report.
   static bool LoadPgnMoves(const std::string& path, bool* blackToMove, std::string* unplayable = nullptr);
-  // Whether every move of the file's main line is legal, played on a position of its own: the
-  // game in progress is left as it is.
+  // Whether every move of the file's main line is legal, played on a position of its own (the
+  // game in progress is left as it is), and, when the file has a Result tag, whether its moves
+  // reach their result token: without it the file was cut.
   static bool CheckPgnMoves(const std::string& path);
 
   static const std::vector<std::string>& GetMoves() { return s_moves; }

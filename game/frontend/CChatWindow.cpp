@@ -40,8 +40,8 @@ CChatWindow::CChatWindow(qorScene* scene)
   CGUIWindow* row = AddPanel(m_controls, this, 20, 115, 262, 20);
   input = AddTextItem(m_controls, row, scene, 0, 0, 192, 15, "", kSmall);
   scene->GetConsole()->AddKeyListener(input);
-  AddTextItem(m_controls, row, scene, 192, 0, 32, 15, Translate("Send"), kSmall);
-  AddTextItem(m_controls, row, scene, 224, 0, 38, 15, Translate("Close"), kSmall);
+  sendButton = AddTextItem(m_controls, row, scene, 192, 0, 32, 15, Translate("Send"), kSmall);
+  closeButton = AddTextItem(m_controls, row, scene, 224, 0, 38, 15, Translate("Close"), kSmall);
 }
 
 void CChatWindow::AddLine(qorScene* scene, const char* text, D3DCOLOR colour) {
@@ -50,7 +50,8 @@ void CChatWindow::AddLine(qorScene* scene, const char* text, D3DCOLOR colour) {
   look.colour = colour;
   look.wrap = true;
   CGUILabel* line = AddLabel(m_controls, history, 25, 0, 262, 15, text ? text : "", look);
-  line->SetSize(line->width, line->LayoutText(nullptr, scene, nullptr));
+  line->FitHeightToText(scene);
+  if (history->children.size() > kHistoryLines) m_controls.Delete(history->children.front());
   history->LayoutChildren();
   const bool overflows = history->contentHeight > history->height;
   history->SetScrollBar(overflows);
@@ -77,11 +78,11 @@ void CChatWindow::Send(qorScene* scene) {
 }
 
 bool CChatWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (event.code == kGUIEventClick && event.source == FindByName(Translate("Close"))) {
+  if (event.code == kGUIEventClick && event.source == closeButton) {
     input->EndEdit();
     Hide(scene);
   } else if (visible && ((event.code == kGUIEventEditEnded && event.source == input) ||
-                         (event.code == kGUIEventClick && event.source == FindByName(Translate("Send"))))) {
+                         (event.code == kGUIEventClick && event.source == sendButton))) {
     Send(scene);
   } else if (event.code == kGUIEventClick && event.source == input) {
     input->BeginEdit();
@@ -89,12 +90,16 @@ bool CChatWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   return CGUIWindow::OnEvent(scene, event);
 }
 
+// T also readies the field when the chat shows but nothing is being typed, as after a received
+// line opened it.
 void CChatWindow::Update(qorScene* scene) {
   CComboMap* combos = scene->GetCombos();
-  if (!visible && scene->GetLevel() && !scene->IsPaused() && combos &&
+  if (!input->editing && scene->GetLevel() && !scene->IsPaused() && combos &&
       combos->ComboDown(CComboMap::kQueryReleased | 'T')) {
-    input->SetText("");
-    Show(scene);
+    if (!visible) {
+      input->SetText("");
+      Show(scene);
+    }
     scene->GetGUIManager()->BringToFront(this);
     combos->ResetStates(CComboMap::kResetAll);
     input->BeginEdit();

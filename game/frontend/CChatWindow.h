@@ -8,6 +8,9 @@ class CGUITextItem;
 
 class CChatWindow : public CGUIFrameWindow {
  public:
+  // The newest lines the history keeps; older ones go.
+  static constexpr size_t kHistoryLines = 200;
+
   explicit CChatWindow(qorScene* scene);
   bool OnEvent(qorScene* scene, const GUIEvent& event) override;
   // The chat key, then the window's own update.
@@ -25,6 +28,8 @@ class CChatWindow : public CGUIFrameWindow {
 
   CGUIBorder* history = nullptr;
   CGUITextItem* input = nullptr;
+  CGUITextItem* sendButton = nullptr;
+  CGUITextItem* closeButton = nullptr;
 };
 
 // The chat line a typed text makes: without its leading "#"s; empty when nothing is left.

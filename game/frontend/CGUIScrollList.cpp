@@ -16,6 +16,17 @@ void StyleAsWidget(CGUIWindow& window) {
   window.SetSpacingX(0);
   window.SetSpacingY(0);
 }
+
+// A row shows one line: a caption wider than that is set closer, letters and spacing alike,
+// rather than losing its last words.
+void FitOnOneLine(CGUILabel& row) {
+  const int32_t height = row.height, glyphWidth = row.glyphWidth, advance = row.advance;
+  for (row.FitHeightToText(nullptr); row.height > row.glyphHeight && row.advance > 1; row.FitHeightToText(nullptr)) {
+    row.SetCharAdvance(row.advance - 1);
+    row.SetCharSize(glyphWidth * row.advance / advance, row.glyphHeight);
+  }
+  row.SetSize(row.width, height);
+}
 }  // namespace
 
 CGUIScrollList::CGUIScrollList(qorScene* scene, int32_t left, int32_t top, int32_t w, int32_t h, const char* caption)
@@ -65,6 +76,7 @@ int32_t CGUIScrollList::AddItem(const char* text) {
   row->SetTextColor(0xFFFFFFFF);
   row->SetCharSize(10, 14);
   row->SetCharAdvance(8);
+  FitOnOneLine(*row);
   AddChild(row.get());
   items.push_back(std::move(row));
   return GetCount() - 1;

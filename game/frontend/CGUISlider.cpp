@@ -39,6 +39,7 @@ CGUIObject* CGUISlider::HitLeftPress(int32_t px, int32_t py) {
 
 float CGUISlider::GetValue() const {
   if (width <= kThumbWidth) return 0.0f;
+  if (m_setValue && thumb.x - x == m_setPlace) return *m_setValue;
   return static_cast<float>(thumb.x - x) / static_cast<float>(width - kThumbWidth);
 }
 
@@ -48,4 +49,6 @@ void CGUISlider::SetValue(float value) {
   // Whatever the value, the thumb stays a number the next update can clamp.
   const float bounded = std::isfinite(place) ? std::clamp(place, -1e6f, 1e6f) : 0.0f;
   thumb.SetPos(x + static_cast<int32_t>(bounded), thumb.y);
+  m_setPlace = thumb.x - x;
+  m_setValue = std::isfinite(value) ? std::optional<float>(value) : std::nullopt;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A horizontal slider: a track and an 8-pixel thumb that a press on the track jumps to and the
 // mouse then drags. Its value is where the thumb stands, 0 at the left end and 1 at the right;
-// owners poll GetValue.
+// owners poll GetValue. A value set reads back as it was set while the thumb stays where it put
+// it: a pixel of the track spans several values, and a saved value must not lose a step.
+#include <optional>
+
 #include "gui/CGUIButton.h"
 #include "gui/CGUIWindow.h"
 
@@ -24,4 +27,8 @@ class CGUISlider : public CGUIWindow {
 
   CGUIButton track;
   CGUIButton thumb;
+
+ private:
+  std::optional<float> m_setValue;
+  int32_t m_setPlace = 0;  // the thumb's distance from the left end when the value was set
 };

@@ -1,19 +1,48 @@
 #include "frontend/CGUITextItem.h"
 
+#include <algorithm>
+
+#include "core/CConsole.h"
 #include "core/ObjectSound.h"
 #include "core/qorScene.h"
 #include "frontend/DrawBorderFrame.h"
 #include "frontend/GUITextures.h"
+#include "gui/CGUIManager.h"
+#include "gui/CGUIWindow.h"
 #include "gui/GUIDraw.h"
 #include "platform/win32/VirtualKeys.h"
 
 namespace {
 constexpr D3DCOLOR kChosenFill = 0xA0A0893E;
 constexpr D3DCOLOR kHotFill = 0x80F5E15E;
+
+// Hidden windows hide what they hold, whatever its own flag says.
+bool HoldsShownEdit(const CGUIObject* control) {
+  if (!control->visible) return false;
+  if (auto* item = dynamic_cast<const CGUITextItem*>(control)) return item->editing;
+  auto* window = dynamic_cast<const CGUIWindow*>(control);
+  return window && std::any_of(window->children.begin(), window->children.end(), HoldsShownEdit);
+}
+
+bool IsOnScreen(const CGUIObject* control) {
+  for (; control; control = control->parent)
+    if (!control->visible) return false;
+  return true;
+}
 }  // namespace
+
+bool IsTyping(qorScene* scene) {
+  if (scene->GetConsole() && scene->GetConsole()->IsOpen()) return true;
+  const std::vector<CGUIObject*>& windows = scene->GetGUIManager()->GetWindows();
+  return std::any_of(windows.begin(), windows.end(), HoldsShownEdit);
+}
 
 CGUITextItem::CGUITextItem(qorScene* scene, int32_t left, int32_t top, int32_t w, int32_t h, const char* text)
     : CGUIMenuItem(left, top, w, h, text), borderTexture(GameGUITexture(scene, "GUIBorder")) {}
+
+CGUIObject* CGUITextItem::FindByName(const char* searched) {
+  return textIsName ? CGUIMenuItem::FindByName(searched) : nullptr;
+}
 
 bool CGUITextItem::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.source == this && event.code == kGUIEventClick)
@@ -49,17 +78,18 @@ void CGUITextItem::OnClick(int32_t px, int32_t py) {
   CGUIMenuItem::OnClick(px, py);
 }
 
+// A field left editing in a window that was hidden waits: its keys are another field's now.
 void CGUITextItem::OnKeyDown(int32_t virtualKey, int32_t, int32_t, bool) {
-  if (!editing) return;
+  if (!editing || !IsOnScreen(this)) return;
   if (virtualKey == VK_BACK && !name.empty()) name.pop_back();
-  if (virtualKey == VK_RETURN && visible) {
+  if (virtualKey == VK_RETURN) {
     editing = false;
     PostEvent(this, kGUIEventEditEnded, id);
   }
 }
 
 void CGUITextItem::OnChar(int32_t character, int32_t) {
-  if (!editing || character < 32 || character > 125) return;
+  if (!editing || !IsOnScreen(this) || character < 32 || character > 125) return;
   if ((static_cast<int32_t>(name.size()) + 1) * advance < width) name += static_cast<char>(character);
 }
 

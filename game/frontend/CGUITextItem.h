@@ -21,6 +21,8 @@ class CGUITextItem : public CGUIMenuItem, public CKeyListener {
   CGUITextItem(qorScene* scene, int32_t x, int32_t y, int32_t width, int32_t height, const char* text);
   ~CGUITextItem() override = default;
 
+  // Never found when its text is not a name.
+  CGUIObject* FindByName(const char* searched) override;
   bool OnEvent(qorScene* scene, const GUIEvent& event) override;
   int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
   void DrawFrame(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
@@ -40,6 +42,13 @@ class CGUITextItem : public CGUIMenuItem, public CKeyListener {
   void SetText(const std::string& text) { name = text; }
 
   bool editing = false;
+  // Off for a text the player or a peer writes (a saved game's name, a typed field): windows
+  // find their controls and each other by name, and such a text could be any of them.
+  bool textIsName = true;
   std::string savedText;
   CTexture* borderTexture = nullptr;
 };
+
+// The keyboard types: the console is open, or a shown edit field is being edited. The game's
+// own keys then do nothing, so that typing neither turns the camera nor opens a window.
+bool IsTyping(qorScene* scene);

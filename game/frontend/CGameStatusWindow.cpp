@@ -75,7 +75,7 @@ void CGameStatusWindow::Update(qorScene* scene) {
 
 void CGameStatusWindow::RunClocks(qorScene* scene) {
   CChessBoard* live = IsLive(board) ? board : nullptr;
-  if (scene->IsPaused() || !live) return;
+  if (scene->IsPaused() || !live || live->IsGameOver()) return;
   const bool white = live->IsWhiteTurn();
   if (live->GetGameMode() == kModeNetwork) {
     if (live->IsIdle(scene) && white == IsHostingNetworkGame(scene)) RunNetworkClock(scene, white);

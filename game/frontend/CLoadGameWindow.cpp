@@ -31,10 +31,10 @@ void CLoadGameWindow::FillSlots(qorScene* scene) {
 
 bool CLoadGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.code == kGUIEventClick) {
-    if (event.source == FindByName(Translate("Cancel"))) {
+    if (event.source == cancelButton) {
       if (returnWindow) returnWindow->Show(scene);
       Hide(scene);
-    } else if (visible && event.source == FindByName(Translate("Load"))) {
+    } else if (visible && event.source == actionButton) {
       for (CGUITextItem* slot : Slots())
         if (slot->checked) {
           if (LoadGame(scene, slot->GetText())) scene->Resume();
@@ -53,14 +53,14 @@ const char* CLoadGameWindow::ReadHeader(const std::string& path, std::string& le
   loadedMode = 0;
   loadedWhiteTime = loadedDarkTime = 0.0f;
   if (!CChessRecord::ReadPgnHeader(path, &arena, &loadedMode, &loadedDifficulty, &loadedWhiteTime, &loadedDarkTime))
-    return "the file cannot be read";
+    return "the file cannot be read, or its header is cut";
   const int row = FindArenaByLevel(arena.c_str());
   if (row < 0) return "its arena is none of the game's";
   level = kArenas[row].level;
   if (loadedMode < kModePlayerWhite || loadedMode > kModePlayerBlack) return "its mode is none a saved game can have";
   if (!IsClock(loadedWhiteTime) || !IsClock(loadedDarkTime)) return "its clocks are out of range";
   loadedDifficulty = std::isnan(loadedDifficulty) ? 0.5f : std::clamp(loadedDifficulty, 0.0f, 1.0f);
-  if (!CChessRecord::CheckPgnMoves(path)) return "its moves are not a legal game";
+  if (!CChessRecord::CheckPgnMoves(path)) return "its moves are not a whole legal game";
   return nullptr;
 }
 

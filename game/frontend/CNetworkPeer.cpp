@@ -20,6 +20,19 @@ constexpr size_t kMaxSessionNameChars = 127;
 constexpr size_t kMaxHostNameChars = 255;
 constexpr DWORD kSearchRequests = 4;
 
+// What a failure's code means to the player, where the code alone says nothing to them.
+struct ResultMeaning {
+  HRESULT code;
+  const char* text;
+};
+constexpr ResultMeaning kResultMeanings[] = {
+    {DPNERR_INVALIDDEVICEADDRESS, Translatable("The port may be in use.")},
+    {DPNERR_INVALIDHOSTADDRESS, Translatable("The host was not found.")},
+    {DPNERR_NOCONNECTION, Translatable("The host is gone.")},
+    {DPNERR_NORESPONSE, Translatable("The host did not answer.")},
+    {DPNERR_SESSIONFULL, Translatable("The session is full.")},
+};
+
 void FreeSessionList(NetworkSession* session) {
   while (session) {
     NetworkSession* next = session->next;
@@ -59,6 +72,15 @@ void CNetworkPeer::SetLastErrorUntranslated(const char* format, ...) {
 void CNetworkPeer::FormatLastError(const char* format, va_list args) {
   std::lock_guard<std::mutex> lock(m_errorLock);
   vsnprintf(m_lastError, sizeof m_lastError, format, args);
+}
+
+void CNetworkPeer::AddMeaning(HRESULT code) {
+  for (const ResultMeaning& meaning : kResultMeanings) {
+    if (meaning.code != code) continue;
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    const size_t used = strlen(m_lastError);
+    snprintf(m_lastError + used, sizeof m_lastError - used, "%s", Translate(meaning.text));
+  }
 }
 
 std::string CNetworkPeer::GetLastErrorText() const {
@@ -140,6 +162,7 @@ HRESULT CNetworkPeer::HostSession(const char* name, DWORD maxPlayers) {
   HRESULT hr = m_peer ? m_peer->Host(&description, &m_deviceAddress, 1, 0) : E_FAIL;
   if (FAILED(hr)) {
     SetLastError("Failed Hosting:  0x%X\n", hr);
+    AddMeaning(hr);
     return hr;
   }
   SetLastError("Currently Hosting...\n");
@@ -181,7 +204,10 @@ HRESULT CNetworkPeer::EnumerateSessions(const char* hostName, int port) {
   hr = m_peer ? m_peer->EnumHosts(&description, m_hostAddress, m_deviceAddress, kSearchRequests,
                                   0, 0, nullptr, DPNENUMHOSTS_SYNC)
               : E_FAIL;
-  if (FAILED(hr)) SetLastError("Failed Enumerating the Sessions:  0x%X\n", hr);
+  if (FAILED(hr)) {
+    SetLastError("Failed Enumerating the Sessions:  0x%X\n", hr);
+    AddMeaning(hr);
+  }
   return hr;
 }
 
@@ -214,7 +240,10 @@ HRESULT CNetworkPeer::ConnectToSession(int index) {
     }
     DPN_APPLICATION_DESC description = Description();
     hr = m_peer ? m_peer->Connect(&description, host, m_deviceAddress, DPNCONNECT_SYNC) : E_FAIL;
-    if (FAILED(hr)) SetLastError("Failed Connecting to Host:  0x%x\n", hr);
+    if (FAILED(hr)) {
+      SetLastError("Failed Connecting to Host:  0x%x\n", hr);
+      AddMeaning(hr);
+    }
   }
   host->Release();
   return hr;
@@ -235,25 +264,27 @@ HRESULT CNetworkPeer::SendText(const char* format, ...) {
   return hr;
 }
 
-void CNetworkPeer::QueueLine(const char* text) {
+void CNetworkPeer::QueueLine(const char* text) { Queue({NetworkMessage::Kind::kLine, text}); }
+
+void CNetworkPeer::Queue(NetworkMessage message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  m_queue.emplace_back(text);
+  m_queue.push_back(std::move(message));
 }
 
-bool CNetworkPeer::TakeLine(std::string* line) {
+bool CNetworkPeer::TakeMessage(NetworkMessage* message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
   if (m_queue.empty()) return false;
-  *line = std::move(m_queue.front());
+  *message = std::move(m_queue.front());
   m_queue.pop_front();
   return true;
 }
 
-void CNetworkPeer::KeepLines(std::deque<std::string> lines) {
+void CNetworkPeer::KeepMessages(std::deque<NetworkMessage> messages) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  // Lines that came in meanwhile stay behind the kept ones.
-  lines.insert(lines.end(), std::make_move_iterator(m_queue.begin()),
-               std::make_move_iterator(m_queue.end()));
-  m_queue = std::move(lines);
+  // What came in meanwhile stays behind what was kept.
+  messages.insert(messages.end(), std::make_move_iterator(m_queue.begin()),
+                  std::make_move_iterator(m_queue.end()));
+  m_queue = std::move(messages);
 }
 
 HRESULT CNetworkPeer::OnMessage(DWORD messageId, void* message) {
@@ -261,7 +292,7 @@ HRESULT CNetworkPeer::OnMessage(DWORD messageId, void* message) {
     case DPN_MSGID_CREATE_PLAYER:
       return OnCreatePlayer(static_cast<DPNMSG_CREATE_PLAYER*>(message)->dpnidPlayer);
     case DPN_MSGID_DESTROY_PLAYER:
-      QueueLine("#TERMINATE");
+      Queue({NetworkMessage::Kind::kPlayerLeft, ""});
       return S_OK;
     case DPN_MSGID_ENUM_HOSTS_RESPONSE:
       OnHostFound(*static_cast<DPNMSG_ENUM_HOSTS_RESPONSE*>(message));
@@ -336,6 +367,10 @@ HRESULT CNetworkPeer::Reset() {
   m_hostAddress = nullptr;
   m_hosting = false;
   m_localPlayer = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_queue.clear();
+  }
   if (!m_peer || FAILED(m_peer->Initialize(this, DirectPlayMessageHandler, 0))) return E_FAIL;
   return S_OK;
 }

@@ -14,6 +14,14 @@
 // The application every Quenmar session carries; both players must use the same one.
 extern const GUID kQuenmarApplication;
 
+// What arrived from the session: a line the other machine sent, or the news that a player
+// left it, which no line can pass for.
+struct NetworkMessage {
+  enum class Kind { kLine, kPlayerLeft };
+  Kind kind = Kind::kLine;
+  std::string text;  // the line
+};
+
 // A session found by EnumerateSessions.
 struct NetworkSession {
   NetworkSession* next;
@@ -40,14 +48,15 @@ class CNetworkPeer {
   HRESULT SendText(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void QueueLine(const char* text);
   HRESULT OnMessage(DWORD messageId, void* message);
-  // Leaves any session and starts afresh: 0, or E_FAIL when the peer cannot start again.
+  // Leaves any session and starts afresh, forgetting what it left waiting: 0, or E_FAIL when
+  // the peer cannot start again.
   HRESULT Reset();
   void Shutdown();
 
-  // The first waiting line, taken off the queue; false when none waits.
-  bool TakeLine(std::string* line);
-  // Puts lines taken but not handled back in front of the queue, in their order.
-  void KeepLines(std::deque<std::string> lines);
+  // The first waiting message, taken off the queue; false when none waits.
+  bool TakeMessage(NetworkMessage* message);
+  // Puts messages taken but not handled back in front of the queue, in their order.
+  void KeepMessages(std::deque<NetworkMessage> messages);
 
   // What the last operation said: "No error", a failure or "Currently Hosting...".
   std::string GetLastErrorText() const;
@@ -58,6 +67,8 @@ class CNetworkPeer {
   void SetLastError(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void SetLastErrorUntranslated(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void FormatLastError(const char* format, va_list args);
+  // After the failure's text, what its code means in words, when the code is one of those.
+  void AddMeaning(HRESULT code);
   HRESULT CheckTcpIp();
   HRESULT CreateTcpIpAddress(IDirectPlay8Address** address);
   HRESULT BuildHostAddress(const char* hostName, int port);
@@ -67,11 +78,12 @@ class CNetworkPeer {
   HRESULT OnCreatePlayer(DPNID player);
   void OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response);
   void OnReceive(const DPNMSG_RECEIVE& message);
+  void Queue(NetworkMessage message);
 
   mutable std::mutex m_errorLock;
   char m_lastError[256];
   std::mutex m_queueLock;
-  std::deque<std::string> m_queue;
+  std::deque<NetworkMessage> m_queue;
   GUID m_application{};
   IDirectPlay8Peer* m_peer = nullptr;
   IDirectPlay8Address* m_deviceAddress = nullptr;

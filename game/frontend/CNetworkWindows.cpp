@@ -34,6 +34,7 @@ CGUITextItem* AddFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* sc
   CGUIWindow* row = AddPanel(owner, window, 0, 0, rowWidth, 20);
   AddLabel(owner, row, 0, 0, 80, 17, label, kRowLabel);
   CGUITextItem* field = AddTextItem(owner, row, scene, 85, 0, rowWidth - 90, 17, "", kFieldLook);
+  field->textIsName = false;
   scene->GetConsole()->AddKeyListener(field);
   return field;
 }
@@ -70,19 +71,20 @@ CNetworkGameWindow::CNetworkGameWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 230, 20, Translate("Network Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  for (const char* item : {Translate("Host"), Translate("Join"), Translate("Back")})
-    AddTextItem(m_controls, this, scene, 0, 0, 220, 20, item);
+  hostItem = AddTextItem(m_controls, this, scene, 0, 0, 220, 20, Translate("Host"));
+  joinItem = AddTextItem(m_controls, this, scene, 0, 0, 220, 20, Translate("Join"));
+  backItem = AddTextItem(m_controls, this, scene, 0, 0, 220, 20, Translate("Back"));
 }
 
 bool CNetworkGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (Clicked(event, FindByName(Translate("Host")))) {
+  if (Clicked(event, hostItem)) {
     Hide(scene);
     ShowInFront(scene, "HostGame");
-  } else if (Clicked(event, FindByName(Translate("Join")))) {
+  } else if (Clicked(event, joinItem)) {
     Hide(scene);
     ShowInFront(scene, "JoinGame");
     if (auto* join = FindGameWindow<CJoinGameWindow>(scene, "JoinGame")) join->ClearSessions();
-  } else if (Clicked(event, FindByName(Translate("Back")))) {
+  } else if (Clicked(event, backItem)) {
     BackToMainMenu(scene, this);
   }
   return CGUIWindow::OnEvent(scene, event);
@@ -102,8 +104,10 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
   arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
   for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
   arenas->SetSelected(0);
-  AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
-               {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
+  const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
+                                    {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
+  launchButton = buttons[0];
+  cancelButton = buttons[1];
 }
 
 void CHostGameWindow::Show(qorScene* scene) {
@@ -114,9 +118,9 @@ void CHostGameWindow::Show(qorScene* scene) {
 int CHostGameWindow::GetArena() const { return arenas->GetSelected(); }
 
 bool CHostGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (Clicked(event, FindByName(Translate("Launch")))) {
+  if (Clicked(event, launchButton)) {
     Launch(scene);
-  } else if (Clicked(event, FindByName(Translate("Cancel")))) {
+  } else if (Clicked(event, cancelButton)) {
     BackToMainMenu(scene, this);
   } else if (Clicked(event, nameField)) {
     nameField->BeginEdit();
@@ -151,25 +155,36 @@ CJoinGameWindow::CJoinGameWindow(qorScene* scene)
   nameField = AddFieldRow(m_controls, this, scene, Translate("Name:"), 300);
   hostField = AddFieldRow(m_controls, this, scene, Translate("Host:"), 300);
   AddSeparator(m_controls, this, scene, 160);
-  AddTextItem(m_controls, this, scene, 0, 0, 300, 20, Translate("Refresh list"));
+  refreshButton = AddTextItem(m_controls, this, scene, 0, 0, 300, 20, Translate("Refresh list"));
   sessions = m_controls.Add(this, new CGUIBorder(scene, 0, 0, 300, kSessionListHeight, "SESSIONS"));
   sessions->SetTitleBar(false);
   sessions->SetBackColor(0);
   SetCentredRows(sessions, 4, 4);
   sessions->SetScrollVertical(true);
-  AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
-               {{Translate("Ok"), 100}, {Translate("Cancel"), CancelWidth()}});
+  const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
+                                    {{Translate("Ok"), 100}, {Translate("Cancel"), CancelWidth()}});
+  okButton = buttons[0];
+  cancelButton = buttons[1];
+  FillFields(scene);
+}
+
+void CJoinGameWindow::FillFields(qorScene* scene) {
+  m_shownName = ReadOption(*scene, option::kPlayerName);
+  m_shownHost = ReadOption(*scene, option::kHost);
+  nameField->SetText(m_shownName);
+  hostField->SetText(m_shownHost);
 }
 
 void CJoinGameWindow::Show(qorScene* scene) {
-  nameField->SetText(ReadOption(*scene, option::kPlayerName));
-  hostField->SetText(ReadOption(*scene, option::kHost));
+  FillFields(scene);
   CGUIFrameWindow::Show(scene);
 }
 
+// A field the player left as it was filled writes nothing: another window may have changed the
+// setting since.
 void CJoinGameWindow::SaveSettings(qorScene* scene) {
-  WriteOption(*scene, option::kPlayerName, nameField->GetText());
-  WriteOption(*scene, option::kHost, hostField->GetText());
+  if (nameField->GetText() != m_shownName) WriteOption(*scene, option::kPlayerName, nameField->GetText());
+  if (hostField->GetText() != m_shownHost) WriteOption(*scene, option::kHost, hostField->GetText());
 }
 
 void CJoinGameWindow::ClearSessions() { m_controls.DeleteChildren(sessions); }
@@ -180,12 +195,14 @@ void CJoinGameWindow::Focus(CGUITextItem* field, CGUITextItem* other) {
 }
 
 bool CJoinGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (Clicked(event, FindByName(Translate("Ok")))) {
+  if (Clicked(event, okButton)) {
     Connect(scene);
-  } else if (Clicked(event, FindByName(Translate("Refresh list")))) {
+  } else if (Clicked(event, refreshButton)) {
     hostField->EndEdit();
-    if (FAILED(Refresh(scene))) Hide(scene);
-  } else if (Clicked(event, FindByName(Translate("Cancel")))) {
+    // A host text that names no port is the player's to mend here.
+    const HRESULT result = Refresh(scene);
+    if (FAILED(result) && result != kInvalidHostText) Hide(scene);
+  } else if (Clicked(event, cancelButton)) {
     BackToMainMenu(scene, this);
   } else if (Clicked(event, nameField)) {
     Focus(nameField, hostField);
@@ -193,6 +210,7 @@ bool CJoinGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
     Focus(hostField, nameField);
   } else if (event.code == kGUIEventEditEnded && event.source == nameField) {
     StorePlayerName(scene, nameField->GetText());
+    m_shownName = nameField->GetText();
   } else if (event.code == kGUIEventClick && visible && event.id == reinterpret_cast<intptr_t>(kSessionTag)) {
     for (CGUIObject* entry : sessions->children) entry->selected = entry == event.source;
   }
@@ -205,7 +223,7 @@ HRESULT CJoinGameWindow::Refresh(qorScene* scene) {
   int port;
   if (!SplitHostText(hostField->GetText(), host, port)) {
     ShowMessageBox(scene, Translate("Invalid port number"), "Ok", false);
-    return E_FAIL;
+    return kInvalidHostText;
   }
   CTarvaneGame* game = Game(scene);
   if (!game) return E_FAIL;
@@ -215,10 +233,13 @@ HRESULT CJoinGameWindow::Refresh(qorScene* scene) {
     ShowMessageBox(scene, peer.GetLastErrorText().c_str(), "Ok", true);
     return result;
   }
+  // A search where nothing listens finds nothing and fails in nothing: the player is told.
+  if (!peer.GetSession(0)) ShowMessageBox(scene, Translate("No session was found."), "Ok", false);
   for (int i = 0; NetworkSession* session = peer.GetSession(i); ++i) {
     CGUITextItem* entry =
         AddTextItem(m_controls, sessions, scene, 0, 0, 290, 17, WideToAnsi(session->displayName.c_str(), session->displayName.size()).c_str(), kFieldLook);
     entry->id = reinterpret_cast<intptr_t>(kSessionTag);
+    entry->textIsName = false;  // the host's own words
   }
   sessions->SetSize(300, 4096);
   sessions->LayoutChildren();

@@ -13,6 +13,10 @@ class CNetworkGameWindow : public CGUIFrameWindow {
  public:
   explicit CNetworkGameWindow(qorScene* scene);
   bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+
+  CGUITextItem* hostItem = nullptr;
+  CGUITextItem* joinItem = nullptr;
+  CGUITextItem* backItem = nullptr;
 };
 
 class CHostGameWindow : public CGUIFrameWindow {
@@ -26,6 +30,8 @@ class CHostGameWindow : public CGUIFrameWindow {
 
   CGUITextItem* nameField = nullptr;
   CGUIScrollList* arenas = nullptr;
+  CGUITextItem* launchButton = nullptr;
+  CGUITextItem* cancelButton = nullptr;
 
  private:
   void Launch(qorScene* scene);
@@ -33,6 +39,9 @@ class CHostGameWindow : public CGUIFrameWindow {
 
 class CJoinGameWindow : public CGUIFrameWindow {
  public:
+  // What Refresh answers for a host text whose port is no port: nothing was searched.
+  static constexpr HRESULT kInvalidHostText = E_INVALIDARG;
+
   explicit CJoinGameWindow(qorScene* scene);
   bool OnEvent(qorScene* scene, const GUIEvent& event) override;
   void Show(qorScene* scene) override;
@@ -43,11 +52,17 @@ class CJoinGameWindow : public CGUIFrameWindow {
 
   CGUITextItem* nameField = nullptr;
   CGUITextItem* hostField = nullptr;
+  CGUITextItem* refreshButton = nullptr;
   CGUIBorder* sessions = nullptr;
+  CGUITextItem* okButton = nullptr;
+  CGUITextItem* cancelButton = nullptr;
 
  private:
+  void FillFields(qorScene* scene);
   void Connect(qorScene* scene);
   void Focus(CGUITextItem* field, CGUITextItem* other);
+  // The fields as filled from the settings: only what the player changed is written back.
+  std::string m_shownName, m_shownHost;
 };
 
 // The name and port of a host text: the port follows its last ":". False for a port that is not

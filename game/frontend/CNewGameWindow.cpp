@@ -206,15 +206,29 @@ void EnterStartedGame(qorScene* scene, bool darkSide, float difficulty) {
 
 void AbandonStart(qorScene* scene, const std::string& level, const char* reason) {
   LogMessage(scene->GetConsole(), "Arena [%s] could not be started: %s", level.c_str(), reason);
-  if (!scene->GetLevel()) scene->RequestUnloadLevel(level.c_str());
-  ShowWindow(scene, "LoadingBanner", false);
+  DropStartedLevel(scene, level);
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->ReturnToMainMenu(scene);
   ShowMessageBox(scene, Translate("This arena could not be started."), "Ok", false);
 }
 
-void CNewGameWindow::GiveUp(qorScene* scene, const char* reason) {
+void DropStartedLevel(qorScene* scene, const std::string& level) {
+  if (!scene->GetLevel()) scene->RequestUnloadLevel(level.c_str());
+  ShowWindow(scene, "LoadingBanner", false);
+}
+
+void CNewGameWindow::StopStarting() {
   pendingLevel.clear();
   boardPending = false;
   m_waited = 0.0f;
+}
+
+void CNewGameWindow::GiveUp(qorScene* scene, const char* reason) {
+  StopStarting();
   AbandonStart(scene, m_startedLevel, reason);
+}
+
+void CNewGameWindow::CancelStart(qorScene* scene) {
+  if (!IsStarting()) return;
+  StopStarting();
+  DropStartedLevel(scene, m_startedLevel);
 }

@@ -24,6 +24,9 @@ class CNewGameWindow : public CGUIFrameWindow {
   // started, for an arena outside the table.
   bool StartLevel(qorScene* scene, int arena, int mode, int black);
   bool IsStarting() const { return !pendingLevel.empty() || boardPending; }
+  // A start under way stops: a level still loading goes, one already entered stays for the
+  // return to the menu.
+  void CancelStart(qorScene* scene);
 
   std::string pendingLevel;
   bool boardPending = false;
@@ -36,6 +39,7 @@ class CNewGameWindow : public CGUIFrameWindow {
   void FinishLoading(qorScene* scene);
   void UpdateConfiguring(qorScene* scene);
   void ConfigureBoard(qorScene* scene, CChessBoard* board);
+  void StopStarting();
   void GiveUp(qorScene* scene, const char* reason);
 
   float m_waited = 0.0f;  // in the stage under way
@@ -53,3 +57,5 @@ void LinkGameWindows(qorScene* scene, CChessBoard* board);
 void EnterStartedGame(qorScene* scene, bool darkSide, float difficulty);
 // Back to the main menu with a message, for a start whose level or board never came.
 void AbandonStart(qorScene* scene, const std::string& level, const char* reason);
+// The level of a start that stops goes unless it was entered, and so does the banner.
+void DropStartedLevel(qorScene* scene, const std::string& level);

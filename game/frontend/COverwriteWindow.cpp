@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/qorScene.h"
+#include "frontend/CGUITextItem.h"
 #include "frontend/CSaveGameWindow.h"
 #include "frontend/GUIBuilder.h"
 #include "frontend/Localization.h"
@@ -20,7 +21,10 @@ COverwriteWindow::COverwriteWindow(qorScene* scene)
   AddSeparator(m_controls, this, scene, 160);
   const char* cancel = Translate("Cancel");
   const auto c = static_cast<int32_t>(14 * (std::strlen(cancel) + 1));
-  AddButtonRow(m_controls, this, scene, 250, 38, 16, 16, {{Translate("Yes"), 100}, {cancel, c}});
+  const std::vector<CGUITextItem*> buttons =
+      AddButtonRow(m_controls, this, scene, 250, 38, 16, 16, {{Translate("Yes"), 100}, {cancel, c}});
+  yesButton = buttons[0];
+  cancelButton = buttons[1];
 }
 
 void COverwriteWindow::Ask(qorScene* scene, const std::string& name) {
@@ -29,20 +33,19 @@ void COverwriteWindow::Ask(qorScene* scene, const std::string& name) {
   std::snprintf(prompt, sizeof prompt, "%s  '%s' ?", Translate("Would you like to overwrite existing game"), name.c_str());
   promptLabel->text = prompt;
   fileName = name;
-  promptLabel->SetSize(promptLabel->width, 2048);
-  promptLabel->SetSize(promptLabel->width, promptLabel->LayoutText(nullptr, scene, nullptr));
+  promptLabel->FitHeightToText(scene);
   LayoutChildren();
   SetSize(width, contentHeight + 32);
 }
 
 bool COverwriteWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.code == kGUIEventClick) {
-    if (event.source == FindByName(Translate("Yes"))) {
+    if (event.source == yesButton) {
       if (auto* save = FindGameWindow<CSaveGameWindow>(scene, "SaveGame")) {
         Hide(scene);
         if (save->SaveGame(scene, fileName)) scene->Resume();
       }
-    } else if (event.source == FindByName(Translate("Cancel"))) {
+    } else if (event.source == cancelButton) {
       Hide(scene);
       ShowWindow(scene, "SaveGame", true);
     }

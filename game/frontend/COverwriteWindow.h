@@ -5,6 +5,7 @@
 #include "frontend/CGUIFrameWindow.h"
 
 class CGUILabel;
+class CGUITextItem;
 
 class COverwriteWindow : public CGUIFrameWindow {
  public:
@@ -14,5 +15,7 @@ class COverwriteWindow : public CGUIFrameWindow {
   void Ask(qorScene* scene, const std::string& name);
 
   CGUILabel* promptLabel = nullptr;
+  CGUITextItem* yesButton = nullptr;
+  CGUITextItem* cancelButton = nullptr;
   std::string fileName;
 };

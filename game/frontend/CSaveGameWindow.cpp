@@ -72,12 +72,12 @@ void CSaveGameWindow::EditOnly(CGUITextItem* slot) {
 bool CSaveGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   auto* slot = dynamic_cast<CGUITextItem*>(event.source);
   const bool ownSlot = slot && visible && IsSlot(event, kSaveSlotTag) && m_controls.Owns(slot);
-  if (event.code == kGUIEventClick && event.source == FindByName(Translate("Cancel"))) {
+  if (event.code == kGUIEventClick && event.source == cancelButton) {
     if (GetGUI(scene)->FindWindow("GameMenu")) {
       ShowWindow(scene, "GameMenu", true);
       Hide(scene);
     }
-  } else if (event.code == kGUIEventClick && visible && event.source == FindByName(Translate("Save"))) {
+  } else if (event.code == kGUIEventClick && visible && event.source == actionButton) {
     if (CGUITextItem* edited = EditedSlot()) SaveOrConfirm(scene, edited->GetText());
   } else if (event.code == kGUIEventClick && ownSlot) {
     EditOnly(slot);

@@ -15,6 +15,8 @@ const char kLoadSlotTag[] = "CTarvaneLoadSlot";
 
 namespace {
 constexpr int32_t kListWidth = 230, kListLimit = 150;
+// A slot's height and the spacing below it.
+constexpr int32_t kSlotHeight = 17, kSlotPitch = kSlotHeight + 4;
 
 int32_t CancelWidth() { return 14 * (static_cast<int32_t>(std::strlen(Translate("Cancel"))) + 1); }
 }  // namespace
@@ -35,7 +37,18 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   AddSeparator(m_controls, this, scene, 160);
   const int32_t c = CancelWidth();
   // Room for both buttons side by side.
-  AddButtonRow(m_controls, this, scene, c + 108, 20, 8, 0, {{action, 100}, {Translate("Cancel"), c}});
+  const std::vector<CGUITextItem*> buttons =
+      AddButtonRow(m_controls, this, scene, c + 108, 20, 8, 0, {{action, 100}, {Translate("Cancel"), c}});
+  actionButton = buttons[0];
+  cancelButton = buttons[1];
+}
+
+void CSlotListWindow::OnWheelUp() {
+  if (visible) slots->ScrollBy(-kSlotPitch);
+}
+
+void CSlotListWindow::OnWheelDown() {
+  if (visible) slots->ScrollBy(kSlotPitch);
 }
 
 std::string CSlotListWindow::SavedGamePath(const std::string& name) { return "Saved Games\\" + name + ".pgn"; }
@@ -58,8 +71,9 @@ std::vector<CGUITextItem*> CSlotListWindow::FillList(qorScene* scene, const std:
   m_controls.DeleteChildren(slots);
   std::vector<CGUITextItem*> items;
   for (const std::string& name : names) {
-    CGUITextItem* item = AddTextItem(m_controls, slots, scene, 0, 15, 220, 17, name.c_str(), {12, 15, 10});
+    CGUITextItem* item = AddTextItem(m_controls, slots, scene, 0, 15, 220, kSlotHeight, name.c_str(), {12, 15, 10});
     item->id = reinterpret_cast<intptr_t>(tag);
+    item->textIsName = false;
     scene->GetConsole()->AddKeyListener(item);
     items.push_back(item);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The look the save and load windows share: a title, a list of the saved games in the "Saved
-// Games" folder and a row of two buttons. A slot shows a file's name without its extension.
+// Games" folder and a row of two buttons. A slot shows a file's name without its extension; the
+// name is the player's, so no lookup by name finds a slot, and the buttons are known by pointer.
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class CSlotListWindow : public CGUIFrameWindow {
  public:
   CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
                   const char* action);
+  // The wheel scrolls the list a row at a time.
+  void OnWheelUp() override;
+  void OnWheelDown() override;
 
   // The saved games' names, in the order the folder search gives them.
   static std::vector<std::string> SavedGameNames();
@@ -24,6 +28,8 @@ class CSlotListWindow : public CGUIFrameWindow {
   static std::string SavedGamePath(const std::string& name);
 
   CGUIBorder* slots = nullptr;
+  CGUITextItem* actionButton = nullptr;  // "Save" or "Load"
+  CGUITextItem* cancelButton = nullptr;
 
  protected:
   // The list filled anew, each row an item carrying the tag; the rows it had are deleted.

@@ -31,9 +31,8 @@ void CTarvaneErrorMessage::Open(qorScene* scene, const char* text, const char* b
   returnToMenu = backToMenu;
   message->text = message->name = text ? text : "";
   button->SetText(buttonCaption ? buttonCaption : "");
-  const int32_t textHeight = message->LayoutText(nullptr, scene, nullptr);
-  message->SetSize(message->width, textHeight);
-  SetSize(width, kFrameHeight + textHeight);
+  message->FitHeightToText(scene);
+  SetSize(width, kFrameHeight + message->height);
 }
 
 bool CTarvaneErrorMessage::OnEvent(qorScene* scene, const GUIEvent& event) {

@@ -10,6 +10,7 @@
 #include "frontend/BoardLinked.h"
 #include "frontend/CDragTool.h"
 #include "frontend/CFader.h"
+#include "frontend/CGUITextItem.h"
 #include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
 #include "frontend/Volumes.h"
@@ -70,6 +71,7 @@ void CTarvaneGame::ApplySettings(qorScene* scene) {
 
 bool CTarvaneGame::Update(qorScene* scene) {
   const bool result = CGameplay::Update(scene);
+  LeaveKeysToTyping(scene);
   DispatchNetworkLines(scene);
   RunFadeOut(scene);
   RunMusicTimer(scene);
@@ -77,6 +79,15 @@ bool CTarvaneGame::Update(qorScene* scene) {
   CheckMenuKey(scene);
   UpdateCamera(scene);
   return result;
+}
+
+// Before anything of this frame asks for them: what was pressed while typing is no game key,
+// neither now nor once the typing ends.
+void CTarvaneGame::LeaveKeysToTyping(qorScene* scene) {
+  CComboMap* combos = scene->GetCombos();
+  if (!combos || !IsTyping(scene)) return;
+  combos->ResetStates(CComboMap::kResetAll);
+  combos->ResetStates(CComboMap::kResetHeld);
 }
 
 void CTarvaneGame::RunFadeOut(qorScene* scene) {

@@ -22,6 +22,8 @@ class CTarvaneGame : public CGameplay {
  public:
   // Where the camera circles and looks.
   static constexpr float kBoardCentreX = -400.0f, kBoardCentreY = 10.0f, kBoardCentreZ = 400.0f;
+  // Received chat lines shown in one frame; the rest wait, as moves wait for the figures.
+  static constexpr int kChatLinesPerFrame = 16;
 
   explicit CTarvaneGame(qorScene* scene);
   ~CTarvaneGame() override;
@@ -71,6 +73,7 @@ class CTarvaneGame : public CGameplay {
   void BuildWindows(qorScene* scene);
   void BuildNetworkWindows(qorScene* scene);
   void ApplySettings(qorScene* scene);
+  void LeaveKeysToTyping(qorScene* scene);
   void RunFadeOut(qorScene* scene);
   void RunMusicTimer(qorScene* scene);
   void CheckMenuKey(qorScene* scene);
@@ -80,8 +83,11 @@ class CTarvaneGame : public CGameplay {
   float PullInTarget(qorScene* scene, const Vec3& centre, const Vec3& eye, float length) const;
   void UpdateIdleTime(qorScene* scene, bool moved);
   void UpdateDistanceTarget(qorScene* scene);
-  // False when the line was kept for a later frame.
-  bool HandleNetworkLine(qorScene* scene, const std::string& line);
+  // False when the message must wait for a later frame.
+  bool HandleNetworkMessage(qorScene* scene, const NetworkMessage& message);
+  // False, the line waiting, once this frame has shown its share of chat.
+  bool ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame);
+  void OnPlayerLeft(qorScene* scene);
   void OnJoined(qorScene* scene);
   void OnMap(qorScene* scene, const std::string& argument);
   void OnClock(qorScene* scene, bool white, const std::string& argument);
@@ -101,6 +107,7 @@ class CTarvaneGame : public CGameplay {
   CGUIWindow* m_gameMenu = nullptr;
   float m_idleTime = 0.0f;
   NetworkWait m_networkWait = NetworkWait::kNone;
+  uint32_t m_sessionsEnded = 0;  // by EndSession
   Vec3 m_eye;
 };
 

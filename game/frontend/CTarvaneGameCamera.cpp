@@ -8,6 +8,7 @@
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
 #include "frontend/CDragTool.h"
+#include "frontend/CGUITextItem.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
@@ -116,6 +117,8 @@ void CTarvaneGame::UpdateDistanceTarget(qorScene* scene) {
   auto change = [this](float by) { m_distanceTarget = std::clamp(m_distanceTarget + by, kNearest, kFarthest); };
   if (buttons & kMouseWheelUp) change(-100.0f);
   if (buttons & kMouseWheelDown) change(100.0f);
+  // The keypad's "-" and "+" type too.
+  if (IsTyping(scene)) return;
   if (KeyHeld(VK_PRIOR) || KeyHeld(VK_SUBTRACT)) change(-50.0f);
   if (KeyHeld(VK_NEXT) || KeyHeld(VK_ADD)) change(50.0f);
 }

@@ -26,7 +26,7 @@
 namespace {
 constexpr D3DCOLOR kReceivedChat = 0xFFFF8080;
 // Moves kept while the figures move; a peer that sends far more is flooding.
-constexpr size_t kKeptLineLimit = 256;
+constexpr size_t kKeptMoveLimit = 256;
 
 struct CommandLine {
   std::string word, argument;
@@ -41,6 +41,10 @@ CommandLine SplitCommand(const std::string& line) {
 
 bool IsWord(const CommandLine& command, const char* word) { return crt::stricmp(command.word.c_str(), word) == 0; }
 
+bool IsChat(const NetworkMessage& message) {
+  return message.kind == NetworkMessage::Kind::kLine && (message.text.empty() || message.text[0] != '#');
+}
+
 // A whole number and nothing else.
 bool ParseIndex(const std::string& text, int& value) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -48,55 +52,98 @@ bool ParseIndex(const std::string& text, int& value) {
   return true;
 }
 
+CNewGameWindow* NewGameWindow(qorScene* scene) { return FindGameWindow<CNewGameWindow>(scene, "NewGame"); }
+
 bool StartPending(qorScene* scene) {
-  auto* newGame = FindGameWindow<CNewGameWindow>(scene, "NewGame");
+  CNewGameWindow* newGame = NewGameWindow(scene);
   return newGame && newGame->IsStarting();
+}
+
+// Of the chat lines waiting for a later frame only as many as the history keeps can still be
+// seen: the oldest of the others go.
+void DropUnseenChat(std::deque<NetworkMessage>& kept) {
+  auto waiting = static_cast<size_t>(std::count_if(kept.begin(), kept.end(), IsChat));
+  for (auto it = kept.begin(); waiting > CChatWindow::kHistoryLines && it != kept.end();) {
+    if (IsChat(*it)) {
+      it = kept.erase(it);
+      --waiting;
+    } else {
+      ++it;
+    }
+  }
+}
+
+size_t CountMoves(const std::deque<NetworkMessage>& kept) {
+  return static_cast<size_t>(std::count_if(kept.begin(), kept.end(), [](const auto& m) { return !IsChat(m); }));
 }
 }  // namespace
 
 void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
-  std::deque<std::string> kept;
-  std::string line;
-  while (m_network.TakeLine(&line))
-    if (!HandleNetworkLine(scene, line)) kept.push_back(line);
-  if (kept.size() > kKeptLineLimit) {
+  std::deque<NetworkMessage> kept;
+  NetworkMessage message;
+  int chatShown = 0;
+  const uint32_t session = m_sessionsEnded;
+  while (m_network.TakeMessage(&message)) {
+    const bool handled =
+        IsChat(message) ? ShowChat(scene, message.text, chatShown) : HandleNetworkMessage(scene, message);
+    // What was taken belonged to a session that has ended.
+    if (m_sessionsEnded != session) return;
+    if (!handled) kept.push_back(std::move(message));
+  }
+  DropUnseenChat(kept);
+  if (CountMoves(kept) > kKeptMoveLimit) {
     EndSession(scene, "the opponent's machine sends more moves than the game can play");
     return;
   }
-  if (!kept.empty()) m_network.KeepLines(std::move(kept));
+  if (!kept.empty()) m_network.KeepMessages(std::move(kept));
 }
 
 void CTarvaneGame::EndSession(qorScene* scene, const char* reason) {
   LogMessage(scene->GetConsole(), "Network game ended: %s", reason);
   m_network.Reset();
+  ++m_sessionsEnded;
   m_networkWait = NetworkWait::kNone;
+  if (CNewGameWindow* newGame = NewGameWindow(scene)) newGame->CancelStart(scene);
   ShowMessageBox(scene, Translate("Session terminated. Connection lost."), "Ok", true);
 }
 
-bool CTarvaneGame::HandleNetworkLine(qorScene* scene, const std::string& line) {
-  if (line.empty() || line[0] != '#') {
-    if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.c_str(), kReceivedChat);
+bool CTarvaneGame::ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame) {
+  if (shownThisFrame == kChatLinesPerFrame) return false;
+  ++shownThisFrame;
+  if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.c_str(), kReceivedChat);
+  return true;
+}
+
+bool CTarvaneGame::HandleNetworkMessage(qorScene* scene, const NetworkMessage& message) {
+  if (message.kind == NetworkMessage::Kind::kPlayerLeft) {
+    OnPlayerLeft(scene);
     return true;
   }
-  const CommandLine command = SplitCommand(line);
+  const CommandLine command = SplitCommand(message.text);
   if (IsWord(command, "DARKTIME") || IsWord(command, "WHITETIME")) {
     OnClock(scene, IsWord(command, "WHITETIME"), command.argument);
   } else if (IsWord(command, "JOINED")) {
     OnJoined(scene);
   } else if (IsWord(command, "MAP")) {
     OnMap(scene, command.argument);
-  } else if (IsWord(command, "TERMINATE")) {
-    // Also while the joiner waits for the host, which has no level yet.
-    if (scene->GetLevel() || m_networkWait == NetworkWait::kForHost)
-      ShowMessageBox(scene, Translate("Session terminated. Connection lost."), "Ok", true);
-    m_networkWait = NetworkWait::kNone;
-  } else if (!IsWord(command, "OPPONENT")) {
+  } else if (!IsWord(command, "OPPONENT") && !IsWord(command, "TERMINATE")) {
+    // "#TERMINATE" is no line a peer sends: only its own peer tells the game that a player left.
     return OnMove(scene, command.word);
   }
   return true;
 }
 
+// Whoever leaves while the host still waits for its opponent never joined the game, and the
+// host goes on waiting. Otherwise a game that is on or starting has lost its opponent.
+void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
+  if (m_networkWait == NetworkWait::kForOpponent) return;
+  if (scene->GetLevel() || StartPending(scene) || m_networkWait == NetworkWait::kForHost)
+    EndSession(scene, "the opponent left");
+}
+
+// Each machine runs the clock of its own side; from the network comes only the other side's.
 void CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argument) {
+  if (white == m_network.IsHosting()) return;
   const float seconds = std::strtof(argument.c_str(), nullptr);
   if (!IsClock(seconds)) {
     LogMessage(scene->GetConsole(), "A clock of %s from the network was refused", argument.c_str());
@@ -112,7 +159,7 @@ void CTarvaneGame::OnJoined(qorScene* scene) {
       StartPending(scene))
     return;
   auto* host = FindGameWindow<CHostGameWindow>(scene, "HostGame");
-  auto* newGame = FindGameWindow<CNewGameWindow>(scene, "NewGame");
+  CNewGameWindow* newGame = NewGameWindow(scene);
   if (!host || !newGame) return;
   HideMessageBox(scene);
   m_networkWait = NetworkWait::kNone;
@@ -131,7 +178,7 @@ void CTarvaneGame::OnMap(qorScene* scene, const std::string& argument) {
     EndSession(scene, "the host named no arena of the game");
     return;
   }
-  auto* newGame = FindGameWindow<CNewGameWindow>(scene, "NewGame");
+  CNewGameWindow* newGame = NewGameWindow(scene);
   if (!newGame) return;
   HideMessageBox(scene);
   m_networkWait = NetworkWait::kNone;

@@ -72,6 +72,8 @@ CGUIObject* MakeLoadingBanner(qorScene* scene) {
   banner->SetDrawBackground(false);
   banner->SetHoverHighlight(false);
   banner->SetTextAlign(0xC);
+  // One line: wrapped, its one word would start a second line, below the banner's height.
+  banner->wordWrap = false;
   return banner;
 }
 }  // namespace

@@ -67,6 +67,7 @@ CTarvaneOptions::CTarvaneOptions(qorScene* scene)
   AddSeparator(m_controls, this, scene, 200);
   const char* back = Translate("Back");
   AddTextItem(m_controls, this, scene, 0, 0, 14 * static_cast<int32_t>(std::strlen(back) + 2), 20, back);
+  m_runningLanguage = LanguageOf(ChooseLocalizationFile());
   // Built again by every restart: one that fell back to the last mode that worked says so.
   if (CApp* app = CApp::GetInstance(); app && app->RestartFellBack())
     ShowMessage(scene, false, Translate("The display refused that mode."), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
@@ -162,14 +163,20 @@ CGUITextItem* CTarvaneOptions::FirstCheckedMode() const {
 }
 
 void CTarvaneOptions::ApplyChanges(qorScene* scene) {
+  // With no size ticked (the display may not offer the one in use) the size stays, and only a
+  // change of the other choices asks for the restart.
   CGUITextItem* chosen = FirstCheckedMode();
-  if (!chosen) return;
-  int width = ReadOption(*scene, option::kScreenWidth), height = ReadOption(*scene, option::kScreenHeight);
-  std::sscanf(chosen->GetText().c_str(), "%d x %d", &width, &height);
-  scene->SetSetting(option::kScreenWidth.key, std::to_string(width));
-  scene->SetSetting(option::kScreenHeight.key, std::to_string(height));
-  if (CGUITextItem* fullScreen = Box("FS"))
-    scene->SetSetting(option::kFullScreen.key, fullScreen->checked ? "true" : "false");
+  CGUITextItem* fullScreen = Box("FS");
+  const bool otherChange = languages->GetSelected() != m_runningLanguage ||
+                           (fullScreen && fullScreen->checked != ReadOption(*scene, option::kFullScreenCheckbox));
+  if (!chosen && !otherChange) return;
+  if (chosen) {
+    int width = ReadOption(*scene, option::kScreenWidth), height = ReadOption(*scene, option::kScreenHeight);
+    std::sscanf(chosen->GetText().c_str(), "%d x %d", &width, &height);
+    scene->SetSetting(option::kScreenWidth.key, std::to_string(width));
+    scene->SetSetting(option::kScreenHeight.key, std::to_string(height));
+  }
+  if (fullScreen) scene->SetSetting(option::kFullScreen.key, fullScreen->checked ? "true" : "false");
   StoreLanguage(scene);
   // The restart builds every window again from the settings in memory: what the player changed
   // here and in the in-game menu goes there, and into Config.ini, first.
@@ -189,8 +196,11 @@ void CTarvaneOptions::SaveSettings(qorScene* scene) {
   WriteOption(*scene, option::kSoundVolume, scripts->GetGlobalNumber("SOUNDVOLUME"));
   WriteOption(*scene, option::kSpecialFX, IsTrue(scripts->GetGlobalNumber("SPECIALFX")));
   WriteOption(*scene, option::kFastMovement, IsTrue(scripts->GetGlobalNumber("FASTMOVEMENT")));
-  // As they stand in memory, where Apply Changes put them.
-  for (const char* key : {option::kFullScreen.key, option::kScreenWidth.key, option::kScreenHeight.key,
-                          option::kLanguage.key})
-    WriteOption(*scene, TextOption{key}, scene->GetSetting(key));
+  // As they stand in memory, where Apply Changes put them, each as it is read: a key that is not
+  // set stays unwritten, and one the player garbled is written as the value the game used.
+  if (IsOptionSet(*scene, option::kFullScreen.key))
+    WriteOption(*scene, option::kFullScreen, ReadOption(*scene, option::kFullScreen));
+  for (const IntOption& size : {option::kScreenWidth, option::kScreenHeight})
+    if (IsOptionSet(*scene, size.key)) WriteOption(*scene, size, ReadOption(*scene, size));
+  WriteOption(*scene, option::kLanguage, ReadOption(*scene, option::kLanguage));
 }

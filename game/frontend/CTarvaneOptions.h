@@ -20,7 +20,10 @@ struct LanguageChoice {
 // only languages written in it can be offered.
 inline constexpr LanguageChoice kShippedLanguages[] = {
     {"English", "Language\\English.txt"},
+    {"Deutsch", "Language\\Deutch.txt"},
+    {"Espa\xF1ol", "Language\\Spanish.txt"},
     {"Fran\xE7" "ais", "Language\\French.txt"},
+    {"Italiano", "Language\\Italian.txt"},
 };
 inline constexpr int32_t kShippedLanguageCount = static_cast<int32_t>(std::size(kShippedLanguages));
 
@@ -54,4 +57,6 @@ class CTarvaneOptions : public CGUIFrameWindow {
   void Back(qorScene* scene);
 
   int32_t m_storedLanguage = -1;
+  // The language of the file read when the game object, and this window, were made.
+  int32_t m_runningLanguage = 0;
 };

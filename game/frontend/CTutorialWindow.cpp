@@ -6,6 +6,7 @@
 #include "core/CConsole.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
+#include "frontend/CGUITextItem.h"
 #include "frontend/GUIBuilder.h"
 #include "frontend/Localization.h"
 #include "frontend/WindowLookup.h"
@@ -114,7 +115,7 @@ void CTutorialWindow::AddButtons(qorScene* scene) {
   const char* next = Translate("Next");
   const char* cancel = Translate("Cancel");
   const int32_t p = ButtonWidth(prev), x = ButtonWidth(next), c = ButtonWidth(cancel);
-  AddButtonRow(m_controls, this, scene, p + x + c + 48, 38, 16, 16, {{prev, p}, {next, x}, {cancel, c}});
+  m_buttons = AddButtonRow(m_controls, this, scene, p + x + c + 48, 38, 16, 16, {{prev, p}, {next, x}, {cancel, c}});
 }
 
 void CTutorialWindow::Update(qorScene* scene) {
@@ -141,12 +142,12 @@ void CTutorialWindow::Close(qorScene* scene) {
 }
 
 bool CTutorialWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (event.code == kGUIEventClick) {
-    if (event.source == FindByName(Translate("Cancel"))) {
+  if (event.code == kGUIEventClick && m_buttons.size() == 3) {
+    if (event.source == m_buttons[2]) {
       Close(scene);
-    } else if (event.source == FindByName(Translate("Next"))) {
+    } else if (event.source == m_buttons[1]) {
       TurnPage(1);
-    } else if (event.source == FindByName(Translate("Prev"))) {
+    } else if (event.source == m_buttons[0]) {
       TurnPage(-1);
     }
   }

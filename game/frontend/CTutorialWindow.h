@@ -9,6 +9,7 @@
 
 #include "frontend/CGUIFrameWindow.h"
 
+class CGUITextItem;
 struct StreamFile;
 
 class CTutorialWindow : public CGUIFrameWindow {
@@ -36,4 +37,7 @@ class CTutorialWindow : public CGUIFrameWindow {
   void AddButtons(qorScene* scene);
   void TurnPage(int step);
   void Close(qorScene* scene);
+
+  // Prev, Next and Cancel: a page's own text may read as any caption.
+  std::vector<CGUITextItem*> m_buttons;
 };

@@ -69,14 +69,17 @@ CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene*
   return checkbox;
 }
 
-CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,
-                         int32_t spacingX, int32_t spacingY, std::initializer_list<ButtonSpec> buttons) {
+std::vector<CGUITextItem*> AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width,
+                                        int32_t height, int32_t spacingX, int32_t spacingY,
+                                        std::initializer_list<ButtonSpec> buttons) {
   CGUIWindow* row = AddPanel(owner, parent, 0, 0, width, height);
   row->SetAutoLayout(true);
   row->SetSpacingX(spacingX);
   row->SetSpacingY(spacingY);
-  for (const ButtonSpec& button : buttons) AddTextItem(owner, row, scene, 0, 0, button.width, 20, button.caption);
-  return row;
+  std::vector<CGUITextItem*> made;
+  for (const ButtonSpec& button : buttons)
+    made.push_back(AddTextItem(owner, row, scene, 0, 0, button.width, 20, button.caption));
+  return made;
 }
 
 void SetCentredRows(CGUIWindow* window, int32_t spacingX, int32_t spacingY) {

@@ -5,6 +5,7 @@
 // layout places its rows itself. What is built is owned by the given OwnedControls and shown.
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "frontend/OwnedControls.h"
 #include "platform/d3d8/d3d8.h"
@@ -61,8 +62,10 @@ struct ButtonSpec {
   const char* caption;  // translated
   int32_t width;
 };
-// A borderless row laid out from the left holding the buttons, each 20 high.
-CGUIWindow* AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width, int32_t height,
-                         int32_t spacingX, int32_t spacingY, std::initializer_list<ButtonSpec> buttons);
+// A borderless row laid out from the left holding the buttons, each 20 high; the buttons, in
+// order.
+std::vector<CGUITextItem*> AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width,
+                                        int32_t height, int32_t spacingX, int32_t spacingY,
+                                        std::initializer_list<ButtonSpec> buttons);
 // Automatic layout with centred rows.
 void SetCentredRows(CGUIWindow* window, int32_t spacingX, int32_t spacingY);

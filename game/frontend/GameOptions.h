@@ -1,7 +1,11 @@
 #pragma once
 // The game's keys of the OPTIONS section of Config.ini, each with the default its readers use
-// when the key is missing or says nothing they understand.
+// when the key is missing or says nothing they understand. Numbers are the player's text: one
+// outside its range, or no number at all, is read as the nearest value of the range (the
+// default for one that is not a number) with a line in the log, and written only as a value
+// that reads back the same.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 class qorScene;
@@ -12,10 +16,12 @@ struct BoolOption {
 };
 struct RealOption {  // missing reads as 0
   const char* key;
+  float lowest = 0.0f, highest = 1.0f;
 };
 struct IntOption {
   const char* key;
   int32_t fallback;
+  int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
 };
 struct TextOption {  // missing reads as empty
   const char* key;
@@ -37,8 +43,9 @@ inline constexpr BoolOption kShowGameStatus{"ShowGameStatus", true};
 // The display starts windowed, yet the options window's checkbox starts ticked.
 inline constexpr BoolOption kFullScreen{"FullScreen", false};
 inline constexpr BoolOption kFullScreenCheckbox{"FullScreen", true};
-inline constexpr IntOption kScreenWidth{"ScreenWidth", 800};
-inline constexpr IntOption kScreenHeight{"ScreenHeight", 600};
+// The bounds the display start-up keeps to.
+inline constexpr IntOption kScreenWidth{"ScreenWidth", 800, 640, 1 << 15};
+inline constexpr IntOption kScreenHeight{"ScreenHeight", 600, 480, 1 << 15};
 inline constexpr TextOption kPlayerName{"PlayerName"};
 // A host name or address, optionally ":" and a port.
 inline constexpr TextOption kHost{"Host"};
@@ -59,3 +66,5 @@ void WriteOption(qorScene& scene, const BoolOption& option, bool value);
 void WriteOption(qorScene& scene, const RealOption& option, float value);
 void WriteOption(qorScene& scene, const IntOption& option, int32_t value);
 void WriteOption(qorScene& scene, const TextOption& option, const std::string& value);
+// Whether the settings hold the key at all.
+bool IsOptionSet(const qorScene& scene, const char* key);

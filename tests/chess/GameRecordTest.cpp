@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -153,11 +154,12 @@ TEST_F(GameRecordTest, ShortGamesAndNoGame) {
   PlaySan({"e4"});
   ASSERT_TRUE(CChessRecord::SavePgn(PathOf("one.pgn"), "sands", 2, 0.5f, 0, 0));
   std::string text = Read(PathOf("one.pgn"));
-  EXPECT_EQ(text.substr(text.find("\n\n") + 2), "1. e4 \n\n");
+  EXPECT_EQ(text.substr(text.find("\n\n") + 2), "1. e4 * \n\n");
+  EXPECT_NE(text.find("[Black \"Quenmar\"]\n[Result \"*\"]\n[Arena"), std::string::npos) << text;
   PlaySan({"e5"});
   ASSERT_TRUE(CChessRecord::SavePgn(PathOf("two.pgn"), "sands", 2, 0.5f, 0, 0));
   text = Read(PathOf("two.pgn"));
-  EXPECT_EQ(text.substr(text.find("\n\n") + 2), "1. e4 e5 \n\n");
+  EXPECT_EQ(text.substr(text.find("\n\n") + 2), "1. e4 e5 * \n\n");
   EXPECT_FALSE(CChessRecord::SavePgn(PathOf("missing-folder/x.pgn"), "sands", 2, 0.5f, 0, 0));
 
   // Clocks that fit no whole number of seconds are written as 0.
@@ -192,6 +194,29 @@ TEST_F(GameRecordTest, HeaderAndMovesRoundTrip) {
 
   EXPECT_FALSE(CChessRecord::ReadPgnHeader(PathOf("missing.pgn"), &arena, &mode, nullptr, nullptr, nullptr));
   EXPECT_FALSE(CChessRecord::LoadPgnMoves(PathOf("missing.pgn"), &blackToMove));
+}
+
+// A saved game cut at any byte is refused as the load window reads it (the header, its arena,
+// then the moves), until the cut passes the result token; nothing shorter passes for a game.
+TEST_F(GameRecordTest, AFileCutAnywhereBeforeItsResultIsRefused) {
+  PlaySan({"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7", "Re1", "b5", "Bb3", "d6", "c3", "O-O",
+           "h3", "Nb8", "d4", "Nbd7", "Nbd2", "Bb7", "Bc2", "Re8", "Nf1", "Bf8", "Ng3", "g6"});
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("whole.pgn"), "sands", 2, 0.5f, 10, 20));
+  const std::string whole = Read(PathOf("whole.pgn"));
+  const size_t tokenEnd = whole.rfind(" * ") + 2;
+  ASSERT_GT(std::count(whole.begin() + static_cast<std::ptrdiff_t>(whole.find("\n\n") + 2), whole.end(), '\n'), 2)
+      << "moves on more than one line";
+  for (size_t length = 0; length < whole.size(); ++length) {
+    Write(PathOf("cut.pgn"), whole.substr(0, length));
+    std::string arena;
+    const bool accepted = CChessRecord::ReadPgnHeader(PathOf("cut.pgn"), &arena, nullptr, nullptr, nullptr, nullptr) &&
+                          !arena.empty() && CChessRecord::CheckPgnMoves(PathOf("cut.pgn"));
+    ASSERT_EQ(accepted, length >= tokenEnd) << "cut after " << length << " bytes:\n" << whole.substr(0, length);
+  }
+  // Files written before the result was: without a Result tag a move text needs no token.
+  Write(PathOf("older.pgn"), "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e5 2. Nf3 \n\n");
+  EXPECT_TRUE(CChessRecord::ReadPgnHeader(PathOf("older.pgn"), nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(CChessRecord::CheckPgnMoves(PathOf("older.pgn")));
 }
 
 TEST_F(GameRecordTest, LoadsTheMainLinePastCommentsAnnotationsAndVariations) {
@@ -255,7 +280,7 @@ TEST_F(GameRecordTest, SurvivesAThousandMutatedFiles) {
     std::string arena;
     int mode = 0;
     float difficulty = 0, whiteTime = 0, blackTime = 0;
-    ASSERT_TRUE(CChessRecord::ReadPgnHeader(path, &arena, &mode, &difficulty, &whiteTime, &blackTime));
+    CChessRecord::ReadPgnHeader(path, &arena, &mode, &difficulty, &whiteTime, &blackTime);
     EXPECT_LE(arena.size(), 127u);
     bool blackToMove = false;
     CChessRecord::LoadPgnMoves(path, &blackToMove);

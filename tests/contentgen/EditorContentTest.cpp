@@ -4,6 +4,7 @@
 // dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -73,7 +74,8 @@ TEST_F(EditorContent, TheScriptOpensTheEditorOverAGridWithThePaletteOfTheGenerat
   EXPECT_GE(found.size(), 3u);
 }
 
-// Each tile stands on y = 0, centred, and covers the cells its shape asks for.
+// Each tile stands on y = 0, centred, and covers the cells its shape asks for at the size the
+// editor draws it.
 TEST_F(EditorContent, EveryTileStandsOnTheGroundOverWholeCells) {
   const std::map<std::string, std::pair<int, int>> cells = {
       {"slab", {1, 1}},  {"checker", {1, 1}}, {"lawn", {2, 2}},   {"wall", {1, 1}},  {"corner", {1, 1}},  {"column", {1, 1}},
@@ -82,7 +84,7 @@ TEST_F(EditorContent, EveryTileStandsOnTheGroundOverWholeCells) {
   for (const contentgen::EditorTileKind& kind : contentgen::EditorTileKinds()) {
     CPMTemplate* model = scene->LoadTemplate(std::string("models\\editor\\") + kind.name, scene->GetLevel(), 0, true, true);
     ASSERT_NE(model, nullptr) << kind.name;
-    const Vec3 &low = model->GetBoxMin(), &high = model->GetBoxMax();
+    const Vec3 low = model->GetBoxMin() * CEditorTile::kScale, high = model->GetBoxMax() * CEditorTile::kScale;
     EXPECT_NEAR(low.y, 0.0f, 0.01f) << kind.name;
     EXPECT_NEAR(low.x + high.x, 0.0f, 0.01f) << kind.name;
     EXPECT_NEAR(low.z + high.z, 0.0f, 0.01f) << kind.name;
@@ -125,6 +127,43 @@ TEST_F(EditorContent, TilesPlacedWithTheMouseShowAndTheMapSavesAndLoadsBackThrou
   EXPECT_EQ(editor->GetPlacedTiles()[1]->GetTemplate()->GetName(), "models\\editor\\wall");
   const std::vector<D3DCOLOR> loaded = Shot();
   EXPECT_EQ(At(loaded, wallTop), At(after, wallTop));
+}
+
+// The route README gives to the editor, typed into the console over the main menu that the
+// game opens with.
+class EditorFromTheMenu : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    content_test::LinkRunFolders();
+    std::filesystem::create_directory_symlink(QOR_DATA_DIR "/scripts", "scripts");
+    MakeScene();
+    MakeDevice(640, 480);
+    scene->Start();
+  }
+  long BackgroundPixels() {
+    scene->RenderFrame();
+    const std::vector<D3DCOLOR> pixels = ShownFrame();
+    return std::count_if(pixels.begin(), pixels.end(), [](D3DCOLOR c) { return (c & 0xFFFFFF) == 0x181C28u; });
+  }
+};
+
+TEST_F(EditorFromTheMenu, TheReadmesRouteClosesTheMenusWindowsAndShowsTheEditorOverItsGrid) {
+  CGUIManager* gui = scene->GetGUIManager();
+  ASSERT_TRUE(gui->FindWindow("MainMenu")->visible);
+  // Each line typed, then a frame, at whose end a requested level switch runs.
+  for (const char* line : {"load empty level editor", "set level editor", "run scripts\\mapeditor.lua"}) {
+    scene->GetConsole()->Execute(line, true, scene.get());
+    scene->Update(scene.get());
+    scene->ProcessLevelRequests();
+  }
+  CGridEditor* editor = gui->FindWindow<CGridEditor>("EDITOR WINDOW");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->visible);
+  EXPECT_FALSE(gui->FindWindow("MainMenu")->visible);
+  EXPECT_FALSE(gui->FindWindow("LOGO")->visible);
+  // The editor's see-through window shows the level's background round the grid.
+  EXPECT_GT(BackgroundPixels(), 640 * 480 / 4);
 }
 
 }  // namespace

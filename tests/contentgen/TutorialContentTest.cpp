@@ -1,66 +1,96 @@
-// The tutorial as it ships: every page the index names opens with a title and a text, every
-// picture it names was generated and fits the page, and what the window shows is what was drawn.
+// The tutorial as it ships, in every language: every page the index names opens with a title and
+// a text, every picture it names was generated and fits the page, and what the window shows is
+// what was drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../core/SceneTestUtil.h"
 #include "ContentTestUtil.h"
+#include "ShippedLanguages.h"
 #include "frontend/CTutorialWindow.h"
+#include "frontend/Localization.h"
 #include "gui/CGUIButton.h"
 #include "gui/CGUILabel.h"
 
 namespace {
 
-// The picture lines of a page file: from its third line to the first empty one.
-std::vector<std::string> PictureLines(const std::string& page) {
-  std::string path = page;
+std::vector<std::string> Lines(const std::string& enginePath) {
+  std::string path = enginePath;
   for (char& c : path)
     if (c == '\\') c = '/';
   std::ifstream in(std::filesystem::path(QOR_DATA_DIR) / path);
   std::vector<std::string> lines;
-  std::string line;
-  for (int skip = 0; skip < 2 && std::getline(in, line); ++skip) {
-  }
-  while (std::getline(in, line) && !line.empty()) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
-class TutorialContentTest : public SceneTest {
+// The picture lines of a page file: from its third line to the first empty one.
+std::vector<std::string> PictureLines(const std::string& page) {
+  std::vector<std::string> lines = Lines(page);
+  lines.erase(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(2, std::ssize(lines)));
+  lines.erase(std::find(lines.begin(), lines.end(), ""), lines.end());
+  return lines;
+}
+
+// Each language the game ships, its tutorial read through the index its file names.
+class TutorialContentTest : public SceneTest, public ::testing::WithParamInterface<LanguageChoice> {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
     content_test::LinkRunFolders();
-    std::filesystem::create_directory_symlink(QOR_DATA_DIR "/Tutorial", "Tutorial");
+    for (const char* folder : {"Tutorial", "Language"})
+      std::filesystem::create_directory_symlink(std::filesystem::path(QOR_DATA_DIR) / folder, folder);
+    LoadLocalization(GetParam().file);
     MakeScene();
     MakeDevice(800, 600);
   }
+  void TearDown() override {
+    LoadLocalization(nullptr);
+    SceneTest::TearDown();
+  }
+  bool English() const { return std::string_view(GetParam().file) == kShippedLanguages[0].file; }
+  void Next(CTutorialWindow& tutorial) {
+    CGUIObject* next = tutorial.FindByName(Translate("Next"));
+    ASSERT_NE(next, nullptr);
+    tutorial.OnEvent(scene.get(), {next, kGUIEventClick, next->id});
+  }
 };
 
-TEST_F(TutorialContentTest, EveryPageHasItsTitleTextAndEveryPicture) {
+TEST_P(TutorialContentTest, EveryPageTurnedToHasItsTitleTextAndTheEnglishPagesPictures) {
+  const std::vector<std::string> english = Lines("Tutorial\\index.txt");
   CTutorialWindow tutorial(scene.get());
-  ASSERT_GE(tutorial.pages.size(), 12u);
-  for (size_t i = 0; i < tutorial.pages.size(); ++i) {
+  ASSERT_GE(english.size(), 12u);
+  ASSERT_EQ(tutorial.pages.size(), english.size());
+  EXPECT_EQ(English(), tutorial.pages == english) << "a page of each language's own";
+  tutorial.Show(scene.get());
+  for (size_t i = 0; i < english.size(); ++i) {
     SCOPED_TRACE(tutorial.pages[i]);
-    tutorial.currentPage = static_cast<int>(i);
+    ASSERT_EQ(tutorial.currentPage, static_cast<int>(i));
     ASSERT_TRUE(tutorial.BuildPage(scene.get()));
     ASSERT_EQ(tutorial.children.size(), 5u);
     EXPECT_FALSE(dynamic_cast<CGUILabel*>(tutorial.children[0])->text.empty());
     const std::string& text = dynamic_cast<CGUILabel*>(tutorial.children[2])->text;
     EXPECT_GT(text.size(), 200u);
     EXPECT_LT(text.size(), 400u) << "eight lines of the page's text or so, clear of the pictures";
+    EXPECT_EQ(English(), text == Lines(english[i]).at(1));
     auto* pictures = dynamic_cast<CGUIWindow*>(tutorial.children[3]);
-    EXPECT_EQ(pictures->children.size(), PictureLines(tutorial.pages[i]).size());
+    EXPECT_EQ(PictureLines(tutorial.pages[i]), PictureLines(english[i]));
+    EXPECT_EQ(pictures->children.size(), PictureLines(english[i]).size()) << "every picture shown";
     for (CGUIObject* picture : pictures->children) EXPECT_LE(picture->height, 150);
+    Next(tutorial);
   }
+  EXPECT_EQ(tutorial.currentPage, 0) << "after the last page, the first";
   for (const std::string& line : Log()) EXPECT_EQ(line.find("Tutorial:"), std::string::npos) << line;
 }
 
 // The first page's start position, drawn by the window: a1 is dark walnut, a8 light parchment.
-TEST_F(TutorialContentTest, TheBoardPictureShowsWithItsDarkCornerAtTheLowerLeft) {
+TEST_P(TutorialContentTest, TheBoardPictureShowsWithItsDarkCornerAtTheLowerLeft) {
   CTutorialWindow tutorial(scene.get());
   ASSERT_FALSE(tutorial.pages.empty());
   tutorial.Show(scene.get());
@@ -84,5 +114,7 @@ TEST_F(TutorialContentTest, TheBoardPictureShowsWithItsDarkCornerAtTheLowerLeft)
   EXPECT_LT(brightness(a1), 300u) << std::hex << a1;
   EXPECT_GT(brightness(a8), 400u) << std::hex << a8;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TutorialContentTest, ::testing::ValuesIn(kShippedLanguages), LanguageTestName);
 
 }  // namespace

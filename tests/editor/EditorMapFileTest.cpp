@@ -144,6 +144,16 @@ TEST(EditorMapFile, DamagedFilesAreRefused) {
       {"name index 5 of 2", [&](std::string& b) { WriteAt<int32_t>(b, objects + 8, 5); }},
       {"name index -1", [&](std::string& b) { WriteAt<int32_t>(b, objects + 4, -1); }},
       {"a matrix cut short", [](std::string& b) { b.resize(b.size() - 1); }},
+      {"bytes after the last matrix", [](std::string& b) { b += "more"; }},
+      // The heights then run on into the short name, which reads as small numbers, and the
+      // counts after them as 0: what is left over is no part of any field.
+      {"a row more than the heights",
+       [](std::string& b) {
+         EditorMap map = Grid(2, 2);
+         map.objects.push_back({map.NameIndex("x"), Matrix4()});
+         ASSERT_TRUE(EncodeEditorMap(map, b));
+         WriteAt<int32_t>(b, 24, 3);
+       }},
       {"an infinite matrix cell", [&](std::string& b) { WriteAt<float>(b, matrices + 64 + 52, infinite); }},
   };
   for (const auto& c : cases) {
@@ -157,13 +167,12 @@ TEST(EditorMapFile, DamagedFilesAreRefused) {
   }
 }
 
-TEST(EditorMapFile, ANameWithoutTerminatorStopsAtItsFieldAndTrailingBytesAreNoPartOfTheMap) {
+TEST(EditorMapFile, ANameWithoutTerminatorStopsAtItsField) {
   std::string bytes;
   EditorMap map = Grid(1, 1);
   map.objects.push_back({map.NameIndex("x"), Matrix4()});
   ASSERT_TRUE(EncodeEditorMap(map, bytes));
   std::memset(bytes.data() + 28 + 4 + 4, 'n', 256);
-  bytes += "more";
   EditorMap read;
   std::string reason;
   ASSERT_TRUE(Decode(bytes, read, reason)) << reason;

@@ -140,6 +140,10 @@ TEST_F(EditorMaps, ADamagedMapIsRefusedAndTheOpenMapKept) {
       {"name index 5 of 1", [&](std::string& b) { int32_t n = 5; std::memcpy(b.data() + objects + 4, &n, 4); }},
       {"a matrix cut short", [](std::string& b) { b.resize(b.size() - 10); }},
       {"nothing at all", [](std::string& b) { b.clear(); }},
+      // The heights run on into the name's bytes.
+      {"a row more than the heights", [](std::string& b) { int32_t n = 11; std::memcpy(b.data() + 24, &n, 4); }},
+      {"a cell higher than the editor raises one", [](std::string& b) { float h = 100000.5f; std::memcpy(b.data() + 60, &h, 4); }},
+      {"a cell lower than it lowers one", [](std::string& b) { float h = -100001.0f; std::memcpy(b.data() + 60, &h, 4); }},
   };
   for (const auto& c : cases) {
     std::string bytes = whole;

@@ -134,12 +134,15 @@ class EditorSceneTest : public SceneTest {
 class EditorTest : public EditorSceneTest {
  protected:
   // Tiles of one cell, 50 high, of two cells along x, 100 high, and of three, 30 high; the
-  // cursor's model.
+  // cursor's model. Each is modelled at the tenth of that size that the editor scales up.
   void PrepareFiles() override {
-    WriteBoxModel("models\\one", Vec3(-50, 0, -50), Vec3(50, 50, 50), "red", 0xFFFF0000);
-    WriteBoxModel("models\\two", Vec3(-100, 0, -50), Vec3(100, 100, 50), "blue", 0xFF0000FF);
-    WriteBoxModel("models\\three", Vec3(-150, 0, -50), Vec3(150, 30, 50), "green", 0xFF00FF00);
-    WriteBoxModel("models\\pizza", Vec3(-40, 0, -40), Vec3(40, 8, 40), "yellow", 0xFFFFFF00);
+    const auto tile = [](const char* model, const Vec3& a, const Vec3& b, const char* texture, D3DCOLOR colour) {
+      WriteBoxModel(model, a * (1.0f / CEditorTile::kScale), b * (1.0f / CEditorTile::kScale), texture, colour);
+    };
+    tile("models\\one", Vec3(-50, 0, -50), Vec3(50, 50, 50), "red", 0xFFFF0000);
+    tile("models\\two", Vec3(-100, 0, -50), Vec3(100, 100, 50), "blue", 0xFF0000FF);
+    tile("models\\three", Vec3(-150, 0, -50), Vec3(150, 30, 50), "green", 0xFF00FF00);
+    tile("models\\pizza", Vec3(-40, 0, -40), Vec3(40, 8, 40), "yellow", 0xFFFFFF00);
   }
   // A grid of cells of 100 at the origin and the editor over it, with the category "A" of the
   // tiles "one" and "two", and "B" of "two" and "three".

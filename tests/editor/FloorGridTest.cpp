@@ -111,6 +111,12 @@ TEST_F(FloorGridDrawing, AGridWithoutItsTexturesOrCellsDrawsNothingOfThem) {
   CFloorGrid* empty = AddGrid(3, 3);
   empty->Resize(0, 0);
   EXPECT_EQ(Draw(empty), 0);
+  // Without cells there are no walls either, whichever count is 0.
+  for (const auto& [columns, rows] : {std::pair{3, 0}, std::pair{0, 3}}) {
+    CCheckedFloorGrid line(Vec3(), columns, rows, 100, "top", "side");
+    line.CreateDeviceObjects(scene->GetDevice(), scene.get());
+    EXPECT_EQ(Draw(&line), 0) << columns << "x" << rows;
+  }
   // A large grid takes more than one batch of the buffer.
   CFloorGrid* large = AddGrid(40, 40);
   EXPECT_EQ(Draw(large), 40 * 40 * 2);

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "../physics/TestGame.h"
 #include "EditorTestUtil.h"
 #include "editor/CEditorSaveDialog.h"
 #include "gui/CGUILabel.h"
 #include "gui/CGUIMenuItem.h"
 #include "gui/CGUIModelView.h"
+#include "physics/CPhysicsObject.h"
 #include "platform/crt/Rand.h"
 #include "render/CPMTemplate.h"
 #include "script/ObjectHandle.h"
@@ -51,6 +53,30 @@ TEST_F(EditorTest, WithoutAFloorGridTheEditorStaysHidden) {
   EXPECT_FALSE(Editor()->visible);
   EXPECT_FALSE(Editor()->IsEntered());
   EXPECT_FALSE(scene->GetConsole()->IsListening(Editor()));
+}
+
+// A player that notes when its bodies are told to rest.
+class RestingPlayer : public CPhysicsObject {
+ public:
+  void DisableBodies() override {
+    ++rested;
+    CPhysicsObject::DisableBodies();
+  }
+  int rested = 0;
+};
+
+TEST_F(EditorTest, EnteringPutsTheGamesPlayerOutOfSightAndOutOfThePhysics) {
+  auto* player = new RestingPlayer;
+  scene->AddObjectToLevel(player, scene->GetLevel(), true);
+  scene->GetLevel()->ProcessPendingObjects(scene.get());
+  auto game = std::make_unique<TestGame>();
+  game->SetTestPlayer(player);
+  scene->SetGame(std::move(game));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(player->IsRenderable());
+  EXPECT_FALSE(player->IsUpdatable());
+  EXPECT_EQ(player->rested, 1);
+  EXPECT_EQ(Count("run scripts\\guihide.lua"), 1);
 }
 
 TEST_F(EditorTest, ARingPlacePicksTheTileAndTheCategoryButtonsGoRound) {
@@ -321,6 +347,12 @@ TEST_F(EditorTest, FillLaysATileOnEveryBlockOfFourByFourCells) {
   const Vec3 first = editor->GetPlacedTiles()[0]->GetWorldMatrix().GetTranslation();
   EXPECT_NEAR(first.x, 150.0001f, 1e-3f);
   EXPECT_NEAR(first.z, 150.0001f, 1e-3f);
+  // Beyond the heights the editor raises and lowers cells to: a map saved so would not load.
+  for (const char* beyond : {"100000.5", "-100001", "nan"}) {
+    ASSERT_TRUE(Run(std::string("EditorCmd('Fill ") + beyond + "')"));
+    EXPECT_EQ(editor->GetPlacedTiles().size(), 9u) << beyond;
+    EXPECT_EQ(Grid()->GetWorldHeight(0, 0), 0.0f) << beyond;
+  }
 }
 
 TEST_F(EditorTest, FillWithoutATileInTheFirstCategoryIsRefused) {

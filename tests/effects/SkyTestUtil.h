@@ -2,12 +2,11 @@
 // A scene whose sky dome is on from the first device creation, at a given clock time and time
 // speed, with the camera at the origin; and the sky's reference values computed here from the
 // daylight model alone.
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "../core/SceneTestUtil.h"
+#include "SkyPasses.h"
 #include "effects/CSkyModel.h"
 #include "effects/tlSkyDome.h"
 #include "platform/d3dx/D3DXMath.h"
@@ -72,16 +71,7 @@ class SkyTest : public SceneTest {
     scene->SetMatrix(qorScene::kMatrixView, Matrix4(&view.m[0][0]));
   }
 
-  // Updates the sky until `passes` passes have been handed over; false after ten seconds.
-  bool WaitForPasses(uint32_t passes) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sky->GetPassCount() < passes) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      sky->Update(scene.get());
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-  }
+  bool WaitForPasses(uint32_t passes) { return WaitForSkyPasses(*scene, passes); }
 
   // One frame of the sky alone, over a cleared target.
   std::vector<D3DCOLOR> RenderSky(D3DCOLOR clear = 0) {

@@ -12,12 +12,14 @@
 
 #include "../core/SceneObjectTestUtil.h"
 #include "../render/RenderTestUtil.h"
+#include "SkyPasses.h"
 #include "core/CLevel.h"
 #include "core/StreamFile.h"
 #include "effects/MakeDuDvFromHeightMap.h"
 #include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "effects/tlSkyDome.h"
+#include "platform/crt/Rand.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "render/MaterialParams.h"
 #include "script/CScriptSystem.h"
@@ -126,6 +128,14 @@ class WaterRender : public SceneTest {
     return count;
   }
   void Lua(const std::string& text) { scene->GetConsole()->Execute(text.c_str(), true, scene.get()); }
+  // The sky on from the first device, its clock standing at `hours`; WaitForSky hands its first
+  // pass over.
+  void MakeSky(float hours) {
+    scene->SetSetting("TimeSpeed", "0");
+    scene->EnableSkyDome(true);
+    scene->GetSkyDome()->SetTime(hours);
+  }
+  bool WaitForSky() { return WaitForSkyPasses(*scene, 1); }
 
   std::vector<CSceneObject*> objects;  // put into the level before its device objects
   IDirect3DDevice8* device = nullptr;
@@ -296,6 +306,81 @@ TEST_F(WaterRender, TheThreePassesShowRefractionTimesItselfPlusReflectionTimesIt
   // reflection adds nothing.
   EXPECT_TRUE(ColourNear(ShownFrame()[32 * kSize + 32] | 0xFF000000, 0xFF802008, 3))
       << std::hex << ShownFrame()[32 * kSize + 32];
+}
+
+TEST_F(WaterRender, TheSunsReflectionLightsACalmSeaThroughTheSkysPass) {
+  // The water's material is black: the refraction's and the reflection's passes leave the sea
+  // black, and the water's fog is black too. Only the sky's pass, which adds the sun of the sky
+  // image, can light it.
+  scene->SetSetting("WaterRefl", "true");
+  MakeSky(19.0f);  // low: its reflection lies in view below the horizon
+  MakeSea(Vec3(0, 1000, 0), Vec3(0, 0, 1000));
+  ASSERT_TRUE(WaitForSky());
+  SetWaterMaterial({0, 0, 0, 1}, {0, 0, 0, 1});
+  tlSkyDome* sky = scene->GetSkyDome();
+  sky->SetSunSize(100.0f);
+  const Vec3 sun = sky->GetSunDirection(), eye(0, 1000, 0);
+  scene->LookAt(eye, eye + Vec3(sun.x, -sun.y, sun.z) * 1000.0f, 0);
+  RenderFrames(*scene, 3);
+  scene->RenderFrame();
+  const D3DCOLOR sea = ShownFrame()[32 * kSize + 32];
+  EXPECT_GT(Red(sea) + Green(sea) + Blue(sea), 150) << std::hex << sea;
+}
+
+TEST_F(WaterRender, ASeaSwitchedOffOverTheCameraGivesTheSkyBack) {
+  scene->SetSetting("WaterRefl", "true");
+  MakeSky(12.0f);
+  MakeSea(Vec3(0, -300, 0), Vec3(0, -300, 1000));
+  ASSERT_TRUE(WaitForSky());
+  scene->SetBGColor(true, 0xFF00FF00);
+  const auto sky = [&] {
+    scene->RenderFrame();
+    return ShownFrame()[2 * kSize + 32] & 0xFFFFFF;  // high in the view: the sea's underside, or the sky
+  };
+  RenderFrames(*scene, 2);
+  ASSERT_TRUE(water->IsUnderWater());
+  const D3DCOLOR underside = sky();
+  Lua("Water('disable')");
+  const D3DCOLOR open = sky();
+  EXPECT_FALSE(water->IsUnderWater());
+  EXPECT_NE(open, 0x00FF00u) << "the background: no sky";
+  EXPECT_NE(open, underside);
+  // Under a sea shown again, the sky hides as before.
+  Lua("Water('enable')");
+  RenderFrames(*scene, 2);
+  EXPECT_TRUE(water->IsUnderWater());
+  EXPECT_EQ(sky(), underside);
+}
+
+TEST_F(WaterRender, AFoamHandlerMayBuildANewSeaWhileTheSurfaceIsBuilt) {
+  // Overturning crests hand foam on within a few frames; the first handler call builds a new
+  // sea, of the same size or a larger one, and takes the event.
+  WaterParams rough = Calm();
+  rough.log2Size = 4;
+  rough.amplitude = 2.0f;
+  rough.choppiness = -400.0f;
+  scene->SetSetting("EMBM", "false");
+  MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0));
+  for (int log2Size : {4, 5}) {
+    SCOPED_TRACE(log2Size);
+    crt::srand(1);
+    water->Init(scene.get(), rough);
+    Lua("rebuilt = 0 function SpawnFoamBubbles(x, y, z, size) if rebuilt == 0 then rebuilt = 1 Water('init', " +
+        std::to_string(log2Size) + ", -400, 2) end return 1 end");
+    int32_t drawn = 0;
+    for (int frame = 0; frame < 20 && scene->GetScriptSystem()->GetGlobalNumber("rebuilt") == 0; ++frame) {
+      scene->Update(scene.get());
+      drawn = scene->RenderFrame();
+    }
+    ASSERT_EQ(scene->GetScriptSystem()->GetGlobalNumber("rebuilt"), 1.0f);
+    const size_t vertices = size_t(1) << (2 * log2Size);
+    EXPECT_EQ(water->GetPositions().size(), vertices);
+    EXPECT_EQ(water->GetFoamTimers().size(), vertices);
+    // The new sea is drawn on the frame it was built in and on the next.
+    EXPECT_GE(drawn, StripPrimitives());
+    EXPECT_GE(scene->RenderFrame(), StripPrimitives());
+    Lua("function SpawnFoamBubbles() return 1 end");
+  }
 }
 
 TEST_F(WaterRender, WithoutReflectionsTheSeaUnderALightSkyShowsTheSkysColourNotBlack) {

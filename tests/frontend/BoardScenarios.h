@@ -250,7 +250,7 @@ inline void SaveAndLoadWithPromotion(BoardFixture& t) {
   EXPECT_EQ(t.board->GetSelector()->GetAnnouncement(), -1);
   ASSERT_TRUE(t.Rest());
   for (int i = 0; i < 60; ++i) t.Frame();  // every figure has stood up again
-  t.ExpectFiguresMatchEngine("the load", false);
+  t.ExpectFiguresMatchEngine("the load");
 }
 
 // A new game, or a load, in the middle of a fight: every figure is back at rest where the
@@ -272,7 +272,7 @@ inline void InterruptAFight(BoardFixture& t) {
     }
     ASSERT_TRUE(t.Rest());
     for (int i = 0; i < 60; ++i) t.Frame();  // risen, after a load
-    t.ExpectFiguresMatchEngine(load ? "the load" : "the new game", !load);
+    t.ExpectFiguresMatchEngine(load ? "the load" : "the new game");
   }
 }
 

@@ -198,8 +198,8 @@ class BoardFixture : public InTempDirectory {
 
   // Every square against the engine: the figure of the piece's kind and side, standing on the
   // square's centre, with the model of the kind it shows, idling, when it has one. Figures off
-  // the board are hidden, and in play (not after a load) they were killed: mode 3.
-  void ExpectFiguresMatchEngine(const std::string& when, bool offBoardKilled = true) {
+  // the board are hidden and count as taken: mode 3, in play and after a load alike.
+  void ExpectFiguresMatchEngine(const std::string& when) {
     for (int rank = 0; rank < 8; ++rank)
       for (int file = 0; file < 8; ++file) {
         CChessFigure* figure = board->GetFigureAt(file, rank);
@@ -225,7 +225,7 @@ class BoardFixture : public InTempDirectory {
       for (CChessFigure* figure : board->GetSide(side).figures) {
         if (figure->IsRenderable()) {
           ++shown;
-        } else if (offBoardKilled) {
+        } else {
           EXPECT_EQ(figure->GetMode(), kFigureKilled) << figure->GetName() << " after " << when;
         }
       }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "../platform/ScratchDirectory.h"
-#include "frontend/GameOptions.h"
+#include "core/CConsole.h"
 #include "core/qorScene.h"
+#include "frontend/GameOptions.h"
 
 TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
   ScratchDirectory scratch;
@@ -58,4 +61,56 @@ TEST(GameOptions, WritesGoToTheOptionsSectionOfTheFileAndToMemory) {
   EXPECT_EQ(reread.GetSetting("ScreenHeight"), "768");
   EXPECT_EQ(reread.GetSetting("PlayerName"), "Anna");
   EXPECT_EQ(reread.GetSetting("ScreenWidth"), "1024");
+}
+
+// Numbers are the player's text: each reads as a value of its range, with one log line when the
+// text gave another, and is written only as a value that reads back the same.
+TEST(GameOptions, ANumberOutsideItsRangeOrNoNumberReadsAsTheNearestValueAndSaysSo) {
+  ScratchDirectory scratch;
+  qorScene scene;
+  const struct {
+    RealOption option;
+    const char* text;
+    float read;
+    const char* written;
+  } reals[] = {
+      {option::kSoundVolume, "nan", 0.0f, "0.00"},  {option::kMusicVolume, "1e999", 1.0f, "1.00"},
+      {option::kMusicVolume, "-1e999", 0.0f, "0.00"}, {option::kDetail, "7", 1.0f, "1.00"},
+      {option::kGamma, "-0.5", 0.0f, "0.00"},       {option::kMusicVolume, "0.99", 0.99f, "0.99"},
+      {option::kSoundVolume, "", 0.0f, "0.00"},
+  };
+  auto logged = [&scene](const std::string& text) {
+    const auto& lines = scene.GetConsole()->GetLines();
+    return std::count(lines.begin(), lines.end(), text);
+  };
+  for (const auto& c : reals) {
+    SCOPED_TRACE(std::string(c.option.key) + "=" + c.text);
+    scene.SetSetting(c.option.key, c.text);
+    const float read = ReadOption(scene, c.option);
+    EXPECT_EQ(read, c.read);
+    const bool bounded = std::string(c.text) != "" && std::string(c.text) != "0.99";
+    EXPECT_EQ(logged(std::string("Options: ") + c.option.key + " \"" + c.text + "\" is out of range, using " +
+                     c.written),
+              bounded ? 1 : 0);
+    WriteOption(scene, c.option, read);
+    EXPECT_EQ(scene.GetSetting(c.option.key), c.written);
+  }
+  // Globals a script set are written the same way.
+  for (const float value : {std::nanf(""), HUGE_VALF, -HUGE_VALF, 3.0f}) {
+    WriteOption(scene, option::kSoundVolume, value);
+    const std::string written = scene.GetSetting("SoundVolume");
+    EXPECT_TRUE(written == "0.00" || written == "1.00") << written;
+  }
+  const struct {
+    IntOption option;
+    const char* text;
+    int32_t read;
+  } sizes[] = {{option::kScreenWidth, "12", 640},
+               {option::kScreenWidth, "\x01\x02garbage", 640},
+               {option::kScreenHeight, "99999999", 1 << 15},
+               {option::kScreenHeight, "768", 768}};
+  for (const auto& c : sizes) {
+    scene.SetSetting(c.option.key, c.text);
+    EXPECT_EQ(ReadOption(scene, c.option), c.read) << c.option.key << "=" << c.text;
+  }
 }

@@ -90,6 +90,18 @@ TEST_F(GameStatusWindowTest, TheClockOfTheSideToMoveRunsWhileTheGameWaitsForIt) 
   EXPECT_NEAR(status->whiteTime, 60.25f, 0.01f);
 }
 
+TEST_F(GameStatusWindowTest, BothClocksStopWhenTheGameEndsAndRunAgainInTheNext) {
+  Prelude({"f3", "e5", "g4", "Qh4"});  // mate
+  Frames(10);
+  const float white = status->whiteTime, black = status->blackTime;
+  Frames(100);
+  EXPECT_EQ(status->whiteTime, white) << "the mated side's clock stands";
+  EXPECT_EQ(status->blackTime, black);
+  board->ResetFigures();
+  Frames(20);
+  EXPECT_GT(status->whiteTime, white);
+}
+
 TEST_F(GameStatusWindowTest, TheComputersClockRunsWhileItSearches) {
   board->SetGameModeOnly(kModePlayerWhite);
   ASSERT_TRUE(PlayThroughSelector("e4"));

@@ -4,6 +4,7 @@
 // mouse driven through the scene as the window's messages drive it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -97,10 +98,46 @@ class GameTest : public SceneTest {
     Frame();  // laid out where the player sees it
     CGUIObject* control = Control(window, name);
     ASSERT_NE(control, nullptr) << name;
-    ASSERT_TRUE(control->visible) << name;
+    ClickOn(control);
+  }
+  // The same for a control the window keeps.
+  void ClickOn(CGUIObject* control) {
+    Frame();
+    ASSERT_TRUE(control->visible) << control->name;
     Click(control->x + control->width / 2, control->y + control->height / 2);
     Frame();
   }
+  // Keys as the window's messages bring them: the key down (the console sees it first), the
+  // character it types, the key up. Keys without a virtual key of their own type only.
+  void KeyDown(int32_t virtualKey) {
+    win32::AdvanceClock(150000);  // a typist's pace: no double presses
+    scene->GetConsole()->OnKeyDownEdit(virtualKey, scene.get());
+    scene->GetConsole()->OnKeyDown(virtualKey, 1, scene.get());
+  }
+  void KeyUp(int32_t virtualKey) { scene->GetConsole()->OnKeyUp(virtualKey, 1, scene.get()); }
+  void TypeChar(char character) {
+    const int32_t key = std::isalnum(static_cast<unsigned char>(character)) || character == ' '
+                            ? std::toupper(static_cast<unsigned char>(character))
+                            : 0;
+    if (key) KeyDown(key);
+    scene->GetConsole()->OnChar(static_cast<unsigned char>(character), 1, scene.get());
+    if (key) KeyUp(key);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) TypeChar(c);
+  }
+  // A click on the field, its text taken back and the new one typed; Enter commits it.
+  void TypeInto(CGUIObject* field, const std::string& text) {
+    Frame();
+    Click(field->x + field->width / 2, field->y + field->height / 2);
+    Frame();
+    for (size_t i = field->name.size(); i > 0; --i) {
+      KeyDown(VK_BACK);
+      KeyUp(VK_BACK);
+    }
+    Type(text);
+  }
+
   // The menu key pressed and let go, a second after any press before it.
   void ReleaseEscape() {
     win32::AdvanceClock(1000000);  // no double press

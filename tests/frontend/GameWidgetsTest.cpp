@@ -89,6 +89,27 @@ TEST_F(GameWidgetsTest, TheScrollListsArrowsStepThroughItsRowsAndWrapRound) {
   }
 }
 
+TEST_F(GameWidgetsTest, ARowWiderThanTheListIsSetCloserAndShownWhole) {
+  // The mode list of the new game window: 185 wide, rows of 167 and lines of 147 pixels.
+  auto* list = Add(new CGUIScrollList(scene.get(), 100, 100, 185, 18, "modes"));
+  list->AddItem("Single player");
+  list->AddItem("Single player (black)");
+  const std::vector<D3DCOLOR> background = RenderGUI();
+  std::vector<int> rightmost;
+  for (int row = 0; row < 2; ++row) {
+    list->SetSelected(row);
+    const std::vector<D3DCOLOR> pixels = RenderGUI();
+    int right = 0;
+    for (int py = 101; py < 117; ++py)
+      for (int px = 101; px < 100 + 185 - 17; ++px)
+        if (At(pixels, px, py) != At(background, px, py) && (At(pixels, px, py) & 0xFF) > 0xA0) right = px;
+    rightmost.push_back(right);
+  }
+  EXPECT_GT(rightmost[1], rightmost[0] + 4 * 7) << "\"(black)\" is shown after \"Single player\"";
+  EXPECT_LT(rightmost[1], 101 + 167) << "inside its row";
+  EXPECT_EQ(list->items[0]->advance, 8) << "a row that fits keeps its letters";
+}
+
 TEST_F(GameWidgetsTest, AScrollListShowsNothingForARowItDoesNotHave) {
   auto* list = Add(new CGUIScrollList(scene.get(), 0, 0, 200, 18, "list"));
   for (const char* row : {"a", "b", "c"}) list->AddItem(row);
@@ -124,6 +145,22 @@ TEST_F(GameWidgetsTest, ThePressTakesTheSlidersThumbAndTheUpdateKeepsItOnTheTrac
   narrow->SetValue(0.5f);
   EXPECT_EQ(narrow->GetValue(), 0.0f);
   EXPECT_EQ(narrow->thumb.x, 0);
+}
+
+TEST_F(GameWidgetsTest, AValueSetReadsBackAsSetUntilTheThumbMoves) {
+  // 122 pixels of track: most two-decimal values fall between two pixels.
+  auto* slider = Add(new CGUISlider(scene.get(), 100, 200, 130, 16, "slider"));
+  for (float value : {0.12f, 0.99f, 0.33f, 0.5f, 0.01f, 1.0f, 0.0f}) {
+    slider->SetValue(value);
+    slider->Update(scene.get());
+    EXPECT_EQ(slider->GetValue(), value);
+  }
+  slider->SetValue(0.12f);
+  slider->MoveBy(-40, 30);
+  EXPECT_EQ(slider->GetValue(), 0.12f) << "the window moved, not the thumb";
+  Press(slider->x + 70, slider->y + 5);
+  Release(slider->x + 70, slider->y + 5);
+  EXPECT_NEAR(slider->GetValue(), 66.0f / 122.0f, 1e-6f) << "a press on the track takes the value of its place";
 }
 
 TEST_F(GameWidgetsTest, AnEditFieldTakesWhatFitsAndReportsTheEndOfEditing) {

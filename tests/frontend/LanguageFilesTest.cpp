@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "frontend/CTarvaneOptions.h"
 #include "frontend/Localization.h"
@@ -28,21 +33,118 @@ std::string Unescaped(const std::string& literal) {
   return text;
 }
 
-// Every text the game's sources hand to the translation: the literal of a call of Translate or
-// TranslateFormat, of the peer's SetLastError (which translates its format), or of a
-// Translatable mark on a table entry.
-std::set<std::string> TranslatedTexts() {
-  const std::regex call(R"re(\b(?:Translate|TranslateFormat|Translatable|SetLastError)\(\s*"((?:[^"\\]|\\.)*)")re");
-  std::set<std::string> texts;
+std::vector<std::string> GameSources() {
+  std::vector<std::string> sources;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(QOR_SOURCE_DIR) / "game")) {
     const std::string extension = entry.path().extension().string();
     if (extension != ".cpp" && extension != ".h") continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    const std::string code = source.str();
-    for (std::sregex_iterator it(code.begin(), code.end(), call), end; it != end; ++it)
+    std::stringstream code;
+    code << in.rdbuf();
+    sources.push_back(code.str());
+  }
+  return sources;
+}
+
+// The arguments of the call whose "(" is at `open`, as they stand, split at the commas between
+// them.
+std::vector<std::string> Arguments(const std::string& code, size_t open) {
+  std::vector<std::string> arguments(1);
+  int depth = 0;
+  for (size_t i = open + 1; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"' || c == '\'') {
+      const size_t start = i;
+      for (++i; i < code.size() && code[i] != c; ++i)
+        if (code[i] == '\\') ++i;
+      arguments.back() += code.substr(start, i - start + 1);
+      continue;
+    }
+    if (depth == 0 && c == ')') break;
+    if (depth == 0 && c == ',') {
+      arguments.emplace_back();
+      continue;
+    }
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    arguments.back() += c;
+  }
+  return arguments;
+}
+
+// The text of an argument made of string literals only ("a" "b" joined), escapes undone.
+std::optional<std::string> LiteralText(const std::string& argument) {
+  static const std::regex literal(R"re(\s*"((?:[^"\\]|\\.)*)")re");
+  std::string text;
+  auto rest = argument.cbegin();
+  for (std::smatch match; std::regex_search(rest, argument.cend(), match, literal, std::regex_constants::match_continuous);
+       rest = match.suffix().first)
+    text += Unescaped(match[1].str());
+  if (rest == argument.cbegin() || std::find_if_not(rest, argument.cend(), ::isspace) != argument.cend()) return {};
+  return text;
+}
+
+struct Forwarded {
+  std::string function;
+  size_t position;
+  bool operator<(const Forwarded& other) const {
+    return std::tie(function, position) < std::tie(other.function, other.position);
+  }
+};
+
+// The function around `at` and the position of `parameter` in its parameter list; none when the
+// name is not one of its parameters.
+std::optional<Forwarded> EnclosingParameter(const std::string& code, size_t at, const std::string& parameter) {
+  static const std::regex header(
+      R"re(\b(?!(?:if|for|while|switch|catch)\b)(\w+)\s*\(([^()]*)\)\s*(?:const\s*)?(?:override\s*)?\{)re");
+  std::optional<Forwarded> found;
+  const auto end = code.cbegin() + static_cast<std::ptrdiff_t>(at);
+  for (std::sregex_iterator it(code.cbegin(), end, header), last; it != last; ++it) {
+    const std::vector<std::string> parameters = Arguments("(" + (*it)[2].str() + ")", 0);
+    found.reset();
+    for (size_t i = 0; i < parameters.size(); ++i)
+      if (std::regex_search(parameters[i], std::regex("\\b" + parameter + "\\s*(=.*)?$"))) found = {(*it)[1].str(), i};
+  }
+  return found;
+}
+
+// Every text the game's sources hand to the translation: the literal of a call of Translate or
+// TranslateFormat or of a Translatable mark on a table entry, and the literals that callers pass
+// to a parameter that reaches such a call, however many functions it passes through.
+std::set<std::string> TranslatedTexts() {
+  const std::vector<std::string> sources = GameSources();
+  const std::regex literalCall(R"re(\b(?:Translate|TranslateFormat|Translatable)\(\s*"((?:[^"\\]|\\.)*)")re");
+  const std::regex namedCall(R"re(\b(?:Translate|TranslateFormat)\(\s*(\w+)\s*\))re");
+  std::set<std::string> texts;
+  std::vector<Forwarded> pending;
+  std::set<Forwarded> followed;
+  auto follow = [&](const std::string& code, size_t at, const std::string& name) {
+    if (std::optional<Forwarded> parameter = EnclosingParameter(code, at, name))
+      if (followed.insert(*parameter).second) pending.push_back(*parameter);
+  };
+  for (const std::string& code : sources) {
+    for (std::sregex_iterator it(code.begin(), code.end(), literalCall), end; it != end; ++it)
       texts.insert(Unescaped((*it)[1].str()));
+    for (std::sregex_iterator it(code.begin(), code.end(), namedCall), end; it != end; ++it)
+      follow(code, static_cast<size_t>(it->position()), (*it)[1].str());
+  }
+  while (!pending.empty()) {
+    const Forwarded parameter = pending.back();
+    pending.pop_back();
+    const std::regex call("\\b" + parameter.function + "\\s*\\(");
+    for (const std::string& code : sources) {
+      for (std::sregex_iterator it(code.begin(), code.end(), call), end; it != end; ++it) {
+        const size_t open = static_cast<size_t>(it->position() + it->length() - 1);
+        const std::vector<std::string> arguments = Arguments(code, open);
+        if (parameter.position >= arguments.size()) continue;
+        const std::string& argument = arguments[parameter.position];
+        if (std::optional<std::string> text = LiteralText(argument)) {
+          texts.insert(*text);
+        } else if (std::smatch name; std::regex_match(argument, name, std::regex(R"re(\s*(\w+)\s*)re"))) {
+          follow(code, open, name[1].str());
+        }
+      }
+    }
   }
   return texts;
 }
@@ -79,7 +181,7 @@ class LanguageFiles : public ::testing::Test {
 
 TEST_F(LanguageFiles, TheScanFindsTheTextsOfEveryKindOfCall) {
   for (const char* text : {"Your turn", "Hint: ", "Saving game: %s", "Tutorial\\index.txt", "#Producer", "Queen",
-                           "White wins!", "TCP/IP is not installed.", "Drokhan v1.1"})
+                           "White wins!", "TCP/IP is not installed.", "Drokhan v1.1", "Black:", "White:"})
     EXPECT_TRUE(texts.count(text)) << text;
 }
 
@@ -89,6 +191,13 @@ TEST_F(LanguageFiles, EveryKeyOfEveryShippedFileIsATextTheGameTranslates) {
     ASSERT_TRUE(fs::exists(file)) << file;
     for (const std::string& key : FileKeys(file)) EXPECT_TRUE(texts.count(key)) << language.file << ": '" << key << "'";
   }
+}
+
+TEST_F(LanguageFiles, TheOptionsOfferEveryFileTheGameShips) {
+  std::set<std::string> offered;
+  for (const LanguageChoice& language : kShippedLanguages) offered.insert(DataPath(language.file).filename().string());
+  for (const auto& entry : fs::directory_iterator(fs::path(QOR_DATA_DIR) / "Language"))
+    EXPECT_TRUE(offered.count(entry.path().filename().string())) << entry.path();
 }
 
 // English is the language of the keys: its file only renames. Every other file translates

@@ -12,12 +12,23 @@
 #include "core/qorScene.h"
 #include "frontend/CNetworkPeer.h"
 
+// What the tests compare for a player's leaving, which is no line.
+inline const char kPlayerLeft[] = "(player left)";
+
+// The next waiting message as text, a leaving as kPlayerLeft; false when none waits.
+inline bool TakeLine(CNetworkPeer& peer, std::string* line) {
+  NetworkMessage message;
+  if (!peer.TakeMessage(&message)) return false;
+  *line = message.kind == NetworkMessage::Kind::kPlayerLeft ? kPlayerLeft : message.text;
+  return true;
+}
+
 inline std::vector<std::string> LinesWithin(CNetworkPeer& peer, std::chrono::milliseconds patience) {
   std::vector<std::string> lines;
   const auto until = std::chrono::steady_clock::now() + patience;
   std::string line;
   while (std::chrono::steady_clock::now() < until) {
-    if (peer.TakeLine(&line))
+    if (TakeLine(peer, &line))
       lines.push_back(line);
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -13,6 +13,7 @@
 #include "frontend/CGUIScrollList.h"
 #include "frontend/CGUISlider.h"
 #include "frontend/CMainMenuWindow.h"
+#include "frontend/CNetworkWindows.h"
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CTarvaneErrorMessage.h"
 #include "frontend/Difficulty.h"
@@ -40,6 +41,37 @@ class MainMenuTest : public GameTest {
     return FramesUntil([&] { return !NewGame()->IsStarting(); }, 200) && LevelBoard() != nullptr;
   }
 };
+
+TEST_F(MainMenuTest, APlayersNameIsNoWindowsName) {
+  // The host window lies under the main menu once the menu was raised: a name field that
+  // answered to its text would stand for the menu wherever the game looks it up.
+  CMainMenuWindow* menu = nullptr;
+  for (CGUIObject* window : gui->GetWindows())
+    if (auto* found = dynamic_cast<CMainMenuWindow*>(window)) menu = found;
+  ASSERT_NE(menu, nullptr);
+  auto clickMenu = [&](const char* item) {
+    Frame();
+    CGUIObject* control = menu->FindByName(item);
+    ASSERT_NE(control, nullptr) << item;
+    Click(control->x + control->width / 2, control->y + control->height / 2);
+    Frame();
+  };
+  clickMenu("NETWORK GAME");
+  ClickOn("NetworkGame", "Host");
+  auto* host = gui->FindWindow<CHostGameWindow>("HostGame");
+  ASSERT_TRUE(host && host->visible);
+  Click(host->nameField->x + 5, host->nameField->y + 5);
+  for (char c : std::string("MainMenu")) host->nameField->OnChar(c, 1);
+  host->nameField->OnKeyDown(VK_RETURN, 1, 0, false);
+  Frame();
+  EXPECT_EQ(scene->GetSetting("PlayerName"), "MainMenu");
+  ClickOn("HostGame", "Cancel");
+  ASSERT_TRUE(menu->visible);
+  clickMenu("OPTIONS");
+  ASSERT_FALSE(menu->visible);
+  ClickOn("CTarvaneOptions", "Back");
+  EXPECT_TRUE(menu->visible) << "back in the menu";
+}
 
 TEST_F(MainMenuTest, TheMenuStandsWhereItsSettingSaysWithEveryItem) {
   EXPECT_EQ(MainMenuPlace(800, 600, 2).x, 490);

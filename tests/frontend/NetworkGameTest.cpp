@@ -2,13 +2,19 @@
 // that speaks the protocol as the other machine would, and sends what it should not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
 
 #include "BoardTestUtil.h"
 #include "GameTestUtil.h"
+#include "LoopbackSession.h"
 #include "frontend/CChatWindow.h"
+#include "frontend/CDragTool.h"
 #include "frontend/CGUIBorder.h"
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CGUITextItem.h"
@@ -41,34 +47,60 @@ class NetworkGameTest : public GameTest {
   // The next line the remote peer received, waiting for it while the game runs its frames.
   std::string RemoteLine(double seconds = 10.0) {
     std::string line;
-    WaitUntil([&] { return remote.TakeLine(&line); }, seconds);
+    WaitUntil([&] { return TakeLine(remote, &line); }, seconds);
     return line;
   }
-  // The remote leaves its session and forgets what the last one left in its queue.
-  void ResetRemote() {
-    remote.Reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The remote leaves its session, which forgets what the last one left in its queue.
+  void ResetRemote() { remote.Reset(); }
+  // The next line that is no clock, which the status window sends every second; empty when
+  // none comes within ten seconds.
+  std::string RemoteLineBesidesClocks() {
     std::string line;
-    while (remote.TakeLine(&line)) {
-    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do line = RemoteLine();
+    while ((line.rfind("#WHITETIME", 0) == 0 || line.rfind("#DARKTIME", 0) == 0) &&
+           std::chrono::steady_clock::now() < until);
+    return line;
   }
   void Send(const std::string& line) { ASSERT_EQ(remote.SendText("%s", line.c_str()), S_OK); }
-  bool BoxShows(const char* text) {
-    auto* box = gui->FindWindow<CTarvaneErrorMessage>("CTarvaneErrorMessage");
-    return box && box->visible && box->message->text == text;
+  CTarvaneErrorMessage* Box() { return gui->FindWindow<CTarvaneErrorMessage>("CTarvaneErrorMessage"); }
+  bool BoxShows(const std::string& text) { return Box() && Box()->visible && Box()->message->text == text; }
+  CHostGameWindow* HostWindow() { return gui->FindWindow<CHostGameWindow>("HostGame"); }
+  CJoinGameWindow* JoinWindow() { return gui->FindWindow<CJoinGameWindow>("JoinGame"); }
+  CChatWindow* Chat() { return gui->FindWindow<CChatWindow>("Chat"); }
+  void OpenJoinWindow() {
+    ClickOn("MainMenu", "NETWORK GAME");
+    ClickOn("NetworkGame", "Join");
   }
-  // The game hosts through its windows; the remote joins and the game starts in mode 4.
-  void HostAndStart() {
+  // The join window lists the remote's session and the player picks it.
+  void FindAndPickSession() {
+    TypeInto(JoinWindow()->hostField, "127.0.0.1:" + std::to_string(port));
+    ClickOn(JoinWindow()->refreshButton);
+    ASSERT_EQ(JoinWindow()->sessions->children.size(), 1u);
+    ClickOn(JoinWindow()->sessions->children[0]);
+  }
+  // Back to the menu as after a game, with nothing left of the last session on either side.
+  void BackToMenu() {
+    game->ReturnToMainMenu(scene.get());
+    HideMessageBox(scene.get());
+    for (const char* window : {"NetworkGame", "HostGame", "JoinGame"}) ShowWindow(scene.get(), window, false);
+    Frame();
+    ResetRemote();
+  }
+  // The game hosts through its windows, under a name the player typed when one is given; the
+  // remote joins and the game starts in mode 4.
+  void HostAndStart(const char* typedName = nullptr) {
     ClickOn("MainMenu", "NETWORK GAME");
     ClickOn("NetworkGame", "Host");
-    ClickOn("HostGame", "Launch");
+    if (typedName) TypeInto(HostWindow()->nameField, typedName);
+    ClickOn(HostWindow()->launchButton);
     ASSERT_TRUE(BoxShows("Waiting for other player to be connected"));
     ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
     ASSERT_NE(remote.GetSession(0), nullptr);
     ASSERT_EQ(remote.ConnectToSession(0), S_OK);
     Send("#JOINED bob");
     EXPECT_EQ(RemoteLine(), "#MAP 0");
-    EXPECT_EQ(RemoteLine(), "#OPPONENT anna");
+    EXPECT_EQ(RemoteLine(), std::string("#OPPONENT ") + (typedName ? typedName : "anna"));
     ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
     Frame();
   }
@@ -116,9 +148,8 @@ TEST_F(NetworkGameTest, AHostedGameIsPlayedToMateWithClocksAndChatBothWays) {
   Send("hello from bob");
   Frames(20);
   auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
-  // The host's own clock runs on from the time received; Black's is the other machine's.
-  EXPECT_GE(status->whiteTime, 75.5f);
-  EXPECT_LE(status->whiteTime, 75.5f + 20 * scene->GetDT() + 0.001f);
+  // Black's clock is the other machine's; the host's own is its own, whatever comes.
+  EXPECT_LT(status->whiteTime, 10.0f);
   EXPECT_FLOAT_EQ(status->blackTime, 80.0f);
   auto* chat = gui->FindWindow<CChatWindow>("Chat");
   ASSERT_TRUE(chat->visible) << "a received line opens the chat";
@@ -128,16 +159,10 @@ TEST_F(NetworkGameTest, AHostedGameIsPlayedToMateWithClocksAndChatBothWays) {
   EXPECT_EQ(received->textColour, 0xFFFF8080u);
   chat->input->SetText("##MAP 3");
   chat->Send(scene.get());
-  // Clock lines from the status window may come between.
-  std::string line;
-  do line = RemoteLine();
-  while (line.rfind("#WHITETIME", 0) == 0 || line.rfind("#DARKTIME", 0) == 0);
-  EXPECT_EQ(line, "MAP 3") << "chat never reaches the other side as a command";
+  EXPECT_EQ(RemoteLineBesidesClocks(), "MAP 3") << "chat never reaches the other side as a command";
 
   PlayLocal("g4");
-  do line = RemoteLine();
-  while (line.rfind("#WHITETIME", 0) == 0 || line.rfind("#DARKTIME", 0) == 0);
-  EXPECT_EQ(line, "#g2g4");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#g2g4");
   PlayRemote("d8h4");
   EXPECT_EQ(CChessRecord::GetResult(), 0) << "Black mates";
   EXPECT_GT(game->GetFadeOutCountdown(), 0.0f);
@@ -170,8 +195,14 @@ TEST_F(NetworkGameTest, TheJoinerFindsTheHostStartsOnItsMapAndPlaysBlack) {
   EXPECT_FALSE(Shown("CTarvaneErrorMessage"));
   Frame();
   PlayRemote("e2e4");
+  // White's clock is the host's; Black's is this machine's own.
+  Send("#WHITETIME 42");
+  Send("#DARKTIME 500");
+  auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
+  ASSERT_TRUE(WaitUntil([&] { return status->whiteTime == 42.0f; }, 10.0));
+  EXPECT_LT(status->blackTime, 10.0f);
   PlayLocal("e5");
-  EXPECT_EQ(RemoteLine(), "#e7e5");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#e7e5");
 }
 
 TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionWhenItBreaksTheGame) {
@@ -262,6 +293,9 @@ TEST_F(NetworkGameTest, AGameLeftMidwayByEitherSideEndsWithTheMenu) {
   EXPECT_EQ(RemoteLine(), "#e2e4");
   remote.Reset();
   ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 20.0));
+  // The session is over while the message still shows: nobody finds it any more.
+  ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
+  EXPECT_EQ(remote.GetSession(0), nullptr);
   CGUIObject* ok = gui->FindWindow<CTarvaneErrorMessage>("CTarvaneErrorMessage")->button;
   Click(ok->x + 5, ok->y + 5);
   Frame();
@@ -280,7 +314,7 @@ TEST_F(NetworkGameTest, AGameLeftMidwayByEitherSideEndsWithTheMenu) {
   ClickOn("EndGame", "Yes");
   Frame();
   EXPECT_TRUE(Shown("MainMenu"));
-  EXPECT_EQ(RemoteLine(), "#TERMINATE");
+  EXPECT_EQ(RemoteLine(), kPlayerLeft);
   EXPECT_FALSE(game->GetNetworkPeer().IsHosting());
 }
 
@@ -306,12 +340,332 @@ TEST(HostText, AHostTextSplitsAtItsLastColon) {
   EXPECT_EQ(ChatLine("###"), "");
 }
 
-TEST_F(NetworkGameTest, APortThatIsNoNumberSearchesNothing) {
-  auto* join = gui->FindWindow<CJoinGameWindow>("JoinGame");
-  ShowInFront(scene.get(), "JoinGame");
-  join->hostField->SetText("127.0.0.1:abc");
-  EXPECT_TRUE(FAILED(join->Refresh(scene.get())));
+// The player mends the host text where it was typed.
+TEST_F(NetworkGameTest, APortThatIsNoNumberSearchesNothingAndKeepsTheJoinWindow) {
+  ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
+  OpenJoinWindow();
+  TypeInto(JoinWindow()->hostField, "127.0.0.1:abc");
+  ClickOn(JoinWindow()->refreshButton);
   EXPECT_TRUE(BoxShows("Invalid port number"));
+  ClickOn(Box()->button);
+  EXPECT_FALSE(Shown("CTarvaneErrorMessage"));
+  ASSERT_TRUE(Shown("JoinGame"));
+  FindAndPickSession();
+  ClickOn(JoinWindow()->okButton);
+  EXPECT_EQ(RemoteLine(), "#JOINED anna");
+}
+
+// Whatever the player types as a name, each button stays the button: the windows tell their
+// buttons by the controls they keep, never by a caption.
+TEST_F(NetworkGameTest, ANameTypedAsAButtonsCaptionLeavesTheButtonWorking) {
+  const struct {
+    const char* typed;
+    bool joining;
+    std::function<CGUITextItem*()> button;
+    std::function<bool()> done;
+  } cases[] = {
+      {"Launch", false, [&] { return HostWindow()->launchButton; },
+       [&] { return BoxShows("Waiting for other player to be connected"); }},
+      {"cancel", false, [&] { return HostWindow()->cancelButton; },
+       [&] { return Shown("MainMenu") && !Shown("HostGame"); }},
+      {"Refresh List", true, [&] { return JoinWindow()->refreshButton; },
+       [&] { return JoinWindow()->sessions->children.size() == 1; }},
+      {"OK", true, [&] { return JoinWindow()->okButton; }, [&] { return RemoteLine() == "#JOINED OK"; }},
+      {"Cancel", true, [&] { return JoinWindow()->cancelButton; },
+       [&] { return Shown("MainMenu") && !Shown("JoinGame"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ClickOn("MainMenu", "NETWORK GAME");
+    ClickOn("NetworkGame", c.joining ? "Join" : "Host");
+    TypeInto(c.joining ? JoinWindow()->nameField : HostWindow()->nameField, c.typed);
+    if (c.joining) {
+      ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
+      TypeInto(JoinWindow()->hostField, "127.0.0.1:" + std::to_string(port));
+      if (c.button() == JoinWindow()->okButton) {
+        ClickOn(JoinWindow()->refreshButton);
+        ASSERT_EQ(JoinWindow()->sessions->children.size(), 1u);
+        ClickOn(JoinWindow()->sessions->children[0]);
+      }
+    }
+    ClickOn(c.button());
+    EXPECT_TRUE(c.done());
+    BackToMenu();
+  }
+}
+
+// The other side's chat lines "close" and "send" are only lines: the buttons still work.
+TEST_F(NetworkGameTest, ChatLinesThatReadAsItsButtonsLeaveTheButtonsWorking) {
+  HostAndStart();
+  Send("close");
+  Send("Send");
+  ASSERT_TRUE(WaitUntil([&] { return Chat()->GetLineCount() == 2; }, 10.0));
+  TypeInto(Chat()->input, "hi");
+  ClickOn(Chat()->sendButton);
+  EXPECT_EQ(RemoteLineBesidesClocks(), "hi");
+  ClickOn(Chat()->closeButton);
+  EXPECT_FALSE(Chat()->visible);
+}
+
+// A received word wider than the history is broken over lines, and the words after it follow:
+// the line's label is as tall as the lines it needs, so the history lays out all of them.
+TEST_F(NetworkGameTest, AChatWordWiderThanTheHistoryIsShownWholeWithTheWordsAfterIt) {
+  HostAndStart();
+  Send("short");
+  Send("short then " + std::string(60, 'W') + " end");
+  ASSERT_TRUE(WaitUntil([&] { return Chat()->GetLineCount() == 2; }, 10.0));
+  const CGUIObject* oneLine = Chat()->history->children.front();
+  const CGUIObject* longLine = Chat()->history->children.back();
+  EXPECT_GE(longLine->height, 3 * oneLine->height) << "the short words, the word, its rest and \"end\"";
+  EXPECT_GE(longLine->y, oneLine->y + oneLine->height);
+}
+
+// "#TERMINATE" is no line the other machine sends: as text it ends nothing.
+TEST_F(NetworkGameTest, TheTextTerminateFromTheOtherSideIsNoLeaving) {
+  HostAndStart();
+  Send("#TERMINATE");
+  Send("#terminate");
+  PlayLocal("e4");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#e2e4");
+  PlayRemote("e7e5");
+  EXPECT_FALSE(Shown("CTarvaneErrorMessage"));
+  EXPECT_EQ(CChessRecord::GetMoves().size(), 2u);
+}
+
+// A peer that joins the session and leaves before it says "#JOINED", such as a program that only
+// says hello and hangs up, leaves the host waiting for a real opponent, who then gets its game.
+TEST_F(NetworkGameTest, ThePlayerWhoLeavesBeforeJoiningLeavesTheHostWaitingForTheNext) {
+  ClickOn("MainMenu", "NETWORK GAME");
+  ClickOn("NetworkGame", "Host");
+  ClickOn("HostGame", "Launch");
+  CNetworkPeer stranger;
+  ASSERT_EQ(stranger.Init(kQuenmarApplication), S_OK);
+  ASSERT_EQ(stranger.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_EQ(stranger.ConnectToSession(0), S_OK);
+  stranger.Shutdown();
+  Frames(10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Frames(10);
+  EXPECT_TRUE(BoxShows("Waiting for other player to be connected"));
+  ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_NE(remote.GetSession(0), nullptr) << "the session is still there to join";
+  ASSERT_EQ(remote.ConnectToSession(0), S_OK);
+  Send("#JOINED bob");
+  EXPECT_EQ(RemoteLine(), "#MAP 0");
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
+}
+
+// The other side leaves while the game starts, on either machine: the player is told and goes
+// back to the menu, from where a new network game starts as the first would have.
+TEST_F(NetworkGameTest, AnOpponentWhoLeavesWhileTheGameStartsEndsItWithTheMenu) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "the joiner leaves after #MAP" : "the host leaves after #MAP");
+    if (hosting) {
+      ClickOn("MainMenu", "NETWORK GAME");
+      ClickOn("NetworkGame", "Host");
+      ClickOn("HostGame", "Launch");
+      ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
+      ASSERT_EQ(remote.ConnectToSession(0), S_OK);
+      Send("#JOINED bob");
+      EXPECT_EQ(RemoteLine(), "#MAP 0");
+    } else {
+      ASSERT_EQ(remote.HostSession("bob/Ruins", 2), S_OK);
+      OpenJoinWindow();
+      FindAndPickSession();
+      ClickOn(JoinWindow()->okButton);
+      EXPECT_EQ(RemoteLine(), "#JOINED anna");
+      Send("#MAP 3");
+      Frame();
+    }
+    remote.Reset();
+    ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 20.0));
+    Frames(60);  // the start would have ended by now
+    EXPECT_FALSE(NewGame()->IsStarting());
+    ClickOn(Box()->button);
+    Frames(2);
+    EXPECT_TRUE(Shown("MainMenu"));
+    EXPECT_EQ(scene->GetLevel(), nullptr);
+    EXPECT_FALSE(game->GetNetworkPeer().IsHosting());
+    ResetRemote();
+  }
+  HostAndStart();
+  EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
+}
+
+// A peer that floods the chat: the history keeps its newest lines, and each frame shows a few
+// of those that came, so neither the labels nor a frame's work grow with the flood.
+TEST_F(NetworkGameTest, TenThousandChatLinesKeepTheHistoryAndEachFramesWorkBounded) {
+  HostAndStart();
+  constexpr int kLines = 10000;
+  for (int i = 0; i < kLines; ++i) ASSERT_EQ(remote.SendText("line %d", i), S_OK);
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // all of them are here
+  Frame();
+  EXPECT_EQ(Chat()->GetLineCount(), static_cast<size_t>(CTarvaneGame::kChatLinesPerFrame));
+  auto newest = [&] { return dynamic_cast<CGUILabel*>(Chat()->history->children.back())->text; };
+  int frames = 1;
+  size_t most = 0;
+  while (newest() != "line 9999" && frames < 200) {
+    Frame();
+    ++frames;
+    most = std::max(most, Chat()->GetLineCount());
+  }
+  EXPECT_EQ(newest(), "line 9999");
+  EXPECT_LE(frames, 2 + static_cast<int>(CChatWindow::kHistoryLines) / CTarvaneGame::kChatLinesPerFrame);
+  EXPECT_EQ(most, CChatWindow::kHistoryLines);
+  auto* oldest = dynamic_cast<CGUILabel*>(Chat()->history->children.front());
+  EXPECT_EQ(oldest->text, "line " + std::to_string(kLines - CChatWindow::kHistoryLines));
+  EXPECT_FALSE(Shown("CTarvaneErrorMessage")) << "chat, however much, ends no game";
+}
+
+// While the player types a chat line, the keys type: the camera keys, the menu key and T are
+// the line's. T readies the field of a chat that a received line opened.
+TEST_F(NetworkGameTest, WhileAChatLineIsTypedTheKeysAreTheLinesOnly) {
+  HostAndStart();
+  Send("hello");
+  ASSERT_TRUE(WaitUntil([&] { return Chat()->visible; }, 10.0));
+  EXPECT_FALSE(Chat()->input->editing);
+  TypeChar('t');
+  Frame();
+  ASSERT_TRUE(Chat()->input->editing) << "T readies the field";
+  EXPECT_EQ(Chat()->input->GetText(), "");
+  const int32_t cameraX = game->GetDragTool()->x, cameraY = game->GetDragTool()->y;
+  for (const int32_t key : {'W', 'A', 'S', 'D'}) {
+    KeyDown(key);
+    scene->GetConsole()->OnChar(std::tolower(key), 1, scene.get());
+    Frames(5);
+    KeyUp(key);
+  }
+  Type(" at ");
+  ReleaseEscape();
+  Frames(3);
+  EXPECT_EQ(game->GetDragTool()->x, cameraX);
+  EXPECT_EQ(game->GetDragTool()->y, cameraY);
+  EXPECT_FALSE(Shown("GameMenu"));
+  EXPECT_EQ(Chat()->input->GetText(), "wasd at ");
+  ClickOn(Chat()->closeButton);
+  Frames(2);
+  EXPECT_FALSE(Chat()->visible) << "nothing typed before reopens the chat";
+
+  // The console keeps its keys too.
+  scene->GetConsole()->Show(true);
+  Type("t");
+  Frames(3);
+  EXPECT_FALSE(Chat()->visible);
+  scene->GetConsole()->Show(false);
+  Frames(2);
+  EXPECT_FALSE(Chat()->visible);
+}
+
+// The name typed in the host window, never committed, stays as it was while the chat is typed:
+// a field in a hidden window takes no keys, Enter included.
+TEST_F(NetworkGameTest, AFieldLeftEditingInAHiddenWindowTakesNoKeys) {
+  HostAndStart("carla");
+  ASSERT_TRUE(HostWindow()->nameField->editing);
+  TypeChar('t');
+  Frame();
+  Type("hi");
+  KeyDown(VK_RETURN);
+  KeyUp(VK_RETURN);
+  Frame();
+  EXPECT_EQ(RemoteLineBesidesClocks(), "hi");
+  EXPECT_EQ(HostWindow()->nameField->GetText(), "carla");
+  EXPECT_EQ(scene->GetSetting("PlayerName"), "anna");
+}
+
+// Each failure says what went wrong in words besides its code; a search where nothing answers
+// says that it found nothing. The join window stays for another try.
+TEST_F(NetworkGameTest, NetworkFailuresSayWhatTheirCodeMeans) {
+  auto failure = [](const char* format, HRESULT code, const char* meaning) {
+    char text[256];
+    snprintf(text, sizeof text, format, code);
+    return std::string(text) + meaning;
+  };
+  // Hosting where the remote already hosts.
+  ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
+  ClickOn("MainMenu", "NETWORK GAME");
+  ClickOn("NetworkGame", "Host");
+  ClickOn("HostGame", "Launch");
+  EXPECT_TRUE(BoxShows(failure("Failed Hosting:  0x%X\n", DPNERR_INVALIDDEVICEADDRESS,
+                               "The port may be in use.")))
+      << Box()->message->text;
+  BackToMenu();
+
+  const struct {
+    std::string host;
+    std::string shown;
+  } searches[] = {
+      {"no-such-host.invalid", failure("Failed Enumerating the Sessions:  0x%X\n", DPNERR_INVALIDHOSTADDRESS,
+                                       "The host was not found.")},
+      {"127.0.0.1:" + std::to_string(port), "No session was found."},
+  };
+  for (const auto& search : searches) {
+    SCOPED_TRACE(search.host);
+    OpenJoinWindow();
+    TypeInto(JoinWindow()->hostField, search.host);
+    ClickOn(JoinWindow()->refreshButton);
+    EXPECT_TRUE(BoxShows(search.shown)) << Box()->message->text;
+    BackToMenu();
+  }
+
+  // The host goes between the search and the join.
+  ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
+  OpenJoinWindow();
+  FindAndPickSession();
+  remote.Reset();
+  ClickOn(JoinWindow()->okButton);
+  EXPECT_TRUE(BoxShows(failure("Failed Connecting to Host:  0x%x\n", DPNERR_NOCONNECTION,
+                               "The host is gone.")))
+      << Box()->message->text;
+}
+
+// The name and host the join window shows are the settings; a window never shown, or shown and
+// left as it was, writes nothing back over what another window wrote since.
+class JoinSettingsTest : public NetworkGameTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    WriteFile("Config.ini", "[OPTIONS]\nPlayerName=anna\nHost=10.0.0.2:2400\n");
+    MakeScene();
+    MakeDevice(kWidth, kHeight);
+    StartGame();
+    ASSERT_EQ(remote.Init(kQuenmarApplication), S_OK);
+  }
+  // The shutdown's last word: every window saves its settings.
+  std::string SavedAtShutdown(const char* key) {
+    gui->BroadcastSaveSettings(scene.get());
+    const std::string file = ReadFile("Config.ini");
+    const std::string entry = std::string(key) + "=";
+    const size_t at = file.find(entry);
+    if (at == std::string::npos) return "(none)";
+    return file.substr(at + entry.size(), file.find_first_of("\r\n", at) - at - entry.size());
+  }
+};
+
+TEST_F(JoinSettingsTest, AJoinWindowNeverShownKeepsTheNameAndHostThroughApplyAndShutdown) {
+  EXPECT_EQ(JoinWindow()->nameField->GetText(), "anna");
+  EXPECT_EQ(JoinWindow()->hostField->GetText(), "10.0.0.2:2400");
+  ClickOn("MainMenu", "OPTIONS");
+  ClickOn("CTarvaneOptions", "Apply Changes");
+  EXPECT_EQ(SavedAtShutdown("PlayerName"), "anna");
+  EXPECT_EQ(SavedAtShutdown("Host"), "10.0.0.2:2400");
+}
+
+TEST_F(JoinSettingsTest, ANameCommittedInTheHostWindowOutlivesTheJoinWindowOpenedBefore) {
+  OpenJoinWindow();
+  ClickOn(JoinWindow()->cancelButton);
+  ClickOn("MainMenu", "NETWORK GAME");
+  ClickOn("NetworkGame", "Host");
+  TypeInto(HostWindow()->nameField, "bob");
+  KeyDown(VK_RETURN);
+  KeyUp(VK_RETURN);
+  Frame();
+  EXPECT_EQ(SavedAtShutdown("PlayerName"), "bob");
+  ClickOn(HostWindow()->cancelButton);
+  OpenJoinWindow();
+  EXPECT_EQ(JoinWindow()->nameField->GetText(), "bob");
+  TypeInto(JoinWindow()->hostField, "chess.example:2302");
+  EXPECT_EQ(SavedAtShutdown("Host"), "chess.example:2302") << "what the player typed is kept";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackSession.h"
 #include "frontend/AnsiText.h"
 #include "frontend/CNetworkPeer.h"
 #include "core/qorScene.h"
@@ -27,7 +28,7 @@ std::vector<std::string> WaitForLines(CNetworkPeer& peer, size_t count) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
   std::string line;
   while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
-    if (peer.TakeLine(&line))
+    if (TakeLine(peer, &line))
       lines.push_back(line);
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -200,7 +201,7 @@ TEST_F(NetworkPeerTest, AThirdPeerIsRefused) {
   ASSERT_EQ(joiner.Join(port), S_OK);
   EXPECT_EQ(third.peer.ConnectToSession(0), DPNERR_SESSIONFULL);
   EXPECT_EQ(third.peer.GetLastErrorText(),
-            Text("Failed Connecting to Host:  0x%x\n", DPNERR_SESSIONFULL));
+            Text("Failed Connecting to Host:  0x%x\n", DPNERR_SESSIONFULL) + "The session is full.");
   EXPECT_EQ(third.peer.ConnectToSession(1), E_FAIL);
   EXPECT_EQ(third.peer.GetLastErrorText(), "Failed Locating Host with ID:  1\n");
   ASSERT_EQ(host.peer.SendText("still two of us"), S_OK);
@@ -213,7 +214,7 @@ TEST_F(NetworkPeerTest, ClosingOneSideGivesTheOtherTerminate) {
     ASSERT_EQ(joiner.Join(Host(host.peer)), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
     joiner.peer.Reset();
-    EXPECT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{"#TERMINATE"});
+    EXPECT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{kPlayerLeft});
     EXPECT_TRUE(host.peer.IsHosting());
   }
   {
@@ -221,7 +222,7 @@ TEST_F(NetworkPeerTest, ClosingOneSideGivesTheOtherTerminate) {
     ASSERT_EQ(joiner.Join(Host(host.peer)), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
     host.peer.Shutdown();
-    EXPECT_EQ(WaitForLines(joiner.peer, 1), std::vector<std::string>{"#TERMINATE"});
+    EXPECT_EQ(WaitForLines(joiner.peer, 1), std::vector<std::string>{kPlayerLeft});
     // The one left over becomes the host.
     EXPECT_TRUE(WaitUntil([&] { return joiner.peer.IsHosting(); }));
   }
@@ -230,7 +231,10 @@ TEST_F(NetworkPeerTest, ClosingOneSideGivesTheOtherTerminate) {
 TEST_F(NetworkPeerTest, AfterResetThePeerHostsAgainAtOnce) {
   Player host, searcher;
   int port = Host(host.peer, "first");
+  host.peer.QueueLine("of the first session");
   ASSERT_EQ(host.peer.Reset(), S_OK);
+  NetworkMessage left;
+  EXPECT_FALSE(host.peer.TakeMessage(&left)) << "what the first session left waiting is gone";
   EXPECT_FALSE(host.peer.IsHosting());
   EXPECT_EQ(host.peer.GetLocalPlayer(), 0u);
   ASSERT_EQ(host.peer.HostSession("second", 2), S_OK) << host.peer.GetLastErrorText();

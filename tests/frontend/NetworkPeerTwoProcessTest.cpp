@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackSession.h"
 #include "frontend/CNetworkPeer.h"
 #include "core/qorScene.h"
 
@@ -21,7 +22,7 @@ constexpr auto kPatience = std::chrono::seconds(10);
 // The next line; false when none came in time.
 bool TakeLineBefore(CNetworkPeer& peer, std::string* line,
                     std::chrono::steady_clock::time_point deadline) {
-  while (!peer.TakeLine(line)) {
+  while (!TakeLine(peer, line)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "../core/SoundTestUtil.h"
 #include "GameTestUtil.h"
@@ -25,6 +26,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// French's place in the language row.
+const int32_t kFrench = [] {
+  for (int32_t i = 0; i < kShippedLanguageCount; ++i)
+    if (std::string_view(kShippedLanguages[i].file) == "Language\\French.txt") return i;
+  return -1;
+}();
 
 TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThem) {
   const struct {
@@ -121,12 +129,35 @@ TEST_F(OptionsWindowTest, EachControlActsAtOnceAndIsWrittenAtShutdown) {
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
 }
 
+TEST_F(OptionsWindowTest, SettingsThatAreNoNumbersAreBoundedAndWrittenBackSoThatTheyReadAgain) {
+  // A Config.ini of binary junk: no key the game knows.
+  WriteFile("Config.ini", std::string("\x7f" "ELF\x02\x01\x01\0\xff\xfe=\x01\n\0\0[\x80", 18));
+  scene->SetSetting("SoundVolume", "nan");
+  scene->SetSetting("MusicVolume", "1e999");
+  StartGame();  // a game object made again takes the settings
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  EXPECT_EQ(scripts->GetGlobalNumber("SOUNDVOLUME"), 0.0f);
+  EXPECT_EQ(scripts->GetGlobalNumber("MUSICVOLUME"), 1.0f);
+  EXPECT_EQ(Count("Options: SoundVolume \"nan\" is out of range, using 0.00"), 1);
+  EXPECT_EQ(Count("Options: MusicVolume \"1e999\" is out of range, using 1.00"), 1);
+  Open();
+  Slider("CTarvaneOptions", "MUSICVOLUME")->SetValue(0.99f);
+  Frame();
+  ClickOn("CTarvaneOptions", "Back");
+  gui->BroadcastSaveSettings(scene.get());
+  const std::string written = ReadFile("Config.ini");
+  for (const char* line : {"SoundVolume=0.00\n", "MusicVolume=0.99\n"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+  for (const char* line : {"nan", "inf", "ScreenWidth=\n", "ScreenHeight=\n", "FullScreen=\n"})
+    EXPECT_EQ(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
 TEST_F(OptionsWindowTest, TheLanguageListShowsTheFileInUseAndStoresTheChoice) {
   scene->SetSetting("Language", "language\\FRENCH.TXT");
   Open();
   auto* languages = Options()->languages;
   ASSERT_EQ(languages->GetCount(), static_cast<int32_t>(std::size(kShippedLanguages)));
-  EXPECT_EQ(languages->GetSelected(), 1) << "compared without case";
+  EXPECT_EQ(languages->GetSelected(), kFrench) << "compared without case";
   Frame();
   EXPECT_EQ(scene->GetSetting("Language"), "language\\FRENCH.TXT") << "left as it was until the player chooses";
   languages->SetSelected(0);
@@ -218,6 +249,25 @@ class OptionsRestartTest : public InTempDirectory {
     ASSERT_NE(source, nullptr);
     window->OnEvent(&Scene(), {source, kGUIEventClick, source->id});
   }
+  // The GUI drawn, which lays it out; a press and a release on the control through the GUI
+  // manager; then the update that hands its windows their events.
+  void ClickThroughGUI(CGUIObject* control) {
+    ASSERT_NE(control, nullptr);
+    qorScene& scene = Scene();
+    CGUIManager* gui = scene.GetGUIManager();
+    IDirect3DDevice8* device = scene.GetDevice();
+    device->BeginScene();
+    gui->Render(device, &scene);
+    device->EndScene();
+    const POINT at{control->x + control->width / 2, control->y + control->height / 2}, from = scene.GetMousePos();
+    scene.SetMousePos(at);
+    scene.SetMouseDelta({at.x - from.x, at.y - from.y});
+    for (uint32_t buttons : {uint32_t{kMouseLeftPressed | kMouseLeftHeld}, uint32_t{kMouseLeftReleased}, 0u}) {
+      scene.SetMouseButtons(buttons);
+      gui->Update(&scene);
+      scene.SetMouseDelta({0, 0});
+    }
+  }
   std::unique_ptr<CApp> app;
 };
 
@@ -231,7 +281,7 @@ TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWrite
   Find<CGUISlider>("CTarvaneOptions", "DETAIL")->SetValue(0.7f);
   Find<CGUITextItem>("CTarvaneOptions", "SPECIALFX")->checked = false;
   Find<CGUITextItem>("CTarvaneOptions", "FS")->checked = false;
-  options->languages->SetSelected(1);
+  options->languages->SetSelected(kFrench);
   options->Update(&scene);
   menu->Show(&scene);
   Find<CGUITextItem>("GameMenu", "SHOWBOARD")->checked = false;
@@ -253,7 +303,7 @@ TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWrite
   EXPECT_NEAR(Find<CGUISlider>("CTarvaneOptions", "DETAIL")->GetValue(), 0.7f, 0.01f);
   EXPECT_FALSE(Find<CGUITextItem>("CTarvaneOptions", "SPECIALFX")->checked);
   EXPECT_FALSE(Find<CGUITextItem>("CTarvaneOptions", "FS")->checked);
-  EXPECT_EQ(rebuilt->languages->GetSelected(), 1);
+  EXPECT_EQ(rebuilt->languages->GetSelected(), kFrench);
   EXPECT_FALSE(Find<CGUITextItem>("GameMenu", "SHOWBOARD")->checked);
   EXPECT_FALSE(Find<CGUITextItem>("GameMenu", "AUTOMATICCAMERA")->checked);
   EXPECT_NEAR(Find<CGUISlider>("GameMenu", "GAMMA")->GetValue(), 0.8f, 0.01f);
@@ -265,6 +315,25 @@ TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWrite
                            "SpecialFX=false", "ShowBoard=false", "AutomaticCamera=false", "Gamma=0.80",
                            "Language=Language\\French.txt"})
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
+// The shipped 800 x 600 on a display that does not offer it: no size is ticked.
+TEST_F(OptionsRestartTest, ALanguageIsAppliedWhenTheSizeInUseIsNotOffered) {
+  qorScene& scene = Scene();
+  scene.SetSetting("ScreenWidth", "1000");
+  auto* options = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
+  ASSERT_NE(options, nullptr);
+  ClickThroughGUI(Find<CGUIObject>("MainMenu", "OPTIONS"));
+  ASSERT_TRUE(options->visible);
+  ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
+  EXPECT_FALSE(app->IsRestartRequested()) << "nothing changed: nothing happens";
+  for (int32_t i = 0; i < kFrench; ++i) ClickThroughGUI(&options->languages->downArrow);
+  ASSERT_EQ(options->languages->GetSelected(), kFrench);
+  ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
+  ASSERT_TRUE(app->IsRestartRequested());
+  ASSERT_TRUE(app->Restart());
+  EXPECT_NE(scene.GetGUIManager()->FindWindow("MainMenu")->FindByName("NOUVELLE PARTIE"), nullptr);
+  EXPECT_EQ(scene.GetSetting("ScreenWidth"), "1000") << "the size in use stays";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "BoardTestUtil.h"
 #include "GameTestUtil.h"
 #include "core/CComboMap.h"
+#include "frontend/CCapturedWindow.h"
+#include "frontend/CChessBoardWindow.h"
 #include "frontend/CEndGameWindow.h"
 #include "frontend/CGUISlider.h"
 #include "frontend/CGUITextItem.h"
@@ -72,6 +74,16 @@ class SaveLoadTest : public GameTest {
     while (!item->GetText().empty()) item->OnKeyDown(VK_BACK, 1, 0, false);
     for (char c : text) item->OnChar(c, 1);
   }
+  // The slot window's button the player sees at that place of its row (0 Save or Load, 1 Cancel),
+  // clicked: a slot may carry the button's caption as its text.
+  void ClickButton(CGUIWindow* window, size_t index) {
+    Frame();
+    auto* row = dynamic_cast<CGUIWindow*>(window->children.back());
+    ASSERT_TRUE(row && row->children.size() > index);
+    CGUIObject* button = row->children[index];
+    Click(button->x + button->width / 2, button->y + button->height / 2);
+    Frame();
+  }
   // Save Game in the in-game menu, the name typed into the new slot, Save.
   void SaveAs(const std::string& name) {
     OpenMenu();
@@ -81,12 +93,17 @@ class SaveLoadTest : public GameTest {
     auto* fresh = dynamic_cast<CGUITextItem*>(slots.back());
     ASSERT_TRUE(fresh->editing);
     Type(fresh, name);
-    ClickOn("SaveGame", "Save");
+    ClickButton(Save(), 0);
+  }
+  static CGUITextItem* SlotNamed(CGUIWindow* list, const std::string& name) {
+    for (CGUIObject* child : list->children)
+      if (auto* slot = dynamic_cast<CGUITextItem*>(child); slot && slot->GetText() == name) return slot;
+    return nullptr;
   }
   // The slot clicked where the list shows it, scrolled into view first.
   void LoadSlot(const std::string& name) {
     CGUIBorder* list = Load()->slots;
-    CGUIObject* slot = list->FindByName(name.c_str());
+    CGUIObject* slot = SlotNamed(list, name);
     ASSERT_NE(slot, nullptr) << name;
     for (int32_t thumb : {list->y, list->y + list->height}) {
       list->scrollThumb.SetPos(list->scrollThumb.x, thumb);
@@ -95,7 +112,7 @@ class SaveLoadTest : public GameTest {
     }
     Click(slot->x + 5, slot->y + 5);
     Frame();
-    ClickOn("LoadGame", "Load");
+    ClickButton(Load(), 0);
   }
   std::string LastMessage() {
     auto* engine = gui->FindWindow<CMessageEngine>("MessageEngine");
@@ -121,6 +138,7 @@ TEST_F(SaveLoadTest, ASavedGameLoadsBackWithItsPositionModeDifficultyAndClocks) 
       {"en passant", kModeTwoPlayers, {"e4", "a6", "e5", "d5", "exd6"}, 1.0f},
       {"promotion", kModeTwoPlayers, {"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6", "gxh8=Q"}, 0.5f},
       {"computer to move", kModePlayerWhite, {"d4"}, 1.0f},
+      {"between two pixels", kModeTwoPlayers, {"e4"}, 0.12f},
   };
   for (const auto& g : games) {
     SCOPED_TRACE(g.name);
@@ -176,7 +194,9 @@ TEST_F(SaveLoadTest, TheSaveListShowsTheGamesAndANewSlotAndAnOverwriteAsksFirst)
   std::vector<std::string> shown;
   for (CGUIObject* slot : Save()->slots->children) shown.push_back(slot->name);
   EXPECT_EQ(shown, (std::vector<std::string>{"a", "b.c", "New Saved Game"}));
-  ClickOn("SAVEGAMESLOTS", "a");
+  CGUITextItem* a = SlotNamed(Save()->slots, "a");
+  Click(a->x + 5, a->y + 5);
+  Frame();
   ClickOn("SaveGame", "Save");
   auto* overwrite = gui->FindWindow<COverwriteWindow>("Overwrite");
   ASSERT_NE(overwrite, nullptr);
@@ -226,19 +246,28 @@ TEST_F(SaveLoadTest, AGameWithoutMovesIsNotSavedAndSaysSo) {
 TEST_F(SaveLoadTest, ADamagedSavedGameIsRefusedAndTheGameThatRunsGoesOn) {
   const std::string good = "[Arena \"sands\"]\n[Mode \"2\"]\n[Difficulty \"0.50\"]\n[WhiteTime \"3\"]\n"
                            "[DarkTime \"4\"]\n\n1. e4 e5 2. Nf3 *\n";
+  const char* const arena = "its arena is none of the game's";
+  const char* const mode = "its mode is none a saved game can have";
+  const char* const moves = "its moves are not a whole legal game";
+  const char* const clocks = "its clocks are out of range";
   const struct {
     const char* name;
     std::string text;
+    const char* reason;
   } files[] = {
-      {"bad arena", "[Arena \"nowhere\"]\n[Mode \"2\"]\n\n1. e4 *\n"},
-      {"path in arena", "[Arena \"..\\\\..\\\\x\"]\n[Mode \"2\"]\n\n1. e4 *\n"},
-      {"no arena", "[Mode \"2\"]\n\n1. e4 *\n"},
-      {"network mode", "[Arena \"sands\"]\n[Mode \"4\"]\n\n1. e4 *\n"},
-      {"mode seven", "[Arena \"sands\"]\n[Mode \"7\"]\n\n1. e4 *\n"},
-      {"cut move text", "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e5 2. Nf"},
-      {"illegal move", "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e4 *\n"},
-      {"huge clock", "[Arena \"sands\"]\n[Mode \"2\"]\n[WhiteTime \"99999999999\"]\n\n1. e4 *\n"},
-      {"negative clock", "[Arena \"sands\"]\n[Mode \"2\"]\n[DarkTime \"-5\"]\n\n1. e4 *\n"},
+      {"bad arena", "[Arena \"nowhere\"]\n[Mode \"2\"]\n\n1. e4 *\n", arena},
+      {"path in arena", "[Arena \"..\\\\..\\\\x\"]\n[Mode \"2\"]\n\n1. e4 *\n", arena},
+      {"no arena", "[Mode \"2\"]\n\n1. e4 *\n", arena},
+      {"network mode", "[Arena \"sands\"]\n[Mode \"4\"]\n\n1. e4 *\n", mode},
+      {"mode seven", "[Arena \"sands\"]\n[Mode \"7\"]\n\n1. e4 *\n", mode},
+      {"cut move text", "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e5 2. Nf", moves},
+      {"illegal move", "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e4 *\n", moves},
+      {"huge clock", "[Arena \"sands\"]\n[Mode \"2\"]\n[WhiteTime \"99999999999\"]\n\n1. e4 *\n", clocks},
+      {"negative clock", "[Arena \"sands\"]\n[Mode \"2\"]\n[DarkTime \"-5\"]\n\n1. e4 *\n", clocks},
+      // Cut in half: inside a tag, and between two lines of moves of a file that promises its result.
+      {"cut in a tag", "[Result \"*\"]\n[Arena \"sands\"]\n[Mode \"2\"]\n[Difficulty \"0.5",
+       "the file cannot be read, or its header is cut"},
+      {"cut between move lines", "[Result \"*\"]\n[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e5 2. Nf3 Nc6\n", moves},
   };
   for (const auto& f : files) WriteFile(std::string("Saved Games/") + f.name + ".pgn", f.text);
   WriteFile("Saved Games/good.pgn", good);
@@ -254,13 +283,7 @@ TEST_F(SaveLoadTest, ADamagedSavedGameIsRefusedAndTheGameThatRunsGoesOn) {
     Frames(60);
     EXPECT_EQ(scene->GetLevel()->GetName(), "ruin");
     EXPECT_EQ(CChessRecord::GetMoves(), running);
-    EXPECT_EQ(Count("Failed to read Saved Games\\" + std::string(f.name) + ".pgn: " +
-                    (std::string(f.name) == "cut move text" || std::string(f.name) == "illegal move"
-                         ? "its moves are not a legal game"
-                         : std::string(f.name).find("clock") != std::string::npos ? "its clocks are out of range"
-                         : std::string(f.name).find("mode") != std::string::npos  ? "its mode is none a saved game can have"
-                                                                                  : "its arena is none of the game's")),
-              1);
+    EXPECT_EQ(Count("Failed to read Saved Games\\" + std::string(f.name) + ".pgn: " + f.reason), 1);
     EXPECT_TRUE(Shown("LoadGame")) << "the list stays for another choice";
     ClickOn("LoadGame", "Cancel");
     EXPECT_TRUE(Shown("GameMenu")) << "back where it came from";
@@ -387,6 +410,102 @@ TEST_F(SaveLoadTest, ALongListScrollsToItsEndAndLoadsFromTheMainMenuReturnThere)
   EXPECT_TRUE(Shown("MainMenu"));
   for (int i = 0; i < 1000; ++i) Load()->FillSlots(scene.get());
   EXPECT_EQ(list->children.size(), 12u) << "a refill keeps only its rows";
+}
+
+TEST_F(SaveLoadTest, GamesNamedAfterTheButtonsOrTheWindowsAreSavedListedAndLoaded) {
+  // Each a caption of the slot windows' buttons or a window the game looks up by name.
+  const std::vector<std::string> names = {"Save", "Cancel", "Load", "Overwrite", "Game Status"};
+  StartGame(3, kModeTwoPlayers);
+  Play({"e4", "e5"});
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SaveAs(name);
+    EXPECT_FALSE(Shown("SaveGame"));
+    EXPECT_FALSE(scene->IsPaused());
+  }
+  std::vector<std::string> files;
+  for (const std::string& name : names) files.push_back(name + ".pgn");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(SavedFiles(), files);
+
+  SaveAs("Save");  // once more: asked first
+  auto* overwrite = gui->FindWindow<COverwriteWindow>("Overwrite");
+  ASSERT_NE(overwrite, nullptr);
+  ASSERT_TRUE(overwrite->visible);
+  ClickOn("Overwrite", "Yes");
+  EXPECT_FALSE(scene->IsPaused());
+
+  OpenMenu();
+  ClickOn("GameMenu", "Save Game");
+  ClickButton(Save(), 1);
+  EXPECT_FALSE(Shown("SaveGame")) << "Cancel closes the list";
+  EXPECT_TRUE(Shown("GameMenu"));
+  ClickOn("GameMenu", "Continue");
+
+  Play({"Nf3"});
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    OpenMenu();
+    ClickOn("GameMenu", "Load Game");
+    LoadSlot(name);
+    ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
+    Frame();
+    EXPECT_EQ(CChessRecord::GetMoves(), (std::vector<std::string>{"e4", "e5"}));
+    auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->board, LevelBoard()) << "the loaded game's windows are linked";
+    Play({"Nf3"});
+  }
+}
+
+TEST_F(SaveLoadTest, TheWheelScrollsTheSaveAndTheLoadList) {
+  for (int i = 0; i < 12; ++i) WriteFile("Saved Games/game" + std::to_string(10 + i) + ".pgn", "");
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4"});
+  auto wheel = [&](CSlotListWindow* window, const char* what) {
+    SCOPED_TRACE(what);
+    Frame();
+    CGUIObject* first = window->slots->children.front();
+    const int32_t atEnd = first->y;
+    Frame(kMouseWheelUp);
+    Frame();
+    EXPECT_NEAR(first->y, atEnd + 21, 2) << "a row back";
+    for (int i = 0; i < 20; ++i) Frame(kMouseWheelUp);
+    Frame();
+    EXPECT_EQ(first->y, window->slots->y + 4) << "the top, and no further";
+    Frame(kMouseWheelDown);
+    Frame();
+    EXPECT_NEAR(first->y, window->slots->y + 4 - 21, 2);
+  };
+  OpenMenu();
+  ClickOn("GameMenu", "Save Game");
+  wheel(Save(), "save");
+  ClickOn("SaveGame", "Cancel");
+  ClickOn("GameMenu", "Load Game");
+  wheel(Load(), "load");
+}
+
+TEST_F(SaveLoadTest, ALoadedGameShowsWhatItHadCaptured) {
+  StartGame(0, kModeTwoPlayers);
+  // White loses two pawns; Black a pawn, its queen and a bishop.
+  Play({"e4", "d5", "exd5", "Qxd5", "Nc3", "Qxa2", "Rxa2", "Bg4", "Qxg4"});
+  // As the network dispatcher does after a move played straight on the board.
+  gui->FindWindow<CChessBoardWindow>("ChessBoard")->UpdateFigurePositions(scene.get());
+  auto* captured = gui->FindWindow<CCapturedWindow>("Captured");
+  ASSERT_NE(captured, nullptr);
+  EXPECT_EQ(captured->whiteRow->children.size(), 2u);
+  EXPECT_EQ(captured->blackRow->children.size(), 3u);
+  SaveAs("captures");
+  game->ReturnToMainMenu(scene.get());
+  Frame();
+  ClickOn("MainMenu", "LOAD GAME");
+  LoadSlot("captures");
+  ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
+  Frame();
+  EXPECT_TRUE(Shown("Captured"));
+  EXPECT_EQ(captured->whiteRow->children.size(), 2u);
+  EXPECT_EQ(captured->blackRow->children.size(), 3u);
+  EXPECT_GT(captured->height, 32 + 16) << "grown to its rows";
 }
 
 }  // namespace

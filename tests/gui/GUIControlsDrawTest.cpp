@@ -61,6 +61,25 @@ TEST_F(GUIControlsDrawTest, ALabelWrapsItsWordsAndBreaksAfterAWordEndingInABar) 
   EXPECT_EQ(Ink(pixels, {0, 56, 640, 100}).width, 0);
 }
 
+TEST_F(GUIControlsDrawTest, AWordWiderThanTheLineIsBrokenAndTheWordsAfterItStayOnTheirLine) {
+  // A chat line: 262 wide, glyphs 9 x 13, advance 7, lines of 242 pixels (34 characters) from
+  // x = 24. 60 letters take a line of 34 and share the next with "end".
+  CGUILabel label(20, 20, 262, 3 * 13 + 5, ("short then " + std::string(60, 'W') + " end").c_str());
+  label.SetHeaderStyle(false);
+  label.SetDrawBackground(false);
+  label.SetTextAlign(9);
+  label.SetCharSize(9, 13);
+  label.SetCharAdvance(7);
+  const std::vector<D3DCOLOR> pixels = Draw(label);
+  const GUIRect lines[] = {Ink(pixels, {0, 20, 640, 13}), Ink(pixels, {0, 33, 640, 13}), Ink(pixels, {0, 46, 640, 13})};
+  for (const GUIRect& line : lines) {
+    EXPECT_GT(line.width, 0);
+    EXPECT_LE(line.x + line.width, 24 + 33 * 7 + 9) << "no line runs past 34 letters";
+  }
+  EXPECT_GT(lines[1].width, 33 * 7) << "the word fills a line";
+  EXPECT_GT(lines[2].width, 28 * 7) << "the rest of the word and \"end\"";
+}
+
 TEST_F(GUIControlsDrawTest, ALabelAlignsByItsTwoLowBitsAndDrawsItsHeaderAboveTheText) {
   struct Case {
     uint32_t flags;

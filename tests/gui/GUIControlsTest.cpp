@@ -27,7 +27,10 @@ TEST(GUILabelMeasure, AnswersTheHeightItsLinesTake) {
       {"a word ending in | ends its line", "one| two three", 400, 2048, false, true, 24},
       {"a lone | ends the line before it", "one | two", 400, 2048, false, true, 24},
       {"two words a line", "aa bb cc dd ee ff gg", 60, 2048, false, true, 48},
-      {"a too wide word first on its line follows an empty line", "abcdefghijklmn", 100, 2048, false, true, 24},
+      {"a word wider than a line is broken into the lines it fills", "abcdefghijklmnopqrstuvwxy", 100, 2048, false,
+       true, 36},
+      {"the end of a broken word shares its line with the next", "ab abcdefghijklmnopqrstuvwxy cd", 100, 2048, false,
+       true, 48},
       {"lines stop 5 pixels above the bottom", "aa bb cc dd ee ff gg hh", 60, 30, false, true, 36},
       {"unwrapped text is not counted", "abc def", 200, 2048, true, false, 4 + 8 + 12},
   };
@@ -39,11 +42,22 @@ TEST(GUILabelMeasure, AnswersTheHeightItsLinesTake) {
   }
 }
 
-TEST(GUILabelMeasure, AWordLongerThanTheLineStoreIsCutAndTheNextStartsANewLine) {
+TEST(GUILabelMeasure, AWordLongerThanTheLineStoreFillsLinesOfItsOwnAndLosesNothing) {
+  // 1022 characters a line: four full lines and 912 characters with the next word.
   CGUILabel label(0, 0, 100000, 2048, (std::string(5000, 'w') + " next").c_str());
   label.SetHeaderStyle(false);
   label.SetCharAdvance(1);
-  EXPECT_EQ(label.LayoutText(nullptr, nullptr, nullptr), 24);
+  EXPECT_EQ(label.LayoutText(nullptr, nullptr, nullptr), 5 * 12);
+}
+
+TEST(GUILabelMeasure, SizingToTheTextCountsEveryLineWhateverTheHeightWas) {
+  CGUILabel label(0, 0, 60, 15, "one");
+  label.SetHeaderStyle(false);
+  label.FitHeightToText(nullptr);
+  EXPECT_EQ(label.height, 12);
+  label.text = "aa bb cc dd ee ff gg";  // two words a line
+  label.FitHeightToText(nullptr);
+  EXPECT_EQ(label.height, 4 * 12);
 }
 
 // Controls inside a stub root that records the events they post.

@@ -133,6 +133,11 @@ TEST_F(GUIModelViewTest, TheCameraStandsBeyondTheModelsBoxAndTurnsARadianASecond
   EXPECT_FLOAT_EQ(modelView.distance, std::sqrt(800.0f) + 10) << "no model: the distance stays";
   modelView.SetObject(nullptr);
   EXPECT_FLOAT_EQ(modelView.distance, std::sqrt(800.0f) + 10);
+  // A model drawn larger is looked at from as far beyond its box as drawn.
+  object->SetUniformScale(3);
+  modelView.SetObject(object.get());
+  EXPECT_FLOAT_EQ(modelView.distance, 3 * std::sqrt(800.0f) + 10);
+  object->SetUniformScale(1);
 
   modelView.SetObject(object.get());
   modelView.Show(scene.get());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/FalseWarning.h"
 #include "platform/dplay8/DPlay8.h"
+#include "platform/dplay8/LogBudget.h"
 #include "platform/dplay8/Socket.h"
 #include "platform/dplay8/WireFormat.h"
 
@@ -460,4 +462,66 @@ TEST(DPlay8Peer, JoiningWhereNobodyHostsFails) {
   TestPeer joiner;
   EXPECT_EQ(joiner.Join(port), DPNERR_NOCONNECTION);
   EXPECT_EQ(joiner.Send("x"), DPNERR_NOCONNECTION);
+}
+
+// A program that keeps every waiting place of the host busy from its own address, opening new
+// connections as the old ones expire, still leaves a place for a joiner from elsewhere.
+TEST(DPlay8Peer, ConnectionsWaitingFromOneAddressLeaveRoomForOthers) {
+  TestPeer host;
+  DWORD port = host.Host();
+  sockaddr_in target, stranger;
+  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  ASSERT_TRUE(net::Resolve("127.0.0.2", 0, &stranger));
+  std::vector<net::Socket> silent;
+  for (int i = 0; i < 6; ++i) {
+    silent.push_back(net::ConnectBefore(target, net::Clock::now() + kPatience, &stranger));
+    ASSERT_TRUE(silent.back().Valid());
+  }
+  TestPeer joiner;
+  EXPECT_EQ(joiner.Join(port), S_OK);
+  // The stranger keeps its one place until its time is up; the rest were hung up on at once.
+  int hungUp = 0;
+  for (const net::Socket& socket : silent) {
+    std::vector<BYTE> bytes;
+    hungUp += net::ReceiveSome(socket, bytes, 1) == net::Io::kClosed;
+  }
+  EXPECT_EQ(hungUp, 5);
+}
+
+TEST(LogBudget, AfterABurstOneLineASecondGoesOutWithTheCountOfThoseLeftOut) {
+  net::LogBudget budget;
+  const net::Clock::time_point start{};
+  uint64_t leftOut = 99;
+  for (uint32_t i = 0; i < net::LogBudget::kBurst; ++i) {
+    ASSERT_TRUE(budget.Take(start, &leftOut)) << i;
+    EXPECT_EQ(leftOut, 0u);
+  }
+  for (int i = 0; i < 1000; ++i) EXPECT_FALSE(budget.Take(start + std::chrono::milliseconds(i), &leftOut));
+  ASSERT_TRUE(budget.Take(start + std::chrono::seconds(1), &leftOut));
+  EXPECT_EQ(leftOut, 1000u);
+  EXPECT_FALSE(budget.Take(start + std::chrono::milliseconds(1500), &leftOut));
+  // A quiet hour earns one burst, no more.
+  const auto later = start + std::chrono::hours(1);
+  for (uint32_t i = 0; i < net::LogBudget::kBurst; ++i) ASSERT_TRUE(budget.Take(later, &leftOut)) << i;
+  EXPECT_FALSE(budget.Take(later, &leftOut));
+}
+
+// Each datagram that is no search is a line of the log; a flood of them writes only a few.
+TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
+  TestPeer host;
+  DWORD port = host.Host();
+  sockaddr_in target;
+  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  net::Socket udp = net::OpenUdp(net::AnyAddress(0));
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3000; ++i) {
+    net::SendDatagram(udp, {BYTE(i)}, target);
+    if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // The host answers a search after it has read what came before.
+  TestPeer searcher;
+  EXPECT_FALSE(searcher.Search(port).empty());
+  const std::string log = testing::internal::GetCapturedStderr();
+  const auto lines = std::count(log.begin(), log.end(), '\n');
+  EXPECT_LE(lines, net::LogBudget::kBurst + 10);
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ScratchDirectory.h"
@@ -15,10 +16,10 @@ struct Outcome {
   int status = -1;
 };
 
-Outcome runWithoutDisplay() {
-  ScratchDirectory scratch;  // whatever it writes goes there
-  // A game that ignores the missing display would run unseen: the timeout ends it.
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 '" QOR_GAME_PATH "' 2>&1";
+// The game run with the environment's settings changed as `env` arguments; a game that runs on
+// unseen is ended by the timeout.
+Outcome runGame(const std::string& environment) {
+  const std::string command = "env " + environment + " timeout 60 '" QOR_GAME_PATH "' 2>&1";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return outcome;
@@ -30,9 +31,22 @@ Outcome runWithoutDisplay() {
 }
 
 TEST(EntryPoint, WithoutADisplayTheGameSaysSoAndExitsWithAnError) {
-  Outcome outcome = runWithoutDisplay();
+  ScratchDirectory scratch;  // whatever it writes goes there
+  Outcome outcome = runGame("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
   EXPECT_EQ(outcome.status, 1) << outcome.output;
   EXPECT_NE(outcome.output.find("quenmar: no display could be opened"), std::string::npos) << outcome.output;
+}
+
+// A run past the splash pictures that opens the sound device, as the game's scripts do, and
+// quits on its first frame: the sound library finds no device left open at the end.
+TEST(EntryPoint, TheSoundDeviceIsClosedWhenTheGameEnds) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("scripts");
+  ScratchDirectory::Write("scripts/Materials.lua", "EnableOpenAL()\n");
+  ScratchDirectory::Write("autoexec.cfg", "exit\n");
+  Outcome outcome = runGame("-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null");
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(outcome.output.find("device not closed"), std::string::npos) << outcome.output;
 }
 
 }  // namespace

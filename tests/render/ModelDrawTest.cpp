@@ -10,6 +10,7 @@
 #include "script/CScriptSystem.h"
 #include "core/CFrustum.h"
 #include "core/CLevel.h"
+#include "core/HitInfo.h"
 #include "core/CTemplateObject.h"
 #include "physics/CCharacter.h"
 #include "render/CMaterial.h"
@@ -27,6 +28,23 @@ TEST_F(ModelDraw, AnObjectDrawsItsModelWhereItStands) {
   EXPECT_FALSE(Drawn(AtWorld(pixels, 0, 0)));
   EXPECT_FALSE(Drawn(AtWorld(pixels, -25, 15)));
   EXPECT_EQ(scene->GetShadowReceiverCount(), 1u);
+}
+
+TEST_F(ModelDraw, AUniformScaleDrawsTheModelLargerAndLeavesItsMatricesAsTheyAre) {
+  CTemplateObject* object = Object(Template("models\\square", Square(2)), Vec3(-25, 0, 0));
+  object->SetUniformScale(5);
+  EXPECT_EQ(object->Render(device, scene.get()), 2);
+  std::vector<D3DCOLOR> pixels = BackBuffer();
+  EXPECT_TRUE(ColourNear(AtWorld(pixels, -25, 8), 0xFFFFFFFF, 2));
+  EXPECT_TRUE(ColourNear(AtWorld(pixels, -33, -8), 0xFFFFFFFF, 2));
+  EXPECT_FALSE(Drawn(AtWorld(pixels, -25, 15)));
+  EXPECT_NEAR(object->GetSphereRadius(), 5 * object->GetTemplate()->GetRadius(), 1e-4f);
+  EXPECT_EQ(object->GetWorldMatrix().GetScale(), Vec3(1, 1, 1));
+  EXPECT_EQ(object->GetWorldMatrix().GetTranslation(), Vec3(-25, 0, 0));
+  // The segment test meets the model as drawn.
+  HitInfo hit;
+  ASSERT_TRUE(object->IntersectLine(hit, Vec3(-17, 8, -10), Vec3(-17, 8, 10)));
+  EXPECT_NEAR(hit.point.z, 0.0f, 1e-4f);
 }
 
 TEST_F(ModelDraw, ThePhysicsObjectsOfTheModelFactoryDrawTheirModels) {

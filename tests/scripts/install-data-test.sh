@@ -3,14 +3,7 @@
 set -uo pipefail
 top=$1
 install="$top/scripts/install-data.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/test-lib.sh"
 # expect_file <path> <expected content>
 expect_file() {
   local actual

@@ -22,4 +22,5 @@ void LogMessage(CConsole*, const char* format, ...) {
   std::fputc('\n', stderr);
 }
 
+const char* Translate(const char* text) { return text; }
 const char* TranslateFormat(const char* format) { return format; }

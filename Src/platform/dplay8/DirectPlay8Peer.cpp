@@ -21,6 +21,7 @@ constexpr auto kFlushTime = std::chrono::milliseconds(500);
 constexpr int kIdlePollMs = 1000;
 constexpr int kDatagramsPerTurn = 64;
 constexpr size_t kMaxWaitingStrangers = 4;
+constexpr size_t kWaitingPerAddress = 1;  // a joiner needs one
 const char16_t kTcpIpName[] = u"TCP/IP";
 
 uint32_t NowMs() {
@@ -329,7 +330,7 @@ HRESULT CDirectPlay8Peer::Connect(const DPN_APPLICATION_DESC* application,
                       welcome.maxPlayers, std::u16string()};
   m_local = welcome.joiner;
   m_host = welcome.host;
-  m_links.push_back(std::make_unique<CPeerLink>(std::move(link), net::ToText(target),
+  m_links.push_back(std::make_unique<CPeerLink>(std::move(link), target,
                                                 CPeerLink::State::kJoined, m_host));
   Post(Event(DPN_MSGID_CREATE_PLAYER, m_local));
   Post(Event(DPN_MSGID_CREATE_PLAYER, m_host));
@@ -480,16 +481,27 @@ void CDirectPlay8Peer::AcceptJoiners() {
     sockaddr_in remote{};
     net::Socket socket = net::Accept(m_listener, &remote);
     if (!socket.Valid()) return;
-    auto waiting = std::count_if(m_links.begin(), m_links.end(), [](const auto& link) {
-      return link->GetState() != CPeerLink::State::kJoined;
-    });
-    if (static_cast<size_t>(waiting) >= kMaxWaitingStrangers) {
-      net::LogNetwork("%s turned away: too many connections waiting", net::ToText(remote).c_str());
+    if (const char* full = WaitingPlaceRefused(remote)) {
+      net::LogNetwork("%s turned away: %s", net::ToText(remote).c_str(), full);
       continue;
     }
-    m_links.push_back(std::make_unique<CPeerLink>(std::move(socket), net::ToText(remote),
+    m_links.push_back(std::make_unique<CPeerLink>(std::move(socket), remote,
                                                   CPeerLink::State::kAwaitingHello, 0));
   }
+}
+
+// One address holds at most its share of the places where connections wait to say hello, so
+// that a program reconnecting from there as its places expire keeps nobody else out.
+const char* CDirectPlay8Peer::WaitingPlaceRefused(const sockaddr_in& remote) const {
+  size_t waiting = 0, fromThere = 0;
+  for (const auto& link : m_links) {
+    if (link->GetState() == CPeerLink::State::kJoined) continue;
+    ++waiting;
+    if (link->GetRemoteAddress() == remote.sin_addr.s_addr) ++fromThere;
+  }
+  if (fromThere >= kWaitingPerAddress) return "its address has connections waiting";
+  if (waiting >= kMaxWaitingStrangers) return "too many connections waiting";
+  return nullptr;
 }
 
 void CDirectPlay8Peer::Greet(CPeerLink& link) {

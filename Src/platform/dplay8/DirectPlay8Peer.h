@@ -89,6 +89,8 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   void Run();
   int PollTimeout() const;
   void AcceptJoiners();
+  // Why a connection from there may not wait for its hello now, or null when it may.
+  const char* WaitingPlaceRefused(const sockaddr_in& remote) const;
   void Greet(CPeerLink& link);
   void AnswerSearches();
   void CollectAnswers();

@@ -11,9 +11,10 @@ constexpr size_t kMaxOutbound = 1 << 20;
 constexpr size_t kReadChunk = 16384;
 }  // namespace
 
-CPeerLink::CPeerLink(net::Socket socket, std::string remote, State state, DPNID player)
+CPeerLink::CPeerLink(net::Socket socket, const sockaddr_in& remote, State state, DPNID player)
     : m_socket(std::move(socket)),
-      m_remote(std::move(remote)),
+      m_remote(net::ToText(remote)),
+      m_remoteAddress(remote.sin_addr.s_addr),
       m_state(state),
       m_player(player),
       m_deadline(net::Clock::now() + kHandshakeTime) {}

@@ -15,10 +15,12 @@ class CPeerLink {
     kRefused,        // sends the refusal, then closes
   };
 
-  CPeerLink(net::Socket socket, std::string remote, State state, DPNID player);
+  CPeerLink(net::Socket socket, const sockaddr_in& remote, State state, DPNID player);
 
   const net::Socket& GetSocket() const { return m_socket; }
   const std::string& GetRemote() const { return m_remote; }
+  // The other end's address, without the port.
+  in_addr_t GetRemoteAddress() const { return m_remoteAddress; }
   State GetState() const { return m_state; }
   DPNID GetPlayer() const { return m_player; }
   net::Clock::time_point GetDeadline() const { return m_deadline; }
@@ -51,6 +53,7 @@ class CPeerLink {
  private:
   net::Socket m_socket;
   std::string m_remote;
+  in_addr_t m_remoteAddress;
   State m_state;
   DPNID m_player;
   net::Clock::time_point m_deadline;

@@ -13,6 +13,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+#include "platform/dplay8/LogBudget.h"
 
 namespace net {
 namespace {
@@ -188,9 +191,10 @@ bool SendDatagram(const Socket& socket, const std::vector<BYTE>& data, const soc
                 sizeof to) == static_cast<ssize_t>(data.size());
 }
 
-Socket ConnectBefore(const sockaddr_in& remote, Clock::time_point deadline) {
+Socket ConnectBefore(const sockaddr_in& remote, Clock::time_point deadline, const sockaddr_in* local) {
   Socket s = NewSocket(SOCK_STREAM);
   if (!s.Valid()) return s;
+  if (local && bind(s.Fd(), reinterpret_cast<const sockaddr*>(local), sizeof *local) != 0) return Socket();
   if (connect(s.Fd(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
     if (errno != EINPROGRESS || !WaitFor(s.Fd(), POLLOUT, deadline)) return Socket();
     int error = 0;
@@ -233,11 +237,20 @@ bool ReceiveBefore(const Socket& socket, BYTE* data, size_t size, Clock::time_po
 }
 
 void LogNetwork(const char* format, ...) {
+  // One budget for the process: it bounds the one log that every peer writes to.
+  static std::mutex lock;
+  static LogBudget budget;
+  uint64_t leftOut = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!budget.Take(Clock::now(), &leftOut)) return;
+  }
   char line[512];
   va_list args;
   va_start(args, format);
   vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (leftOut) fprintf(stderr, "DPlay8: %llu lines more were not logged\n", static_cast<unsigned long long>(leftOut));
   fprintf(stderr, "DPlay8: %s\n", line);
 }
 

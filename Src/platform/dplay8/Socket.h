@@ -57,13 +57,15 @@ Io SendSome(const Socket& socket, const std::vector<BYTE>& data, size_t* offset)
 bool ReceiveDatagram(const Socket& socket, std::vector<BYTE>& into, sockaddr_in* from);
 bool SendDatagram(const Socket& socket, const std::vector<BYTE>& data, const sockaddr_in& to);
 
-// A connected TCP socket, or an invalid one when nobody accepted before the deadline.
-Socket ConnectBefore(const sockaddr_in& remote, Clock::time_point deadline);
+// A connected TCP socket, or an invalid one when nobody accepted before the deadline; from the
+// local address when one is given.
+Socket ConnectBefore(const sockaddr_in& remote, Clock::time_point deadline,
+                     const sockaddr_in* local = nullptr);
 bool SendBefore(const Socket& socket, const BYTE* data, size_t size, Clock::time_point deadline);
 bool ReceiveBefore(const Socket& socket, BYTE* data, size_t size, Clock::time_point deadline);
 
 // The network thread must not touch the console, which belongs to the main thread, so the
-// session layer's own lines go to the debugger output.
+// session layer's own lines go to the debugger output, as many as a LogBudget allows.
 void LogNetwork(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace net

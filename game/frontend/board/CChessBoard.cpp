@@ -289,6 +289,7 @@ void CChessBoard::ShowHint(qorScene* scene, const chess::MoveEntry& move) {
 bool CChessBoard::CheckGameOver(qorScene* scene) {
   const int result = CChessRecord::GetResult();
   if (result != 0 && result != 1 && result != 4) return false;
+  m_gameOver = true;
   const char* text = result == 0   ? Translate("Black wins!")
                      : result == 1 ? Translate("White wins!")
                                    : Translate("Game is drawn!");
@@ -310,6 +311,7 @@ void CChessBoard::ResetFigures() {
   m_computerMoveWanted = false;
   m_battleTimer = 1.0f;
   m_whiteToMove = true;
+  m_gameOver = false;
   for (ChessSideFigures& side : m_sides)
     for (CChessFigure* figure : side.figures) figure->Reset();
   PlaceStartPosition();
@@ -344,12 +346,15 @@ void CChessBoard::PlaceStartPosition() {
 void CChessBoard::SyncFigures(qorScene* scene) {
   m_worker.Cancel();
   m_hint = false;
+  m_gameOver = false;
   if (m_selector) m_selector->SetAnnouncement(-1);
-  // Hidden, not killed: a load must not play 32 deaths.
+  // Hidden and counted as taken, without the 32 deaths a kill would play; the figures the
+  // position places stand again.
   for (ChessSideFigures& side : m_sides)
     for (CChessFigure* figure : side.figures) {
       figure->SetRenderable(false);
       figure->SetUpdatable(false);
+      figure->SetMode(kFigureKilled);
     }
   for (int rank = 0; rank < 8; ++rank)
     for (int file = 0; file < 8; ++file) {

@@ -74,6 +74,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   bool WasIdle() const { return m_idle; }
   bool IsBusy() const { return m_worker.IsBusy(); }
   bool IsSideToMoveInCheck() const;
+  // Since CheckGameOver announced the end, until a new or loaded game.
+  bool IsGameOver() const { return m_gameOver; }
   int GetBattleLevel(int side) const { return side == 1 ? m_darkLevel : m_whiteLevel; }
   void SetBattleLevels(int white, int dark) {
     m_whiteLevel = white;
@@ -139,6 +141,7 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   int m_wantedSide = 0;
   bool m_whiteToMove = true;
   bool m_idle = false;
+  bool m_gameOver = false;
   std::unique_ptr<CChessSelector> m_selector;
   CChessAIWorker m_worker;
 };

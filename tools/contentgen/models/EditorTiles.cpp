@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Noise.h"
+#include "editor/CEditorTile.h"
 #include "mesh/Atlas.h"
 #include "mesh/Primitives.h"
 #include "models/Bake.h"
@@ -33,8 +34,11 @@ Mesh face(const std::vector<Vec3>& points, const Vec3& outward) {
   return mesh;
 }
 
+// Shaped and painted at the size it takes on the grid, then written at the size the editor
+// scales up to that.
 EditorModel bake(const std::string& name, const std::vector<Part>& parts) {
   BakedModel baked = BakeParts(parts, kAtlas);
+  for (MeshVertex& vertex : baked.mesh.vertices) vertex.position = vertex.position * (1.0f / CEditorTile::kScale);
   return EditorModel{name, std::move(baked.mesh), std::move(baked.texture)};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The grid map editor's models: its default cursor (a pizza) and the tiles of its palette.
-// Each tile stands on y = 0, centred on its origin, over whole cells of kEditorCell units, so
-// that it snaps onto the grid and turns in place.
+// Each tile stands on y = 0, centred on its origin, over whole cells of kEditorCell units as
+// the editor draws it, so that it snaps onto the grid and turns in place; the files hold it at
+// the tenth of that size that the editor scales up.
 #include <string>
 #include <vector>
 

@@ -1,0 +1,212 @@
+// Every window the game builds, in every language it ships, with the generated pictures and at
+// 800 x 600: each text is drawn inside its control, inside every window around it and clear of
+// the controls beside it, and every tutorial page's text fits its label.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../frontend/GameTestUtil.h"
+#include "ContentTestUtil.h"
+#include "ShippedLanguages.h"
+#include "frontend/CGUIScrollList.h"
+#include "frontend/CLoadGameWindow.h"
+#include "frontend/CNewGameWindow.h"
+#include "frontend/CSaveGameWindow.h"
+#include "frontend/CTutorialWindow.h"
+#include "frontend/Localization.h"
+#include "gui/CGUILabel.h"
+#include "gui/CGUIMenuItem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The room a label leaves beside its wrapped lines.
+constexpr int32_t kWrapMargin = 20;
+
+struct Box {
+  int32_t left, top, right, bottom;
+  bool HoldsAcross(const Box& inner) const { return inner.left >= left && inner.right <= right; }
+  bool Holds(const Box& inner) const { return HoldsAcross(inner) && inner.top >= top && inner.bottom <= bottom; }
+  bool Meets(const Box& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+  }
+};
+
+Box BoxOf(const CGUIObject& control) {
+  return {control.x, control.y, control.x + control.width, control.y + control.height};
+}
+
+// Where a window lets its children draw.
+Box ClientOf(const CGUIObject& control) {
+  Box box = BoxOf(control);
+  if (const auto* window = dynamic_cast<const CGUIWindow*>(&control); window && window->titleBar)
+    box.top += CGUIWindow::kTitleBand;
+  return box;
+}
+
+// Where an unwrapped label draws its line, as the label places it.
+Box LabelLine(const CGUILabel& label) {
+  const auto span = static_cast<int32_t>(label.text.size()) * label.advance;
+  int32_t left = label.x + label.width / 2 - span / 2;
+  if (label.alignment & CGUILabel::kAlignLeft) left = label.x + 4;
+  if (label.alignment & CGUILabel::kAlignRight) left = label.x + label.width - span;
+  return {left, label.y, left + span, label.y + label.glyphHeight};
+}
+
+// Where a text item draws its caption, as the item places it.
+Box Caption(const CGUIMenuItem& item) {
+  const auto span = static_cast<int32_t>(item.name.size()) * item.advance;
+  const int32_t left = item.x + item.width / 2 - span / 2 - item.advance / 3;
+  const int32_t top = item.y + item.height / 2 - item.glyphHeight / 2;
+  return {left, top, left + span, top + item.glyphHeight};
+}
+
+// The height the label's wrapped text takes, however high the label is.
+int32_t WrappedHeight(CGUILabel& label, qorScene* scene) {
+  const int32_t height = label.height;
+  label.height = 1 << 20;
+  const int32_t needed = label.LayoutText(nullptr, scene, nullptr);
+  label.height = height;
+  return needed;
+}
+
+class TextFit {
+ public:
+  TextFit(qorScene* scene, const Box& screen) : m_scene(scene), m_screen(screen) {}
+
+  void Window(const CGUIObject& window) { Walk(window, {m_screen}); }
+
+  std::vector<std::string> misfits;
+
+ private:
+  void Walk(const CGUIObject& control, std::vector<Box> clips) {
+    if (!control.visible) return;
+    const auto* window = dynamic_cast<const CGUIWindow*>(&control);
+    if (auto* list = dynamic_cast<const CGUIScrollList*>(&control)) {
+      Rows(*list, clips);
+      return;
+    }
+    if (auto* label = dynamic_cast<CGUILabel*>(const_cast<CGUIObject*>(&control))) {
+      Text(*label, clips);
+    } else if (auto* item = dynamic_cast<const CGUIMenuItem*>(&control); item && !item->picture) {
+      Check(control, Caption(*item), item->name, clips);
+      Clear(control, Caption(*item), item->name);
+    }
+    if (!window) return;
+    clips.push_back(ClientOf(control));
+    for (const CGUIObject* child : window->children) Walk(*child, clips);
+  }
+
+  // Every choice, not only the one shown.
+  void Rows(const CGUIScrollList& list, std::vector<Box> clips) {
+    clips.push_back(ClientOf(list));
+    for (const auto& row : list.items) Text(*row, clips);
+  }
+
+  void Text(CGUILabel& label, const std::vector<Box>& clips) {
+    if (label.text.empty()) return;
+    if (!label.wordWrap) {
+      Check(label, LabelLine(label), label.text, clips);
+      Clear(label, LabelLine(label), label.text);
+      return;
+    }
+    // A word wider than the lines the label breaks into stands out of it.
+    std::istringstream words(label.text);
+    for (std::string word; words >> word;)
+      if (static_cast<int32_t>(word.size()) * label.advance > label.width - kWrapMargin)
+        Misfit(label, word, "is wider than the label's lines");
+    const int32_t needed = WrappedHeight(label, m_scene);
+    if (needed > label.height)
+      Misfit(label, label.text, "needs " + std::to_string(needed) + " of its " + std::to_string(label.height) + " high");
+  }
+
+  void Check(const CGUIObject& control, const Box& text, const std::string& shown, const std::vector<Box>& clips) {
+    if (!BoxOf(control).Holds(text)) return Misfit(control, shown, "runs out of its control");
+    // Scrolled lists move rows out of sight on purpose: only their sides bound a text.
+    for (const Box& clip : clips)
+      if (!clip.HoldsAcross(text)) return Misfit(control, shown, "runs out of its window");
+  }
+
+  void Clear(const CGUIObject& control, const Box& text, const std::string& shown) {
+    const auto* siblings = dynamic_cast<const CGUIWindow*>(control.parent);
+    if (!siblings) return;
+    for (const CGUIObject* other : siblings->children)
+      if (other != &control && other->visible && BoxOf(*other).Meets(text))
+        return Misfit(control, shown, "runs into '" + other->name + "'");
+  }
+
+  void Misfit(const CGUIObject& control, const std::string& shown, const std::string& how) {
+    std::ostringstream line;
+    line << "'" << shown << "' at (" << control.x << ", " << control.y << ") " << control.width << " x "
+         << control.height << " " << how;
+    misfits.push_back(line.str());
+  }
+
+  qorScene* m_scene;
+  Box m_screen;
+};
+
+class TranslatedLayoutTest : public GameTest, public ::testing::WithParamInterface<LanguageChoice> {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    content_test::LinkRunFolders();
+    for (const char* folder : {"Language", "Tutorial"})
+      fs::create_directory_symlink(fs::path(QOR_DATA_DIR) / folder, folder);
+    MakeScene();
+    scene->SetSetting("Language", GetParam().file);
+    MakeDevice(kWidth, kHeight);
+    StartGame();
+  }
+  void TearDown() override {
+    LoadLocalization(nullptr);
+    GameTest::TearDown();
+  }
+
+  // Against the computer, where the in-game menu offers everything it has.
+  void StartAGame() {
+    WriteBoardScript("sands");
+    auto* newGame = gui->FindWindow<CNewGameWindow>("NewGame");
+    ASSERT_TRUE(newGame->StartLevel(scene.get(), 0, kModePlayerWhite, 0));
+    ASSERT_TRUE(FramesUntil([&] { return LevelBoard() && !newGame->IsStarting(); }, 300));
+  }
+
+  std::vector<std::string> Misfits(const CGUIObject& window) {
+    TextFit fit(scene.get(), {0, 0, kWidth, kHeight});
+    fit.Window(window);
+    return fit.misfits;
+  }
+};
+
+TEST_P(TranslatedLayoutTest, EveryWindowsTextsFit) {
+  ASSERT_STRNE(Translate("Drokhan v1.1"), "Drokhan v1.1") << "the language file was read";
+  StartAGame();
+  gui->FindWindow<CSaveGameWindow>("SaveGame")->FillSlots(scene.get());
+  gui->FindWindow<CLoadGameWindow>("LoadGame")->FillSlots(scene.get());
+  for (CGUIObject* window : std::vector<CGUIObject*>(gui->GetWindows())) {
+    window->Show(scene.get());
+    Frame();
+    EXPECT_TRUE(window->visible) << window->name;
+    EXPECT_EQ(Misfits(*window), std::vector<std::string>{}) << window->name;
+    window->Hide(scene.get());
+  }
+}
+
+TEST_P(TranslatedLayoutTest, EveryTutorialPageFits) {
+  auto* tutorial = gui->FindWindow<CTutorialWindow>("TutorialWindow");
+  ASSERT_GE(tutorial->pages.size(), 12u);
+  tutorial->Show(scene.get());
+  for (size_t page = 0; page < tutorial->pages.size(); ++page) {
+    tutorial->currentPage = static_cast<int>(page);
+    Frame();
+    EXPECT_EQ(Misfits(*tutorial), std::vector<std::string>{}) << tutorial->pages[page];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TranslatedLayoutTest, ::testing::ValuesIn(kShippedLanguages), LanguageTestName);
+
+}  // namespace
