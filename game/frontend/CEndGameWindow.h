@@ -1,11 +1,14 @@
 #pragma once
 // "EndGame": asks before a running game is abandoned for the main menu.
-#include "frontend/CGUIFrameWindow.h"
+#include "frontend/CQuestionWindow.h"
 
-class CEndGameWindow : public CGUIFrameWindow {
+class CEndGameWindow : public CQuestionWindow {
  public:
   explicit CEndGameWindow(qorScene* scene);
-  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+
+ protected:
+  void OnYes(qorScene* scene) override;
+  void OnNo(qorScene* scene) override;
 };
 
 // The window is as wide as its question needs.

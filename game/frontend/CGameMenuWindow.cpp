@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "chess/CChessRecord.h"
@@ -15,10 +16,10 @@
 #include "frontend/CTarvaneOptions.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/Difficulty.h"
+#include "frontend/GammaVolumeSliders.h"
 #include "frontend/GUIBuilder.h"
 #include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
-#include "frontend/Volumes.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/LiveObject.h"
@@ -58,7 +59,7 @@ CGameMenuWindow::CGameMenuWindow(qorScene* scene)
   for (const char* item : {Translate("Load Game"), Translate("Main Menu"), Translate("Hint!"), Translate("Continue")})
     AddTextItem(m_controls, this, scene, 0, 0, 250, 20, item);
   SetGamma(scene, ReadOption(*scene, option::kGamma));
-  PassGammaToOptions(scene, Slider("GAMMA")->GetValue());
+  PassGammaToOptions(scene, FindSlider(this, "GAMMA")->GetValue());
 }
 
 void CGameMenuWindow::PassGammaToOptions(qorScene* scene, float value) {
@@ -74,28 +75,22 @@ void CGameMenuWindow::AddSliderRow(qorScene* scene, const char* rowName, const c
   ::AddSliderRow(m_controls, this, scene, {text, 200, slider, 120, value, 250, rowName});
 }
 
-CGUISlider* CGameMenuWindow::Slider(const char* name) { return dynamic_cast<CGUISlider*>(FindByName(name)); }
-
 bool CGameMenuWindow::IsTicked(const char* box) {
   auto* item = dynamic_cast<CGUIMenuItem*>(FindByName(box));
   return !item || item->checked;
 }
 
 float CGameMenuWindow::GetDifficulty() {
-  CGUISlider* slider = Slider("DIFFICULTY");
+  CGUISlider* slider = FindSlider(this, "DIFFICULTY");
   return slider ? slider->GetValue() : 0.5f;
 }
 
 void CGameMenuWindow::SetDifficulty(float value) {
-  if (CGUISlider* slider = Slider("DIFFICULTY")) slider->SetValue(value);
+  if (CGUISlider* slider = FindSlider(this, "DIFFICULTY")) slider->SetValue(value);
 }
 
 void CGameMenuWindow::SetGamma(qorScene* scene, float value) {
-  CGUISlider* slider = Slider("GAMMA");
-  if (!slider) return;
-  slider->SetValue(value);
-  appliedGamma = value;
-  scene->SetGamma(value);
+  if (SetGammaSlider(this, value, appliedGamma)) scene->SetGamma(value);
 }
 
 void CGameMenuWindow::ForgetBoard(const CChessBoard* gone) {
@@ -103,11 +98,9 @@ void CGameMenuWindow::ForgetBoard(const CChessBoard* gone) {
 }
 
 void CGameMenuWindow::Show(qorScene* scene) {
-  CScriptSystem* scripts = scene->GetScriptSystem();
-  if (CGUISlider* music = Slider("MUSICVOLUME")) music->SetValue(scripts->GetGlobalNumber("MUSICVOLUME"));
-  if (CGUISlider* sound = Slider("SOUNDVOLUME")) sound->SetValue(scripts->GetGlobalNumber("SOUNDVOLUME"));
+  ShowVolumeSliders(scene, this);
   if (auto* fast = dynamic_cast<CGUIMenuItem*>(FindByName("FASTMOVEMENT")))
-    fast->checked = std::trunc(scripts->GetGlobalNumber("FASTMOVEMENT")) != 0.0f;
+    fast->checked = std::trunc(scene->GetScriptSystem()->GetGlobalNumber("FASTMOVEMENT")) != 0.0f;
   UpdateVisibility(IsLive(board) ? board : nullptr);
   LayoutChildren();
   SetSize(width, contentHeight + 32);
@@ -140,14 +133,12 @@ void CGameMenuWindow::Update(qorScene* scene) {
     return;
   }
   if (!visible) return;
-  if (CGUISlider* gamma = Slider("GAMMA"); gamma && gamma->GetValue() != appliedGamma) {
-    PassGammaToOptions(scene, gamma->GetValue());
-    SetGamma(scene, gamma->GetValue());
+  if (const std::optional<float> gamma = MovedGamma(this, appliedGamma)) {
+    PassGammaToOptions(scene, *gamma);
+    SetGamma(scene, *gamma);
   }
   CChessRecord::SetDifficulty(DifficultyLevel(GetDifficulty()));
-  CGUISlider* sound = Slider("SOUNDVOLUME");
-  CGUISlider* music = Slider("MUSICVOLUME");
-  if (sound && music) ApplyVolumes(scene, sound->GetValue(), music->GetValue());
+  ApplyVolumeSliders(scene, this);
 }
 
 void CGameMenuWindow::Resume(qorScene* scene) {
@@ -211,5 +202,5 @@ void CGameMenuWindow::SaveSettings(qorScene* scene) {
   WriteOption(*scene, option::kShowBoard, IsBoardShown());
   WriteOption(*scene, option::kShowCaptured, IsCapturedShown());
   WriteOption(*scene, option::kShowGameStatus, IsGameStatusShown());
-  if (CGUISlider* gamma = Slider("GAMMA")) WriteOption(*scene, option::kGamma, gamma->GetValue());
+  if (CGUISlider* gamma = FindSlider(this, "GAMMA")) WriteOption(*scene, option::kGamma, gamma->GetValue());
 }

@@ -34,7 +34,6 @@ class CGameMenuWindow : public CGUIFrameWindow, public BoardLinked {
  private:
   // A check box that does not exist counts as ticked.
   bool IsTicked(const char* box);
-  CGUISlider* Slider(const char* name);
   // A check box with its label (`text`, translated) beside it, on a row of its own.
   void AddCheckboxRow(qorScene* scene, const char* box, const char* text, bool checked);
   // A label (`text`, translated) and a slider beside it.

@@ -4,6 +4,7 @@
 
 #include "core/qorScene.h"
 #include "frontend/AnsiText.h"
+#include "frontend/ArenaRow.h"
 #include "frontend/Arenas.h"
 #include "frontend/CGUIBorder.h"
 #include "frontend/CGUIScrollList.h"
@@ -97,13 +98,7 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Host Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
   nameField = AddFieldRow(m_controls, this, scene, Translate("Name:"), 270);
-  CGUIWindow* arenaRow = AddPanel(m_controls, this, 0, 0, 270, 20);
-  const char* arenaText = Translate("Arena:");
-  const auto n = static_cast<int32_t>(std::strlen(arenaText));
-  AddLabel(m_controls, arenaRow, 0, 0, 12 * n + 8, 17, arenaText, kRowLabel);
-  arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
-  for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
-  arenas->SetSelected(0);
+  arenas = AddArenaRow(m_controls, this, scene);
   const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
                                     {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
   launchButton = buttons[0];

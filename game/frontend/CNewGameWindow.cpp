@@ -6,6 +6,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/qorScene.h"
+#include "frontend/ArenaRow.h"
 #include "frontend/Arenas.h"
 #include "frontend/CChatWindow.h"
 #include "frontend/CChessBoardWindow.h"
@@ -23,8 +24,6 @@
 #include "gui/CGUILabel.h"
 
 namespace {
-constexpr TextLook kRowLabel{12, 16, 10, 9};
-
 int32_t TextLength(const char* text) { return static_cast<int32_t>(std::strlen(text)); }
 
 CGUIWindow* AddRow(OwnedControls& owner, CGUIWindow* window) { return AddPanel(owner, window, 0, 0, 270, 20); }
@@ -60,13 +59,7 @@ CNewGameWindow::CNewGameWindow(qorScene* scene)
   AddLabel(m_controls, this, 0, 0, 295, 20, Translate("New Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
 
-  CGUIWindow* arenaRow = AddRow(m_controls, this);
-  const char* arenaText = Translate("Arena:");
-  const int32_t n = TextLength(arenaText);
-  AddLabel(m_controls, arenaRow, 0, 0, 12 * n + 8, 17, arenaText, kRowLabel);
-  auto* arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
-  for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
-  arenas->SetSelected(0);
+  AddArenaRow(m_controls, this, scene);
 
   CGUIWindow* difficultyRow = AddRow(m_controls, this);
   AddLabel(m_controls, difficultyRow, 0, 0, 200, 17, Translate("Difficulty:"), {12, 15, 10, 9});

@@ -2,20 +2,17 @@
 // "Overwrite": asks before a saved game is replaced.
 #include <string>
 
-#include "frontend/CGUIFrameWindow.h"
+#include "frontend/CQuestionWindow.h"
 
-class CGUILabel;
-class CGUITextItem;
-
-class COverwriteWindow : public CGUIFrameWindow {
+class COverwriteWindow : public CQuestionWindow {
  public:
   explicit COverwriteWindow(qorScene* scene);
-  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
   // Shown in front, asking about the slot of this name.
   void Ask(qorScene* scene, const std::string& name);
 
-  CGUILabel* promptLabel = nullptr;
-  CGUITextItem* yesButton = nullptr;
-  CGUITextItem* cancelButton = nullptr;
   std::string fileName;
+
+ protected:
+  void OnYes(qorScene* scene) override;
+  void OnNo(qorScene* scene) override;
 };

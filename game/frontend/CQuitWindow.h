@@ -1,9 +1,12 @@
 #pragma once
 // "Quit": asks before the program ends.
-#include "frontend/CGUIFrameWindow.h"
+#include "frontend/CQuestionWindow.h"
 
-class CQuitWindow : public CGUIFrameWindow {
+class CQuitWindow : public CQuestionWindow {
  public:
   explicit CQuitWindow(qorScene* scene);
-  bool OnEvent(qorScene* scene, const GUIEvent& event) override;
+
+ protected:
+  void OnYes(qorScene* scene) override;
+  void OnNo(qorScene* scene) override;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/CApp.h"
 #include "core/CComboMap.h"
@@ -14,10 +15,10 @@
 #include "frontend/CGameMenuWindow.h"
 #include "frontend/CSlotListWindow.h"
 #include "frontend/GUIBuilder.h"
+#include "frontend/GammaVolumeSliders.h"
 #include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
 #include "frontend/VideoModes.h"
-#include "frontend/Volumes.h"
 #include "frontend/WindowLookup.h"
 #include "gui/CMessageEngine.h"
 #include "platform/crt/CrtString.h"
@@ -73,22 +74,15 @@ CTarvaneOptions::CTarvaneOptions(qorScene* scene)
     ShowMessage(scene, false, Translate("The display refused that mode."), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 
-CGUISlider* CTarvaneOptions::Slider(const char* name) { return dynamic_cast<CGUISlider*>(FindByName(name)); }
-
 CGUITextItem* CTarvaneOptions::Box(const char* name) { return dynamic_cast<CGUITextItem*>(FindByName(name)); }
 
-void CTarvaneOptions::SetGamma(qorScene*, float value) {
-  CGUISlider* gamma = Slider("GAMMA");
-  if (!gamma) return;
-  gamma->SetValue(value);
-  appliedGamma = value;
-}
+void CTarvaneOptions::SetGamma(qorScene*, float value) { SetGammaSlider(this, value, appliedGamma); }
 
 void CTarvaneOptions::Show(qorScene* scene) {
   FillVideoModes(scene);
   CScriptSystem* scripts = scene->GetScriptSystem();
-  for (const char* name : {"MUSICVOLUME", "SOUNDVOLUME", "DETAIL"})
-    if (CGUISlider* slider = Slider(name)) slider->SetValue(scripts->GetGlobalNumber(name));
+  ShowVolumeSliders(scene, this);
+  if (CGUISlider* detail = FindSlider(this, "DETAIL")) detail->SetValue(scripts->GetGlobalNumber("DETAIL"));
   if (CGUITextItem* effects = Box("SPECIALFX")) effects->checked = IsTrue(scripts->GetGlobalNumber("SPECIALFX"));
   if (CGUITextItem* fullScreen = Box("FS")) fullScreen->checked = ReadOption(*scene, option::kFullScreenCheckbox);
   ShowLanguage();
@@ -129,15 +123,13 @@ void CTarvaneOptions::Update(qorScene* scene) {
     combos->ResetStates(CComboMap::kResetAll);
   }
   if (!visible) return;
-  if (CGUISlider* gamma = Slider("GAMMA"); gamma && gamma->GetValue() != appliedGamma) {
-    appliedGamma = gamma->GetValue();
+  if (const std::optional<float> gamma = MovedGamma(this, appliedGamma)) {
+    appliedGamma = *gamma;
     if (auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu")) menu->SetGamma(scene, appliedGamma);
   }
-  CGUISlider* sound = Slider("SOUNDVOLUME");
-  CGUISlider* music = Slider("MUSICVOLUME");
-  if (sound && music) ApplyVolumes(scene, sound->GetValue(), music->GetValue());
+  ApplyVolumeSliders(scene, this);
   CScriptSystem* scripts = scene->GetScriptSystem();
-  if (CGUISlider* detail = Slider("DETAIL")) scripts->SetGlobalNumber("DETAIL", detail->GetValue());
+  if (CGUISlider* detail = FindSlider(this, "DETAIL")) scripts->SetGlobalNumber("DETAIL", detail->GetValue());
   if (CGUITextItem* effects = Box("SPECIALFX")) scripts->SetGlobalNumber("SPECIALFX", effects->checked ? 1.0f : 0.0f);
   StoreLanguage(scene);
 }

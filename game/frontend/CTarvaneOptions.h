@@ -45,7 +45,6 @@ class CTarvaneOptions : public CGUIFrameWindow {
   CGUIScrollList* languages = nullptr;
 
  private:
-  CGUISlider* Slider(const char* name);
   CGUITextItem* Box(const char* name);
   void FillVideoModes(qorScene* scene);
   // The language of the file the game reads at its start.

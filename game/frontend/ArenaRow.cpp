@@ -1,0 +1,19 @@
+#include "frontend/ArenaRow.h"
+
+#include <cstring>
+
+#include "frontend/Arenas.h"
+#include "frontend/CGUIScrollList.h"
+#include "frontend/GUIBuilder.h"
+#include "frontend/Localization.h"
+
+CGUIScrollList* AddArenaRow(OwnedControls& owner, CGUIWindow* window, qorScene* scene) {
+  CGUIWindow* row = AddPanel(owner, window, 0, 0, 270, 20);
+  const char* label = Translate("Arena:");
+  const auto n = static_cast<int32_t>(std::strlen(label));
+  AddLabel(owner, row, 0, 0, 12 * n + 8, 17, label, {12, 16, 10, 9});
+  auto* arenas = owner.Add(row, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
+  for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
+  arenas->SetSelected(0);
+  return arenas;
+}
