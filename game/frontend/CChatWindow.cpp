@@ -39,6 +39,7 @@ CChatWindow::CChatWindow(qorScene* scene)
   history->SetMargins(4, 4, 4, 4);
   CGUIWindow* row = AddPanel(m_controls, this, 20, 115, 262, 20);
   input = AddTextItem(m_controls, row, scene, 0, 0, 192, 15, "", kSmall);
+  input->textIsName = false;
   scene->GetConsole()->AddKeyListener(input);
   sendButton = AddTextItem(m_controls, row, scene, 192, 0, 32, 15, Translate("Send"), kSmall);
   closeButton = AddTextItem(m_controls, row, scene, 224, 0, 38, 15, Translate("Close"), kSmall);
@@ -50,6 +51,8 @@ void CChatWindow::AddLine(qorScene* scene, const char* text, D3DCOLOR colour) {
   look.colour = colour;
   look.wrap = true;
   CGUILabel* line = AddLabel(m_controls, history, 25, 0, 262, 15, text ? text : "", look);
+  // Windows find each other by name, and a line could read as any of them.
+  line->name.clear();
   line->FitHeightToText(scene);
   if (history->children.size() > kHistoryLines) m_controls.Delete(history->children.front());
   history->LayoutChildren();

@@ -81,7 +81,11 @@ void CGUITextItem::OnClick(int32_t px, int32_t py) {
 // A field left editing in a window that was hidden waits: its keys are another field's now.
 void CGUITextItem::OnKeyDown(int32_t virtualKey, int32_t, int32_t, bool) {
   if (!editing || !IsOnScreen(this)) return;
-  if (virtualKey == VK_BACK && !name.empty()) name.pop_back();
+  if (virtualKey == VK_BACK && placeholder) {
+    TakePlaceholder();  // all of it, as the first character would
+  } else if (virtualKey == VK_BACK && !name.empty()) {
+    name.pop_back();
+  }
   if (virtualKey == VK_RETURN) {
     editing = false;
     PostEvent(this, kGUIEventEditEnded, id);
@@ -90,6 +94,7 @@ void CGUITextItem::OnKeyDown(int32_t virtualKey, int32_t, int32_t, bool) {
 
 void CGUITextItem::OnChar(int32_t character, int32_t) {
   if (!editing || !IsOnScreen(this) || character < 32 || character > 125) return;
+  TakePlaceholder();
   if ((static_cast<int32_t>(name.size()) + 1) * advance < width) name += static_cast<char>(character);
 }
 
@@ -97,6 +102,7 @@ void CGUITextItem::BeginEdit() {
   if (editing || !visible) return;
   editing = true;
   savedText = name;
+  m_savedPlaceholder = placeholder;
   PostEvent(this, kGUIEventEditBegun, id);
 }
 
@@ -110,5 +116,12 @@ void CGUITextItem::CancelEdit() {
   if (!editing || !visible) return;
   editing = false;
   name = savedText;
+  placeholder = m_savedPlaceholder;
   PostEvent(this, kGUIEventEditCancelled, id);
+}
+
+void CGUITextItem::TakePlaceholder() {
+  if (!placeholder) return;
+  placeholder = false;
+  name.clear();
 }

@@ -39,14 +39,23 @@ class CGUITextItem : public CGUIMenuItem, public CKeyListener {
   // The item's choice: ticked for a check box, the last one clicked otherwise.
   bool IsHighlighted() const { return checkable ? checked : selected; }
   const std::string& GetText() const { return name; }
-  void SetText(const std::string& text) { name = text; }
+  void SetText(const std::string& text) {
+    name = text;
+    placeholder = false;
+  }
 
   bool editing = false;
   // Off for a text the player or a peer writes (a saved game's name, a typed field): windows
   // find their controls and each other by name, and such a text could be any of them.
   bool textIsName = true;
+  // The text only offers itself until the player types: the first key replaces it.
+  bool placeholder = false;
   std::string savedText;
   CTexture* borderTexture = nullptr;
+
+ private:
+  void TakePlaceholder();
+  bool m_savedPlaceholder = false;
 };
 
 // The keyboard types: the console is open, or a shown edit field is being edited. The game's

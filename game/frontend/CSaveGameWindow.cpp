@@ -53,6 +53,7 @@ void CSaveGameWindow::FillSlots(qorScene* scene) {
   names.push_back(Translate("New Saved Game"));
   std::vector<CGUITextItem*> items = FillList(scene, names, kSaveSlotTag);
   slots->LayoutChildren();
+  items.back()->placeholder = true;
   items.back()->BeginEdit();
   FitList(scene);
 }

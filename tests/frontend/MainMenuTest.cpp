@@ -2,6 +2,7 @@
 // stages across frames and gives up with a message when its arena never comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,16 @@ class MainMenuTest : public GameTest {
     dynamic_cast<CGUISlider*>(Control("NewGame", "DIFFICULTY"))->SetValue(difficulty);
     ClickOn("NewGame", "OK");
     return FramesUntil([&] { return !NewGame()->IsStarting(); }, 200) && LevelBoard() != nullptr;
+  }
+  // The windows drawn over a black screen, as the back buffer holds them.
+  std::vector<D3DCOLOR> RenderOnBlack() {
+    IDirect3DDevice8* device = scene->GetDevice();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    gui->Render(device, scene.get());
+    device->EndScene();
+    return BackBuffer();
   }
 };
 
@@ -130,13 +141,7 @@ TEST_F(MainMenuTest, TheHoveredItemTurnsRed) {
   CGUIObject* item = Control("MainMenu", "CREDITS");
   Frame();
   auto redAt = [&](int x, int y) {
-    IDirect3DDevice8* device = scene->GetDevice();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    device->BeginScene();
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    gui->Render(device, scene.get());
-    device->EndScene();
-    const std::vector<D3DCOLOR> pixels = BackBuffer();
+    const std::vector<D3DCOLOR> pixels = RenderOnBlack();
     int red = 0, white = 0;
     for (int py = y; py < y + 16; ++py)
       for (int px = x; px < x + 275; ++px) {
@@ -331,6 +336,37 @@ TEST_F(MainMenuTest, TheArenaListHoldsTheTenArenasInOrder) {
   ASSERT_EQ(modes->GetCount(), 4);
   EXPECT_EQ(modes->items[3]->text, "Single player (black)");
   EXPECT_FLOAT_EQ(dynamic_cast<CGUISlider*>(Control("NewGame", "DIFFICULTY"))->GetValue(), 0.5f);
+}
+
+// The mode the up arrow reaches from the first is the black single-player one, drawn whole: a
+// row too long for the list is set closer, never cut to its first words.
+TEST_F(MainMenuTest, TheBlackSinglePlayerModeIsShownWholeInItsRow) {
+  ShowWindow(scene.get(), "LOGO", false);
+  ClickOn("MainMenu", "NEW GAME");
+  auto* modes = dynamic_cast<CGUIScrollList*>(Control("NewGame", "GAMEMODE"));
+  ASSERT_NE(modes, nullptr);
+  Click(modes->upArrow.x + 4, modes->upArrow.y + 3);
+  ASSERT_EQ(modes->GetSelected(), 3);
+  CGUILabel* row = modes->items[3].get();
+  EXPECT_EQ(row->text, "Single player (black)");
+  const std::vector<D3DCOLOR> shown = RenderOnBlack();
+  row->SetHidden();
+  const std::vector<D3DCOLOR> blank = RenderOnBlack();
+  row->SetShown();
+  // The row's text lies left of the border drawn before the arrows.
+  const int rowRight = modes->x + modes->width - 18;
+  int left = kWidth, right = -1;
+  for (int py = modes->y; py < modes->y + modes->height; ++py)
+    for (int px = modes->x; px < modes->x + modes->width; ++px) {
+      const size_t at = static_cast<size_t>(py) * kWidth + static_cast<size_t>(px);
+      if (shown[at] == blank[at] || (shown[at] & 0xFF) < 0xA0) continue;
+      left = std::min(left, px);
+      right = std::max(right, px);
+    }
+  ASSERT_GE(right, 0) << "the row is drawn";
+  EXPECT_LT(right, rowRight) << "inside the row";
+  const auto letters = static_cast<int>(row->text.size());
+  EXPECT_GE(right - left, (letters - 1) * row->advance - 2) << "from the first letter to the closing bracket";
 }
 
 }  // namespace

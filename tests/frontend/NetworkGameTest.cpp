@@ -407,6 +407,24 @@ TEST_F(NetworkGameTest, ChatLinesThatReadAsItsButtonsLeaveTheButtonsWorking) {
   EXPECT_FALSE(Chat()->visible);
 }
 
+// What the other side sends, or the player types into the chat, may read as a window's name: the
+// game still finds its windows by theirs, the chat for the next line, the status for the clock.
+TEST_F(NetworkGameTest, ChatTextThatReadsAsAWindowsNameLeavesTheWindowsFound) {
+  HostAndStart();
+  CChatWindow* chat = Chat();
+  auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
+  Send("Game Status");
+  Send("#DARKTIME 30");
+  EXPECT_TRUE(WaitUntil([&] { return status->blackTime == 30.0f; }, 5.0)) << status->blackTime;
+  TypeInto(chat->input, "game status");
+  ASSERT_TRUE(chat->input->editing);
+  Send("#DARKTIME 45");
+  EXPECT_TRUE(WaitUntil([&] { return status->blackTime == 45.0f; }, 5.0)) << status->blackTime;
+  Send("Chat");
+  Send("after");
+  EXPECT_TRUE(WaitUntil([&] { return chat->GetLineCount() == 3; }, 5.0)) << chat->GetLineCount();
+}
+
 // A received word wider than the history is broken over lines, and the words after it follow:
 // the line's label is as tall as the lines it needs, so the history lays out all of them.
 TEST_F(NetworkGameTest, AChatWordWiderThanTheHistoryIsShownWholeWithTheWordsAfterIt) {

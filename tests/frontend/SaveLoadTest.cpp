@@ -211,6 +211,34 @@ TEST_F(SaveLoadTest, TheSaveListShowsTheGamesAndANewSlotAndAnOverwriteAsksFirst)
   EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"a.pgn", "b.c.pgn"})) << "one file, and no leftovers";
 }
 
+// The new slot's name is offered, not kept: the first key typed replaces it, and a save with
+// nothing typed takes it as it stands. A saved game's own name, clicked, is typed on.
+TEST_F(SaveLoadTest, TheFirstKeyTypedIntoTheNewSlotReplacesItsName) {
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4"});
+  const struct {
+    const char* slot;
+    const char* typed;
+    const char* file;
+  } cases[] = {{"New Saved Game", "desert1", "desert1.pgn"},
+               {"New Saved Game", "", "New Saved Game.pgn"},
+               {"desert1", "b", "desert1b.pgn"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenMenu();
+    ClickOn("GameMenu", "Save Game");
+    ASSERT_TRUE(Shown("SaveGame"));
+    CGUITextItem* slot = SlotNamed(Save()->slots, c.slot);
+    ASSERT_NE(slot, nullptr);
+    if (!slot->editing) Click(slot->x + 5, slot->y + 5);
+    GameTest::Type(c.typed);
+    ClickButton(Save(), 0);
+    EXPECT_FALSE(Shown("SaveGame"));
+    EXPECT_TRUE(fs::exists(std::string("Saved Games/") + c.file));
+  }
+  EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"New Saved Game.pgn", "desert1.pgn", "desert1b.pgn"}));
+}
+
 TEST_F(SaveLoadTest, ANameThatIsNoPlainFileNameIsRefusedAndNothingIsWrittenElsewhere) {
   StartGame(0, kModeTwoPlayers);
   Play({"e4", "e5"});
