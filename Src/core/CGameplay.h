@@ -7,8 +7,8 @@
 
 #include "core/CLevelAction.h"
 #include "core/CSceneObject.h"
+#include "core/ObjectHandle.h"
 #include "platform/win32/WinTypes.h"
-#include "script/ObjectHandle.h"
 
 class CPMTemplate;
 class CTeleport;

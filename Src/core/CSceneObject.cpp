@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/CLevel.h"
-#include "script/ObjectHandle.h"
+#include "core/ObjectHandle.h"
 #include "platform/crt/CrtString.h"
 
 CSceneObject::CSceneObject() { RegisterLiveObject(this); }

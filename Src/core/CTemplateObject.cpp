@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/CBoundingBox.h"
 #include "core/CFrustum.h"
 #include "core/CollectedTriangle.h"
 #include "core/HitInfo.h"
 #include "core/IntersectRayTriangle.h"
+#include "core/ObjectHandle.h"
 #include "core/Quaternion.h"
 #include "core/StringUtil.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
-#include "physics/CBoundingBox.h"
 #include "platform/crt/Rand.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/Matrix4.h"
+#include "core/ObjectHandle.h"
 #include "core/Vec3.h"
 #include "physics/CCharacterAnimSet.h"
 #include "physics/CPhysicsObject.h"
-#include "script/ObjectHandle.h"
 
 class CCar;
 class CCarPart;

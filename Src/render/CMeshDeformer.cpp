@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
@@ -9,7 +10,6 @@
 #include "platform/crt/CrtString.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // others through the collapse map.
 #include <cmath>
 
+#include "core/CBoundingBox.h"
 #include "core/CFrustum.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
-#include "physics/CBoundingBox.h"
 #include "render/CPMTemplate.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
@@ -16,7 +17,6 @@
 #include "platform/crt/Rand.h"
 #include "render/CTexture.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

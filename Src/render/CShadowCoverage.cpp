@@ -8,6 +8,7 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/HitInfo.h"
+#include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
@@ -17,7 +18,6 @@
 #include "platform/PathResolver.h"
 #include "render/CPMTemplate.h"
 #include "render/MaterialParams.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 
