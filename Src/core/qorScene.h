@@ -227,6 +227,8 @@ class qorScene : public CSceneObject {
   const std::map<std::string, std::unique_ptr<CLevel>>& GetLevels() const { return m_levels; }
   // The current level's water, null without a level.
   qorWater* GetLevelWater() const;
+  // The current level has water and the camera is below its surface.
+  bool IsCameraUnderWater() const;
   // The current level's time in seconds, 0 without a level.
   float GetTime() const;
 

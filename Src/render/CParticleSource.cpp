@@ -13,7 +13,6 @@
 #include "core/StringUtil.h"
 #include "core/WrapAround.h"
 #include "core/qorScene.h"
-#include "effects/qorWater.h"
 #include "platform/crt/Rand.h"
 #include "render/CTexture.h"
 #include "script/CScriptSystem.h"
@@ -278,10 +277,7 @@ bool CParticleSource::Update(qorScene* scene) {
 // --- Drawing.
 
 bool CParticleSource::IsHidden(qorScene* scene) const {
-  if (m_underwater) {
-    qorWater* water = scene->GetLevelWater();
-    if (!water || !water->IsUnderWater()) return true;
-  }
+  if (m_underwater && !scene->IsCameraUnderWater()) return true;
   if (!m_drawOffscreen && (scene->IsMirroredPass() || scene->IsRefractionPass())) return true;
   return m_sprite == nullptr;
 }
