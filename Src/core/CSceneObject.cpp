@@ -58,6 +58,8 @@ void CSceneObject::CollectTriangles(std::vector<CollectedTriangle>&, const CFrus
 
 bool CSceneObject::OnCommand(qorScene*, int32_t, void*) { return false; }
 
+void CSceneObject::FaceTowards(const Vec3&, bool) {}
+
 CRoadNetwork* CSceneObject::AsRoadNetwork() { return nullptr; }
 CSceneObject* CSceneObject::AsReservedA() { return nullptr; }
 CSceneObject* CSceneObject::AsModelObject() { return nullptr; }

@@ -4,9 +4,9 @@
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/DynamicVertexBuffer.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
-#include "render/DynamicVertexBuffer.h"
 #include "core/HitInfo.h"
 #include "core/ParseValue.h"
 #include "effects/CFlowerManager.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/DynamicVertexBuffer.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
 #include "effects/tlSkyDome.h"
 #include "render/CTexture.h"
-#include "render/DynamicVertexBuffer.h"
 
 namespace {
 

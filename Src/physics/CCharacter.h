@@ -63,7 +63,7 @@ class CCharacter : public CPhysicsObject {
     return -1;
   }
   // Sets the target heading; the heading turns towards it at the turn rate.
-  void FaceTowards(const Vec3& point, bool toward);
+  void FaceTowards(const Vec3& point, bool toward) override;
   void Spawn(qorScene* scene, const Vec3& point, float angle);
 
   // The car it sits in; null when it sits in none or the car is gone.
