@@ -6,9 +6,8 @@
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
-#include "script/CScriptSystem.h"
+#include "core/CScriptHost.h"
 #include "core/ConsoleCommand.h"
-#include "effects/qorWater.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/crt/CrtString.h"
 #include "platform/win32/MessageQueue.h"
@@ -106,8 +105,8 @@ void CConsole::Execute(const char* text, bool fromCode, qorScene* scene) {
 void CConsole::Broadcast(qorScene* scene, ConsoleCommand& command) {
   if (!scene) return;
   scene->OnCommand(scene, kCommandConsole, &command);
-  scene->GetScriptSystem()->OnCommand(scene, kCommandConsole, &command);
-  if (CSceneObject* water = scene->GetLevelWater()) water->OnCommand(scene, kCommandConsole, &command);
+  scene->GetScriptHost()->OnCommand(scene, kCommandConsole, &command);
+  if (CSceneObject* water = scene->GetLevelWaterObject()) water->OnCommand(scene, kCommandConsole, &command);
   CLevel* level = scene->GetLevel();
   if (!level) return;
   // Objects join and leave through the pending lists, so the list holds still; the count is

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/CConsole.h"
-#include "render/DynamicVertexBuffer.h"
+#include "core/DynamicVertexBuffer.h"
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
-#include "gui/ScreenOverlayItem.h"
+#include "core/ScreenOverlayItem.h"
 #include "platform/d3d8/d3d8.h"
 #include "core/qorScene.h"
 
@@ -228,6 +228,6 @@ void CConsole::RenderClosedOverlay(IDirect3DDevice8* device, qorScene* scene) {
                            30 * scale, 0xFFFFFFFF, 1.0f, 1.0f, 1, 0.0f);
     item.clipWidth = static_cast<int32_t>(viewport.Width);
     item.clipHeight = static_cast<int32_t>(viewport.Height);
-    scene->GetGUIManager()->QueueOverlayItem(item);
+    scene->QueueOverlayItem(item);
   }
 }

@@ -2,7 +2,7 @@
 // register, unregister or destroy listeners: such changes wait until the event is delivered.
 #include "core/CConsole.h"
 #include "core/CKeyListener.h"
-#include "script/CScriptSystem.h"
+#include "core/CScriptHost.h"
 #include "core/qorScene.h"
 
 namespace {
@@ -19,7 +19,7 @@ KeyMessage decodeKeyMessage(LPARAM lParam) {
 
 // Scripts get the key after the listeners; a missing function or a script error is ignored.
 void raiseKeyEvent(qorScene* scene, const char* event, int32_t code) {
-  if (scene) scene->GetScriptSystem()->CallEvent(event, {code});
+  if (scene) scene->GetScriptHost()->CallEvent(event, {code});
 }
 }  // namespace
 

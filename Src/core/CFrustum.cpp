@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/DrawLine3D.h"
+#include "core/DrawLine3D.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/CLevelAction.h"
 #include "core/CSceneObject.h"
+#include "core/ObjectHandle.h"
 #include "platform/win32/WinTypes.h"
-#include "script/ObjectHandle.h"
 
 class CPMTemplate;
 class CTeleport;
@@ -33,7 +33,7 @@ class CGameplay : public CSceneObject {
   virtual bool OnLevelStart(qorScene* scene);
 
   // A new emitter of flying papers and leaves in the current level, as its own; false without
-  // a current level. Each call adds another.
+  // a current level. Each call adds another. The effects, which own the papers, define it.
   bool CreateFlyingPapers(qorScene* scene);
 
   void RunLevelActions(qorScene* scene);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "render/CPMTemplate.h"
 #include "core/CTemplateObject.h"
 
 bool CObjectSensor::CreateDeviceObjects(IDirect3DDevice8*, qorScene*) {
@@ -69,7 +68,7 @@ bool CObjectSensor::FindInCone(const CTemplateObject* asking, const Vec3& apex, 
 CPMTemplate* CObjectSensor::GetObjectInfo(CTemplateObject* object, Vec3& position, float& radius) {
   CPMTemplate* modelTemplate = object->GetTemplate();
   position = object->GetDrawMatrix().GetTranslation();
-  radius = modelTemplate->GetRadius();
+  radius = object->GetTemplateRadius();
   return modelTemplate;
 }
 

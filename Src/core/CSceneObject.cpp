@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/CLevel.h"
-#include "script/ObjectHandle.h"
+#include "core/ObjectHandle.h"
 #include "platform/crt/CrtString.h"
 
 CSceneObject::CSceneObject() { RegisterLiveObject(this); }
@@ -57,6 +57,8 @@ bool CSceneObject::ReservedQuery(uintptr_t, uintptr_t, uintptr_t) { return false
 void CSceneObject::CollectTriangles(std::vector<CollectedTriangle>&, const CFrustum&) {}
 
 bool CSceneObject::OnCommand(qorScene*, int32_t, void*) { return false; }
+
+void CSceneObject::FaceTowards(const Vec3&, bool) {}
 
 CRoadNetwork* CSceneObject::AsRoadNetwork() { return nullptr; }
 CSceneObject* CSceneObject::AsReservedA() { return nullptr; }

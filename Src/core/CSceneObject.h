@@ -70,6 +70,8 @@ class CSceneObject {
   virtual void CollectTriangles(std::vector<CollectedTriangle>& triangles, const CFrustum& volume);
   // Results are ignored by every sender but the scene's own callers.
   virtual bool OnCommand(qorScene* scene, int32_t id, void* data);
+  // Turns towards the point, or away from it; only characters turn, every other object stays.
+  virtual void FaceTowards(const Vec3& point, bool toward);
   // Type queries: a class answers with itself, every other class with null.
   virtual CRoadNetwork* AsRoadNetwork();
   virtual CSceneObject* AsReservedA();

@@ -3,7 +3,6 @@
 #include "core/CGameplay.h"
 #include "core/CommandRecord.h"
 #include "core/qorScene.h"
-#include "physics/CCharacter.h"
 
 CTeleport::CTeleport() { SetKind(kKindTeleport); }
 
@@ -33,7 +32,6 @@ bool CTeleport::Arrive(qorScene* scene, CSceneObject* arriving) {
   arriving->OnCommand(scene, kCommandRecord, &place);
   // The player walks out facing away from the gate.
   CGameplay* game = scene->GetGame();
-  CCharacter* character = arriving->AsCharacter();
-  if (game && character && game->GetPlayer() == arriving) character->FaceTowards(m_position + 70.0f * forward, true);
+  if (game && game->GetPlayer() == arriving) arriving->FaceTowards(m_position + 70.0f * forward, true);
   return true;
 }

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/CBoundingBox.h"
 #include "core/CFrustum.h"
+#include "core/CScriptHost.h"
 #include "core/CollectedTriangle.h"
 #include "core/HitInfo.h"
 #include "core/IntersectRayTriangle.h"
+#include "core/ObjectHandle.h"
 #include "core/Quaternion.h"
 #include "core/StringUtil.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
-#include "effects/qorWater.h"
-#include "physics/CBoundingBox.h"
 #include "platform/crt/Rand.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
-#include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 
@@ -84,8 +83,8 @@ Vec3 CTemplateObject::GetVertexPosition(uint32_t vertex) const {
 
 bool CTemplateObject::CallEvent(qorScene* scene, const char* event, uint32_t number) {
   if (m_eventPrefix.empty()) return false;
-  CScriptSystem* host = scene ? scene->GetScriptSystem() : nullptr;
-  if (!host || !host->GetState()) return false;
+  CScriptHost* host = scene ? scene->GetScriptHost() : nullptr;
+  if (!host || !host->HasState()) return false;
   std::string name = m_eventPrefix + "_" + event;
   return host->CallEvent(name.c_str(), {ObjectToHandle(this), static_cast<double>(number)});
 }
@@ -108,7 +107,7 @@ int32_t CTemplateObject::Render(IDirect3DDevice8* device, qorScene* scene) {
   AdvanceFade(scene->GetDT());
   if (m_fade <= 0.0f) return 0;
   if (scene->IsMirroredPass() && !m_reflected) {
-    qorWater* water = scene->GetLevelWater();
+    CSceneObject* water = scene->GetLevelWaterObject();
     if (water && water->IsRenderable()) return 0;
   }
   if (m_renderEventEnabled) m_renderEventEnabled = CallEvent(scene, "Render", 0);
@@ -271,6 +270,8 @@ void CTemplateObject::SetGenNormals(bool generate) {
   m_genNormals = generate;
   if (m_template && generate) m_template->BuildAdjacency(this);
 }
+
+float CTemplateObject::GetTemplateRadius() const { return m_template->GetRadius(); }
 
 void CTemplateObject::ComputeBoundingSphere(const Matrix4& matrix) {
   if (!m_template) return;

@@ -177,6 +177,8 @@ class CTemplateObject : public CSceneObject {
   }
   // The world sphere of the template under the matrix becomes the object's bounding sphere.
   void ComputeBoundingSphere(const Matrix4& matrix);
+  // The template's own radius; only for an object that has a template.
+  float GetTemplateRadius() const;
   const Vec3& GetSphereCentre() const { return m_sphereCentre; }
   float GetSphereRadius() const { return m_sphereRadius; }
 

@@ -7,8 +7,8 @@
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/CSoundManager.h"
+#include "core/CSplashPicture.h"
 #include "core/FrameRate.h"
-#include "gui/GUIPicture.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Directories.h"
 #include "platform/win32/EntryPoint.h"
@@ -51,13 +51,12 @@ float splashLevel(DWORD elapsed) {
   return 1.0f;
 }
 
-void drawSplash(qorScene& scene, GUIPicture& picture, DWORD elapsed) {
+void drawSplash(qorScene& scene, CSplashPicture& picture, DWORD elapsed) {
   IDirect3DDevice8* device = scene.GetDevice();
   device->BeginScene();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   DWORD grey = static_cast<DWORD>(splashLevel(elapsed) * 255.0f) & 0xFF;
-  picture.SetColor(0xFF000000 | grey << 16 | grey << 8 | grey);
-  picture.Render(device, &scene, nullptr);
+  picture.Draw(device, &scene, 0xFF000000 | grey << 16 | grey << 8 | grey);
   device->EndScene();
   device->Present(nullptr, nullptr, nullptr, nullptr);
 }
@@ -65,18 +64,14 @@ void drawSplash(qorScene& scene, GUIPicture& picture, DWORD elapsed) {
 // False when the window was closed meanwhile: WM_QUIT is then in `message`.
 bool showSplash(CApp& app, const char* file, MSG& message) {
   qorScene& scene = app.GetScene();
-  GUIPicture picture(file, kSplashFormat);
-  if (picture.GetPictureWidth() == 0) LogMessage(scene.GetConsole(), "Splash picture [%s] can't be shown", file);
-  picture.SetPos(0, 0);
-  picture.SetSize(static_cast<int32_t>(scene.GetViewport().Width), static_cast<int32_t>(scene.GetViewport().Height));
-  picture.Show(&scene);
-  SetGUIRenderStates(scene.GetDevice());
+  std::unique_ptr<CSplashPicture> picture = scene.CreateSplashPicture(file, kSplashFormat);
+  if (!picture->HasPicture()) LogMessage(scene.GetConsole(), "Splash picture [%s] can't be shown", file);
   if (!waitTicks(kSplashDelay, message)) return false;
   DWORD start = GetTickCount();
   for (DWORD elapsed = 0; (elapsed = GetTickCount() - start) <= kSplashTime;) {
     if (!takeMessages(message)) return false;
     // A full-screen window that lost the desktop has given up its device until it is back.
-    if (app.IsReady() && scene.GetDevice()) drawSplash(scene, picture, elapsed);
+    if (app.IsReady() && scene.GetDevice()) drawSplash(scene, *picture, elapsed);
     // The fade needs no more pictures than the game's frame rate; more would only spend a core.
     DWORD spent = GetTickCount() - start - elapsed;
     if (spent < kSplashFramePeriod) Sleep(kSplashFramePeriod - spent);

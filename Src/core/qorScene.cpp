@@ -9,13 +9,14 @@
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/CSplashPicture.h"
+#include "core/DynamicVertexBuffer.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
 #include "render/CTexture.h"
 #include "render/CVBManager.h"
 #include "core/ConsoleCommand.h"
-#include "render/DynamicVertexBuffer.h"
 #include "render/MaterialParams.h"
 #include "core/SceneLocks.h"
 #include "editor/CDialogDatabase.h"
@@ -142,6 +143,14 @@ std::string qorScene::MakeLightmapMaterialName(uint32_t a, uint32_t b) {
 }
 
 float qorScene::GetScriptGlobal(const char* name) const { return m_scriptSystem->GetGlobalNumber(name); }
+
+CScriptHost* qorScene::GetScriptHost() const { return m_scriptSystem.get(); }
+
+void qorScene::QueueOverlayItem(const ScreenOverlayItem& item) { m_guiManager.QueueOverlayItem(item); }
+
+std::unique_ptr<CSplashPicture> qorScene::CreateSplashPicture(const char* file, D3DFORMAT format) {
+  return m_guiManager.CreateSplashPicture(this, file, format);
+}
 
 void qorScene::RegisterDeviceResource(const std::string& name, void* resource) {
   m_deviceResources.emplace_back(resource, name);

@@ -30,7 +30,9 @@ class CGameplay;
 class CLightManager;
 class CMaterial;
 class CPMTemplate;
+class CScriptHost;
 class CScriptSystem;
+class CSplashPicture;
 class CStringTable;
 class CTexture;
 class CVBManager;
@@ -41,6 +43,7 @@ class ID3DXRenderToSurface;
 class qorShadowManager;
 class qorWater;
 struct MaterialParams;
+struct ScreenOverlayItem;
 
 // The ground quad of a decal shadow: a footprint of width x depth units in its own frame,
 // mapped onto one cell of its material's texture.
@@ -120,8 +123,14 @@ class qorScene : public CSceneObject {
   // The key combo map, a key listener of the console for the scene's whole life.
   CComboMap* GetCombos() const { return m_combos.get(); }
   CGUIManager* GetGUIManager() { return &m_guiManager; }
+  // Through the GUI manager: an item drawn over the screen this frame, and a splash picture of
+  // the start (a picture file over the whole viewport, shown, with the GUI's render states set).
+  void QueueOverlayItem(const ScreenOverlayItem& item);
+  std::unique_ptr<CSplashPicture> CreateSplashPicture(const char* file, D3DFORMAT format);
   // The Lua host, for the scene's whole life.
   CScriptSystem* GetScriptSystem() const { return m_scriptSystem.get(); }
+  // The same host, as the layers below the scripts raise its events.
+  CScriptHost* GetScriptHost() const;
   CCDPlayer& GetCDAudio() { return m_cdAudio; }
   CFrustum* GetFrustum() { return &m_frustum; }
   // The frame update ages the wind field every frame and flips the sensor while a level is
@@ -131,6 +140,8 @@ class qorScene : public CSceneObject {
   CStringTable* GetStringTable() const { return m_stringTable.get(); }
   CDialogDatabase* GetDialogDatabase() const { return m_dialogs.get(); }
   tlSkyDome* GetSkyDome() { return &m_skyDome; }
+  // The sky dome's direction of the sun.
+  Vec3 GetSunDirection() const;
   CWeather* GetWeather() const { return m_weather.get(); }
   // Replaces and deletes the previous weather.
   void SetWeather(std::unique_ptr<CWeather> weather);
@@ -227,6 +238,10 @@ class qorScene : public CSceneObject {
   const std::map<std::string, std::unique_ptr<CLevel>>& GetLevels() const { return m_levels; }
   // The current level's water, null without a level.
   qorWater* GetLevelWater() const;
+  // The same water as a scene object.
+  CSceneObject* GetLevelWaterObject() const;
+  // The current level has water and the camera is below its surface.
+  bool IsCameraUnderWater() const;
   // The current level's time in seconds, 0 without a level.
   float GetTime() const;
 

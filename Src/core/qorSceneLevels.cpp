@@ -37,6 +37,13 @@ void qorScene::ReleaseLevelObjects(CLevel* level) {
 
 qorWater* qorScene::GetLevelWater() const { return m_level ? m_level->GetWater() : nullptr; }
 
+CSceneObject* qorScene::GetLevelWaterObject() const { return GetLevelWater(); }
+
+bool qorScene::IsCameraUnderWater() const {
+  const qorWater* water = GetLevelWater();
+  return water && water->IsUnderWater();
+}
+
 float qorScene::GetTime() const { return m_level ? m_level->GetTime() : 0.0f; }
 
 bool qorScene::LoadEmptyLevel(const char* name) {

@@ -5,7 +5,6 @@
 #include "core/CLevel.h"
 #include "script/CScriptSystem.h"
 #include "core/ParseValue.h"
-#include "effects/qorWater.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "core/qorLibErrors.h"
 #include "core/qorScene.h"
@@ -40,9 +39,8 @@ void qorScene::SetFOVAndClipPlanes(float fov, float nearPlane, float farPlane) {
   float aspect = m_viewport.Height == 0 ? 4.0f / 3.0f
                                         : static_cast<float>(m_viewport.Width) / static_cast<float>(m_viewport.Height);
   float angle = fov * kDegreesToRadians;
-  qorWater* water = GetLevelWater();
   // Under water the fog ends the view, so the far plane follows the fog.
-  bool underWater = water && ParseBool(GetSetting("WaterRefl"), false) && water->IsUnderWater() && !m_mirroredPass;
+  bool underWater = ParseBool(GetSetting("WaterRefl"), false) && IsCameraUnderWater() && !m_mirroredPass;
   float backgroundFar = underWater ? m_fog.end + 1000.0f : farPlane;
   float shift = (farPlane - nearPlane) * (underWater ? 0.000002f : 0.000005f);
   m_backgroundProjection = perspective(angle, aspect, nearPlane, backgroundFar);

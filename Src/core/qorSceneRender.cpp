@@ -4,9 +4,9 @@
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/DynamicVertexBuffer.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
-#include "render/DynamicVertexBuffer.h"
 #include "core/HitInfo.h"
 #include "core/ParseValue.h"
 #include "effects/CFlowerManager.h"
@@ -258,8 +258,7 @@ int32_t qorScene::Render(IDirect3DDevice8* device, qorScene*) {
   if (!(m_mirroredPass && !waterRefl)) {
     if (m_skyDomeEnabled) addDrawn(count, m_skyDome.Render(device, this));
     if (m_weatherEnabled && m_weather) addDrawn(count, m_weather->Render(device, this));
-    qorWater* water = GetLevelWater();
-    m_skyDome.ApplySunLight(this, device, water && water->IsUnderWater());
+    m_skyDome.ApplySunLight(this, device, IsCameraUnderWater());
   }
   // What the sky drew tells the water whether its sky image holds anything.
   if (m_reflectionPass) return count;

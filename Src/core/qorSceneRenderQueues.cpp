@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/DynamicVertexBuffer.h"
 #include "render/CMaterial.h"
 #include "render/CTexture.h"
 #include "render/CTextureProjector.h"
-#include "render/DynamicVertexBuffer.h"
 #include "render/MaterialParams.h"
 #include "core/qorScene.h"
 

@@ -89,6 +89,8 @@ void qorScene::UpdateLevel() {
   m_level->UpdateObjects(this);
 }
 
+Vec3 qorScene::GetSunDirection() const { return m_skyDome.GetSunDirection(); }
+
 void qorScene::UpdateSky() {
   if (CSceneObject* sky = m_level->GetSky()) {
     sky->Update(this);

@@ -5,10 +5,10 @@
 #include <tuple>
 #include <utility>
 
+#include "core/DynamicVertexBuffer.h"
 #include "core/qorScene.h"
 #include "editor/CFloorGrid.h"
 #include "render/CTexture.h"
-#include "render/DynamicVertexBuffer.h"
 #include "render/MaterialParams.h"
 #include "render/StaticVertex.h"
 

@@ -8,6 +8,7 @@
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/ObjectHandle.h"
 #include "core/qorScene.h"
 #include "editor/CEditorLoadDialog.h"
 #include "editor/CEditorSaveDialog.h"
@@ -21,7 +22,6 @@
 #include "platform/win32/MessageBox.h"
 #include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

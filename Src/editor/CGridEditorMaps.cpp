@@ -7,6 +7,7 @@
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
@@ -21,7 +22,6 @@
 #include "platform/win32/Directories.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/CBoundingBox.h"
 #include "core/CLevel.h"
 #include "core/ScreenRay.h"
 #include "core/qorScene.h"
@@ -15,7 +16,6 @@
 #include "gui/CGUIMenuItem.h"
 #include "gui/CGUIModelView.h"
 #include "gui/GUIRect.h"
-#include "physics/CBoundingBox.h"
 #include "platform/win32/VirtualKeys.h"
 #include "render/CPMTemplate.h"
 

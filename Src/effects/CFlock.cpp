@@ -6,6 +6,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/ObjectHandle.h"
 #include "core/SphereContact.h"
 #include "core/StringUtil.h"
 #include "core/WrapAround.h"
@@ -13,7 +14,6 @@
 #include "platform/crt/CrtString.h"
 #include "platform/crt/Rand.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

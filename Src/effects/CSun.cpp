@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/DynamicVertexBuffer.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
 #include "effects/tlSkyDome.h"
 #include "render/CTexture.h"
-#include "render/DynamicVertexBuffer.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int32_t CSun::Render(IDirect3DDevice8* device, qorScene* scene) {
   DynamicVertexBuffer* buffer = scene->GetDynamicVB(kSunBuffer);
   if (!buffer) return 0;
   const int32_t copies = scene->IsReflectionPass() ? kStreakCopies : 1;
-  const float halfSize = IsCameraUnderWater(scene) ? 3.0f * m_size : m_size;
+  const float halfSize = scene->IsCameraUnderWater() ? 3.0f * m_size : m_size;
   UINT start = 0;
   auto* vertices = static_cast<Vertex*>(buffer->Lock(UINT(4 * copies), &start));
   if (!vertices) return 0;

@@ -146,7 +146,7 @@ void CWeather::SpawnCurtain(qorScene* scene) {
 }
 
 int32_t CWeather::Render(IDirect3DDevice8* device, qorScene* scene) {
-  const bool underWater = IsCameraUnderWater(scene);
+  const bool underWater = scene->IsCameraUnderWater();
   if (scene->IsReflectionPass() || !IsSkyPass(scene, underWater)) return 0;
   if (!m_created) return -1;
   const bool mirrored = scene->IsMirroredPass();

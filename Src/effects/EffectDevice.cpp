@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/qorScene.h"
-#include "effects/qorWater.h"
 #include "render/CSphereMesh.h"
 
 namespace {
@@ -42,11 +41,6 @@ void SetStage(IDirect3DDevice8* device, DWORD stage, DWORD colourOp, DWORD colou
 void DisableStage(IDirect3DDevice8* device, DWORD stage) {
   device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
-
-bool IsCameraUnderWater(const qorScene* scene) {
-  const qorWater* water = scene->GetLevelWater();
-  return water && water->IsUnderWater();
 }
 
 bool IsSkyPass(const qorScene* scene, bool underWater) {

@@ -17,8 +17,6 @@ void SetStage(IDirect3DDevice8* device, DWORD stage, DWORD colourOp, DWORD colou
               DWORD alphaOp, DWORD alphaArg1, DWORD alphaArg2);
 void DisableStage(IDirect3DDevice8* device, DWORD stage);
 
-// The current level's water has the camera below its surface.
-bool IsCameraUnderWater(const qorScene* scene);
 // The sky's passes: the view above the water and its mirror image from below; no refraction
 // image unless under the water, and from below only the mirrored view.
 bool IsSkyPass(const qorScene* scene, bool underWater);

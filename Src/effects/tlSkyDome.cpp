@@ -281,7 +281,7 @@ void tlSkyDome::AddPlanet(qorScene* scene, const std::string& name, float size, 
 
 int32_t tlSkyDome::Render(IDirect3DDevice8* device, qorScene* scene) {
   if (!m_created) return -1;
-  const bool underWater = IsCameraUnderWater(scene);
+  const bool underWater = scene->IsCameraUnderWater();
   ApplySunLight(scene, device, underWater);
   if (!IsSkyPass(scene, underWater)) return 0;
   const bool mirrored = scene->IsMirroredPass();

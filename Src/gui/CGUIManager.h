@@ -3,13 +3,16 @@
 // calls of their operations once a frame, draws them over the rendered frame together with the
 // screen overlay items queued for that frame, and raises the script event "gui_Update".
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/CSceneObject.h"
-#include "gui/ScreenOverlayItem.h"
+#include "core/ScreenOverlayItem.h"
+#include "platform/d3d8/d3d8.h"
 #include "platform/win32/WinTypes.h"
 
 class CGUIObject;
+class CSplashPicture;
 
 class CGUIManager : public CSceneObject {
  public:
@@ -46,6 +49,8 @@ class CGUIManager : public CSceneObject {
   bool BroadcastSaveSettings(qorScene* scene);
   // Drawn by the next GUI render.
   void QueueOverlayItem(const ScreenOverlayItem& item);
+  // A picture of the file over the whole viewport, shown, with the GUI's render states set.
+  std::unique_ptr<CSplashPicture> CreateSplashPicture(qorScene* scene, const char* file, D3DFORMAT format);
 
   // A control's destructor lets the manager forget it as captured or hovered.
   void OnControlDestroyed(CGUIObject* control);

@@ -1,9 +1,9 @@
 // The engine functions of the GUI: windows by name, the screen items that scripts queue and a
 // frame of the GUI alone.
 #include "core/CConsole.h"
+#include "core/ScreenOverlayItem.h"
 #include "core/qorScene.h"
 #include "gui/CGUIObject.h"
-#include "gui/ScreenOverlayItem.h"
 #include "platform/win32/MessageQueue.h"
 #include "script/CommandWords.h"
 #include "script/EngineCall.h"

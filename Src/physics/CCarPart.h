@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/Matrix4.h"
+#include "core/ObjectHandle.h"
 #include "core/Quaternion.h"
 #include "physics/CPhysicsObject.h"
 #include "physics/CarPartState.h"
-#include "script/ObjectHandle.h"
 
 class CParticleSource;
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/Matrix4.h"
+#include "core/ObjectHandle.h"
 #include "core/Vec3.h"
 #include "physics/CCharacterAnimSet.h"
 #include "physics/CPhysicsObject.h"
-#include "script/ObjectHandle.h"
 
 class CCar;
 class CCarPart;
@@ -63,7 +63,7 @@ class CCharacter : public CPhysicsObject {
     return -1;
   }
   // Sets the target heading; the heading turns towards it at the turn rate.
-  void FaceTowards(const Vec3& point, bool toward);
+  void FaceTowards(const Vec3& point, bool toward) override;
   void Spawn(qorScene* scene, const Vec3& point, float angle);
 
   // The car it sits in; null when it sits in none or the car is gone.

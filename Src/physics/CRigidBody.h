@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/CBoundingBox.h"
 #include "core/Matrix4.h"
+#include "core/ObjectHandle.h"
 #include "core/Vec3.h"
-#include "physics/CBoundingBox.h"
 #include "physics/CollisionShape.h"
-#include "script/ObjectHandle.h"
 
 class CContactList;
 class CLevel;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/CSceneObject.h"
+#include "core/ObjectHandle.h"
 #include "core/Vec3.h"
-#include "script/ObjectHandle.h"
 
 class CCar;
 class CCharacter;

@@ -3,9 +3,9 @@
 // 100 engine units) unless a field says otherwise.
 #include <vector>
 
+#include "core/CBoundingBox.h"
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
-#include "physics/CBoundingBox.h"
 #include "physics/CollisionPlane.h"
 
 struct ShapeSphere {

@@ -3,7 +3,7 @@
 // contacts, and its box.
 #include <vector>
 
-#include "physics/CBoundingBox.h"
+#include "core/CBoundingBox.h"
 #include "physics/CollisionPlane.h"
 
 struct ConvexPrimitive {

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "core/CScriptHost.h"
+#include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "core/CTemplateObject.h"
 #include "platform/crt/CrtString.h"
 #include "render/CPMTemplate.h"
-#include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 
@@ -31,12 +31,12 @@ bool fraction(float u, float lo, float hi, float& t) {
 
 void CMeshDeformer::Apply(qorScene* scene, const CPMTemplate& model, CTemplateObject* object, Vec4* vertices,
                           uint32_t count) {
-  CScriptSystem* script = scene ? scene->GetScriptSystem() : nullptr;
-  if (script && script->GetState() && !m_function.empty()) CallScript(*script, ObjectToHandle(object));
+  CScriptHost* script = scene ? scene->GetScriptHost() : nullptr;
+  if (script && script->HasState() && !m_function.empty()) CallScript(*script, ObjectToHandle(object));
   Displace(model.GetBoxMin(), model.GetBoxMax(), vertices, count);
 }
 
-void CSineWaveDeformer::CallScript(CScriptSystem& script, double handle) {
+void CSineWaveDeformer::CallScript(CScriptHost& script, double handle) {
   float results[4];
   if (!script.CallEvent(m_function.c_str(), {handle, m_amplitude, m_length, m_phase, m_mode}, results)) return;
   m_amplitude = results[0];
@@ -59,7 +59,7 @@ void CSineWaveDeformer::Displace(const Vec3& min, const Vec3& max, Vec4* vertice
   }
 }
 
-void CFinDeformer::CallScript(CScriptSystem& script, double handle) {
+void CFinDeformer::CallScript(CScriptHost& script, double handle) {
   float results[3];
   if (!script.CallEvent(m_function.c_str(), {handle, m_threshold, m_scale, m_offset}, results)) return;
   m_threshold = results[0];
@@ -76,7 +76,7 @@ void CFinDeformer::Displace(const Vec3&, const Vec3&, Vec4* vertices, uint32_t c
   }
 }
 
-void CTwistDeformer::CallScript(CScriptSystem& script, double handle) {
+void CTwistDeformer::CallScript(CScriptHost& script, double handle) {
   float results[2];
   if (!script.CallEvent(m_function.c_str(), {handle, m_xAmount, m_yAmount}, results)) return;
   m_xAmount = results[0];
@@ -94,7 +94,7 @@ void CTwistDeformer::Displace(const Vec3& min, const Vec3& max, Vec4* vertices, 
   }
 }
 
-void CWingsDeformer::CallScript(CScriptSystem& script, double handle) {
+void CWingsDeformer::CallScript(CScriptHost& script, double handle) {
   float results[3];
   if (!script.CallEvent(m_function.c_str(), {handle, m_amplitude, m_length, m_phase}, results)) return;
   m_amplitude = results[0];

@@ -14,7 +14,7 @@
 #include "core/Vec4.h"
 
 class CPMTemplate;
-class CScriptSystem;
+class CScriptHost;
 class CTemplateObject;
 class qorScene;
 
@@ -31,7 +31,7 @@ class CMeshDeformer {
  protected:
   // Calls the script function with the handle and the parameters; the results replace them when
   // the call succeeds (missing ones as 0).
-  virtual void CallScript(CScriptSystem& script, double handle) = 0;
+  virtual void CallScript(CScriptHost& script, double handle) = 0;
   virtual void Displace(const Vec3& min, const Vec3& max, Vec4* vertices, uint32_t count) const = 0;
 
   std::string m_function;
@@ -50,7 +50,7 @@ class CSineWaveDeformer : public CMeshDeformer {
   int32_t GetMode() const { return m_mode; }
 
  private:
-  void CallScript(CScriptSystem& script, double handle) override;
+  void CallScript(CScriptHost& script, double handle) override;
   void Displace(const Vec3& min, const Vec3& max, Vec4* vertices, uint32_t count) const override;
 
   float m_amplitude;
@@ -68,7 +68,7 @@ class CFinDeformer : public CMeshDeformer {
   float GetOffset() const { return m_offset; }
 
  private:
-  void CallScript(CScriptSystem& script, double handle) override;
+  void CallScript(CScriptHost& script, double handle) override;
   void Displace(const Vec3& min, const Vec3& max, Vec4* vertices, uint32_t count) const override;
 
   float m_threshold;
@@ -84,7 +84,7 @@ class CTwistDeformer : public CMeshDeformer {
   int32_t GetType() const override { return kTwist; }
 
  private:
-  void CallScript(CScriptSystem& script, double handle) override;
+  void CallScript(CScriptHost& script, double handle) override;
   void Displace(const Vec3& min, const Vec3& max, Vec4* vertices, uint32_t count) const override;
 
   float m_xAmount;
@@ -99,7 +99,7 @@ class CWingsDeformer : public CMeshDeformer {
   int32_t GetType() const override { return kWings; }
 
  private:
-  void CallScript(CScriptSystem& script, double handle) override;
+  void CallScript(CScriptHost& script, double handle) override;
   void Displace(const Vec3& min, const Vec3& max, Vec4* vertices, uint32_t count) const override;
 
   float m_amplitude;

@@ -240,7 +240,6 @@ class CPMTemplate : public CSceneObject {
   void HandOverStaticGathered(StaticPass& pass, const PMBatch& batch);
   int32_t DrawStaticCaustics(StaticPass& pass);
   void SetCausticsShaderConstants(StaticPass& pass);
-  static bool IsCameraUnderWater(qorScene* scene);
 
   // Culling of the dynamic path; false when the object is not to be drawn.
   bool CullDynamic(qorScene* scene, CTemplateObject* object);

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "core/CTemplateObject.h"
+#include "core/DynamicVertexBuffer.h"
 #include "core/Matrix3.h"
 #include "core/TransparentQueue.h"
 #include "core/qorScene.h"
 #include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
 #include "render/CTexture.h"
-#include "render/DynamicVertexBuffer.h"
 #include "render/PMDrawStates.h"
 
 namespace {

@@ -3,11 +3,10 @@
 // others through the collapse map.
 #include <cmath>
 
+#include "core/CBoundingBox.h"
 #include "core/CFrustum.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
-#include "effects/qorWater.h"
-#include "physics/CBoundingBox.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -39,8 +38,7 @@ bool beyondClipDistance(qorScene* scene, const Vec3& position, float reach) {
 
 // Under water the fog hides what lies beyond its end, or wholly behind the camera.
 bool hiddenByWaterFog(qorScene* scene, const CTemplateObject* object) {
-  qorWater* water = scene->GetLevelWater();
-  if (!water || !water->IsUnderWater()) return false;
+  if (!scene->IsCameraUnderWater()) return false;
   Vec3 c = object->GetSphereCentre().TransformCoord(scene->GetMatrix(qorScene::kMatrixView));
   float r = object->GetSphereRadius();
   float fogEnd = scene->GetFog().end;

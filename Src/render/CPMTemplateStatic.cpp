@@ -2,11 +2,9 @@
 // without level of detail, with bump mapping and underwater caustics.
 #include <algorithm>
 
-#include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/TransparentQueue.h"
 #include "core/qorScene.h"
-#include "effects/qorWater.h"
 #include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
 #include "render/CTexture.h"
@@ -85,7 +83,7 @@ int32_t CPMTemplate::RenderStaticBuffers(IDirect3DDevice8* device, qorScene* sce
     ObjectLight light(device, *object);
     pass.fogColour = fogColourOf(scene);
     drawn += DrawStaticTextured(pass, black);
-    if (AreCausticsEnabled() && object->GetCaustics() && !pass.mirrored && IsCameraUnderWater(scene))
+    if (AreCausticsEnabled() && object->GetCaustics() && !pass.mirrored && scene->IsCameraUnderWater())
       drawn += DrawStaticCaustics(pass);
     SetStage(device, 1, D3DTSS_TEXCOORDINDEX, 1);
     SetStage(device, 2, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -102,12 +100,6 @@ int32_t CPMTemplate::RenderStaticBuffers(IDirect3DDevice8* device, qorScene* sce
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
   return drawn;
-}
-
-bool CPMTemplate::IsCameraUnderWater(qorScene* scene) {
-  CLevel* level = scene->GetLevel();
-  qorWater* water = level ? level->GetWater() : nullptr;
-  return water && water->IsUnderWater();
 }
 
 void CPMTemplate::SwitchStaticTransparency(StaticPass& pass, bool transparent) {

@@ -6,17 +6,16 @@
 #include <map>
 
 #include "core/CLevel.h"
+#include "core/CScriptHost.h"
 #include "core/CTemplateObject.h"
+#include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
 #include "core/WrapAround.h"
 #include "core/qorScene.h"
-#include "effects/qorWater.h"
 #include "platform/crt/Rand.h"
 #include "render/CTexture.h"
-#include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 
@@ -164,7 +163,7 @@ CParticleSource::Particle CParticleSource::Spawn(qorScene* scene) {
 
 void CParticleSource::CallCreationFunction(qorScene* scene, Particle& particle) {
   if (m_creationFunction.empty()) return;
-  CScriptSystem* host = scene->GetScriptSystem();
+  CScriptHost* host = scene->GetScriptHost();
   if (!host) return;
   Vec3& p = particle.position;
   Vec3& v = particle.velocity;
@@ -270,18 +269,15 @@ bool CParticleSource::Update(qorScene* scene) {
     UpdateParticles(scene, dt);
   }
   if (m_particles.empty() && m_definition.particlesPerSecond == 0 && m_removeWhenEmpty) RemoveFromLevel(scene);
-  if (!m_updateFunction.empty() && scene->GetScriptSystem())
-    scene->GetScriptSystem()->CallEvent(m_updateFunction.c_str(), {ObjectToHandle(this)});
+  if (!m_updateFunction.empty() && scene->GetScriptHost())
+    scene->GetScriptHost()->CallEvent(m_updateFunction.c_str(), {ObjectToHandle(this)});
   return true;
 }
 
 // --- Drawing.
 
 bool CParticleSource::IsHidden(qorScene* scene) const {
-  if (m_underwater) {
-    qorWater* water = scene->GetLevelWater();
-    if (!water || !water->IsUnderWater()) return true;
-  }
+  if (m_underwater && !scene->IsCameraUnderWater()) return true;
   if (!m_drawOffscreen && (scene->IsMirroredPass() || scene->IsRefractionPass())) return true;
   return m_sprite == nullptr;
 }
@@ -384,8 +380,8 @@ int32_t CParticleSource::DrawCharge(qorScene* scene, const Particle& particle, c
 
 int32_t CParticleSource::Render(IDirect3DDevice8*, qorScene* scene) {
   if (IsHidden(scene)) return 0;
-  if (!m_updateFunction.empty() && scene->GetScriptSystem())
-    scene->GetScriptSystem()->CallEvent((m_updateFunction + "Render").c_str(), {ObjectToHandle(this)});
+  if (!m_updateFunction.empty() && scene->GetScriptHost())
+    scene->GetScriptHost()->CallEvent((m_updateFunction + "Render").c_str(), {ObjectToHandle(this)});
   int32_t kind = m_definition.blend == ParticleDefinition::kBlendAlpha ? kKindAlphaBlend : kKindAdditive;
   Axes axes = ViewAxes(scene);
   uint32_t perParticle = m_charge ? 32 : m_trail ? 2 * static_cast<uint32_t>(m_trailLength) : 2;

@@ -8,16 +8,15 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/HitInfo.h"
+#include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
 #include "core/qorScene.h"
-#include "effects/tlSkyDome.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 #include "render/CPMTemplate.h"
 #include "render/MaterialParams.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 
@@ -210,7 +209,7 @@ int32_t CShadowCoverage::Render(IDirect3DDevice8* device, qorScene* scene) {
 void CShadowCoverage::BuildShadows(qorScene* scene, float fromPercent, float toPercent) {
   size_t n = m_vertices.size();
   if (n == 0) return;
-  Vec3 ray = scene->GetSkyDome()->GetSunDirection() * kRayLength;
+  Vec3 ray = scene->GetSunDirection() * kRayLength;
   int32_t last = static_cast<int32_t>(n) - 1;
   int32_t first = std::clamp(sliceIndex(n, fromPercent), 0, last);
   int32_t end = std::clamp(sliceIndex(n, toPercent), 0, last);

@@ -100,15 +100,15 @@ void PushGlobal(lua_State* state, const char* name) {
   lua_rawget(state, LUA_GLOBALSINDEX);
 }
 
-}  // namespace
-
-void ScriptArg::Push(lua_State* state) const {
-  if (m_text) {
-    lua_pushstring(state, m_text);
+void PushArg(lua_State* state, const ScriptArg& arg) {
+  if (arg.GetText()) {
+    lua_pushstring(state, arg.GetText());
   } else {
-    lua_pushnumber(state, m_number);
+    lua_pushnumber(state, arg.GetNumber());
   }
 }
+
+}  // namespace
 
 CScriptSystem::CScriptSystem() {
   m_state = luaL_newstate();
@@ -192,7 +192,7 @@ bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> ar
     lua_settop(m_state, top);
     return false;
   }
-  for (const ScriptArg& arg : args) arg.Push(m_state);
+  for (const ScriptArg& arg : args) PushArg(m_state, arg);
   const int status = lua_pcall(m_state, argCount, resultCount, 0);
   CountError(status);
   if (status == 0) return true;

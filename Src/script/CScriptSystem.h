@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "core/CSceneObject.h"
+#include "core/CScriptHost.h"
 
 struct lua_State;
 
@@ -23,23 +23,7 @@ enum ScriptStatus : int32_t {
   kScriptHandlerError = 5,
 };
 
-// One argument of a script event: a number (object handles included) or a text.
-class ScriptArg {
- public:
-  ScriptArg(double number) : m_number(number) {}
-  ScriptArg(float number) : m_number(number) {}
-  ScriptArg(int32_t number) : m_number(number) {}
-  ScriptArg(const char* text) : m_text(text ? text : "") {}
-  ScriptArg(const std::string& text) : m_text(text.c_str()) {}
-
-  void Push(lua_State* state) const;
-
- private:
-  double m_number = 0.0;
-  const char* m_text = nullptr;
-};
-
-class CScriptSystem : public CSceneObject {
+class CScriptSystem : public CScriptHost {
  public:
   CScriptSystem();
   ~CScriptSystem() override;
@@ -56,6 +40,7 @@ class CScriptSystem : public CSceneObject {
 
   // Null when no state is open; raisers of events raise nothing then.
   lua_State* GetState() const { return m_state; }
+  bool HasState() const override { return m_state != nullptr; }
 
   // Runs Lua source or a precompiled chunk, told apart by the first byte. With a name, the
   // outcome is logged under that name.
@@ -63,13 +48,9 @@ class CScriptSystem : public CSceneObject {
   // "run <file>": the file, else its ".luab" form.
   void RunFile(qorScene* scene, const std::string& fileName);
 
-  // Raises the script event `name`: a protected call of the global function of that name with
-  // the arguments in order. True when the call succeeded; the results are then stored, a missing
-  // or non-numeric one as 0. A missing function and an error inside it fail silently and leave
-  // the results as they were.
-  bool CallEvent(const char* name, std::initializer_list<ScriptArg> args = {}, std::span<float> results = {});
-  // The same with results in full: object handles do not fit a float.
-  bool CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<double> results);
+  bool CallEvent(const char* name, std::initializer_list<ScriptArg> args = {},
+                 std::span<float> results = {}) override;
+  bool CallEvent(const char* name, std::initializer_list<ScriptArg> args, std::span<double> results) override;
   // Numbers, then one text; a result the function does not give (nil) keeps its value.
   bool CallEventKeeping(const char* name, std::initializer_list<ScriptArg> args, std::span<float> numbers,
                         std::string& text);

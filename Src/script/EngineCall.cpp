@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "script/ObjectHandle.h"
+#include "core/ObjectHandle.h"
 
 // The body's frame is left by a long jump on a script error.
 static_assert(std::is_trivially_destructible_v<EngineCall>);

@@ -1,7 +1,5 @@
 #include "frontend/CTarvaneGame.h"
 
-#include <new>
-
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
@@ -160,12 +158,6 @@ void CTarvaneGame::ReturnToMainMenu(qorScene* scene) {
   ShowMessage(scene, false, " ", 5, 5, 5.0f, 0, 0xFFFFFFFF, 24, 40, 20);
   FadeIn();
   m_musicTimer = 0.0f;
-}
-
-// This game's start hook: it logs the game's name first; null when memory runs out.
-CGameplay* CreateGame(qorScene* scene) {
-  LogMessage(scene->GetConsole(), "Quenmar 1.1");
-  return new (std::nothrow) CTarvaneGame(scene);
 }
 
 CTarvaneGame* GetTarvaneGame(qorScene* scene) { return scene ? dynamic_cast<CTarvaneGame*>(scene->GetGame()) : nullptr; }

@@ -14,11 +14,11 @@
 #include "core/CTemplateObject.h"
 #include "core/CollectedTriangle.h"
 #include "core/HitInfo.h"
+#include "core/ObjectHandle.h"
 #include "core/Quaternion.h"
 #include "core/TransparentQueue.h"
 #include "render/AlfWriter.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../platform/D3D8Fixture.h"
+#include "core/DynamicVertexBuffer.h"
 #include "render/CTexture.h"
-#include "render/DynamicVertexBuffer.h"
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
 

@@ -9,6 +9,7 @@
 
 #include "../physics/TestGame.h"
 #include "EditorTestUtil.h"
+#include "core/ObjectHandle.h"
 #include "editor/CEditorSaveDialog.h"
 #include "gui/CGUILabel.h"
 #include "gui/CGUIMenuItem.h"
@@ -16,7 +17,6 @@
 #include "physics/CPhysicsObject.h"
 #include "platform/crt/Rand.h"
 #include "render/CPMTemplate.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

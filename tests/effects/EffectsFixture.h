@@ -13,10 +13,10 @@
 #include "core/CLevel.h"
 #include "core/CollectedTriangle.h"
 #include "core/HitInfo.h"
+#include "core/ObjectHandle.h"
 #include "core/SphereContact.h"
 #include "platform/crt/Rand.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 // The plane y = height over the square |x|, |z| <= half, facing up.
 class GroundPlane : public CSceneObject {

@@ -9,10 +9,10 @@
 #include "EffectsFixture.h"
 #include "core/CTemplateObject.h"
 #include "core/ConsoleCommand.h"
+#include "core/ObjectHandle.h"
 #include "effects/CFlock.h"
 #include "effects/CWind.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "chess/CChessRecord.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/ObjectHandle.h"
 #include "core/StringUtil.h"
 #include "core/qorScene.h"
 #include "frontend/CTarvaneGame.h"
@@ -28,7 +29,6 @@
 #include "frontend/board/CChessSelector.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 struct BoardMessage {
   std::string text;

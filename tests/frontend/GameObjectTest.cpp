@@ -8,6 +8,7 @@
 #include "GameTestUtil.h"
 #include "core/CComboMap.h"
 #include "core/CTemplateObject.h"
+#include "core/ObjectHandle.h"
 #include "frontend/CChatWindow.h"
 #include "frontend/CChessBoardWindow.h"
 #include "frontend/CDragTool.h"
@@ -20,7 +21,6 @@
 #include "platform/win32/InputState.h"
 #include "platform/win32/VirtualKeys.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

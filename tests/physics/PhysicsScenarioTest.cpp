@@ -11,8 +11,8 @@
 #include "PhysicsTestUtil.h"
 #include "core/ConsoleCommand.h"
 #include "core/CSoundManager.h"
+#include "core/ObjectHandle.h"
 #include "physics/CRoadNetwork.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

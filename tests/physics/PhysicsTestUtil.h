@@ -13,6 +13,7 @@
 
 #include "../core/TempDirectory.h"
 #include "CollisionFileWriter.h"
+#include "core/CBoundingBox.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/Matrix4.h"
@@ -21,7 +22,6 @@
 #include "mesh/ModelFile.h"
 #include "mesh/Primitives.h"
 #include "models/Taxi.h"
-#include "physics/CBoundingBox.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
 #include "physics/CGroundPlane.h"

@@ -5,8 +5,8 @@
 #include "ParticleTestUtil.h"
 #include "core/CTemplateObject.h"
 #include "core/ConsoleCommand.h"
+#include "core/ObjectHandle.h"
 #include "platform/crt/Rand.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

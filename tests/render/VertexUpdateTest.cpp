@@ -8,10 +8,10 @@
 #include "../core/SceneTestUtil.h"
 #include "ModelFixture.h"
 #include "core/CTemplateObject.h"
+#include "core/ObjectHandle.h"
 #include "render/AlfWriter.h"
 #include "render/CMeshDeformer.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

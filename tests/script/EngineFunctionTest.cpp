@@ -4,8 +4,8 @@
 #include <limits>
 #include <set>
 
+#include "core/ObjectHandle.h"
 #include "script/EngineCall.h"
-#include "script/ObjectHandle.h"
 #include "ScriptTestUtil.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../core/SoundTestUtil.h"
+#include "core/ObjectHandle.h"
 #include "platform/d3d8/WindowedParameters.h"
 #include "core/CComboMap.h"
 #include "core/CLevel.h"
@@ -25,7 +26,6 @@
 #include "platform/win32/InputState.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/VirtualKeys.h"
-#include "script/ObjectHandle.h"
 #include "script/VideoModeList.h"
 #include "ScriptTestUtil.h"
 

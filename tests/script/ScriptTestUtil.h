@@ -13,7 +13,7 @@
 #include "../core/ConsoleTestUtil.h"
 #include "../core/BackBufferPixels.h"
 #include "../core/TempDirectory.h"
-#include "script/ObjectHandle.h"
+#include "core/ObjectHandle.h"
 #include "script/CScriptSystem.h"
 #include "script/EngineFunctions.h"
 #include "core/StreamFile.h"

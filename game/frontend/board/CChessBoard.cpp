@@ -9,6 +9,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/ConsoleCommand.h"
+#include "core/ObjectHandle.h"
 #include "core/qorScene.h"
 #include "frontend/CChessBoardWindow.h"
 #include "frontend/CDragTool.h"
@@ -23,7 +24,6 @@
 #include "gui/CMessageEngine.h"
 #include "platform/crt/Rand.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

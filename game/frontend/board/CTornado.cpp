@@ -11,11 +11,11 @@
 #include "core/CWindVortex.h"
 #include "core/ConsoleCommand.h"
 #include "core/Matrix4.h"
+#include "core/ObjectHandle.h"
 #include "core/qorScene.h"
 #include "platform/crt/Rand.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
 
 namespace {
 

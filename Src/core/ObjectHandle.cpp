@@ -1,4 +1,4 @@
-#include "script/ObjectHandle.h"
+#include "core/ObjectHandle.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "render/DrawLine3D.h"
+#include "core/DrawLine3D.h"
 
 #include "platform/d3d8/d3d8.h"
 

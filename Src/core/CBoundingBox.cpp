@@ -1,4 +1,4 @@
-#include "physics/CBoundingBox.h"
+#include "core/CBoundingBox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/DynamicVertexBuffer.h"
+#include "core/DynamicVertexBuffer.h"
 
 DynamicVertexBuffer::DynamicVertexBuffer(IDirect3DDevice8* device, DWORD fvf, UINT stride, DWORD usage,
                                          UINT capacity)
