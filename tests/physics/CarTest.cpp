@@ -135,14 +135,19 @@ TEST_F(CarTest, TuningComesFromTheTableThenCarSettingsAndTheSpeedWords) {
     EXPECT_FLOAT_EQ(sedan->GetTuning().maxSpeed, c.maxSpeed) << c.lines[0] << ", " << c.lines[1];
   }
 
-  // NaN from the script takes the floors too, and the engine's pitch reads no table from it.
-  const char* nan = "function CarSettings() return nil, 0/0, 0/0, nil, nil, 0/0 end";
+  // NaN and the infinities from the script take the floors too, and the values without a floor
+  // take 0; the engine's pitch reads no table from them and the solver takes them.
+  const char* nan = "function CarSettings() return 1/0, 0/0, 1/0, -1/0, nil, 0/0, -1/0 end";
   ASSERT_EQ(host->RunBuffer(&scene, nan, std::strlen(nan), nullptr), 0);
   CCar* broken = Insert("models\\sedan", Vec3(0, kStartHeight, 2000));
   const CarTuning& t = broken->GetTuning();
-  for (float value : {t.maxSpeed, t.defaultMaxSpeed, t.suspension, t.maxSteer}) EXPECT_FLOAT_EQ(value, 0.01f);
+  for (float value : {t.maxSpeed, t.defaultMaxSpeed, t.suspension, t.mass, t.maxSteer}) EXPECT_FLOAT_EQ(value, 0.01f);
+  EXPECT_EQ(t.force, 0.0f);
+  EXPECT_EQ(t.wheelDrop, 0.0f);
   Text(broken, "StartEngine");
-  Run(0.1f);
+  DriveTo(broken, Vec3(0, 0, -3000));
+  Run(0.5f);
+  EXPECT_TRUE(std::isfinite(broken->GetWorldMatrix().GetTranslation().y));
 }
 
 TEST_F(CarTest, SecurityCodesFollowTheCarCounter) {

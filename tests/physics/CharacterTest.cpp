@@ -2,6 +2,7 @@
 // points, damage and death, getting into and out of a car, and their reactions to a test player.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "core/CommandRecord.h"
 #include "core/ConsoleCommand.h"
 #include "physics/CCharacter.h"
+#include "physics/CRoadNetwork.h"
 #include "platform/crt/Rand.h"
 
 namespace {
@@ -276,15 +278,15 @@ TEST_F(CharacterCarTest, ADriversTargetMovesOnlyTheCarsTargetPoint) {
   EXPECT_LT(Apart(car->GetWorldMatrix().GetTranslation(), parked), 5.0f);
 }
 
-// Command lines whose numbers no float holds: the fuzzer's reproducers byte for byte, then lines
-// of the same kind. Each row goes, as a script's Cmd sends it, to a fresh taxi, the generated
-// pedestrian and a plain character, with a 20 ms step after each line, then to the taxi any
-// console words, with further steps. A refused line does nothing and each object logs it once;
-// no row may end the game in the solver.
+// Command lines whose numbers, or what they make of a stored value, no float holds: the fuzzer's
+// reproducers byte for byte, then lines of the same kind. Each row goes, as a script's Cmd sends
+// it, to a fresh taxi, the generated pedestrian and a plain character, with a 20 ms step after
+// each line, then to the taxi any console words, with further steps. A refused line does nothing
+// and each object that knows it logs it once; no row may end the game in the solver.
 TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
   struct Refusal {
     std::string word, number;
-    long times = 3;  // once by each object
+    long times = 3;  // once by each object, or by each that knows a word refused for what it makes
   };
   using Check = std::function<void(CCar*, CCharacter* pedestrian, CCharacter* plain)>;
   struct Case {
@@ -294,7 +296,11 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
     std::vector<std::string> console = {};  // to the taxi after the lines
     bool stays = true;  // nobody moves
     Check check = nullptr;
+    std::function<void(CCar*, CCharacter* plain)> setup = nullptr;
   };
+  // A long straight road for the driver.
+  CRoadNetwork road;
+  road.AddSegment(road.AddJunction(Vec3(0, 0, 0)), road.AddJunction(Vec3(0, 0, -20000)), 1000);
   const std::string ones40 = "1011111111111111111111111111111111111111";
   const std::string ones47 = "10011111111111111111111111111111111111111111111";  // the word's first 47
   auto speed = [](float expected) {
@@ -302,6 +308,7 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
       EXPECT_FLOAT_EQ(car->GetTuning().maxSpeed, expected);
     };
   };
+  const std::vector<std::string> moveTaxi = {"move", "taxi", "0", "90", "-3000"};
   const Case cases[] = {
       // The reproducers.
       {"spawn angle nan", {"spawn 0 0 0 nan"sv}, {{"spawn", "nan"}}},
@@ -343,9 +350,31 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
       {"anim yaw nan", {"anim walk 1 nan 30 0"sv}, {{"anim", "nan"}}},
       {"camera yaw nan", {"camera 1 nan"sv}, {{"camera", "nan"}}},
       {"console spawn nan", {}, {{"spawn", "nan", 1}}, {"spawn", "taxi", "0", "90", "0", "nan"}},
+      // What a word makes of a stored value.
+      {"maxspd times the default past the floats, then a console move", {"maxspd 1e38"sv}, {{"maxspd", "1e38", 1}},
+       moveTaxi, false, speed(30)},
+      {"a default near the largest float, then maxspd and a console move", {"defmaxspd 3e38"sv, "maxspd 1.5"sv},
+       {{"maxspd", "1.5", 1}}, moveTaxi, false, speed(30)},
+      {"a movement scale that takes the pushes past the floats, then a run",
+       {"movementscale 1e38"sv, "move 1000 0 0 1"sv}, {{"movementscale", "1e38", 2}}, {}, false,
+       [](CCar*, CCharacter* pedestrian, CCharacter* plain) {
+         EXPECT_EQ(pedestrian->movementScale, 1.0f);
+         EXPECT_EQ(plain->movementScale, 1.0f);
+       }},
+      {"a hating driver on a road with a speed scale past the floats", {"hate"sv, "speedscale -1e38"sv}, {}, {},
+       false,
+       [](CCar* car, CCharacter*, CCharacter* plain) {
+         ASSERT_EQ(plain->GetVehicle(), car);
+         EXPECT_EQ(car->GetTargetSpeed(), -FLT_MAX);
+       },
+       [&](CCar* car, CCharacter* plain) {
+         game->SetTestPlayer(Character(3000, 3000));
+         ASSERT_TRUE(plain->EnterVehicle(&scene, car, &road, CCharacter::kSeatDriver));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    game->SetTestPlayer(nullptr);  // the last row's went with its level
     level->Clear();
     ground.reset();
     ground = std::make_unique<TestGround>(*level);
@@ -353,6 +382,7 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
     CCharacter* pedestrian = Pedestrian(400, 0);
     CCharacter* plain = Character(-400, 0);
     for (int frame = 0; frame < 50; ++frame) Frame();
+    if (c.setup) c.setup(car, plain);
     const std::vector<CTemplateObject*> objects = {car, pedestrian, plain};
     std::vector<Vec3> before;
     for (CTemplateObject* object : objects) before.push_back(object->GetWorldMatrix().GetTranslation());
@@ -386,6 +416,7 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
     }
     if (c.check) c.check(car, pedestrian, plain);
   }
+  game->SetTestPlayer(nullptr);
 }
 
 TEST_F(CharacterTest, APlayersFelonyIsNoticedWithinItsRadius) {
