@@ -88,7 +88,10 @@ bool CCar::OnText(qorScene* scene, const char* line) {
   } else if (Is(word, "security")) {
     m_security = Number(w[1]);
   } else if (Is(word, "maxspd")) {
-    m_tuning.maxSpeed = Number(w[1]) * m_tuning.defaultMaxSpeed;
+    // A speed past the floats would reach the wheel joints as an infinity.
+    const double speed = static_cast<double>(Number(w[1])) * m_tuning.defaultMaxSpeed;
+    if (!commandwords::FitsFloat(speed)) return commandwords::Refuse(scene->GetConsole(), word, w[1]);
+    m_tuning.maxSpeed = static_cast<float>(speed);
     m_tuning.KeepUsable();
   } else if (Is(word, "defmaxspd")) {
     m_tuning.defaultMaxSpeed = Number(w[1]);

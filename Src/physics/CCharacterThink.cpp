@@ -2,6 +2,7 @@
 // into, wandering when idle, hate and fear of the player, attacks, and driving along a road
 // network.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "core/CommandRecord.h"
@@ -29,6 +30,12 @@ constexpr float kNearAhead = 350.0f, kFarAhead = 700.0f;
 constexpr float kLaneClearance = 220.0f;
 
 float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// A hating driver's speed. Both factors are floats but their product need not be one, and an
+// infinity would reach the wheel joints as NaN: it keeps to the largest float of its sign.
+float HatingSpeed(float maxSpeed, float scale) {
+  return static_cast<float>(std::clamp(static_cast<double>(maxSpeed) * scale, -double{FLT_MAX}, double{FLT_MAX}));
+}
 
 // The point a driver steers for: a little ahead along its lane, which brings it back onto the
 // lane after a turn. A car that has not reached the lane's start yet (it is turning in from a
@@ -305,7 +312,7 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
     car->SetTargetSpeed(0.0f);
   } else {
     car->DriveTo(aim);
-    if (attitude < 0.0f && attitude >= -100.0f) car->SetTargetSpeed(car->GetTuning().maxSpeed * speedScale);
+    if (attitude < 0.0f && attitude >= -100.0f) car->SetTargetSpeed(HatingSpeed(car->GetTuning().maxSpeed, speedScale));
   }
   if (CSceneObject* passenger = car->GetPassenger()) {
     passenger->SetNumber("money", passenger->GetNumber("money") - 0.3f * dt);

@@ -1,5 +1,7 @@
 #include "physics/CarTuning.h"
 
+#include <cfloat>
+#include <cmath>
 #include <initializer_list>
 
 #include "platform/crt/CrtString.h"
@@ -61,9 +63,12 @@ void CarTuning::KeepUsable() {
   // Written so that NaN, which no comparison holds for, takes the floor too.
   auto floor = [](float& value) {
     constexpr float kFloor = 0.01f;
-    if (!(value >= kFloor)) value = kFloor;
+    if (!(value >= kFloor && value <= FLT_MAX)) value = kFloor;
   };
   for (float* value : {&maxSpeed, &defaultMaxSpeed, &maxSteer, &suspension, &mass, &wheelMass}) floor(*value);
+  for (float* value : {&force, &wheelDrop, &wheelTravel, &wheelFriction, &wheelOffset}) {
+    if (!std::isfinite(*value)) *value = 0.0f;
+  }
 }
 
 bool CarTuning::ReversesHoodAndBoot(const std::string& modelName) {

@@ -22,7 +22,8 @@ struct CarTuning {
 
   // The defaults, then the row of the model when the table has one.
   static CarTuning ForModel(const std::string& modelName);
-  // Values that are divided by or that stall every motor keep a small positive floor, NaN too.
+  // Values that are divided by or that stall every motor keep a small positive floor, which NaN
+  // and the infinities take too; the others take 0 for what is no finite number.
   void KeepUsable();
   // The hood and boot of these models open the other way, and the doors of the last one tip.
   static bool ReversesHoodAndBoot(const std::string& modelName);

@@ -32,25 +32,32 @@ inline int32_t Whole(const char* word) { return TruncateToInt32(std::atof(word))
 
 inline bool Is(const char* word, const char* name) { return crt::stricmp(word, name) == 0; }
 
-// A word the C library reads as a number that no float holds: NaN, an infinity, or one past the
-// float range. A word that is no number reads as 0 and is usable.
+// Neither NaN, nor an infinity, nor past the float range.
+inline bool FitsFloat(double value) { return std::fabs(value) <= FLT_MAX; }
+
+// A word the C library reads as a number that no float holds. A word that is no number reads as
+// 0 and is usable.
 inline bool IsUnusableNumber(const char* word) {
   char* end = nullptr;
   const double value = std::strtod(word, &end);
-  return end != word && !(std::fabs(value) <= FLT_MAX);
+  return end != word && !FitsFloat(value);
 }
 
 inline const char* Text(const char* word) { return word; }
 inline const char* Text(const std::string& word) { return word.c_str(); }
+
+// Logs that the command does nothing for its number; true.
+inline bool Refuse(CConsole* console, const char* word, const char* number) {
+  LogMessage(console, "Warning: command '%s' refused, '%s' is no usable number", word, number);
+  return true;
+}
 
 // A command whose number words, from `first` on, hold one that is unusable does nothing: ODE and
 // the integer conversions take no NaN or infinity. Logs the refusal; true when refused.
 template <typename WordList>
 bool RefuseUnusableNumbers(CConsole* console, const WordList& words, int count, int first) {
   for (int i = first; i < count; ++i) {
-    if (!IsUnusableNumber(Text(words[i]))) continue;
-    LogMessage(console, "Warning: command '%s' refused, '%s' is no usable number", Text(words[0]), Text(words[i]));
-    return true;
+    if (IsUnusableNumber(Text(words[i]))) return Refuse(console, Text(words[0]), Text(words[i]));
   }
   return false;
 }

@@ -87,6 +87,19 @@ inline LPALCRENDERSAMPLESSOFT AttachLoopback(CSoundManager& manager) {
   return device && manager.AttachDevice(device, attributes) ? render : nullptr;
 }
 
+// Interleaved stereo, as the loopback device renders it.
+inline std::vector<float> RenderStereo(LPALCRENDERSAMPLESSOFT render, ALCdevice* device, float seconds) {
+  std::vector<float> samples(static_cast<size_t>(seconds * kOutputRate) * 2);
+  render(device, samples.data(), static_cast<ALCsizei>(samples.size() / 2));
+  return samples;
+}
+
+// The level after gain changes have settled.
+inline float SettledLevel(LPALCRENDERSAMPLESSOFT render, ALCdevice* device) {
+  RenderStereo(render, device, 0.05f);
+  return Rms(RenderStereo(render, device, 0.2f));
+}
+
 // A scene (for the log and the frame time) and a sound manager rendering into memory.
 class LoopbackSound : public InTempDirectory {
  protected:
@@ -105,17 +118,8 @@ class LoopbackSound : public InTempDirectory {
 
   void Send(const std::string& line) { manager->OnCommand(scene.get(), kCommandText, const_cast<char*>(line.c_str())); }
 
-  // Interleaved stereo.
-  std::vector<float> Render(float seconds) {
-    std::vector<float> samples(static_cast<size_t>(seconds * kOutputRate) * 2);
-    render(manager->GetDevice(), samples.data(), static_cast<ALCsizei>(samples.size() / 2));
-    return samples;
-  }
-  // The level after gain changes have settled.
-  float Level() {
-    Render(0.05f);
-    return Rms(Render(0.2f));
-  }
+  std::vector<float> Render(float seconds) { return RenderStereo(render, manager->GetDevice(), seconds); }
+  float Level() { return SettledLevel(render, manager->GetDevice()); }
 
   bool Logged(const std::string& text) const {
     for (const std::string& line : scene->GetConsole()->GetLines())

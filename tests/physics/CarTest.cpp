@@ -12,8 +12,10 @@
 #include "../core/SoundTestUtil.h"
 #include "../core/BackBufferPixels.h"
 #include "PhysicsTestUtil.h"
+#include "core/CComboMap.h"
 #include "core/CommandRecord.h"
 #include "core/ConsoleCommand.h"
+#include "core/ObjectSound.h"
 #include "core/OffscreenDevice.h"
 #include "physics/CCar.h"
 
@@ -135,14 +137,19 @@ TEST_F(CarTest, TuningComesFromTheTableThenCarSettingsAndTheSpeedWords) {
     EXPECT_FLOAT_EQ(sedan->GetTuning().maxSpeed, c.maxSpeed) << c.lines[0] << ", " << c.lines[1];
   }
 
-  // NaN from the script takes the floors too, and the engine's pitch reads no table from it.
-  const char* nan = "function CarSettings() return nil, 0/0, 0/0, nil, nil, 0/0 end";
+  // NaN and the infinities from the script take the floors too, and the values without a floor
+  // take 0; the engine's pitch reads no table from them and the solver takes them.
+  const char* nan = "function CarSettings() return 1/0, 0/0, 1/0, -1/0, nil, 0/0, -1/0 end";
   ASSERT_EQ(host->RunBuffer(&scene, nan, std::strlen(nan), nullptr), 0);
   CCar* broken = Insert("models\\sedan", Vec3(0, kStartHeight, 2000));
   const CarTuning& t = broken->GetTuning();
-  for (float value : {t.maxSpeed, t.defaultMaxSpeed, t.suspension, t.maxSteer}) EXPECT_FLOAT_EQ(value, 0.01f);
+  for (float value : {t.maxSpeed, t.defaultMaxSpeed, t.suspension, t.mass, t.maxSteer}) EXPECT_FLOAT_EQ(value, 0.01f);
+  EXPECT_EQ(t.force, 0.0f);
+  EXPECT_EQ(t.wheelDrop, 0.0f);
   Text(broken, "StartEngine");
-  Run(0.1f);
+  DriveTo(broken, Vec3(0, 0, -3000));
+  Run(0.5f);
+  EXPECT_TRUE(std::isfinite(broken->GetWorldMatrix().GetTranslation().y));
 }
 
 TEST_F(CarTest, SecurityCodesFollowTheCarCounter) {
@@ -404,28 +411,53 @@ TEST_F(CarTest, ACarThatCannotHaveFourWheelsStandsStillWithoutCrashing) {
   }
 }
 
-// A parked car's engine, heard through OpenAL's loopback device: the computer's idles at 0.4,
-// the player's at 0.6, though both drive their motors the same way.
+// A car's engine as OpenAL renders it, against its own loop played at full gain where the
+// engine's source stands: the computer's car sounds at 0.4 + 0.25 g, the player's at 0.6 + 0.3 g,
+// g the part of the target speed reached, parked (g = 0) or driving.
 TEST_F(CarTest, TheEngineIsLouderInThePlayersCar) {
   CSoundManager manager;
-  ASSERT_NE(sound_test::AttachLoopback(manager), nullptr);
+  const LPALCRENDERSAMPLESSOFT render = sound_test::AttachLoopback(manager);
+  ASSERT_NE(render, nullptr);
   WriteFile("Sounds/car/low.wav", sound_test::WavBytes(11025, 1, sound_test::Tone(11025, 0.5f, 1)));
+  CComboMap* combos = scene.GetCombos();
+  combos->AddCombo('U', 'U', CComboMap::kNoKey);
   struct Case {
-    const char* control;
-    float gain;
+    bool player, drives;
+    float base, slope;
   };
-  float x = 0;
-  for (const Case& c : {Case{"nobody", 0.4f}, Case{"taxi", 0.6f}}) {
+  for (const Case& c : {Case{false, false, 0.4f, 0.25f}, Case{false, true, 0.4f, 0.25f}, Case{true, false, 0.6f, 0.3f},
+                        Case{true, true, 0.6f, 0.3f}}) {
+    SCOPED_TRACE(std::string(c.player ? "the player's car" : "the computer's car") + (c.drives ? ", driving" : ", parked"));
+    level->Clear();
+    ground.reset();
+    ground = std::make_unique<TestGround>(*level);
     CCar* car = Spawned("models\\taxi");
-    Text(car, "spawn " + std::to_string(x += 1000) + " 90 0 0");
     Text(car, "StartEngine");
-    Console(car, {"control", c.control});
-    Run(0.2f);
-    CSound* engine = manager.FindSound("Engine" + std::to_string(car->GetCarNumber()));
-    ASSERT_NE(engine, nullptr) << c.control;
-    ALfloat gain = 0;
-    alGetSourcef(engine->source, AL_GAIN, &gain);
-    EXPECT_NEAR(gain, c.gain, 1e-4f) << c.control;
+    // The player's car keeps the target speed it had and holds it while 'U' is held.
+    if (c.player && c.drives) DriveTo(car, Vec3(0, 0, -1e6f));
+    Console(car, {"control", c.player ? "taxi" : "nobody"});
+    if (!c.player && c.drives) DriveTo(car, Vec3(0, 0, -1e6f));
+    if (c.player && c.drives) combos->PressKey('U');
+    Run(3.0f);
+    combos->ReleaseKey('U');
+    const float g = c.drives ? std::min(1.0f, Speed(car) / car->GetTargetSpeed()) : 0.0f;
+    if (c.drives) {
+      ASSERT_GT(g, 0.1f);
+    }
+
+    const std::string engineName = "Engine" + std::to_string(car->GetCarNumber());
+    CSound* engine = manager.FindSound(engineName);
+    ASSERT_NE(engine, nullptr);
+    Vec3 at;
+    alGetSource3f(engine->source, AL_POSITION, &at.x, &at.y, &at.z);
+    const float heard = sound_test::SettledLevel(render, manager.GetDevice());
+    Text(car, "StopEngine");
+    ASSERT_EQ(manager.FindSound(engineName), nullptr);
+    PlayObjectSound(&scene, "Sounds\\car\\low.wav", "Reference", at, 1, 0, 0);
+    const float full = sound_test::SettledLevel(render, manager.GetDevice());
+    CloseObjectSound(&scene, "Reference", 0);
+    ASSERT_GT(full, 0.01f);
+    EXPECT_NEAR(heard / full, c.base + c.slope * g, 0.01f) << "g " << g;
   }
 }
 

@@ -2,11 +2,14 @@
 // points, damage and death, getting into and out of a car, and their reactions to a test player.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PhysicsTestUtil.h"
@@ -15,9 +18,12 @@
 #include "core/CommandRecord.h"
 #include "core/ConsoleCommand.h"
 #include "physics/CCharacter.h"
+#include "physics/CRoadNetwork.h"
 #include "platform/crt/Rand.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr float kDt = 0.02f;
 
@@ -272,61 +278,145 @@ TEST_F(CharacterCarTest, ADriversTargetMovesOnlyTheCarsTargetPoint) {
   EXPECT_LT(Apart(car->GetWorldMatrix().GetTranslation(), parked), 5.0f);
 }
 
-// Lines whose numbers no float holds, as the fuzzer found them, sent to the taxi, the generated
-// pedestrian and a plain character, each followed by world steps: each object refuses the line
-// with one log line and stays as it was. A whole number past the integers saturates.
+// Command lines whose numbers, or what they make of a stored value, no float holds: the fuzzer's
+// reproducers byte for byte, then lines of the same kind. Each row goes, as a script's Cmd sends
+// it, to a fresh taxi, the generated pedestrian and a plain character, with a 20 ms step after
+// each line, then to the taxi any console words, with further steps. A refused line does nothing
+// and each object that knows it logs it once; no row may end the game in the solver.
 TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
-  CCar* car = InsertCar("models\\taxi", Vec3(0, 90, 0));
-  CCharacter* pedestrian = Pedestrian(400, 0);
-  CCharacter* plain = Character(-400, 0);
-  for (int frame = 0; frame < 50; ++frame) Frame();
-  const std::vector<CSceneObject*> objects = {car, pedestrian, plain};
-  auto at = [](CSceneObject* object) { return static_cast<CTemplateObject*>(object->AsTemplateObject())->GetWorldMatrix().GetTranslation(); };
-  std::vector<Vec3> before;
-  for (CSceneObject* object : objects) before.push_back(at(object));
-
-  const std::string digits68 = "1001" + std::string(64, '1');
-  struct Case {
-    std::string line, word, bad;  // bad: the number refused, empty when the line is taken
+  struct Refusal {
+    std::string word, number;
+    long times = 3;  // once by each object, or by each that knows a word refused for what it makes
   };
+  using Check = std::function<void(CCar*, CCharacter* pedestrian, CCharacter* plain)>;
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> lines;
+    std::vector<Refusal> refusals = {};
+    std::vector<std::string> console = {};  // to the taxi after the lines
+    bool stays = true;  // nobody moves
+    Check check = nullptr;
+    std::function<void(CCar*, CCharacter* plain)> setup = nullptr;
+  };
+  // A long straight road for the driver.
+  CRoadNetwork road;
+  road.AddSegment(road.AddJunction(Vec3(0, 0, 0)), road.AddJunction(Vec3(0, 0, -20000)), 1000);
+  const std::string ones40 = "1011111111111111111111111111111111111111";
+  const std::string ones47 = "10011111111111111111111111111111111111111111111";  // the word's first 47
+  auto speed = [](float expected) {
+    return [expected](CCar* car, CCharacter*, CCharacter*) {
+      EXPECT_FLOAT_EQ(car->GetTuning().maxSpeed, expected);
+    };
+  };
+  const std::vector<std::string> moveTaxi = {"move", "taxi", "0", "90", "-3000"};
   const Case cases[] = {
-      {"spawn 0 0 0 nan", "spawn", "nan"},
-      {"spawn 0 0 0 inf", "spawn", "inf"},
-      {"spawn nan 0 0", "spawn", "nan"},
-      {"spawn 1" + std::string(39, '1'), "spawn", "1" + std::string(39, '1')},
-      {"spawn " + digits68 + " 0 200n 100 0 200 1.57", "spawn", digits68.substr(0, 47)},
-      {"maxspd nan", "maxspd", "nan"},
-      {"StartEngine", "", ""},
-      {"skin nan", "skin", "nan"},
-      {"skin 1e10", "", ""},
-      {"Damage -inf 0 0 0", "Damage", "-inf"},
-      {"target 0 0 3e38", "", ""},
-      {"move 1e39 0 0 1", "move", "1e39"},
-      {"anim walk 1 nan 30 0", "anim", "nan"},
-      {"camera 1 nan", "camera", "nan"},
+      // The reproducers.
+      {"spawn angle nan", {"spawn 0 0 0 nan"sv}, {{"spawn", "nan"}}},
+      {"spawn at nan", {"spawn nan 0 0"sv}, {{"spawn", "nan"}}},
+      {"spawn at 1.01e39", {"spawn 1011111111111111111111111111111111111111"sv}, {{"spawn", ones40}}},
+      {"spawn at 1e67, then the fuzzer's mangled lines",
+       {"spawn 10011111111111111111111111111111111111111111111111111111111111111111 0 200n 100 0 200 1.57"sv,
+        "skin 1"sv, "alpha 1.5"sv, "ExplodeParts"sv, "\342estore"sv,
+        "BreaoGlw\226\252\206\336\377\357?\245^/\261s\001v?_a\236ah\250\\\277\000\000\000\000\000\000\000\000?\037?("
+        "\333\223v\277\272\013\\\001;\334\357?Vu}\253\357\332\267\277\000\000\000\000\000\000\000\000ass 0 90 0"sv,
+        "BreakLoc\023\257\251\011\271+\340?\230r\306x6\000\000\000\000\000\000\000\000\332\326\005\261\033X\353?\0145pm"
+        "\260\202\335\277\020M\372E]\235\316\277\000\000\000\000\000\000\000\000k 0 90 0 500"sv,
+        "unlock leftdoor"sv, "lock rightdooCar 1"sv},
+       {{"spawn", ones47}},
+       {},
+       false,
+       [](CCar* car, CCharacter*, CCharacter*) {
+         EXPECT_EQ(car->FindPart(CCarPart::kHood)->GetParent(), nullptr) << "the parts flew";
+         for (CCarPart* part : car->GetParts()) EXPECT_EQ(part->GetSkin(), 1);
+       }},
+      {"maxspd nan, then the engine", {"maxspd nan"sv, "StartEngine"sv}, {{"maxspd", "nan"}}, {}, true, speed(30)},
+      {"skin nan", {"skin nan"sv}, {{"skin", "nan"}}},
+      // Of the same kind.
+      {"spawn angle inf", {"spawn 0 0 0 inf"sv}, {{"spawn", "inf"}}},
+      {"skin past the integers", {"skin 1e10"sv}, {}, {}, true,
+       [](CCar* car, CCharacter*, CCharacter*) {
+         for (CCarPart* part : car->GetParts()) EXPECT_EQ(part->GetSkin(), INT32_MAX);
+       }},
+      {"autoappear past the integers", {"autoappear 1e10"sv}, {}, {}, true,
+       [](CCar*, CCharacter* pedestrian, CCharacter* plain) {
+         EXPECT_EQ(pedestrian->autoAppear, INT32_MAX);
+         EXPECT_EQ(plain->autoAppear, INT32_MAX);
+       }},
+      {"Damage -inf", {"Damage -inf 0 0 0"sv}, {{"Damage", "-inf"}}, {}, true,
+       [](CCar*, CCharacter*, CCharacter* plain) { EXPECT_EQ(plain->GetHealth(), 100.0f); }},
+      {"target at 3e38", {"target 0 0 3e38"sv}, {}, {}, true,
+       [](CCar*, CCharacter*, CCharacter* plain) { EXPECT_EQ(plain->targetPoint, Vec3(0, 0, 3e38f)); }},
+      {"move to 1e39", {"move 1e39 0 0 1"sv}, {{"move", "1e39"}}},
+      {"anim yaw nan", {"anim walk 1 nan 30 0"sv}, {{"anim", "nan"}}},
+      {"camera yaw nan", {"camera 1 nan"sv}, {{"camera", "nan"}}},
+      {"console spawn nan", {}, {{"spawn", "nan", 1}}, {"spawn", "taxi", "0", "90", "0", "nan"}},
+      // What a word makes of a stored value.
+      {"maxspd times the default past the floats, then a console move", {"maxspd 1e38"sv}, {{"maxspd", "1e38", 1}},
+       moveTaxi, false, speed(30)},
+      {"a default near the largest float, then maxspd and a console move", {"defmaxspd 3e38"sv, "maxspd 1.5"sv},
+       {{"maxspd", "1.5", 1}}, moveTaxi, false, speed(30)},
+      {"a movement scale that takes the pushes past the floats, then a run",
+       {"movementscale 1e38"sv, "move 1000 0 0 1"sv}, {{"movementscale", "1e38", 2}}, {}, false,
+       [](CCar*, CCharacter* pedestrian, CCharacter* plain) {
+         EXPECT_EQ(pedestrian->movementScale, 1.0f);
+         EXPECT_EQ(plain->movementScale, 1.0f);
+       }},
+      {"a hating driver on a road with a speed scale past the floats", {"hate"sv, "speedscale -1e38"sv}, {}, {},
+       false,
+       [](CCar* car, CCharacter*, CCharacter* plain) {
+         ASSERT_EQ(plain->GetVehicle(), car);
+         EXPECT_EQ(car->GetTargetSpeed(), -FLT_MAX);
+       },
+       [&](CCar* car, CCharacter* plain) {
+         game->SetTestPlayer(Character(3000, 3000));
+         ASSERT_TRUE(plain->EnterVehicle(&scene, car, &road, CCharacter::kSeatDriver));
+       }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const std::string refusal = "Warning: command '" + c.word + "' refused, '" + c.bad + "' is no usable number";
-    const long logged = Logged(refusal);
-    for (CSceneObject* object : objects) object->OnCommand(&scene, kCommandText, const_cast<char*>(c.line.c_str()));
-    for (int frame = 0; frame < 3; ++frame) Frame();
-    if (!c.bad.empty()) EXPECT_EQ(Logged(refusal), logged + 3);
-    for (size_t i = 0; i < objects.size(); ++i) EXPECT_LT(Apart(at(objects[i]), before[i]), 5.0f) << i;
-  }
-  // The console's words to the car named.
-  const std::string refusal = "Warning: command 'spawn' refused, 'nan' is no usable number";
-  const long logged = Logged(refusal);
-  ConsoleCommand spawn{{"spawn", "taxi", "0", "90", "0", "nan"}, true};
-  car->OnCommand(&scene, kCommandConsole, &spawn);
-  for (int frame = 0; frame < 3; ++frame) Frame();
-  EXPECT_EQ(Logged(refusal), logged + 1);
-  EXPECT_LT(Apart(at(car), before[0]), 5.0f);
+    SCOPED_TRACE(c.what);
+    game->SetTestPlayer(nullptr);  // the last row's went with its level
+    level->Clear();
+    ground.reset();
+    ground = std::make_unique<TestGround>(*level);
+    CCar* car = InsertCar("models\\taxi", Vec3(0, 90, 0));
+    CCharacter* pedestrian = Pedestrian(400, 0);
+    CCharacter* plain = Character(-400, 0);
+    for (int frame = 0; frame < 50; ++frame) Frame();
+    if (c.setup) c.setup(car, plain);
+    const std::vector<CTemplateObject*> objects = {car, pedestrian, plain};
+    std::vector<Vec3> before;
+    for (CTemplateObject* object : objects) before.push_back(object->GetWorldMatrix().GetTranslation());
+    auto refusal = [](const Refusal& r) {
+      return "Warning: command '" + r.word + "' refused, '" + r.number + "' is no usable number";
+    };
+    std::vector<long> logged;
+    for (const Refusal& r : c.refusals) logged.push_back(Logged(refusal(r)));
 
-  EXPECT_FLOAT_EQ(car->GetTuning().maxSpeed, 30.0f);
-  for (CCarPart* part : car->GetParts()) EXPECT_EQ(part->GetSkin(), INT32_MAX);
-  EXPECT_EQ(plain->GetHealth(), 100.0f);
-  EXPECT_EQ(plain->targetPoint, Vec3(0, 0, 3e38f));
+    for (CTemplateObject* object : objects) {
+      for (std::string_view line : c.lines) {
+        Cmd(object, line);
+        Frame();
+      }
+    }
+    for (int frame = 0; frame < 25; ++frame) Frame();
+    if (!c.console.empty()) {
+      ConsoleCommand words{c.console, true};
+      car->OnCommand(&scene, kCommandConsole, &words);
+      for (int frame = 0; frame < 25; ++frame) Frame();
+    }
+
+    for (size_t i = 0; i < c.refusals.size(); ++i)
+      EXPECT_EQ(Logged(refusal(c.refusals[i])), logged[i] + c.refusals[i].times) << refusal(c.refusals[i]);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const Vec3 at = objects[i]->GetWorldMatrix().GetTranslation();
+      EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << i;
+      if (c.stays) {
+        EXPECT_LT(Apart(at, before[i]), 5.0f) << i;
+      }
+    }
+    if (c.check) c.check(car, pedestrian, plain);
+  }
+  game->SetTestPlayer(nullptr);
 }
 
 TEST_F(CharacterTest, APlayersFelonyIsNoticedWithinItsRadius) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -31,15 +30,7 @@ class PhysicsScenario : public PhysicsTest {
     PhysicsTest::TearDown();
   }
 
-  void Lua(const std::string& text) {
-    ASSERT_EQ(scene.GetScriptSystem()->RunBuffer(&scene, text.data(), text.size(), nullptr), 0) << text;
-  }
   float Global(const char* name) { return scene.GetScriptSystem()->GetGlobalNumber(name); }
-  static std::string Handle(const CSceneObject* object) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", ObjectToHandle(object));
-    return text;
-  }
   static float Height(const Crate& crate) { return crate.GetLocalMatrix().GetTranslation().y; }
   static Vec3 Velocity(const Crate& crate) { return crate.Body().GetLinearVelocity(); }
 };

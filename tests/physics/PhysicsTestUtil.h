@@ -3,10 +3,12 @@
 // stand their bodies on; and models and collision files made by the content generator's writers.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "physics/CRigidBody.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
+#include "script/ObjectHandle.h"
 
 inline void WriteBytes(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
@@ -149,6 +152,24 @@ class PhysicsTest : public InTempDirectory {
   long Logged(const std::string& line) const {
     const auto& lines = scene.GetConsole()->GetLines();
     return std::count(lines.begin(), lines.end(), line);
+  }
+  void Lua(const std::string& text) {
+    ASSERT_EQ(scene.GetScriptSystem()->RunBuffer(&scene, text.data(), text.size(), nullptr), 0) << text;
+  }
+  static std::string Handle(const CSceneObject* object) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", ObjectToHandle(object));
+    return text;
+  }
+  // A script's Cmd(object, line), every byte of the line in the script's string.
+  void Cmd(const CSceneObject* object, std::string_view line) {
+    std::string quoted;
+    for (unsigned char byte : line) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03u", byte);
+      quoted += escape;
+    }
+    Lua("Cmd(" + Handle(object) + ", \"" + quoted + "\")");
   }
   // Read by every update of the level.
   void Gravity(float g) { scene.GetScriptSystem()->SetGlobalNumber("G_GRAVITY", g); }
