@@ -108,7 +108,7 @@ class LoopbackSound : public InTempDirectory {
   // Interleaved stereo.
   std::vector<float> Render(float seconds) {
     std::vector<float> samples(static_cast<size_t>(seconds * kOutputRate) * 2);
-    render(manager->GetDevice(), samples.data(), static_cast<ALCsizei>(samples.size() / 2));
+    render(static_cast<ALCdevice*>(manager->GetDevice()), samples.data(), static_cast<ALCsizei>(samples.size() / 2));
     return samples;
   }
   // The level after gain changes have settled.
