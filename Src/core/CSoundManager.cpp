@@ -3,11 +3,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "core/CConsole.h"
 #include "core/CSound.h"
+#include "core/StringUtil.h"
 #include "platform/crt/CrtString.h"
 #include "platform/mixer/Mixer.h"
 #include "core/qorScene.h"
@@ -15,7 +15,6 @@
 namespace {
 CSoundManager* instance = nullptr;
 
-constexpr size_t kMaxLineLength = 254;
 constexpr int kMaxWords = 5;
 constexpr float kCleanInterval = 3.0f;
 // The music channel, the one the mixer's CD line turns.
@@ -44,15 +43,8 @@ struct CSoundManager::Words {
   std::string word[kMaxWords];
 
   explicit Words(const char* line) {
-    std::string text(line, strnlen(line, kMaxLineLength));
-    size_t at = 0;
-    for (int i = 0; i < kMaxWords; ++i) {
-      while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-      size_t end = at;
-      while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
-      word[i] = text.substr(at, end - at);
-      at = end;
-    }
+    const std::vector<std::string> found = CommandWords(line, kMaxWords);
+    for (size_t i = 0; i < found.size(); ++i) word[i] = found[i];
   }
   bool Is(const char* command) const { return crt::stricmp(word[0].c_str(), command) == 0; }
 };

@@ -1,7 +1,6 @@
 // The editor's text commands and its map files.
 #include <cctype>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/CLevel.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
+#include "core/StringUtil.h"
 #include "core/qorScene.h"
 #include "editor/CEditorTile.h"
 #include "editor/CFloorGrid.h"
@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr size_t kCommandLength = 254;
-constexpr size_t kCommandWords = 5;
 constexpr float kHalfPi = 1.57079632679490f;
 constexpr int32_t kFillBlock = 4;
 
@@ -44,9 +42,7 @@ bool isMapName(const char* name) {
 
 void CGridEditor::Command(qorScene* scene, const char* text) {
   ForgetDeadObjects();
-  std::istringstream line(std::string(text).substr(0, kCommandLength));
-  std::vector<std::string> words;
-  for (std::string word; words.size() < kCommandWords && line >> word;) words.push_back(word);
+  const std::vector<std::string> words = CommandWords(text);
   if (words.empty()) return;
   const char* command = words[0].c_str();
   const std::string argument = words.size() > 1 ? words[1] : "";
