@@ -87,7 +87,7 @@ void CCharacter::Think(qorScene* scene) {
   }
   if (!walkingToTarget && idleWalk && state == kStand && crt::rand() % 50 == 0) StartWandering();
   if (wandering) Wander(scene, player);
-  if (attitude >= -100.0f && attitude <= -1.0f) {
+  if (Hates()) {
     Hate(scene, player);
   } else if (attitude == kAfraid) {
     Afraid(player);
@@ -305,7 +305,7 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
     car->SetTargetSpeed(0.0f);
   } else {
     car->DriveTo(aim);
-    if (attitude < 0.0f && attitude >= -100.0f) car->SetTargetSpeed(car->GetTuning().maxSpeed * speedScale);
+    if (Hates()) car->SetTargetSpeed(car->GetTuning().maxSpeed * speedScale);
   }
   if (CSceneObject* passenger = car->GetPassenger()) {
     passenger->SetNumber("money", passenger->GetNumber("money") - 0.3f * dt);
@@ -320,6 +320,6 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
   if (courage > 0.0f && checkFelony && blockedTimer > 5.0f && player->GetNumber("felony") < 10.0f)
     player->SetNumber("felony", 10.0f);
   const bool stopped = !car->GetChassis() || car->GetChassis()->GetLinearVelocity().Length() < 1.0f;
-  if (autoOutOfCar && attitude < 0.0f && attitude >= -100.0f && stopped && DistanceTo(player) < 1000.0f)
+  if (autoOutOfCar && Hates() && stopped && DistanceTo(player) < 1000.0f)
     leaveRequest = true;
 }

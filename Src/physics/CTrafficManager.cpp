@@ -37,7 +37,7 @@ CCharacter* CharacterOf(const ObjectLink& link) {
   return object ? object->AsCharacter() : nullptr;
 }
 
-bool Hates(const CCharacter* character) { return character && character->attitude >= -100.0f && character->attitude <= -1.0f; }
+bool Hates(const CCharacter* character) { return character && character->Hates(); }
 
 void DisableBodiesOf(CTemplateObject* object) {
   if (CPhysicsObject* physics = object->AsPhysicsObject()) physics->DisableBodies();
