@@ -17,8 +17,3 @@ inline D3DMATRIX ToD3DMatrix(const Matrix4& matrix = Matrix4()) {
   std::memcpy(out.m, matrix.m, sizeof out.m);
   return out;
 }
-
-inline void DisableStage(IDirect3DDevice8* device, DWORD stage) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
