@@ -6,6 +6,7 @@
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.57079632679490f;
 constexpr int32_t kFillBlock = 4;
 
 // A name the save dialog could have typed: letters and digits, at most a title long. Anything

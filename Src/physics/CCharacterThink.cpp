@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/CommandRecord.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
 // Where a driver turns onto the next segment, about its turning circle before the lane's end. The
 // stop line before a junction lies a full stop at top speed ahead of the line past which a driver
 // is committed to crossing, and that line keeps a waiting car's nose out of a junction of roads

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
@@ -12,9 +13,6 @@
 #include "script/ObjectHandle.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // A wave of length 0 (a script may set one) has no shape: nothing moves rather than NaN.
 bool isWaveLength(float length) { return length != 0.0f && std::isfinite(length); }

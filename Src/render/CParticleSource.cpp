@@ -7,6 +7,7 @@
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
@@ -36,12 +37,6 @@ std::map<std::string, ParticleDefinition>& DefinitionCache() {
 float R() { return static_cast<float>(crt::rand() % 255); }
 
 float Lerp255(float low, float high) { return low + R() * (high - low) * kOneOver255; }
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  Vec3 out;
-  Vec3Cross(&out, a, b);
-  return out;
-}
 
 // Particles stay within 300 units of the camera.
 constexpr float kWrapHalf = 300.0f;
