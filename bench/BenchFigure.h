@@ -16,6 +16,7 @@
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/MathHelpers.h"
 #include "core/OffscreenDevice.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/D3D8Extensions.h"
@@ -49,7 +50,6 @@ inline void Finish(IDirect3DDevice8* device) {
 }
 
 constexpr int kSegments = 32, kRings = 32;  // 2 x 32 x 31 = 1,984 triangles
-constexpr float kPi = 3.1415927f;
 
 inline PMModel Figure() {
   PMModel model;

@@ -8,6 +8,7 @@
 #include "core/ParseValue.h"
 #include "core/WriteTGA24.h"
 #include "core/StreamFile.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/GlyphRasterizer.h"
@@ -95,8 +96,7 @@ RECT CConsole::GlyphCellBounds(int index, int width, int height) {
 }
 
 bool CConsole::ReleaseDeviceObjects() {
-  if (m_fontTexture) m_fontTexture->Release();
-  m_fontTexture = nullptr;
+  ReleaseInterface(m_fontTexture);
   return true;
 }
 

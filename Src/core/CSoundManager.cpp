@@ -1,12 +1,13 @@
 #include "core/CSoundManager.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "core/CConsole.h"
 #include "core/CSound.h"
+#include "core/StringUtil.h"
 #include "platform/crt/CrtString.h"
 #include "platform/mixer/Mixer.h"
 #include "core/qorScene.h"
@@ -14,7 +15,6 @@
 namespace {
 CSoundManager* instance = nullptr;
 
-constexpr size_t kMaxLineLength = 254;
 constexpr int kMaxWords = 5;
 constexpr float kCleanInterval = 3.0f;
 // The music channel, the one the mixer's CD line turns.
@@ -33,6 +33,9 @@ float number(const std::string& word) { return static_cast<float>(crt::atof(word
 
 // A failing OpenAL call without a context has no text to give.
 const char* errorText(const char* text) { return text ? text : "(no context)"; }
+
+ALCdevice* alcDevice(void* handle) { return static_cast<ALCdevice*>(handle); }
+ALCcontext* alcContext(void* handle) { return static_cast<ALCcontext*>(handle); }
 }  // namespace
 
 // The command word and its four arguments; missing ones are empty.
@@ -40,15 +43,8 @@ struct CSoundManager::Words {
   std::string word[kMaxWords];
 
   explicit Words(const char* line) {
-    std::string text(line, strnlen(line, kMaxLineLength));
-    size_t at = 0;
-    for (int i = 0; i < kMaxWords; ++i) {
-      while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-      size_t end = at;
-      while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
-      word[i] = text.substr(at, end - at);
-      at = end;
-    }
+    const std::vector<std::string> found = CommandWords(line, kMaxWords);
+    for (size_t i = 0; i < found.size(); ++i) word[i] = found[i];
   }
   bool Is(const char* command) const { return crt::stricmp(word[0].c_str(), command) == 0; }
 };
@@ -61,8 +57,8 @@ CSoundManager::CSoundManager() {
 CSoundManager::~CSoundManager() {
   Kill();
   alcMakeContextCurrent(nullptr);
-  if (m_context) alcDestroyContext(m_context);
-  if (m_device) alcCloseDevice(m_device);
+  if (m_context) alcDestroyContext(alcContext(m_context));
+  if (m_device) alcCloseDevice(alcDevice(m_device));
   if (instance == this) {
     instance = nullptr;
     mixer::SetVolumeObserver(nullptr);
@@ -87,11 +83,11 @@ bool CSoundManager::OpenDevice(const char* deviceName) {
   return AttachDevice(device, nullptr);
 }
 
-bool CSoundManager::AttachDevice(ALCdevice* device, const ALCint* attributes) {
+bool CSoundManager::AttachDevice(void* device, const int* attributes) {
   m_device = device;
-  m_context = alcCreateContext(device, attributes);
+  m_context = alcCreateContext(alcDevice(device), attributes);
   if (!CheckAlcError() || !m_context) return false;
-  alcMakeContextCurrent(m_context);
+  alcMakeContextCurrent(alcContext(m_context));
   const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
   alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
   alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
@@ -277,9 +273,9 @@ bool CSoundManager::CheckAlError() {
 }
 
 bool CSoundManager::CheckAlcError() {
-  ALCenum error = alcGetError(m_device);
+  ALCenum error = alcGetError(alcDevice(m_device));
   if (error == ALC_NO_ERROR) return true;
-  LogMessage(console(), "ALC error: %s", errorText(alcGetString(m_device, error)));
+  LogMessage(console(), "ALC error: %s", errorText(alcGetString(alcDevice(m_device), error)));
   m_cleanTimer = 0.0f;
   return false;
 }

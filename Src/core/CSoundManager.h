@@ -2,8 +2,6 @@
 // Plays every sound of the program through OpenAL. Scripts, the game and the vehicles drive it
 // with text lines sent to its OnCommand (id -1); the scene finds it under the name "OpenAL" and
 // updates it every frame. At most one exists, created by EnableOpenAL and kept to the end.
-#include <AL/alc.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,9 +37,10 @@ class CSoundManager : public CSceneObject {
 
   // The default device unless named.
   bool OpenDevice(const char* deviceName = nullptr);
-  // Takes the device over (it is closed with the manager) and makes a context on it; the
-  // attributes are those of alcCreateContext (a loopback device needs its format there).
-  bool AttachDevice(ALCdevice* device, const ALCint* attributes);
+  // Takes the device (an ALCdevice*) over, closing it with the manager, and makes a context on
+  // it; the attributes are those of alcCreateContext (a loopback device needs its format there).
+  // OpenAL's handles stay opaque here so that only the sound files include OpenAL.
+  bool AttachDevice(void* device, const int* attributes);
 
   // Sound survives the loss of the Direct3D device.
   bool ReleaseDeviceObjects() override { return true; }
@@ -71,7 +70,8 @@ class CSoundManager : public CSceneObject {
   const std::map<uint32_t, SoundBuffer>& GetBuffers() const { return m_buffers; }
   const std::unordered_map<std::string, std::unique_ptr<CSound>>& GetSounds() const { return m_sounds; }
   float GetGlobalGain() const { return m_globalGain; }
-  ALCdevice* GetDevice() const { return m_device; }
+  // The ALCdevice*.
+  void* GetDevice() const { return m_device; }
 
  private:
   struct Words;
@@ -94,8 +94,8 @@ class CSoundManager : public CSceneObject {
   float m_globalGain = 1.0f;
   std::map<uint32_t, SoundBuffer> m_buffers;
   std::unordered_map<std::string, std::unique_ptr<CSound>> m_sounds;
-  ALCdevice* m_device = nullptr;
-  ALCcontext* m_context = nullptr;
+  void* m_device = nullptr;   // ALCdevice*
+  void* m_context = nullptr;  // ALCcontext*
   bool m_missingDeviceLogged = false;
   float m_cleanTimer = 0.0f;
 };

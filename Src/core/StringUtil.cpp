@@ -1,11 +1,11 @@
 #include "core/StringUtil.h"
 
 #include <algorithm>
+#include <iomanip>
 #include <sstream>
 
 namespace {
 constexpr size_t kCommandChars = 254;
-constexpr size_t kCommandWords = 5;
 
 // The last position before the final character holding one of `characters`, or npos.
 size_t lastBeforeEnd(const std::string& text, const char* characters) {
@@ -39,10 +39,10 @@ std::string GetBaseFileName(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::vector<std::string> CommandWords(const char* line) {
+std::vector<std::string> CommandWords(const char* line, size_t maxWords, size_t width) {
   std::istringstream stream(std::string(line, std::find(line, line + kCommandChars, '\0')));
   std::vector<std::string> words;
   std::string word;
-  while (words.size() < kCommandWords && stream >> word) words.push_back(word);
+  while (words.size() < maxWords && stream >> std::setw(static_cast<int>(width)) >> word) words.push_back(word);
   return words;
 }

@@ -16,5 +16,7 @@ std::string GetFileTitle(const std::string& path);
 // What follows the last '\' or '/', without what follows its last '.'.
 std::string GetBaseFileName(const std::string& path);
 
-// The words of an object's text command: at most five, from its first 254 characters.
-std::vector<std::string> CommandWords(const char* line);
+// The blank-separated words of an object's text command, from its first 254 characters: at most
+// maxWords, and a word longer than a width above 0 goes on as the next word, as scanf's "%<width>s"
+// reads it.
+std::vector<std::string> CommandWords(const char* line, size_t maxWords = 5, size_t width = 0);

@@ -8,6 +8,7 @@
 #include "core/CConsole.h"
 #include "core/FrameRate.h"
 #include "core/ParseValue.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3d8/d3d8.h"
 #include "core/qorScene.h"
 
@@ -114,6 +115,5 @@ void qorScene::GrabAviFrame(IDirect3DDevice8* device) {
 }
 
 void qorScene::ReleaseAviSurface() {
-  if (m_aviSurface) m_aviSurface->Release();
-  m_aviSurface = nullptr;
+  ReleaseInterface(m_aviSurface);
 }

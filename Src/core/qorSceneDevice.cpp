@@ -19,6 +19,7 @@
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/ID3DXMesh.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"
@@ -38,18 +39,6 @@ constexpr UINT kMotionBlurMaxWidth = 800;
     HRESULT checked = (call);                                                                  \
     if (FAILED(checked)) throw qorLib::ErrorDXFail(static_cast<uint32_t>(checked), kSourceFile, __LINE__); \
   } while (0)
-
-template <typename T>
-void release(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
-DWORD floatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // A vertex of the full-screen quad: position and one texture coordinate pair.
 struct QuadVertex {
@@ -81,7 +70,7 @@ D3DSURFACE_DESC renderTargetDesc(IDirect3DDevice8* device) {
 
 bool qorScene::CreateDevice(IDirect3D8* d3d, const D3DPRESENT_PARAMETERS& params, UINT adapter, DWORD behaviour) {
   ReleaseAll();
-  release(m_device);
+  ReleaseInterface(m_device);
   if (!d3d) throw qorLib::ErrorInvalidParam("PDIRECT3D8 == 0", kSourceFile, __LINE__);
   if (adapter >= d3d->GetAdapterCount()) throw qorLib::ErrorInvalidParam("Adapter number is too large", kSourceFile, __LINE__);
   m_presentParams = params;
@@ -92,7 +81,7 @@ bool qorScene::CreateDevice(IDirect3D8* d3d, const D3DPRESENT_PARAMETERS& params
     CHECK_DX(m_device->GetCreationParameters(&m_creationParams));
   } catch (const qorLib::ErrorDXFail&) {
     ReleaseDeviceObjects();
-    release(m_device);
+    ReleaseInterface(m_device);
     return false;
   }
   return true;
@@ -100,7 +89,7 @@ bool qorScene::CreateDevice(IDirect3D8* d3d, const D3DPRESENT_PARAMETERS& params
 
 void qorScene::ReleaseDevice() {
   ReleaseAll();
-  release(m_device);
+  ReleaseInterface(m_device);
 }
 
 bool qorScene::ReleaseAll() {
@@ -132,17 +121,17 @@ bool qorScene::ReleaseDeviceObjects() {
   m_projectors = {};
   m_shadowReceivers = {};
   ReleasePostEffect();
-  release(m_sphereMesh);
-  release(m_tempRenderTarget);
-  release(m_tempTexture);
+  ReleaseInterface(m_sphereMesh);
+  ReleaseInterface(m_tempRenderTarget);
+  ReleaseInterface(m_tempTexture);
   m_vbManager = std::make_unique<CVBManager>();
   return true;
 }
 
 void qorScene::ReleasePostEffect() {
-  release(m_postEffectTexture);
-  release(m_postEffectRTS);
-  release(m_quadBuffer);
+  ReleaseInterface(m_postEffectTexture);
+  ReleaseInterface(m_postEffectRTS);
+  ReleaseInterface(m_quadBuffer);
 }
 
 bool qorScene::CreateDeviceObjectsAll() {
@@ -245,7 +234,7 @@ void qorScene::CreateDepthStencil(IDirect3DDevice8* device) {
   result = device->GetRenderTarget(&colour);
   if (SUCCEEDED(result)) result = device->SetRenderTarget(colour, depth);
   // The device keeps both bound; the scene keeps no reference of its own.
-  release(colour);
+  ReleaseInterface(colour);
   depth->Release();
   CHECK_DX(result);
 }
@@ -364,9 +353,9 @@ void qorScene::ApplyDefaultRenderStates(IDirect3DDevice8* device) {
       {D3DRS_SPECULARENABLE, FALSE},
       {D3DRS_FOGCOLOR, 0},
       {D3DRS_FOGTABLEMODE, D3DFOG_NONE},
-      {D3DRS_FOGSTART, floatBits(0.0f)},
-      {D3DRS_FOGEND, floatBits(0.0f)},
-      {D3DRS_FOGDENSITY, floatBits(0.0f)},
+      {D3DRS_FOGSTART, FloatBits(0.0f)},
+      {D3DRS_FOGEND, FloatBits(0.0f)},
+      {D3DRS_FOGDENSITY, FloatBits(0.0f)},
       {D3DRS_EDGEANTIALIAS, 0},
       {D3DRS_ZBIAS, 0},
       {D3DRS_RANGEFOGENABLE, 0},
@@ -401,22 +390,22 @@ void qorScene::ApplyDefaultRenderStates(IDirect3DDevice8* device) {
       {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
       {D3DRS_CLIPPLANEENABLE, 0},
       {D3DRS_SOFTWAREVERTEXPROCESSING, static_cast<DWORD>(software)},
-      {D3DRS_POINTSIZE, floatBits(1.0f)},
-      {D3DRS_POINTSIZE_MIN, floatBits(0.0f)},
-      {D3DRS_POINTSIZE_MAX, floatBits(m_caps.MaxPointSize)},
+      {D3DRS_POINTSIZE, FloatBits(1.0f)},
+      {D3DRS_POINTSIZE_MIN, FloatBits(0.0f)},
+      {D3DRS_POINTSIZE_MAX, FloatBits(m_caps.MaxPointSize)},
       {D3DRS_POINTSPRITEENABLE, FALSE},
       {D3DRS_POINTSCALEENABLE, FALSE},
-      {D3DRS_POINTSCALE_A, floatBits(0.0f)},
-      {D3DRS_POINTSCALE_B, floatBits(0.0f)},
-      {D3DRS_POINTSCALE_C, floatBits(0.0f)},
+      {D3DRS_POINTSCALE_A, FloatBits(0.0f)},
+      {D3DRS_POINTSCALE_B, FloatBits(0.0f)},
+      {D3DRS_POINTSCALE_C, FloatBits(0.0f)},
       {D3DRS_MULTISAMPLEANTIALIAS, FALSE},
       {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},
       {D3DRS_PATCHEDGESTYLE, D3DPATCHEDGE_CONTINUOUS},
-      {D3DRS_PATCHSEGMENTS, floatBits(0.0f)},
+      {D3DRS_PATCHSEGMENTS, FloatBits(0.0f)},
       {D3DRS_DEBUGMONITORTOKEN, D3DDMT_DISABLE},
       {D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
       {D3DRS_COLORWRITEENABLE, 15},
-      {D3DRS_TWEENFACTOR, floatBits(0.0f)},
+      {D3DRS_TWEENFACTOR, FloatBits(0.0f)},
       {D3DRS_BLENDOP, D3DBLENDOP_ADD},
   };
   for (const auto& state : kStates) CHECK_DX(device->SetRenderState(state.state, state.value));
@@ -448,7 +437,7 @@ void qorScene::SetTextureStageDefaults(IDirect3DDevice8* device) {
         {D3DTSS_ADDRESSW, D3DTADDRESS_WRAP},
         {D3DTSS_TEXCOORDINDEX, stage},
         {D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
-        {D3DTSS_MIPMAPLODBIAS, floatBits(0.0f)},
+        {D3DTSS_MIPMAPLODBIAS, FloatBits(0.0f)},
     };
     for (const auto& state : kStageStates) CHECK_DX(device->SetTextureStageState(stage, state.type, state.value));
   }

@@ -4,13 +4,14 @@
 
 #include "core/CLevel.h"
 #include "script/CScriptSystem.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "core/qorLibErrors.h"
 #include "core/qorScene.h"
 
 namespace {
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
+constexpr float kDegreesToRadians = kPi / 180.0f;
 
 Matrix4 fromD3DX(const D3DXMATRIX& source) {
   Matrix4 matrix;

@@ -12,6 +12,7 @@
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"
 #include "core/qorScene.h"
 #include "render/qorShadowManager.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr float kWaterProbeDepth = 1000.0f;
 constexpr DWORD kTableFogCaps = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG;
-
-DWORD floatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // Negative results mean nothing was drawn.
 void addDrawn(int32_t& count, int32_t drawn) {
@@ -41,9 +36,9 @@ void setFog(IDirect3DDevice8* device, D3DCOLOR colour, float start, float end, f
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   device->SetRenderState(D3DRS_FOGCOLOR, colour);
   device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-  device->SetRenderState(D3DRS_FOGSTART, floatBits(start));
-  device->SetRenderState(D3DRS_FOGEND, floatBits(end));
-  device->SetRenderState(D3DRS_FOGDENSITY, floatBits(density));
+  device->SetRenderState(D3DRS_FOGSTART, FloatBits(start));
+  device->SetRenderState(D3DRS_FOGEND, FloatBits(end));
+  device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(density));
 }
 
 void setProjection(IDirect3DDevice8* device, qorScene* scene, const Matrix4& projection) {
@@ -224,7 +219,7 @@ void qorScene::SetPostEffectStates() {
   m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   m_device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
-  m_device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, floatBits(0.0f));
+  m_device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(0.0f));
   m_device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
   m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);

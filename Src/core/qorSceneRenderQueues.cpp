@@ -10,6 +10,7 @@
 #include "render/CTexture.h"
 #include "render/CTextureProjector.h"
 #include "render/MaterialParams.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 
 namespace {
@@ -272,11 +273,6 @@ void qorScene::AddQuad(const Vec3 corners[4], const float uv[4][2], const Vec3& 
 }
 
 namespace {
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  Vec3 out;
-  Vec3Cross(&out, a, b);
-  return out;
-}
 const float kQuadUV[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 }
 

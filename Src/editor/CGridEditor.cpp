@@ -9,6 +9,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/ObjectHandle.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "editor/CEditorLoadDialog.h"
 #include "editor/CEditorSaveDialog.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr D3DCOLOR kRingSelected = 0x64FF0000;
 constexpr D3DCOLOR kRingOther = 0x6400FFA6;
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr float kDegrees = kPi / 180.0f;
 
 bool isLive(const CSceneObject* object) { return object && HandleToObject(ObjectToHandle(object)) == object; }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "editor/CGridEditor.h"
 #include "platform/win32/KeyState.h"
 #include "platform/win32/VirtualKeys.h"
@@ -14,7 +15,6 @@ constexpr float kStep = 45.0f;
 constexpr float kLift = 25.0f;
 constexpr float kLowest = -100000.0f;
 constexpr float kTurn = 0.08726646f;  // 5 degrees a frame
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kNearestAbove = 150.0f, kFarthestAbove = 5000.0f;
 
 bool held(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }

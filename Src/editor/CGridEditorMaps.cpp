@@ -1,15 +1,16 @@
 // The editor's text commands and its map files.
 #include <cctype>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/ObjectHandle.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
+#include "core/StringUtil.h"
 #include "core/qorScene.h"
 #include "editor/CEditorTile.h"
 #include "editor/CFloorGrid.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-constexpr size_t kCommandLength = 254;
-constexpr size_t kCommandWords = 5;
-constexpr float kHalfPi = 1.57079632679490f;
 constexpr int32_t kFillBlock = 4;
 
 // A name the save dialog could have typed: letters and digits, at most a title long. Anything
@@ -44,9 +42,7 @@ bool isMapName(const char* name) {
 
 void CGridEditor::Command(qorScene* scene, const char* text) {
   ForgetDeadObjects();
-  std::istringstream line(std::string(text).substr(0, kCommandLength));
-  std::vector<std::string> words;
-  for (std::string word; words.size() < kCommandWords && line >> word;) words.push_back(word);
+  const std::vector<std::string> words = CommandWords(text);
   if (words.empty()) return;
   const char* command = words[0].c_str();
   const std::string argument = words.size() > 1 ? words[1] : "";

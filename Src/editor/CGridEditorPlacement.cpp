@@ -8,6 +8,7 @@
 
 #include "core/CBoundingBox.h"
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/ScreenRay.h"
 #include "core/qorScene.h"
 #include "editor/CEditorTile.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr float kNoCells = -100000.0f;
 constexpr float kCellStep = 100.0f;
-constexpr float kHalfPi = 1.57079632679490f, kTwoPi = 6.28318530717959f;
 
 }  // namespace
 

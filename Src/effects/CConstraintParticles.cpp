@@ -5,6 +5,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/MathHelpers.h"
 #include "core/SphereContact.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
@@ -23,12 +24,6 @@ int32_t FindNamed(const std::vector<Record>& records, const std::string& name) {
   for (size_t i = 0; i < records.size(); ++i)
     if (crt::stricmp(records[i].name.c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
   return -1;
-}
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  Vec3 out;
-  Vec3Cross(&out, a, b);
-  return out;
 }
 
 }  // namespace

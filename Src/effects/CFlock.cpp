@@ -7,6 +7,7 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/ObjectHandle.h"
+#include "core/MathHelpers.h"
 #include "core/SphereContact.h"
 #include "core/StringUtil.h"
 #include "core/WrapAround.h"
@@ -26,14 +27,6 @@ constexpr float kRadius = 100.0f;
 float SignedByte() { return static_cast<float>(crt::rand() % 255 - 128); }
 
 float RandomByte() { return static_cast<float>(crt::rand() % 255); }
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  Vec3 out;
-  Vec3Cross(&out, a, b);
-  return out;
-}
-
-Vec3 Row(const Matrix4& m, int r) { return Vec3(m.m[r][0], m.m[r][1], m.m[r][2]); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTerrainMesh.h"
+#include "core/MathHelpers.h"
 #include "core/Matrix3.h"
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int32_t kUpdatesPerSettingRead = 32;
 // Beyond this distance a cluster behind the camera is not drawn.
 constexpr float kFacingReach = 150.0f;

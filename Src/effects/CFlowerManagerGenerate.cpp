@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "core/CTerrainMesh.h"
+#include "core/MathHelpers.h"
 #include "core/StringUtil.h"
 #include "effects/CFlowerManager.h"
 #include "platform/crt/Rand.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kSmallestArea = 625.0f;
 constexpr float kSteepest = 80.0f;  // degrees from level
 constexpr float kAreaPerFlower = 256.0f;
@@ -18,12 +18,6 @@ constexpr int kPlacementAttempts = 100;
 constexpr float kBladeShare = 0.65f;
 
 float Uniform() { return static_cast<float>(crt::rand()) / static_cast<float>(crt::kRandMax); }
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  Vec3 out;
-  Vec3Cross(&out, a, b);
-  return out;
-}
 
 Vec3 Corner(const CTerrainMesh& mesh, const TerrainFace& face, size_t i) {
   return mesh.GetVertexPosition(face.firstVertex + i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/ID3DXMesh.h"
 
 namespace {
@@ -42,8 +43,7 @@ bool optimise(ID3DXMesh* mesh, bool weldByPosition) {
 CFlowerMesh::~CFlowerMesh() { Release(); }
 
 bool CFlowerMesh::Release() {
-  if (m_deviceMesh) m_deviceMesh->Release();
-  m_deviceMesh = nullptr;
+  ReleaseInterface(m_deviceMesh);
   m_deviceVertices = m_deviceTriangles = 0;
   return true;
 }

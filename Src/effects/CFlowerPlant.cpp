@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "core/Matrix3.h"
 #include "effects/FlowerColours.h"
 #include "platform/crt/Rand.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kStemSegment = 6.25f;
 constexpr float kLeafTurn = 10.0f * kPi / 180.0f;
 constexpr float kDiscHeight = 0.375f;

@@ -4,6 +4,7 @@
 
 #include "core/CLevel.h"
 #include "core/HitInfo.h"
+#include "core/MathHelpers.h"
 #include "core/SphereContact.h"
 #include "core/qorScene.h"
 #include "platform/crt/Rand.h"
@@ -22,7 +23,6 @@ constexpr float kMaxStep = 10.0f;
 constexpr float kRadius = 15.0f;
 constexpr float kFarAway = 2500.0f;
 constexpr int32_t kFarUpdates = 10;
-constexpr float kTwoPi = 6.2831855f;
 
 float ResponseFactor() { return 0.2f + 1.3f * (static_cast<float>(crt::rand()) / 32767.0f); }
 

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "effects/FlowerColours.h"
 
 namespace {
 
 constexpr float kSegment = 13.333333f;
-constexpr float kBend = 0.046296295f * 3.14159265f;  // 8.333333 degrees a segment
+constexpr float kBend = 0.046296295f * kPi;  // 8.333333 degrees a segment
 constexpr float kHalfWidth = 0.31666666f;            // per level from the tip
 constexpr float kSetBack = 0.15833333f;
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "core/TruncateSaturated.h"
 #include "core/WriteTGA24.h"
 #include "effects/OceanSpectrum.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kGravity = 9.81f;
 constexpr float kHalfSqrt2 = 0.70710677f;
 }  // namespace

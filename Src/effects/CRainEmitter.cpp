@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
 #include "platform/crt/Rand.h"
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
 
 }  // namespace
 

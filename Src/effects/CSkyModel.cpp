@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "effects/DaylightTables.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kGammaExponent = 0.8333333f;
 
 float Radians(float degrees) { return degrees * kPi / 180.0f; }

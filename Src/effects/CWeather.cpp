@@ -5,6 +5,7 @@
 
 #include "core/CLevel.h"
 #include "core/HitInfo.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
 #include "render/CSphereMesh.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr DWORD kCloudFvf = D3DFVF_XYZ | D3DFVF_TEX1;
 constexpr int32_t kRainKind = 6;
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Matrix4.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3d8/d3d8.h"
 
 class CSphereMesh;
@@ -22,12 +23,6 @@ void DisableStage(IDirect3DDevice8* device, DWORD stage);
 bool IsSkyPass(const qorScene* scene, bool underWater);
 // The passes a light is set for: no refraction image above the water, no mirror image below it.
 bool IsSunLitPass(const qorScene* scene, bool underWater);
-
-template <typename T>
-void ReleaseInterface(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
 
 // Null when the buffer cannot be made or filled.
 IDirect3DVertexBuffer8* CreateStaticVertexBuffer(IDirect3DDevice8* device, qorScene* scene, const char* tag,

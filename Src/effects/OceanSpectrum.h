@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/MathHelpers.h"
+
 // Normal deviates from the C runtime's generator by the polar Box-Muller method: each accepted
 // pair gives two values, the second kept for the next call.
 class GaussianRandom {
@@ -23,7 +25,6 @@ float PhillipsSpectrum(float amplitude, float kx, float kz, float windX, float w
 // Sine and cosine within 1e-6, without the library's call: the spectrum takes one pair per
 // texel every frame. Whole turns are taken off in two parts so that large phases stay exact.
 inline void SinCos(float x, float& sine, float& cosine) {
-  constexpr float kTwoPi = 6.2831855f, kPi = 3.14159265f, kHalfPi = 1.57079633f;
   float turns = std::nearbyint(x * (1.0f / kTwoPi));
   float r = (x - turns * 6.28125f) - turns * 0.0019353072f;
   float sign = 1.0f;
@@ -44,10 +45,9 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 
 inline void SinCos4(Float4 x, Float4& sine, Float4& cosine) {
-  constexpr float kPi = 3.14159265f, kHalfPi = 1.57079633f;
   constexpr float kTwo23 = 8388608.0f;  // from here up every float is whole
   constexpr int32_t kSignBit = INT32_MIN;
-  Float4 t = x * (1.0f / 6.2831855f);
+  Float4 t = x * (1.0f / kTwoPi);
   // Round to nearest as std::nearbyint does in the default mode: t + 2^23 (with t's sign)
   // keeps no fraction. The sign is put back, as a turn count rounded to zero keeps it.
   Int4 sign = (Int4)t & kSignBit;

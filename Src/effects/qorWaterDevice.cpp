@@ -9,18 +9,13 @@
 #include "core/qorScene.h"
 #include "effects/MakeDuDvFromHeightMap.h"
 #include "effects/qorWater.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"
 
 namespace {
 
 constexpr const char* kResourceTag = "qorWater";
-
-template <typename T>
-void release(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
 
 // A full-target quad for identity transforms, as a two-triangle strip.
 struct QuadVertex {
@@ -65,19 +60,19 @@ IDirect3DTexture8* loadHeightMap(IDirect3DDevice8* device, int frame) {
 }  // namespace
 
 bool qorWater::ReleaseDeviceObjects() {
-  release(m_quadBuffer);
-  release(m_reflection);
-  release(m_blurredReflection);
-  release(m_refraction);
-  release(m_skyReflection);
-  for (IDirect3DTexture8*& frame : m_bumpFrames) release(frame);
+  ReleaseInterface(m_quadBuffer);
+  ReleaseInterface(m_reflection);
+  ReleaseInterface(m_blurredReflection);
+  ReleaseInterface(m_refraction);
+  ReleaseInterface(m_skyReflection);
+  for (IDirect3DTexture8*& frame : m_bumpFrames) ReleaseInterface(frame);
   ReleaseSurfaceBuffers();
   return true;
 }
 
 void qorWater::ReleaseSurfaceBuffers() {
-  release(m_surfaceVB);
-  release(m_surfaceIB);
+  ReleaseInterface(m_surfaceVB);
+  ReleaseInterface(m_surfaceIB);
 }
 
 bool qorWater::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
@@ -135,7 +130,7 @@ void qorWater::LoadBumpFrames(IDirect3DDevice8* device, qorScene* scene) {
     heights->Release();
     if (!m_bumpFrames[frame]) {
       // The card cannot take the slopes: the plain pass draws the water for the rest of the run.
-      for (IDirect3DTexture8*& made : m_bumpFrames) release(made);
+      for (IDirect3DTexture8*& made : m_bumpFrames) ReleaseInterface(made);
       scene->SetSetting("EMBM", "false");
       return;
     }

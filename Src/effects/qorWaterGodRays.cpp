@@ -7,6 +7,7 @@
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
+#include "effects/EffectDevice.h"
 #include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "render/CTexture.h"

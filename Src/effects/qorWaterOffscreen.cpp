@@ -7,6 +7,7 @@
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
 #include "core/qorScene.h"
+#include "effects/EffectDevice.h"
 #include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"

@@ -3,15 +3,16 @@
 // foam on top.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/CFrustum.h"
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
+#include "effects/EffectDevice.h"
 #include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "render/CTexture.h"
 #include "render/MaterialParams.h"
 #include "render/PMDrawStates.h"
@@ -38,9 +39,7 @@ D3DCOLOR halved(D3DCOLOR colour) { return 0xFF000000 | ((colour >> 1) & 0x007F7F
 float renderStateFloat(IDirect3DDevice8* device, D3DRENDERSTATETYPE state) {
   DWORD bits = 0;
   device->GetRenderState(state, &bits);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return FloatFromBits(bits);
 }
 
 // How far from the camera the device's fog leaves colours as they are: linear fog starts at

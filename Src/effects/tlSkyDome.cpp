@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/Matrix4.h"
 #include "core/ParseValue.h"
 #include "core/qorScene.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr DWORD kDomeFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr char kTag[] = "tlSkyDome";
 // The fixed place and date of the sky.

@@ -9,6 +9,7 @@
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/ObjectSound.h"
 #include "core/qorScene.h"
 #include "physics/CRigidBody.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kToPhysics = 0.01f;
 
 int32_t g_carCounter = 0;

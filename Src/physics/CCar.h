@@ -163,7 +163,6 @@ class CCar : public CCarPart {
   void StreamEngineSound(qorScene* scene);
   void PushWheelsDown();
   void DriveMotors(qorScene* scene, int32_t mode);
-  void ApproachTarget(float divisorSlowing, float divisorSpeeding);
 
   // The chase camera's steps.
   Vec3 CameraLookPoint();
@@ -173,7 +172,6 @@ class CCar : public CCarPart {
   Vec3 FrontPoint() const;
   Vec3 UpAxis() const;
   bool WheelOnGround(int index) const;
-  float Forwardness() const;
   bool ActionHeld(qorScene* scene, char action) const;
   void UpdateShadows(qorScene* scene);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/SphereContact.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int kMaxPullInTests = 21;
 
 bool KeyHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }

@@ -4,6 +4,7 @@
 
 #include "core/CommandRecord.h"
 #include "core/ConsoleCommand.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "physics/CRigidBody.h"
@@ -11,8 +12,6 @@
 #include "render/CPMTemplate.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 

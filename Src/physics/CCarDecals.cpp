@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr float kThreeHalvesPi = 4.71238898038469f;
 
 int32_t g_decalCounter = 0;
-
-Vec3 Row(const Matrix4& m, int row) { return Vec3(m.m[row][0], m.m[row][1], m.m[row][2]); }
 
 // Looking from the eye along the direction, turned so that the footprint lies across the view.
 Matrix4 Projecting(const Vec3& eye, const Vec3& direction) {

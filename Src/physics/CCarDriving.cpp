@@ -8,6 +8,7 @@
 #include "core/CComboMap.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/ObjectSound.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
@@ -19,12 +20,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kWakeDistanceSquared = 2.25e8f;
 constexpr float kEngineHearingSquared = 9.0e6f;
 constexpr float kCodeHearingSquared = 4.0e6f;
-
-Vec3 Row(const Matrix4& m, int row) { return Vec3(m.m[row][0], m.m[row][1], m.m[row][2]); }
 
 float DistanceSquared(const Vec3& a, const Vec3& b) {
   Vec3 d = a - b;

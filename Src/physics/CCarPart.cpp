@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/CLevel.h"
+#include "core/MathHelpers.h"
 #include "core/ObjectSound.h"
 #include "platform/crt/CrtString.h"
 #include "core/qorScene.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kCoverSpeed = 0.08f;
 constexpr float kNearFlare = 1000.0f;
 constexpr int32_t kFlareNear = 9, kFlareFar = 8;

@@ -7,6 +7,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/HitInfo.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kToPhysics = 0.01f;
 // The body's mass; the forces of the states are tuned to it.
 constexpr float kBodyMass = 1.0f;

@@ -50,6 +50,8 @@ class CCharacter : public CPhysicsObject {
   // 1 when the hit counted.
   int32_t Damage(qorScene* scene, float amount, const Vec3& position, CSceneObject* attacker);
   bool IsIdleWalk() const { return idleWalk; }
+  // Hate is the band of attitudes from -100 to -1: fear lies below it.
+  bool Hates() const { return attitude >= -100.0f && attitude <= -1.0f; }
   void AllocateShadow(qorScene* scene);
   void RegisterShadowCaster(qorScene* scene);
   void OnAnimationEnd();

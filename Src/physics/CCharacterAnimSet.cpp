@@ -1,11 +1,10 @@
 #include "physics/CCharacterAnimSet.h"
 
+#include "core/MathHelpers.h"
 #include "platform/crt/CrtString.h"
 #include "render/CPMTemplate.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // The animation each slot looks up; null for the slots that states fill otherwise.
 const char* const kSlotNames[CCharacterAnimSet::kSlots] = {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/CommandRecord.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
 // Where a driver turns onto the next segment, about its turning circle before the lane's end. The
 // stop line before a junction lies a full stop at top speed ahead of the line past which a driver
 // is committed to crossing, and that line keeps a waiting car's nose out of a junction of roads
@@ -94,7 +94,7 @@ void CCharacter::Think(qorScene* scene) {
   }
   if (!walkingToTarget && idleWalk && state == kStand && crt::rand() % 50 == 0) StartWandering();
   if (wandering) Wander(scene, player);
-  if (attitude >= -100.0f && attitude <= -1.0f) {
+  if (Hates()) {
     Hate(scene, player);
   } else if (attitude == kAfraid) {
     Afraid(player);
@@ -312,7 +312,7 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
     car->SetTargetSpeed(0.0f);
   } else {
     car->DriveTo(aim);
-    if (attitude < 0.0f && attitude >= -100.0f) car->SetTargetSpeed(HatingSpeed(car->GetTuning().maxSpeed, speedScale));
+    if (Hates()) car->SetTargetSpeed(HatingSpeed(car->GetTuning().maxSpeed, speedScale));
   }
   if (CSceneObject* passenger = car->GetPassenger()) {
     passenger->SetNumber("money", passenger->GetNumber("money") - 0.3f * dt);
@@ -327,6 +327,6 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
   if (courage > 0.0f && checkFelony && blockedTimer > 5.0f && player->GetNumber("felony") < 10.0f)
     player->SetNumber("felony", 10.0f);
   const bool stopped = !car->GetChassis() || car->GetChassis()->GetLinearVelocity().Length() < 1.0f;
-  if (autoOutOfCar && attitude < 0.0f && attitude >= -100.0f && stopped && DistanceTo(player) < 1000.0f)
+  if (autoOutOfCar && Hates() && stopped && DistanceTo(player) < 1000.0f)
     leaveRequest = true;
 }

@@ -7,6 +7,7 @@
 #include "core/CLevel.h"
 #include "core/CommandRecord.h"
 #include "core/HitInfo.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/Quaternion.h"
 #include "core/qorScene.h"
@@ -19,8 +20,6 @@
 #include "script/CScriptSystem.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 CTemplateObject* ModelOf(const ObjectLink& link) {
   CSceneObject* object = link.Get();
@@ -37,7 +36,7 @@ CCharacter* CharacterOf(const ObjectLink& link) {
   return object ? object->AsCharacter() : nullptr;
 }
 
-bool Hates(const CCharacter* character) { return character && character->attitude >= -100.0f && character->attitude <= -1.0f; }
+bool Hates(const CCharacter* character) { return character && character->Hates(); }
 
 void DisableBodiesOf(CTemplateObject* object) {
   if (CPhysicsObject* physics = object->AsPhysicsObject()) physics->DisableBodies();

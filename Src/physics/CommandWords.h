@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/CConsole.h"
+#include "core/StringUtil.h"
 #include "platform/crt/CrtString.h"
 #include "script/EngineCall.h"
 
@@ -20,10 +21,9 @@ using Words = char[kMaxWords][kWordWidth + 1];
 
 // The number of words read.
 inline int Split(const char* line, Words& words) {
-  char bounded[255] = {};
-  std::snprintf(bounded, sizeof bounded, "%s", line);
-  return std::sscanf(bounded, "%47s %47s %47s %47s %47s %47s", words[0], words[1], words[2], words[3], words[4],
-                     words[5]);
+  const std::vector<std::string> found = CommandWords(line, kMaxWords, kWordWidth);
+  for (size_t i = 0; i < found.size(); ++i) std::snprintf(words[i], sizeof words[i], "%s", found[i].c_str());
+  return static_cast<int>(found.size());
 }
 
 inline float Number(const char* word) { return static_cast<float>(std::atof(word)); }

@@ -4,6 +4,7 @@
 
 #include "core/CScriptHost.h"
 #include "core/ObjectHandle.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
@@ -12,9 +13,6 @@
 #include "render/CPMTemplate.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // A wave of length 0 (a script may set one) has no shape: nothing moves rather than NaN.
 bool isWaveLength(float length) { return length != 0.0f && std::isfinite(length); }

@@ -9,6 +9,7 @@
 #include "core/CTemplateObject.h"
 #include "core/ParseValue.h"
 #include "core/qorScene.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "render/CPMTemplate.h"
 #include "render/StaticVertex.h"
 #include "render/VertexShaderLoading.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr float kSameCoordinate = 0.001f;
-
-template <typename T>
-void release(T*& buffer) {
-  if (buffer) buffer->Release();
-  buffer = nullptr;
-}
 
 // Reads the index buffer at its own width.
 uint32_t indexAt(const BYTE* indices, uint32_t width, uint32_t i) {
@@ -44,8 +39,8 @@ Vec3 normalised(const Vec3& v) {
 }  // namespace
 
 void CPMTemplate::ReleaseStaticBuffers() {
-  release(m_staticVB);
-  release(m_staticIB);
+  ReleaseInterface(m_staticVB);
+  ReleaseInterface(m_staticIB);
   m_staticPose = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "core/CScriptHost.h"
 #include "core/CTemplateObject.h"
 #include "core/ObjectHandle.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
@@ -35,12 +36,6 @@ std::map<std::string, ParticleDefinition>& DefinitionCache() {
 float R() { return static_cast<float>(crt::rand() % 255); }
 
 float Lerp255(float low, float high) { return low + R() * (high - low) * kOneOver255; }
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  Vec3 out;
-  Vec3Cross(&out, a, b);
-  return out;
-}
 
 // Particles stay within 300 units of the camera.
 constexpr float kWrapHalf = 300.0f;

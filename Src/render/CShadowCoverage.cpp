@@ -15,6 +15,7 @@
 #include "core/qorScene.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "render/CPMTemplate.h"
 #include "render/MaterialParams.h"
 
@@ -22,12 +23,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr float kRayLength = 5000.0f;
-
-template <typename T>
-void release(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
 
 // Each of the four channels of the colour through the function.
 template <typename F>
@@ -76,8 +71,8 @@ std::vector<std::string> words(const char* line) {
 CShadowCoverage::~CShadowCoverage() { ReleaseDeviceObjects(); }
 
 bool CShadowCoverage::ReleaseDeviceObjects() {
-  release(m_vertexBuffer);
-  release(m_indexBuffer);
+  ReleaseInterface(m_vertexBuffer);
+  ReleaseInterface(m_indexBuffer);
   return true;
 }
 

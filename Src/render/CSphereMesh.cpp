@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
+
 namespace {
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 Vec3 UnitDirection(float theta, float phi) {
   return Vec3(std::sin(phi) * std::sin(theta), std::cos(theta), -std::cos(phi) * std::sin(theta));

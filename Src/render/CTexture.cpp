@@ -8,6 +8,7 @@
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
 #include "platform/crt/CrtFile.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/win32/LastError.h"
 
 namespace {
@@ -51,12 +52,6 @@ UINT bytesPerPixel(D3DFORMAT format) {
     default:
       return 0;
   }
-}
-
-template <typename T>
-void release(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
 }
 
 }  // namespace
@@ -119,8 +114,8 @@ bool CTexture::LoadFileData() {
 }
 
 void CTexture::ReleaseTextures() {
-  release(m_texture);
-  release(m_cubeTexture);
+  ReleaseInterface(m_texture);
+  ReleaseInterface(m_cubeTexture);
 }
 
 bool CTexture::ReleaseDeviceObjects() {

@@ -4,6 +4,7 @@
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "render/CTerrain.h"
@@ -17,8 +18,6 @@ CTerrain* terrainOf(qorScene* scene) {
   CLevel* level = scene->GetLevel();
   return level ? dynamic_cast<CTerrain*>(level->GetTerrain()) : nullptr;
 }
-
-constexpr float kPi = 3.14159265f;
 
 void setTextureTransform(IDirect3DDevice8* device, DWORD stage, const Matrix4& matrix) {
   D3DMATRIX d3d;

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "core/CTemplateObject.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
 
 // A light-colour factor as the byte the light is scaled by.
 DWORD colourByte(float c) {

@@ -9,9 +9,11 @@
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/ErrorReport.h"
+#include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/Quaternion.h"
 #include "core/qorScene.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"
@@ -26,7 +28,6 @@ namespace {
 constexpr const char* kSourceFile = ".\\Src\\qorShadowManager";
 #define REPORT(code) ReportError(static_cast<uint32_t>(code), kSourceFile, __LINE__, __DATE__, __TIME__)
 
-constexpr float kPi = 3.14159265f;
 constexpr uint32_t kSettingsPeriod = 31;
 // Below this a group has no extent to draw from: the ortho view would be singular.
 constexpr float kMinRadius = 1e-3f;
@@ -66,12 +67,6 @@ Matrix4 ortho(float width, float height, float zNear, float zFar) {
 
 void fillTransparentBlack(D3DXVECTOR4* out, const D3DXVECTOR2*, const D3DXVECTOR2*, LPVOID) {
   *out = D3DXVECTOR4(0, 0, 0, 0);
-}
-
-template <typename T>
-void release(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
 }
 
 bool groupNearer(const qorShadowManager::ShadowGroup* a, const qorShadowManager::ShadowGroup* b) {
@@ -121,9 +116,9 @@ qorShadowManager::~qorShadowManager() {
 void qorShadowManager::ResizeDecalSlots(uint32_t count) { m_decalSlots.resize(count); }
 
 void qorShadowManager::ReleaseDirect3DObjects() {
-  release(m_stepTexture);
-  release(m_blurTexture);
-  release(m_blurQuad);
+  ReleaseInterface(m_stepTexture);
+  ReleaseInterface(m_blurTexture);
+  ReleaseInterface(m_blurQuad);
 }
 
 bool qorShadowManager::ReleaseDeviceObjects() {
@@ -151,7 +146,7 @@ void qorShadowManager::CreateBlurQuad(IDirect3DDevice8* device) {
       {-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
   BYTE* data = nullptr;
   if (FAILED(m_blurQuad->Lock(0, sizeof kQuad, &data, 0))) {
-    release(m_blurQuad);
+    ReleaseInterface(m_blurQuad);
     m_blurAvailable = false;
     return;
   }
@@ -185,7 +180,7 @@ void qorShadowManager::CreateBlurTexture(IDirect3DDevice8* device, UINT& width, 
     usage = 0;
     if (FAILED(D3DXCheckTextureRequirements(device, &w, &h, &levels, usage, &f, D3DPOOL_DEFAULT))) {
       m_blurAvailable = false;
-      release(m_blurQuad);
+      ReleaseInterface(m_blurQuad);
       return;
     }
   }
@@ -193,7 +188,7 @@ void qorShadowManager::CreateBlurTexture(IDirect3DDevice8* device, UINT& width, 
   if (FAILED(device->CreateTexture(w, h, 1, usage, f, D3DPOOL_DEFAULT, &m_blurTexture))) {
     m_blurTexture = nullptr;
     m_blurAvailable = false;
-    release(m_blurQuad);
+    ReleaseInterface(m_blurQuad);
     return;
   }
   D3DXFillTexture(m_blurTexture, fillTransparentBlack, nullptr);

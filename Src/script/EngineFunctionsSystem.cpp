@@ -10,6 +10,7 @@
 #include "core/CConsole.h"
 #include "core/CSoundManager.h"
 #include "core/CVolumeMixer.h"
+#include "core/MathHelpers.h"
 #include "core/Matrix3.h"
 #include "core/Vec3.h"
 #include "core/qorScene.h"
@@ -253,7 +254,6 @@ void RotateVector(EngineCall& call) {
 // The heading of a unit direction in the horizontal plane, between 3/4 and 11/4 of pi; callers
 // wrap it themselves.
 float VectorToAngle(float x, float z) {
-  constexpr float kHalfPi = 1.5707964f, kPi = 3.1415927f, kTwoPi = 6.2831855f;
   if (std::fabs(x) < std::fabs(z)) {
     float t = std::atan(x / z);
     return z >= 0.0f ? kTwoPi - t : kTwoPi - (t + kPi);

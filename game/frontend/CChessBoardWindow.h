@@ -49,7 +49,6 @@ class CChessBoardWindow : public CGUIFrameWindow, public BoardLinked {
   // 320 x 320 with 32-pixel squares, kept off the screen's right and bottom edges, or
   // 192 x 192 with 16-pixel squares.
   void Resize(qorScene* scene, bool large);
-  bool IsZoomItem(const CGUIObject* control);
   // The square under the cursor; false when it lies off the board picture.
   bool SquareUnderCursor(qorScene* scene, int& file, int& rank) const;
   void ClickSquare(qorScene* scene, int code);

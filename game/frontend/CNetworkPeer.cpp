@@ -9,6 +9,7 @@
 #include "frontend/AnsiText.h"
 #include "frontend/Localization.h"
 #include "platform/FalseWarning.h"
+#include "platform/d3d8/DeviceHelpers.h"
 
 const GUID kQuenmarApplication = {0x6A3E1F20, 0x5B7C, 0x4D11,
                                   {0x8E, 0x42, 0x0C, 0x93, 0x71, 0xD5, 0xA8, 0x3B}};
@@ -171,8 +172,7 @@ HRESULT CNetworkPeer::HostSession(const char* name, DWORD maxPlayers) {
 }
 
 HRESULT CNetworkPeer::BuildHostAddress(const char* hostName, int port) {
-  if (m_hostAddress) m_hostAddress->Release();
-  m_hostAddress = nullptr;
+  ReleaseInterface(m_hostAddress);
   HRESULT hr = CreateTcpIpAddress(&m_hostAddress);
   if (SUCCEEDED(hr) && hostName && *hostName) {
     std::u16string host = AnsiToWide(hostName, kMaxHostNameChars);
@@ -363,8 +363,7 @@ void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
 HRESULT CNetworkPeer::Reset() {
   if (m_peer) m_peer->Close(0);
   FreeSessions();
-  if (m_hostAddress) m_hostAddress->Release();
-  m_hostAddress = nullptr;
+  ReleaseInterface(m_hostAddress);
   m_hosting = false;
   m_localPlayer = 0;
   {
@@ -377,8 +376,7 @@ HRESULT CNetworkPeer::Reset() {
 
 void CNetworkPeer::Shutdown() {
   Reset();
-  if (m_deviceAddress) m_deviceAddress->Release();
-  m_deviceAddress = nullptr;
+  ReleaseInterface(m_deviceAddress);
   if (m_peer) {
     m_peer->Close(0);
     m_peer->Release();

@@ -5,6 +5,7 @@
 
 #include "core/CLevel.h"
 #include "core/HitInfo.h"
+#include "core/MathHelpers.h"
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
 #include "frontend/CDragTool.h"
@@ -17,7 +18,6 @@
 #include "platform/win32/VirtualKeys.h"
 
 namespace {
-constexpr float kPi = 3.14159265f;
 constexpr float kAngleUnit = 0.0025f;  // radian per DragTool unit
 constexpr float kStartPitch = -0.5235988f;
 constexpr float kHighestPitch = -0.09817477f, kLowestPitch = -1.5462527f;

@@ -87,15 +87,15 @@ inline LPALCRENDERSAMPLESSOFT AttachLoopback(CSoundManager& manager) {
   return device && manager.AttachDevice(device, attributes) ? render : nullptr;
 }
 
-// Interleaved stereo, as the loopback device renders it.
-inline std::vector<float> RenderStereo(LPALCRENDERSAMPLESSOFT render, ALCdevice* device, float seconds) {
+// Interleaved stereo, as the loopback device renders it. The sound manager keeps its device opaque.
+inline std::vector<float> RenderStereo(LPALCRENDERSAMPLESSOFT render, void* device, float seconds) {
   std::vector<float> samples(static_cast<size_t>(seconds * kOutputRate) * 2);
-  render(device, samples.data(), static_cast<ALCsizei>(samples.size() / 2));
+  render(static_cast<ALCdevice*>(device), samples.data(), static_cast<ALCsizei>(samples.size() / 2));
   return samples;
 }
 
 // The level after gain changes have settled.
-inline float SettledLevel(LPALCRENDERSAMPLESSOFT render, ALCdevice* device) {
+inline float SettledLevel(LPALCRENDERSAMPLESSOFT render, void* device) {
   RenderStereo(render, device, 0.05f);
   return Rms(RenderStereo(render, device, 0.2f));
 }

@@ -57,15 +57,15 @@ Mesh SkyDomeMesh(float radius, float baseY, float dip, int segments, int bands) 
   Mesh mesh;
   for (int b = 0; b <= bands; ++b)
     for (int s = 0; s <= segments; ++s) {
-      float azimuth = 2 * kArenaPi * float(s) / float(segments);
-      float elevation = -dip + (kArenaPi / 2 + dip) * float(b) / float(bands);
+      float azimuth = 2 * kPi * float(s) / float(segments);
+      float elevation = -dip + (kPi / 2 + dip) * float(b) / float(bands);
       MeshVertex v;
       v.position = Vec3(kBoardCentreX + radius * std::cos(azimuth) * std::cos(elevation),
                         baseY + radius * std::sin(elevation),
                         kBoardCentreZ + radius * std::sin(azimuth) * std::cos(elevation));
       v.normal = Vec3(0, -1, 0);
       v.u = float(s) / float(segments);
-      v.v = 1 - std::max(elevation, 0.0f) / (kArenaPi / 2);
+      v.v = 1 - std::max(elevation, 0.0f) / (kPi / 2);
       mesh.vertices.push_back(v);
     }
   auto index = [&](int b, int s) { return uint32_t(b * (segments + 1) + s); };
@@ -83,7 +83,7 @@ Mesh RingMesh(const std::function<Vec3(float angle, float radius)>& point, float
   Mesh mesh;
   for (int ring = 0; ring <= rings; ++ring)
     for (int s = 0; s <= segments; ++s) {
-      float angle = 2 * kArenaPi * float(s) / float(segments);
+      float angle = 2 * kPi * float(s) / float(segments);
       MeshVertex v;
       v.position = point(angle, inner + (outer - inner) * float(ring) / float(rings));
       v.normal = Vec3(0, 1, 0);
@@ -110,7 +110,7 @@ Vec3 RingNormal(const std::function<Vec3(float angle, float radius)>& point, flo
 Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)>& shade) {
   Image image(512, 256);
   image.Shade([&](float x, float y, const Rgba&) {
-    float azimuth = 2 * kArenaPi * x / 512.0f, elevation = (1 - y / 256.0f) * kArenaPi / 2;
+    float azimuth = 2 * kPi * x / 512.0f, elevation = (1 - y / 256.0f) * kPi / 2;
     Vec3 d(std::cos(azimuth) * std::cos(elevation), std::sin(elevation), std::sin(azimuth) * std::cos(elevation));
     return shade(d, x, y);
   });
@@ -137,7 +137,7 @@ void Palm(const Vec3& foot, float height, float lean, float turn, Mesh& trunk, M
   }
   Vec3 top = along(1);
   for (int i = 0; i < 7; ++i) {
-    float heading = 2 * kArenaPi * i / 7 + random.Range(-0.2f, 0.2f), length = random.Range(150, 210);
+    float heading = 2 * kPi * i / 7 + random.Range(-0.2f, 0.2f), length = random.Range(150, 210);
     Mesh frond = Ellipsoid(Vec3(length * 0.5f, 0, 0), Vec3(length * 0.5f, 4, 24), 6, 3);
     Affine droop = Affine::RotationZ(-random.Range(0.25f, 0.55f));
     fronds.Append(Transformed(frond, Affine::Translation(top) * Affine::RotationY(heading) * droop));
@@ -147,7 +147,7 @@ void Palm(const Vec3& foot, float height, float lean, float turn, Mesh& trunk, M
 Image PalmBarkTexture() {
   Image image(256, 256);
   image.Shade([](float x, float y, const Rgba&) {
-    float ring = 0.5f + 0.5f * std::sin(y / 256.0f * 2 * kArenaPi * 16 + 2 * Fractal(x / 32.0f, y / 32.0f, 641, 2, 0.5f, 8));
+    float ring = 0.5f + 0.5f * std::sin(y / 256.0f * 2 * kPi * 16 + 2 * Fractal(x / 32.0f, y / 32.0f, 641, 2, 0.5f, 8));
     Rgba c = Mix(FromHex(0x4A3826), FromHex(0x8A6E4C), Smooth(0.2f, 0.8f, ring));
     return Scaled(c, 0.85f + 0.2f * HashUnit(uint32_t(x), uint32_t(y), 643));
   });
@@ -157,7 +157,7 @@ Image PalmBarkTexture() {
 Image PalmFrondTexture() {
   Image image(256, 256);
   image.Shade([](float x, float y, const Rgba&) {
-    float blade = std::fabs(std::sin(x / 256.0f * 2 * kArenaPi * 24));
+    float blade = std::fabs(std::sin(x / 256.0f * 2 * kPi * 24));
     Rgba c = Mix(FromHex(0x2E4A1A), FromHex(0x6E8E34), Smooth(0.2f, 0.9f, blade));
     return Scaled(c, 0.85f + 0.25f * Fractal(x / 20.0f, y / 20.0f, 651, 2, 0.5f, 12));
   });

@@ -7,6 +7,7 @@
 
 #include "Image.h"
 #include "Lightmap.h"
+#include "core/MathHelpers.h"
 #include "mesh/HeightField.h"
 #include "Noise.h"
 #include "mesh/Mesh.h"
@@ -15,7 +16,6 @@ namespace contentgen {
 
 // The board's middle; the board itself is a model of its own.
 constexpr float kBoardCentreX = -400, kBoardCentreZ = 400;
-constexpr float kArenaPi = 3.14159265f;
 
 // A square ground grid of `half` either way about the board's middle, its lines crowding towards
 // the middle by the power `crowding` (1 spaces them evenly): fine ground under the camera, broad

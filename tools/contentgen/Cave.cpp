@@ -21,7 +21,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 constexpr float kFloor = -48, kSlabTop = -1, kSlabHalfX = 640, kSlabHalfZ = 700;
 // The vault: wider than the camera's orbit of 1,000 every way, so the eye stays inside.

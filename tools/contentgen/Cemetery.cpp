@@ -19,7 +19,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 constexpr float kFloorHalf = 640, kFloorTop = -1, kGround = -36;
 constexpr float kGroundHalf = 5200, kSkyRadius = 8800;

@@ -19,7 +19,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 constexpr float kDaisHalf = 640, kDaisTop = -1, kSand = -50;
 constexpr float kGroundHalf = 5200;

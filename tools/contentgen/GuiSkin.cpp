@@ -7,6 +7,7 @@
 #include "Palette.h"
 #include "PieceShapes.h"
 #include "Product.h"
+#include "core/MathHelpers.h"
 
 namespace contentgen {
 
@@ -56,7 +57,7 @@ Image corner() {
 Image border() {
   Image image(32, 4);
   image.Shade([](float x, float, const Rgba&) {
-    float twist = 0.5f + 0.5f * std::sin(x / 8.0f * 2.0f * 3.14159265f);
+    float twist = 0.5f + 0.5f * std::sin(x / 8.0f * 2.0f * kPi);
     return Gold(0.45f + 0.35f * twist);
   });
   return image;

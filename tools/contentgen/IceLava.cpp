@@ -21,7 +21,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 constexpr float kLand = -48, kLava = -66, kSlabTop = -1, kSlabHalfX = 680, kSlabHalfZ = 700;
 constexpr float kGroundHalf = 5200, kSkyRadius = 8800;

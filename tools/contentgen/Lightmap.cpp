@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Noise.h"
+#include "core/MathHelpers.h"
 
 namespace contentgen {
 
@@ -188,7 +189,7 @@ Image BakeLightmap(int width, int height, const std::vector<LitTriangle>& triang
         w0 /= sum, w1 /= sum, w2 /= sum;
         Vec3 point = t.corner[0] * w0 + t.corner[1] * w1 + t.corner[2] * w2;
         Vec3 normal = t.normal[0] * w0 + t.normal[1] * w1 + t.normal[2] * w2;
-        float twist = HashUnit(uint32_t(x), uint32_t(y), 7) * 6.2831853f;
+        float twist = HashUnit(uint32_t(x), uint32_t(y), 7) * kTwoPi;
         image.At(x, y) = t.glows ? Rgba{1, 1, 1, 1} : lighting(point, normal, t.occluded, twist, occluders, light);
         covered[size_t(y) * width + x] = 1;
       }

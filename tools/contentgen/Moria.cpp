@@ -21,7 +21,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 // The walls' feet lie this far either side of the board's middle: well inside the camera's
 // orbit of 1,000.

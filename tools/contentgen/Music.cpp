@@ -7,6 +7,7 @@
 #include "Encoders.h"
 #include "Product.h"
 #include "Synth.h"
+#include "core/MathHelpers.h"
 
 namespace contentgen {
 
@@ -274,7 +275,7 @@ Samples renderPiece() {
   // A few milliseconds' dip around the seam hides the stream's silent frame there.
   size_t dip = Frames(0.004f, kRate);
   for (size_t i = 0; i < dip; ++i) {
-    float g = 0.5f - 0.5f * std::cos(3.14159265f * float(i) / float(dip));
+    float g = 0.5f - 0.5f * std::cos(kPi * float(i) / float(dip));
     for (int c = 0; c < 2; ++c) {
       piece[2 * i + size_t(c)] *= g;
       piece[piece.size() - 2 * (i + 1) + size_t(c)] *= g;

@@ -21,7 +21,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 // The sea's crests stay within a unit or two of y 0 (ocean.lua keeps its waves that low): the
 // sand round the terrace clears them, and the terrace the board stands on a little more.

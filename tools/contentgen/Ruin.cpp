@@ -20,7 +20,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 // The temple's floor: a long stylobate under the board, three steps down to the grass.
 constexpr float kFloorHalfX = 700, kFloorHalfZ = 860, kFloorTop = -1, kGrass = -52;

@@ -6,13 +6,12 @@
 #include "Encoders.h"
 #include "Palette.h"
 #include "Product.h"
+#include "core/MathHelpers.h"
 #include "platform/d3dx/DdsWriter.h"
 
 namespace contentgen {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // A white disc with a glow that fades far out; the sky tints it with the sun's colour.
 Image sunDisc() {

@@ -19,7 +19,6 @@ namespace contentgen {
 
 namespace {
 
-constexpr float kPi = kArenaPi;
 constexpr float kCentreX = kBoardCentreX, kCentreZ = kBoardCentreZ;
 constexpr float kDaisHalf = 620, kGround = -40, kCliffFoot = -700;
 constexpr float kGroundHalf = 1900;

@@ -6,12 +6,11 @@
 #include "Encoders.h"
 #include "Palette.h"
 #include "Product.h"
+#include "core/MathHelpers.h"
 
 namespace contentgen {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // A legal target square on the 3D board: a glowing gold rim that fades toward the centre.
 Image targetMarker() {

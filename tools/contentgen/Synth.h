@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "Noise.h"
+#include "core/MathHelpers.h"
 
 namespace contentgen {
 
 using Samples = std::vector<float>;
-
-constexpr float kTwoPi = 6.28318530718f;
 
 // Robert Bristow-Johnson's biquads, with the coefficients changeable per sample.
 class Biquad {

@@ -8,6 +8,7 @@
 #include "Encoders.h"
 #include "Noise.h"
 #include "Product.h"
+#include "core/MathHelpers.h"
 #include "effects/COceanFFTChoppy.h"
 #include "effects/qorWater.h"
 #include "platform/crt/Rand.h"
@@ -15,8 +16,6 @@
 namespace contentgen {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
 
 void add(FileList& out, const std::string& path, const Image& image) { out.push_back({path, EncodePng(image)}); }
 

@@ -183,8 +183,8 @@ void Device::BuildVertexUniforms() {
   PutColour(v + 4 * vs::kMatEmissive, m.Emissive);
   PutColour(v + 4 * vs::kAmbient, state_.renderStates[D3DRS_AMBIENT]);
   const auto& rs = state_.renderStates;
-  PutVector(v + 4 * vs::kFog, AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]),
-            AsFloat(rs[D3DRS_FOGDENSITY]), m.Power);
+  PutVector(v + 4 * vs::kFog, FloatFromBits(rs[D3DRS_FOGSTART]), FloatFromBits(rs[D3DRS_FOGEND]),
+            FloatFromBits(rs[D3DRS_FOGDENSITY]), m.Power);
   const D3DVIEWPORT8& vp = state_.viewport;
   PutVector(v + 4 * vs::kViewport, float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));
   PutVector(v + 4 * vs::kViewportZ, vp.MinZ, vp.MaxZ, 0.0f, 0.0f);
@@ -219,15 +219,15 @@ void Device::BuildPixelUniforms() {
   const auto& rs = state_.renderStates;
   PutColour(p + 4 * ps::kTextureFactor, rs[D3DRS_TEXTUREFACTOR]);
   PutColour(p + 4 * ps::kFogColor, rs[D3DRS_FOGCOLOR]);
-  PutVector(p + 4 * ps::kFog, AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]),
-            AsFloat(rs[D3DRS_FOGDENSITY]), float(rs[D3DRS_ALPHAREF] & 0xFF));
+  PutVector(p + 4 * ps::kFog, FloatFromBits(rs[D3DRS_FOGSTART]), FloatFromBits(rs[D3DRS_FOGEND]),
+            FloatFromBits(rs[D3DRS_FOGDENSITY]), float(rs[D3DRS_ALPHAREF] & 0xFF));
   for (DWORD i = 0; i < kMaxStages; ++i) {
     const auto& ts = state_.stageStates[i];
-    PutVector(p + 4 * (ps::kBumpMatrix + i), AsFloat(ts[D3DTSS_BUMPENVMAT00]),
-              AsFloat(ts[D3DTSS_BUMPENVMAT01]), AsFloat(ts[D3DTSS_BUMPENVMAT10]),
-              AsFloat(ts[D3DTSS_BUMPENVMAT11]));
-    PutVector(p + 4 * (ps::kBumpLuminance + i), AsFloat(ts[D3DTSS_BUMPENVLSCALE]),
-              AsFloat(ts[D3DTSS_BUMPENVLOFFSET]), 0.0f, 0.0f);
+    PutVector(p + 4 * (ps::kBumpMatrix + i), FloatFromBits(ts[D3DTSS_BUMPENVMAT00]),
+              FloatFromBits(ts[D3DTSS_BUMPENVMAT01]), FloatFromBits(ts[D3DTSS_BUMPENVMAT10]),
+              FloatFromBits(ts[D3DTSS_BUMPENVMAT11]));
+    PutVector(p + 4 * (ps::kBumpLuminance + i), FloatFromBits(ts[D3DTSS_BUMPENVLSCALE]),
+              FloatFromBits(ts[D3DTSS_BUMPENVLOFFSET]), 0.0f, 0.0f);
   }
 }
 

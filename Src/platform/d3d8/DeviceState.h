@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/d3d8/D3D8Types.h"
+#include "platform/d3d8/DeviceHelpers.h"
 
 namespace d3d8 {
 
@@ -62,16 +63,5 @@ D3DLIGHT8 DefaultLight();
 // Which dirty bits a render state or stage state touches.
 DWORD RenderStateDirtyBits(DWORD state);
 DWORD StageStateDirtyBits(DWORD type);
-inline float AsFloat(DWORD bits) {
-  float f;
-  static_assert(sizeof f == sizeof bits);
-  __builtin_memcpy(&f, &bits, sizeof f);
-  return f;
-}
-inline DWORD AsDword(float f) {
-  DWORD bits;
-  __builtin_memcpy(&bits, &f, sizeof f);
-  return bits;
-}
 
 }  // namespace d3d8

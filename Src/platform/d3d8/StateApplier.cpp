@@ -142,7 +142,7 @@ StateApplier::Raster StateApplier::Translate(const DeviceState& state, bool hasD
                                                           : GL_FILL;
   DWORD mask = rs[D3DRS_COLORWRITEENABLE];
   for (int i = 0; i < 4; ++i) r.colorMask[i] = (mask >> i) & 1 ? GL_TRUE : GL_FALSE;
-  r.pointSize = std::max(1.0f, AsFloat(rs[D3DRS_POINTSIZE]));
+  r.pointSize = std::max(1.0f, FloatFromBits(rs[D3DRS_POINTSIZE]));
   r.offset = rs[D3DRS_ZBIAS] != 0;
   r.offsetUnits = -float(rs[D3DRS_ZBIAS]);
   return r;
@@ -226,7 +226,7 @@ void StateApplier::ApplySamplers(const DeviceState& state) {
                         ts[D3DTSS_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
     glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER,
                         MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
-    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, AsFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, FloatFromBits(ts[D3DTSS_MIPMAPLODBIAS]));
     // The largest mip level used is the most detailed one allowed.
     glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, float(ts[D3DTSS_MAXMIPLEVEL]));
     samplerStates_[stage] = ts;

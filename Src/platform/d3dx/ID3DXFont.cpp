@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/D3DXObject.h"
 #include "platform/d3dx/D3DXTexture.h"
 
@@ -100,8 +101,7 @@ HRESULT Font::End() {
   m_device->SetTextureStageState(1, D3DTSS_COLOROP, m_savedColorOp1);
   m_device->SetTextureStageState(1, D3DTSS_ALPHAOP, m_savedAlphaOp1);
   m_device->SetTexture(0, m_savedTexture);
-  if (m_savedTexture) m_savedTexture->Release();
-  m_savedTexture = nullptr;
+  ReleaseInterface(m_savedTexture);
   return m_device->SetVertexShader(m_savedShader);
 }
 

@@ -1,14 +1,9 @@
 #include "platform/d3dx/ID3DXRenderToSurface.h"
 
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/D3DXObject.h"
 
 namespace {
-
-template <typename T>
-void release(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
 
 class RenderToSurface : public D3DXObject<ID3DXRenderToSurface> {
  public:
@@ -25,7 +20,7 @@ class RenderToSurface : public D3DXObject<ID3DXRenderToSurface> {
 
   HRESULT OnLostDevice() override {
     if (m_inScene) EndScene();
-    release(m_depth);
+    ReleaseInterface(m_depth);
     return D3D_OK;
   }
 
@@ -80,8 +75,8 @@ HRESULT RenderToSurface::EndScene() {
 void RenderToSurface::RestoreTargets() {
   if (m_savedTarget) m_device->SetRenderTarget(m_savedTarget, m_savedDepth);
   m_device->SetViewport(&m_savedViewport);
-  release(m_savedTarget);
-  release(m_savedDepth);
+  ReleaseInterface(m_savedTarget);
+  ReleaseInterface(m_savedDepth);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3d8/VertexShaderTokens.h"
 
 struct VertexShaderAssembler::Opcode {
@@ -180,11 +181,7 @@ void VertexShaderAssembler::AssembleDefinition(const std::vector<std::string_vie
     return;
   }
   m_constants.push_back(D3DVSD_CONST(target.number, 1));
-  for (float value : values) {
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    m_constants.push_back(bits);
-  }
+  for (float value : values) m_constants.push_back(FloatBits(value));
 }
 
 void VertexShaderAssembler::AssembleInstruction(const Opcode& opcode,

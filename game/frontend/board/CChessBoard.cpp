@@ -10,6 +10,7 @@
 #include "core/CLevel.h"
 #include "core/ConsoleCommand.h"
 #include "core/ObjectHandle.h"
+#include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "frontend/CChessBoardWindow.h"
 #include "frontend/CDragTool.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr const char* kSideLetter[2] = {"w", "b"};
 // Engine piece codes (pawn, knight, bishop, rook, queen, king) as figure kinds.
 constexpr int kFigureOfPiece[7] = {0, kFigurePawn, kFigureKnight, kFigureBishop, kFigureRook, kFigureQueen, kFigureKing};

@@ -10,6 +10,7 @@
 #include "core/CWindField.h"
 #include "core/CWindVortex.h"
 #include "core/ConsoleCommand.h"
+#include "core/MathHelpers.h"
 #include "core/Matrix4.h"
 #include "core/ObjectHandle.h"
 #include "core/qorScene.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int32_t kSortedBlend = 2;
 
 // Shared by every tornado of the run: four slow and two fast wobbles, drawn once.

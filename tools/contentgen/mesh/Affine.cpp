@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
+
 namespace contentgen {
 
 Affine Affine::Translation(const Vec3& offset) {
@@ -45,7 +47,7 @@ Affine Affine::AlignY(const Vec3& direction) {
   Vec3 d = direction.Normalized();
   Vec3 axis = Cross(Vec3(0, 1, 0), d);
   float s = axis.Length(), c = d.y;
-  if (s < 1e-6f) return c > 0 ? Affine() : RotationX(3.14159265f);
+  if (s < 1e-6f) return c > 0 ? Affine() : RotationX(kPi);
   axis = axis * (1.0f / s);
   // Rodrigues' formula.
   float t = 1 - c;

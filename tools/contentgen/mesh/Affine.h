@@ -1,13 +1,10 @@
 #pragma once
 // Rigid and scaling placements of model parts and bones: a 3 x 4 matrix acting on column
 // vectors (x' = m[0][0] x + m[0][1] y + m[0][2] z + m[0][3]), the form the animation files keep.
+#include "core/MathHelpers.h"
 #include "core/Vec3.h"
 
 namespace contentgen {
-
-inline Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 
 struct Affine {
   float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};

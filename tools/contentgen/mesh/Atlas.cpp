@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/MathHelpers.h"
+
 namespace contentgen {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // Shelf packing of the scaled charts, tallest first; false when they do not fit.
 bool shelve(const std::vector<std::pair<float, float>>& sizes, float scale, int size, int padding,

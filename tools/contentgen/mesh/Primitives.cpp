@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "mesh/Surface.h"
 
 namespace contentgen {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // The lathe profile stood up along from -> to.
 Mesh alongSegment(const std::vector<ProfilePoint>& profile, const Vec3& from, const Vec3& to, int segments) {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "core/MathHelpers.h"
+
 namespace contentgen {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 std::vector<float> rowDistances(const std::vector<std::vector<Vec3>>& rows) {
   std::vector<float> distance(rows.size(), 0.0f);

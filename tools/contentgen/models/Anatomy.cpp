@@ -1,5 +1,6 @@
 #include "models/Anatomy.h"
 
+#include "core/MathHelpers.h"
 #include "mesh/Surface.h"
 
 namespace contentgen {
@@ -81,7 +82,7 @@ Mesh Cape(float top, float width, float bottom, float flare, float z) {
     float s = float(i) / 6, y = top + (bottom - top) * s, half = width + (flare - width) * s;
     std::vector<Vec3> ring;
     for (int j = 0; j < columns; ++j) {
-      float a = 3.14159265f * 2 * float(j) / float(columns);
+      float a = kPi * 2 * float(j) / float(columns);
       // A thin curved shell: wide in x, thin in z, bowed back at its middle.
       float x = half * std::cos(a), bow = (1 - (x / half) * (x / half)) * (3 + 4 * s);
       ring.emplace_back(x, y, z - bow - 1.2f * std::sin(a));  // rows run down: wound the other way

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/MathHelpers.h"
+
 namespace contentgen {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // Smooth steps through (time, value) keys; before the first and after the last, held.
 float keyed(float t, std::initializer_list<std::pair<float, float>> keys) {

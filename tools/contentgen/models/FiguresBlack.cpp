@@ -1,6 +1,7 @@
 // Black's figures: black cloth, dark iron and basalt, crimson, purple, and eyes that glow.
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "models/Anatomy.h"
 #include "models/Figures.h"
 
@@ -36,7 +37,7 @@ Figure BuildSkeleton() {
     float y = 47 - float(i) * 3.2f, r = 7.5f - float(i) * 0.8f;
     std::vector<ProfilePoint> ring;
     for (int j = 0; j <= 6; ++j) {
-      float a = 6.2831853f * float(j) / 6;
+      float a = kTwoPi * float(j) / 6;
       ring.push_back({r + 0.9f * std::cos(a), y + 0.9f * std::sin(a)});
     }
     f.Add("torso", Transformed(Lathe(ring, 12), Affine::Scaling(Vec3(1, 1, 0.7f))), bone);

@@ -1,6 +1,7 @@
 // White's figures: ivory, sky and royal blue, silver and gold.
 #include <cmath>
 
+#include "core/MathHelpers.h"
 #include "models/Anatomy.h"
 #include "models/Figures.h"
 
@@ -17,7 +18,7 @@ void addCrown(FigureBuilder& f, const Vec3& centre, float radius, float height, 
                             Affine::Translation(centre)),
         gold);
   for (int i = 0; i < points; ++i) {
-    float a = 6.2831853f * float(i) / float(points);
+    float a = kTwoPi * float(i) / float(points);
     Vec3 at = centre + Vec3(radius * 0.92f * std::cos(a), height * 0.35f, radius * 0.92f * std::sin(a));
     f.Add("head", Cone(at, at + Vec3(0, height * 0.65f, 0), radius * 0.28f, 5), gold);
   }

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/MathHelpers.h"
 #include "models/Figures.h"
 
 namespace contentgen {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kSquare = 100;
 
 // The FEN letters in the order of the model table, which holds White's and Black's model of
