@@ -62,6 +62,8 @@ class CNetworkPeer {
   std::string GetLastErrorText() const;
   bool IsHosting() const { return m_hosting; }
   DPNID GetLocalPlayer() const { return m_localPlayer; }
+  // Hosting or joined, until Reset: whether a line can go at all.
+  bool InSession() const { return m_localPlayer != 0; }
 
  private:
   void SetLastError(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -144,7 +144,7 @@ void CNewGameWindow::FinishLoading(qorScene* scene) {
   m_waited = 0.0f;
   CTarvaneGame* game = GetTarvaneGame(scene);
   auto* difficulty = dynamic_cast<CGUISlider*>(FindByName("DIFFICULTY"));
-  EnterStartedGame(scene, startMode == kModeNetwork && game && !game->GetNetworkPeer().IsHosting(),
+  EnterStartedGame(scene, startMode == kModeNetwork && game && !game->HostsNetworkGame(),
                    difficulty ? difficulty->GetValue() : 0.5f);
   ClearChat(scene);
 }

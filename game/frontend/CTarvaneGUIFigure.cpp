@@ -28,7 +28,7 @@ CGUIObject* CTarvaneGUIFigure::HitTest(int32_t px, int32_t py) {
   auto* figure = reinterpret_cast<CChessFigure*>(id);
   const int figureSide = IsLive(figure) ? figure->GetSide() : -1;
   CTarvaneGame* game = GetTarvaneGame(scene);
-  const bool hosting = game && game->GetNetworkPeer().IsHosting();
+  const bool hosting = game && game->HostsNetworkGame();
   return PlayerMayMoveSideToMove(board->GetGameMode(), board->IsWhiteTurn(), hosting, figureSide) ? this : nullptr;
 }
 

@@ -153,6 +153,7 @@ void CTarvaneGame::ReturnToMainMenu(qorScene* scene) {
   ShowWindow(scene, "MainMenu", true);
   m_network.Reset();
   m_networkWait = NetworkWait::kNone;
+  m_hostsNetworkGame = false;
   scene->GetScriptSystem()->CallEvent("tornado_Off");
   m_fadeOutCountdown = 0.0f;
   ShowMessage(scene, false, " ", 5, 5, 5.0f, 0, 0xFFFFFFFF, 24, 40, 20);

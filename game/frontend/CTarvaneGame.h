@@ -14,6 +14,7 @@ class CChessBoard;
 class CDragTool;
 class CFader;
 class CGUIWindow;
+class CNewGameWindow;
 
 // What a network session waits for before its game starts.
 enum class NetworkWait { kNone, kForOpponent, kForHost };
@@ -53,6 +54,10 @@ class CTarvaneGame : public CGameplay {
   void SetFadeOutCountdown(float seconds) { m_fadeOutCountdown = seconds; }
   float GetFadeOutCountdown() const { return m_fadeOutCountdown; }
   CNetworkPeer& GetNetworkPeer() { return m_network; }
+  // The side this machine plays in its network game, White when it hosted: the peer's role as
+  // the game starts, kept until the menu however the link goes meanwhile.
+  bool HostsNetworkGame() const { return m_hostsNetworkGame; }
+  void TakeNetworkSide() { m_hostsNetworkGame = m_network.IsHosting(); }
   void SetNetworkWait(NetworkWait wait) { m_networkWait = wait; }
   NetworkWait GetNetworkWait() const { return m_networkWait; }
   // The opponent's machine broke the game's rules: the session ends and the player is told.
@@ -91,6 +96,7 @@ class CTarvaneGame : public CGameplay {
   void OnJoined(qorScene* scene);
   void OnMap(qorScene* scene, const std::string& argument);
   void OnClock(qorScene* scene, bool white, const std::string& argument);
+  void StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, int arena);
   // False when the board is busy and the move must wait.
   bool OnMove(qorScene* scene, const std::string& move);
 
@@ -107,6 +113,7 @@ class CTarvaneGame : public CGameplay {
   CGUIWindow* m_gameMenu = nullptr;
   float m_idleTime = 0.0f;
   NetworkWait m_networkWait = NetworkWait::kNone;
+  bool m_hostsNetworkGame = false;
   uint32_t m_sessionsEnded = 0;  // by EndSession
   Vec3 m_eye;
 };

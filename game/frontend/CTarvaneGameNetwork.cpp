@@ -161,12 +161,10 @@ void CTarvaneGame::OnJoined(qorScene* scene) {
   auto* host = FindGameWindow<CHostGameWindow>(scene, "HostGame");
   CNewGameWindow* newGame = NewGameWindow(scene);
   if (!host || !newGame) return;
-  HideMessageBox(scene);
-  m_networkWait = NetworkWait::kNone;
   const int arena = std::clamp(host->GetArena(), 0, kArenaCount - 1);
   m_network.SendText("#MAP %d", arena);
   m_network.SendText("#OPPONENT %s", host->nameField->GetText().c_str());
-  newGame->StartLevel(scene, arena, kModeNetwork, 0);
+  StartNetworkGame(scene, newGame, arena);
 }
 
 // Only the joiner that waits for its host starts the game on "#MAP".
@@ -178,10 +176,13 @@ void CTarvaneGame::OnMap(qorScene* scene, const std::string& argument) {
     EndSession(scene, "the host named no arena of the game");
     return;
   }
-  CNewGameWindow* newGame = NewGameWindow(scene);
-  if (!newGame) return;
+  if (CNewGameWindow* newGame = NewGameWindow(scene)) StartNetworkGame(scene, newGame, arena);
+}
+
+void CTarvaneGame::StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, int arena) {
   HideMessageBox(scene);
   m_networkWait = NetworkWait::kNone;
+  TakeNetworkSide();
   newGame->StartLevel(scene, arena, kModeNetwork, 0);
 }
 

@@ -11,6 +11,7 @@ TEST_F(BoardTest, ANetworkGameSendsOnlyTheLocalMoves) {
   if (HasFatalFailure()) return;
 
   board->SetGameModeOnly(kModeNetwork);
+  game->TakeNetworkSide();
   ASSERT_TRUE(PlayThroughSelector("e4"));
   EXPECT_EQ(LinesWithin(joiner, std::chrono::milliseconds(1000)), std::vector<std::string>{"#e2e4"});
   ASSERT_TRUE(Rest());

@@ -129,6 +129,7 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
   OpenLoopbackSession(*t.scene, local, remote, hosting);
   if (::testing::Test::HasFatalFailure()) return;
   t.board->SetGameModeOnly(kModeNetwork);
+  t.game->TakeNetworkSide();
   for (const bool whiteToMove : {true, false}) {
     SCOPED_TRACE(whiteToMove ? "White to move" : "Black to move");
     t.board->SetWhiteTurn(whiteToMove);

@@ -14,6 +14,7 @@
 #include "GameTestUtil.h"
 #include "LoopbackSession.h"
 #include "frontend/CChatWindow.h"
+#include "frontend/CChessBoardWindow.h"
 #include "frontend/CDragTool.h"
 #include "frontend/CGUIBorder.h"
 #include "frontend/CNewGameWindow.h"
@@ -293,6 +294,8 @@ TEST_F(NetworkGameTest, AGameLeftMidwayByEitherSideEndsWithTheMenu) {
   EXPECT_EQ(RemoteLine(), "#e2e4");
   remote.Reset();
   ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 20.0));
+  // Under the message the host still plays White: its board is not turned round.
+  EXPECT_FALSE(gui->FindWindow<CChessBoardWindow>("ChessBoard")->IsFromBlackSide(scene.get()));
   // The session is over while the message still shows: nobody finds it any more.
   ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
   EXPECT_EQ(remote.GetSession(0), nullptr);

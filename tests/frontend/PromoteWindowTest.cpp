@@ -86,6 +86,7 @@ TEST_F(PromoteWindowTest, ANetworkGameSendsThePromotionOnce) {
   if (HasFatalFailure()) return;
   Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"});
   board->SetGameModeOnly(kModeNetwork);
+  game->TakeNetworkSide();
   window->UpdateFigurePositions(scene.get());
   DragToPromotion(6, 6, 6, 7);
   ASSERT_TRUE(promote->visible);

@@ -88,7 +88,7 @@ bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text, bool
   CTarvaneGame* game = GetTarvaneGame(scene);
   if (m_mode == kModeNetwork && game) {
     CNetworkPeer& peer = game->GetNetworkPeer();
-    if (peer.IsHosting() == m_whiteToMove) peer.SendText("#%s", full.c_str());
+    if (game->HostsNetworkGame() == m_whiteToMove && peer.InSession()) peer.SendText("#%s", full.c_str());
   }
 
   CChessFigure* victim = GetFigureAt(toFile, toRank);

@@ -64,7 +64,7 @@ bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && 
 
 bool IsHostingNetworkGame(qorScene* scene) {
   CTarvaneGame* game = GetTarvaneGame(scene);
-  return game && game->GetNetworkPeer().IsHosting();
+  return game && game->HostsNetworkGame();
 }
 
 CChessSelector::CChessSelector(qorScene* scene) {

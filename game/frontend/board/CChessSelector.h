@@ -67,5 +67,5 @@ class CChessSelector {
   CChessFigure* m_selectedFigure = nullptr;
 };
 
-// Whether this machine hosts the network session.
+// Whether this machine hosted its network game, so plays White.
 bool IsHostingNetworkGame(qorScene* scene);
