@@ -23,7 +23,7 @@ constexpr TextLook kRowLabel{12, 16, 10, 9};
 constexpr TextLook kFieldLook{12, 15, 10, 9};
 constexpr int32_t kSessionListHeight = 150;
 
-int32_t CancelWidth() { return 14 * (static_cast<int32_t>(std::strlen(Translate("Cancel"))) + 1); }
+int32_t CancelWidth() { return ButtonWidth(Translate("Cancel")); }
 
 CTarvaneGame* Game(qorScene* scene) { return GetTarvaneGame(scene); }
 
@@ -101,7 +101,8 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
   const char* arenaText = Translate("Arena:");
   const auto n = static_cast<int32_t>(std::strlen(arenaText));
   AddLabel(m_controls, arenaRow, 0, 0, 12 * n + 8, 17, arenaText, kRowLabel);
-  arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
+  // Its arrows end short of the row, clear of the frame's bar in this narrower window.
+  arenas = m_controls.Add(arenaRow, new CGUIScrollList(scene, 12 * n - 7, 0, 273 - 12 * n, 18, "LEVELSELECT"));
   for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
   arenas->SetSelected(0);
   const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
