@@ -7,12 +7,12 @@
 #include "frontend/GUIBuilder.h"
 #include "frontend/Localization.h"
 
-CGUIScrollList* AddArenaRow(OwnedControls& owner, CGUIWindow* window, qorScene* scene) {
+CGUIScrollList* AddArenaRow(OwnedControls& owner, CGUIWindow* window, qorScene* scene, int32_t listEnd) {
   CGUIWindow* row = AddPanel(owner, window, 0, 0, 270, 20);
   const char* label = Translate("Arena:");
   const auto n = static_cast<int32_t>(std::strlen(label));
   AddLabel(owner, row, 0, 0, 12 * n + 8, 17, label, {12, 16, 10, 9});
-  auto* arenas = owner.Add(row, new CGUIScrollList(scene, 12 * n - 7, 0, 277 - 12 * n, 18, "LEVELSELECT"));
+  auto* arenas = owner.Add(row, new CGUIScrollList(scene, 12 * n - 7, 0, listEnd - 12 * n, 18, "LEVELSELECT"));
   for (const Arena& arena : kArenas) arenas->AddItem(Translate(arena.caption));
   arenas->SetSelected(0);
   return arenas;

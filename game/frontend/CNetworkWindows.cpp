@@ -24,7 +24,7 @@ constexpr TextLook kRowLabel{12, 16, 10, 9};
 constexpr TextLook kFieldLook{12, 15, 10, 9};
 constexpr int32_t kSessionListHeight = 150;
 
-int32_t CancelWidth() { return 14 * (static_cast<int32_t>(std::strlen(Translate("Cancel"))) + 1); }
+int32_t CancelWidth() { return ButtonWidth(Translate("Cancel")); }
 
 CTarvaneGame* Game(qorScene* scene) { return GetTarvaneGame(scene); }
 
@@ -98,7 +98,8 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Host Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
   nameField = AddFieldRow(m_controls, this, scene, Translate("Name:"), 270);
-  arenas = AddArenaRow(m_controls, this, scene);
+  // The list ends short of the row, clear of the frame's bar in this narrower window.
+  arenas = AddArenaRow(m_controls, this, scene, 273);
   const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
                                     {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
   launchButton = buttons[0];

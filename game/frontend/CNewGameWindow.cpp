@@ -1,7 +1,5 @@
 #include "frontend/CNewGameWindow.h"
 
-#include <cstring>
-
 #include "chess/CChessRecord.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
@@ -24,8 +22,6 @@
 #include "gui/CGUILabel.h"
 
 namespace {
-int32_t TextLength(const char* text) { return static_cast<int32_t>(std::strlen(text)); }
-
 CGUIWindow* AddRow(OwnedControls& owner, CGUIWindow* window) { return AddPanel(owner, window, 0, 0, 270, 20); }
 
 void ClearChat(qorScene* scene) {
@@ -59,7 +55,7 @@ CNewGameWindow::CNewGameWindow(qorScene* scene)
   AddLabel(m_controls, this, 0, 0, 295, 20, Translate("New Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
 
-  AddArenaRow(m_controls, this, scene);
+  AddArenaRow(m_controls, this, scene, 277);
 
   CGUIWindow* difficultyRow = AddRow(m_controls, this);
   AddLabel(m_controls, difficultyRow, 0, 0, 200, 17, Translate("Difficulty:"), {12, 15, 10, 9});
@@ -73,7 +69,7 @@ CNewGameWindow::CNewGameWindow(qorScene* scene)
   modes->SetSelected(0);
 
   const char* cancel = Translate("Cancel");
-  const int32_t c = 14 * (TextLength(cancel) + 1);
+  const int32_t c = ButtonWidth(cancel);
   AddButtonRow(m_controls, this, scene, c + 150, 38, 16, 0, {{Translate("OK"), 100}, {cancel, c}});
 }
 

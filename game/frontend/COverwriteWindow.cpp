@@ -1,10 +1,10 @@
 #include "frontend/COverwriteWindow.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "core/qorScene.h"
 #include "frontend/CSaveGameWindow.h"
+#include "frontend/GUIBuilder.h"
 #include "frontend/Localization.h"
 #include "frontend/WindowLookup.h"
 #include "gui/CGUILabel.h"
@@ -16,7 +16,7 @@ COverwriteWindow::COverwriteWindow(qorScene* scene)
                               .textWidth = 275,
                               .wrap = true,
                               .no = Translate("Cancel"),
-                              .noWidth = static_cast<int32_t>(14 * (std::strlen(Translate("Cancel")) + 1))}) {}
+                              .noWidth = ButtonWidth(Translate("Cancel"))}) {}
 
 void COverwriteWindow::Ask(qorScene* scene, const std::string& name) {
   ShowInFront(scene, "Overwrite");

@@ -1,6 +1,6 @@
 #include "frontend/CSlotListWindow.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "core/CConsole.h"
 #include "core/qorScene.h"
@@ -17,14 +17,24 @@ namespace {
 constexpr int32_t kListWidth = 230, kListLimit = 150;
 // A slot's height and the spacing below it.
 constexpr int32_t kSlotHeight = 17, kSlotPitch = kSlotHeight + 4;
+constexpr int32_t kButtonSpacing = 8;
 
-int32_t CancelWidth() { return 14 * (static_cast<int32_t>(std::strlen(Translate("Cancel"))) + 1); }
+int32_t ActionWidth(const char* action) { return std::max(100, ButtonWidth(action)); }
+
+// The row lays a spacing before each button.
+int32_t ButtonRowWidth(const char* action) {
+  return ActionWidth(action) + ButtonWidth(Translate("Cancel")) + 2 * kButtonSpacing;
+}
+
+// Wider than 300 only where the buttons need it, their row clear of the frame.
+int32_t WindowWidth(const char* action) { return std::max(300, ButtonRowWidth(action) + 48); }
 }  // namespace
 
 CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
                                  const char* action)
-    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 150,
-                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, 300, 350, windowName) {
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - WindowWidth(action) / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, WindowWidth(action), 350,
+                      windowName) {
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, title, kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
@@ -35,10 +45,9 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   SetCentredRows(slots, 4, 4);
   slots->SetScrollVertical(true);
   AddSeparator(m_controls, this, scene, 160);
-  const int32_t c = CancelWidth();
-  // Room for both buttons side by side.
   const std::vector<CGUITextItem*> buttons =
-      AddButtonRow(m_controls, this, scene, c + 108, 20, 8, 0, {{action, 100}, {Translate("Cancel"), c}});
+      AddButtonRow(m_controls, this, scene, ButtonRowWidth(action), 20, kButtonSpacing, 0,
+                   {{action, ActionWidth(action)}, {Translate("Cancel"), ButtonWidth(Translate("Cancel"))}});
   actionButton = buttons[0];
   cancelButton = buttons[1];
 }

@@ -1,7 +1,5 @@
 #include "frontend/CTutorialWindow.h"
 
-#include <cstring>
-
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/StreamFile.h"
@@ -20,8 +18,6 @@ constexpr int32_t kPictureSpacing = 4;
 constexpr int kIndexLine = 260, kPageLine = 4096;
 constexpr TextLook kTitleText{15, 20, 14, 12, 0xFFFFFFFF, true};
 constexpr TextLook kPageText{12, 15, 11, 12, 0xFFFFFFFF, true};
-
-int32_t ButtonWidth(const char* text) { return 14 * (static_cast<int32_t>(std::strlen(text)) + 1); }
 
 // The next line of the page, or an empty one past its end.
 const char* PageLine(StreamFile* page, char* line) {

@@ -1,5 +1,7 @@
 #include "frontend/GUIBuilder.h"
 
+#include <cstring>
+
 #include "frontend/CGUISlider.h"
 #include "frontend/CGUITextItem.h"
 #include "frontend/GUITextures.h"
@@ -67,6 +69,10 @@ CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene*
   CGUITextItem* checkbox = AddCheckbox(owner, panel, scene, 0, 0, box, checked);
   AddLabel(owner, panel, 25, 0, labelWidth, 17, text, kRowLabelLook);
   return checkbox;
+}
+
+int32_t ButtonWidth(const char* caption) {
+  return kButtonLook.advance * (static_cast<int32_t>(std::strlen(caption)) + 1);
 }
 
 std::vector<CGUITextItem*> AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width,

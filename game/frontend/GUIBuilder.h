@@ -58,6 +58,8 @@ CGUISlider* AddSliderRow(OwnedControls& owner, CGUIWindow* parent, qorScene* sce
 // A row panel 20 high: the check box, and its label (`text`, translated) 17 high at (25, 0).
 CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t rowWidth,
                              const char* box, bool checked, const char* text, int32_t labelWidth);
+// How wide a button in kButtonLook is for its caption: a letter's room beside the text.
+int32_t ButtonWidth(const char* caption);
 struct ButtonSpec {
   const char* caption;  // translated
   int32_t width;

@@ -1,6 +1,7 @@
 // Every window the game builds, in every language it ships, with the generated pictures and at
 // 800 x 600: each text is drawn inside its control, inside every window around it and clear of
-// the controls beside it, and every tutorial page's text fits its label.
+// the controls beside it, no button, field or list reaches under a frame's side bars, and every
+// tutorial page's text fits its label.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,10 @@
 #include "../frontend/GameTestUtil.h"
 #include "ContentTestUtil.h"
 #include "ShippedLanguages.h"
+#include "frontend/CGUIBorder.h"
+#include "frontend/CGUIFrameWindow.h"
 #include "frontend/CGUIScrollList.h"
+#include "frontend/CGUISlider.h"
 #include "frontend/CLoadGameWindow.h"
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CSaveGameWindow.h"
@@ -26,6 +30,8 @@ namespace fs = std::filesystem;
 
 // The room a label leaves beside its wrapped lines.
 constexpr int32_t kWrapMargin = 20;
+// How far a frame's side bars reach in from its edges.
+constexpr int32_t kFrameBar = 17;
 
 struct Box {
   int32_t left, top, right, bottom;
@@ -46,6 +52,18 @@ Box ClientOf(const CGUIObject& control) {
   if (const auto* window = dynamic_cast<const CGUIWindow*>(&control); window && window->titleBar)
     box.top += CGUIWindow::kTitleBand;
   return box;
+}
+
+// Between a framed window's side bars, which are drawn over whatever reaches under them.
+Box InsideBars(const CGUIObject& frame) {
+  const Box box = BoxOf(frame);
+  return {box.left + kFrameBar, box.top, box.right - kFrameBar, box.bottom};
+}
+
+// Buttons, check boxes, fields, sliders and lists: a control whose outline shows.
+bool DrawsItsBox(const CGUIObject& control) {
+  return dynamic_cast<const CGUIMenuItem*>(&control) || dynamic_cast<const CGUISlider*>(&control) ||
+         dynamic_cast<const CGUIScrollList*>(&control) || dynamic_cast<const CGUIBorder*>(&control);
 }
 
 // Where an unwrapped label draws its line, as the label places it.
@@ -78,13 +96,19 @@ class TextFit {
  public:
   TextFit(qorScene* scene, const Box& screen) : m_scene(scene), m_screen(screen) {}
 
-  void Window(const CGUIObject& window) { Walk(window, {m_screen}); }
+  void Window(const CGUIObject& window) { Walk(window, {m_screen}, {}); }
 
   std::vector<std::string> misfits;
 
  private:
-  void Walk(const CGUIObject& control, std::vector<Box> clips) {
+  void Walk(const CGUIObject& control, std::vector<Box> clips, std::vector<Box> frames) {
     if (!control.visible) return;
+    if (DrawsItsBox(control))
+      for (const Box& frame : frames)
+        if (!frame.HoldsAcross(BoxOf(control))) {
+          Misfit(control, control.name, "reaches under its window's frame");
+          break;
+        }
     const auto* window = dynamic_cast<const CGUIWindow*>(&control);
     if (auto* list = dynamic_cast<const CGUIScrollList*>(&control)) {
       Rows(*list, clips);
@@ -98,7 +122,8 @@ class TextFit {
     }
     if (!window) return;
     clips.push_back(ClientOf(control));
-    for (const CGUIObject* child : window->children) Walk(*child, clips);
+    if (dynamic_cast<const CGUIFrameWindow*>(&control)) frames.push_back(InsideBars(control));
+    for (const CGUIObject* child : window->children) Walk(*child, clips, frames);
   }
 
   // Every choice, not only the one shown.
