@@ -31,7 +31,7 @@
 #include "physics/CRigidBody.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
-#include "script/ObjectHandle.h"
+#include "core/ObjectHandle.h"
 
 inline void WriteBytes(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
