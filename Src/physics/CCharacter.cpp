@@ -299,7 +299,7 @@ void CCharacter::ApplyStateForces(qorScene*, const Vec3& forward, const Vec3& si
     case kFallBack:
     case kFallFront:
       if (previousTime < Slot().startFrame + 1.0f && frame >= Slot().startFrame + 1.0f)
-        push(forward * (state == kFallBack ? -kHardestPush : kHardestPush));
+        push(forward * (state == kFallBack ? -120.0f : 120.0f));
       damp = frame >= Slot().holdFrame;
       break;
     case kDodgeLeft:

@@ -23,8 +23,6 @@ class CCharacter : public CPhysicsObject {
  public:
   // The attitudes towards the player.
   static constexpr float kNeutral = 0.0f, kHate = -20.0f, kAfraid = -101.0f;
-  // The largest push of any state, the fall's, before the movement scale.
-  static constexpr float kHardestPush = 120.0f;
   enum : int32_t { kSeatDriver = 0, kSeatPassenger = 1 };
   enum State : int32_t {
     kStand = 0, kWalk = 1, kWalkBack = 2, kRun = 3, kRunBack = 4, kStepLeft = 5, kStepRight = 6, kJumpStart = 7,

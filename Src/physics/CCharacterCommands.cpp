@@ -96,11 +96,7 @@ bool CCharacter::OnText(qorScene* scene, const char* line) {
   } else if (Is(word, "speedscale")) {
     speedScale = Number(w[1]);
   } else if (Is(word, "movementscale")) {
-    // Every push times the scale must still be a float.
-    const float scaleBy = Number(w[1]);
-    if (!commandwords::FitsFloat(static_cast<double>(scaleBy) * kHardestPush))
-      return commandwords::Refuse(scene->GetConsole(), word, w[1]);
-    movementScale = scaleBy;
+    movementScale = Number(w[1]);
   } else if (Is(word, "enable")) {
     const bool on = Number(w[1]) >= 1.0f;
     if (on) EnableBodies(); else DisableBodies();

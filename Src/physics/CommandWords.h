@@ -35,12 +35,32 @@ inline bool Is(const char* word, const char* name) { return crt::stricmp(word, n
 // Neither NaN, nor an infinity, nor past the float range.
 inline bool FitsFloat(double value) { return std::fabs(value) <= FLT_MAX; }
 
-// A word the C library reads as a number that no float holds. A word that is no number reads as
-// 0 and is usable.
-inline bool IsUnusableNumber(const char* word) {
+// The words whose numbers the solver cannot take at every size a float holds, with how far they
+// may reach either side of 0. From about 1e17 on, for both, ODE's rotations turn NaN and it
+// aborts the game.
+struct NumberReach {
+  const char* word;
+  double reach;
+};
+inline constexpr NumberReach kNumberReaches[] = {
+    {"spawn", 1e7},          // a place, and its heading and fade: far wider than any level
+    {"movementscale", 1e3},  // times every push; 1 walks as the model was made to
+};
+
+// How far the numbers of the command word may reach.
+inline double Reach(const char* command) {
+  for (const NumberReach& entry : kNumberReaches) {
+    if (Is(command, entry.word)) return entry.reach;
+  }
+  return FLT_MAX;
+}
+
+// A word the C library reads as a number that is NaN or past the reach. A word that is no number
+// reads as 0 and is usable.
+inline bool IsUnusableNumber(const char* word, double reach) {
   char* end = nullptr;
   const double value = std::strtod(word, &end);
-  return end != word && !FitsFloat(value);
+  return end != word && !(std::fabs(value) <= reach);
 }
 
 inline const char* Text(const char* word) { return word; }
@@ -53,11 +73,13 @@ inline bool Refuse(CConsole* console, const char* word, const char* number) {
 }
 
 // A command whose number words, from `first` on, hold one that is unusable does nothing: ODE and
-// the integer conversions take no NaN or infinity. Logs the refusal; true when refused.
+// the integer conversions take no NaN or infinity, and ODE no value past its word's reach. Logs
+// the refusal; true when refused.
 template <typename WordList>
 bool RefuseUnusableNumbers(CConsole* console, const WordList& words, int count, int first) {
+  const double reach = Reach(Text(words[0]));
   for (int i = first; i < count; ++i) {
-    if (IsUnusableNumber(Text(words[i]))) return Refuse(console, Text(words[0]), Text(words[i]));
+    if (IsUnusableNumber(Text(words[i]), reach)) return Refuse(console, Text(words[0]), Text(words[i]));
   }
   return false;
 }

@@ -278,11 +278,12 @@ TEST_F(CharacterCarTest, ADriversTargetMovesOnlyTheCarsTargetPoint) {
   EXPECT_LT(Apart(car->GetWorldMatrix().GetTranslation(), parked), 5.0f);
 }
 
-// Command lines whose numbers, or what they make of a stored value, no float holds: the fuzzer's
-// reproducers byte for byte, then lines of the same kind. Each row goes, as a script's Cmd sends
-// it, to a fresh taxi, the generated pedestrian and a plain character, with a 20 ms step after
-// each line, then to the taxi any console words, with further steps. A refused line does nothing
-// and each object that knows it logs it once; no row may end the game in the solver.
+// Command lines whose numbers, or what they make of a stored value, no float holds or the solver
+// cannot take: the fuzzer's reproducers byte for byte, then lines of the same kind. Each row goes,
+// as a script's Cmd sends it, to a fresh taxi, the generated pedestrian and a plain character,
+// with a 20 ms step after each line, then to the taxi any console words, with further steps. A
+// refused line does nothing and each object that knows it logs it once; no row may end the game
+// in the solver.
 TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
   struct Refusal {
     std::string word, number;
@@ -297,6 +298,7 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
     bool stays = true;  // nobody moves
     Check check = nullptr;
     std::function<void(CCar*, CCharacter* plain)> setup = nullptr;
+    int steps = 25;  // frames after the lines, and again after the console words
   };
   // A long straight road for the driver.
   CRoadNetwork road;
@@ -307,6 +309,10 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
     return [expected](CCar* car, CCharacter*, CCharacter*) {
       EXPECT_FLOAT_EQ(car->GetTuning().maxSpeed, expected);
     };
+  };
+  const Check unscaled = [](CCar*, CCharacter* pedestrian, CCharacter* plain) {
+    EXPECT_EQ(pedestrian->movementScale, 1.0f);
+    EXPECT_EQ(plain->movementScale, 1.0f);
   };
   const std::vector<std::string> moveTaxi = {"move", "taxi", "0", "90", "-3000"};
   const Case cases[] = {
@@ -355,11 +361,20 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
        moveTaxi, false, speed(30)},
       {"a default near the largest float, then maxspd and a console move", {"defmaxspd 3e38"sv, "maxspd 1.5"sv},
        {{"maxspd", "1.5", 1}}, moveTaxi, false, speed(30)},
+      // Numbers a float holds past their word's reach, which the solver cannot take; it breaks down
+      // there within a few seconds.
+      {.what = "a spawn far past any level", .lines = {"spawn 0 3e20 0 0"sv},
+       .refusals = {{"spawn", "3e20"}}, .steps = 150},
+      {.what = "console spawn far past any level", .lines = {}, .refusals = {{"spawn", "3e20", 1}},
+       .console = {"spawn", "taxi", "3e20", "90", "0", "0"}, .steps = 150},
+      {.what = "a movement scale past its reach, then a run", .lines = {"movementscale 1e20"sv, "move 1000 0 0 1"sv},
+       .refusals = {{"movementscale", "1e20"}}, .stays = false, .check = unscaled, .steps = 150},
       {"a movement scale that takes the pushes past the floats, then a run",
-       {"movementscale 1e38"sv, "move 1000 0 0 1"sv}, {{"movementscale", "1e38", 2}}, {}, false,
-       [](CCar*, CCharacter* pedestrian, CCharacter* plain) {
-         EXPECT_EQ(pedestrian->movementScale, 1.0f);
-         EXPECT_EQ(plain->movementScale, 1.0f);
+       {"movementscale 1e38"sv, "move 1000 0 0 1"sv}, {{"movementscale", "1e38"}}, {}, false, unscaled},
+      {"the reaches' edges are taken", {"movementscale -1000"sv, "spawn 10000000 90 -10000000 0"sv}, {}, {}, false,
+       [](CCar* car, CCharacter*, CCharacter* plain) {
+         EXPECT_EQ(plain->movementScale, -1000.0f);
+         EXPECT_NEAR(car->GetWorldMatrix().GetTranslation().x, 1e7f, 100.0f);
        }},
       {"a hating driver on a road with a speed scale past the floats", {"hate"sv, "speedscale -1e38"sv}, {}, {},
        false,
@@ -398,11 +413,11 @@ TEST_F(CharacterCarTest, NumbersNoFloatHoldsAreRefusedByCarsAndCharacters) {
         Frame();
       }
     }
-    for (int frame = 0; frame < 25; ++frame) Frame();
+    for (int frame = 0; frame < c.steps; ++frame) Frame();
     if (!c.console.empty()) {
       ConsoleCommand words{c.console, true};
       car->OnCommand(&scene, kCommandConsole, &words);
-      for (int frame = 0; frame < 25; ++frame) Frame();
+      for (int frame = 0; frame < c.steps; ++frame) Frame();
     }
 
     for (size_t i = 0; i < c.refusals.size(); ++i)
