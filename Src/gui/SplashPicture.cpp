@@ -10,14 +10,18 @@ namespace {
 
 class SplashPicture : public CSplashPicture {
  public:
-  SplashPicture(const char* file, D3DFORMAT format) : m_picture(file, format) {}
+  SplashPicture(qorScene* scene, const char* file, D3DFORMAT format) : m_picture(file, format) {
+    m_picture.SetPos(0, 0);
+    const D3DVIEWPORT8& viewport = scene->GetViewport();
+    m_picture.SetSize(static_cast<int32_t>(viewport.Width), static_cast<int32_t>(viewport.Height));
+    m_picture.Show(scene);
+  }
 
   bool HasPicture() const override { return m_picture.GetPictureWidth() != 0; }
   void Draw(IDirect3DDevice8* device, qorScene* scene, D3DCOLOR colour) override {
     m_picture.SetColor(colour);
     m_picture.Render(device, scene, nullptr);
   }
-  GUIPicture& GetPicture() { return m_picture; }
 
  private:
   GUIPicture m_picture;
@@ -27,12 +31,7 @@ class SplashPicture : public CSplashPicture {
 
 std::unique_ptr<CSplashPicture> CGUIManager::CreateSplashPicture(qorScene* scene, const char* file,
                                                                  D3DFORMAT format) {
-  auto splash = std::make_unique<SplashPicture>(file, format);
-  GUIPicture& picture = splash->GetPicture();
-  picture.SetPos(0, 0);
-  const D3DVIEWPORT8& viewport = scene->GetViewport();
-  picture.SetSize(static_cast<int32_t>(viewport.Width), static_cast<int32_t>(viewport.Height));
-  picture.Show(scene);
+  auto splash = std::make_unique<SplashPicture>(scene, file, format);
   SetGUIRenderStates(scene->GetDevice());
   return splash;
 }
