@@ -1,9 +1,9 @@
 #include "frontend/CTarvaneGUIFigure.h"
 
 #include "core/qorScene.h"
-#include "frontend/CTarvaneGame.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
+#include "frontend/board/CChessSelector.h"
 #include "frontend/board/LiveObject.h"
 
 const char kFigureDropTag[] = "CTarvaneGUIFigure";
@@ -27,9 +27,9 @@ CGUIObject* CTarvaneGUIFigure::HitTest(int32_t px, int32_t py) {
   if (!scene || !IsLive(board) || !IsShownAt(px, py) || !board->IsIdle(scene)) return nullptr;
   auto* figure = reinterpret_cast<CChessFigure*>(id);
   const int figureSide = IsLive(figure) ? figure->GetSide() : -1;
-  CTarvaneGame* game = GetTarvaneGame(scene);
-  const bool hosting = game && game->HostsNetworkGame();
-  return PlayerMayMoveSideToMove(board->GetGameMode(), board->IsWhiteTurn(), hosting, figureSide) ? this : nullptr;
+  return PlayerMayMoveSideToMove(board->GetGameMode(), board->IsWhiteTurn(), IsHostingNetworkGame(scene), figureSide)
+             ? this
+             : nullptr;
 }
 
 void CTarvaneGUIFigure::OnDragEnd() {
