@@ -77,7 +77,8 @@ void CChatWindow::Send(qorScene* scene) {
     }
   }
   input->SetText("");
-  input->BeginEdit();
+  // The keys go back to the game, Escape to its menu; T starts the next line.
+  input->EndEdit();
 }
 
 bool CChatWindow::OnEvent(qorScene* scene, const GUIEvent& event) {

@@ -23,7 +23,7 @@ class CChatWindow : public CGUIFrameWindow {
   // The history's lines go; called when a game starts.
   void ClearHistory();
   size_t GetLineCount() const;
-  // Sends what was typed, shows it here, and readies the field for the next line.
+  // Sends what was typed, shows it here, and empties the field.
   void Send(qorScene* scene);
 
   CGUIBorder* history = nullptr;

@@ -689,4 +689,31 @@ TEST_F(JoinSettingsTest, ANameCommittedInTheHostWindowOutlivesTheJoinWindowOpene
   EXPECT_EQ(SavedAtShutdown("Host"), "chess.example:2302") << "what the player typed is kept";
 }
 
+// After a chat line is sent the keys are the game's again: the menu key opens the menu.
+TEST_F(NetworkGameTest, OnceAChatLineIsSentTheMenuKeyOpensTheMenu) {
+  HostAndStart();
+  for (const bool byEnter : {true, false}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "Send");
+    TypeChar('t');
+    Frame();
+    ASSERT_TRUE(Chat()->input->editing);
+    Type("hi");
+    if (byEnter) {
+      KeyDown(VK_RETURN);
+      KeyUp(VK_RETURN);
+      Frame();
+    } else {
+      ClickOn(Chat()->sendButton);
+    }
+    EXPECT_EQ(RemoteLineBesidesClocks(), "hi");
+    EXPECT_FALSE(Chat()->input->editing);
+    Frames(2);
+    ReleaseEscape();
+    Frame();
+    ASSERT_TRUE(Shown("GameMenu"));
+    ClickOn("GameMenu", "Continue");
+    Frame();
+  }
+}
+
 }  // namespace
