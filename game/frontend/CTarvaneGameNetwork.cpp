@@ -2,6 +2,7 @@
 // chat window, "#" lines are the game's commands and moves. They come from outside: every line is
 // checked against the state of the game before it changes anything.
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <deque>
 
@@ -50,6 +51,13 @@ bool ParseIndex(const std::string& text, int& value) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   value = std::atoi(text.c_str());
   return true;
+}
+
+// The whole argument a number of seconds that a clock can show.
+bool ParseClock(const std::string& text, float& seconds) {
+  const char* end = text.data() + text.size();
+  const auto parsed = std::from_chars(text.data(), end, seconds);
+  return parsed.ec == std::errc() && parsed.ptr == end && IsClock(seconds);
 }
 
 CNewGameWindow* NewGameWindow(qorScene* scene) { return FindGameWindow<CNewGameWindow>(scene, "NewGame"); }
@@ -144,8 +152,8 @@ void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
 // Each machine runs the clock of its own side; from the network comes only the other side's.
 void CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argument) {
   if (white == m_network.IsHosting()) return;
-  const float seconds = std::strtof(argument.c_str(), nullptr);
-  if (!IsClock(seconds)) {
+  float seconds = 0.0f;
+  if (!ParseClock(argument, seconds)) {
     LogMessage(scene->GetConsole(), "A clock of %s from the network was refused", argument.c_str());
     return;
   }

@@ -106,6 +106,7 @@ class NetworkGameTest : public GameTest {
     Frame();
   }
   CNewGameWindow* NewGame() { return gui->FindWindow<CNewGameWindow>("NewGame"); }
+  CGameStatusWindow* Status() { return gui->FindWindow<CGameStatusWindow>("Game Status"); }
   // The local player's move through the selector, its figures brought to rest.
   void PlayLocal(const std::string& text) {
     CChessBoard* board = LevelBoard();
@@ -215,6 +216,7 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
       {"a map during the game", {"#MAP 7", "#JOINED eve"}, false},
       {"a move of the host's own side", {"#e2e4"}, true},
       {"a huge clock", {"#WHITETIME 1e30", "#DARKTIME nan", "#DARKTIME -4"}, false},
+      {"a clock that is no number", {"#DARKTIME abc", "#DARKTIME", "#DARKTIME 12abc", "#darktime  "}, false},
       {"an illegal move", {"#e7e4"}, true},
       {"a move from an empty square", {"#e5e4"}, true},
   };
@@ -225,6 +227,8 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
       PlayLocal("d4");
       RemoteLine();
     }
+    Send("#DARKTIME 600");
+    ASSERT_TRUE(WaitUntil([&] { return Status()->blackTime == 600.0f; }, 10.0));
     const std::vector<std::string> before = CChessRecord::GetMoves();
     const bool whiteTurn = LevelBoard()->IsWhiteTurn();
     for (const std::string& line : c.lines) Send(line);
@@ -234,7 +238,8 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
     EXPECT_EQ(CChessRecord::GetMoves(), before);
     EXPECT_EQ(scene->GetLevel()->GetName(), "sands") << "no new game";
     EXPECT_EQ(LevelBoard()->IsWhiteTurn(), whiteTurn) << "the turn never flips on a refused move";
-    EXPECT_LE(gui->FindWindow<CGameStatusWindow>("Game Status")->whiteTime, 1e7f);
+    EXPECT_LE(Status()->whiteTime, 1e7f);
+    EXPECT_EQ(Status()->blackTime, 600.0f) << "Black's clock keeps its last good value";
     EXPECT_EQ(BoxShows("Session terminated. Connection lost."), c.ends);
     game->ReturnToMainMenu(scene.get());
     HideMessageBox(scene.get());
