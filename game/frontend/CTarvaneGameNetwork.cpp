@@ -92,8 +92,10 @@ void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
   int chatShown = 0;
   const uint32_t session = m_sessionsEnded;
   while (m_network.TakeMessage(&message)) {
-    const bool handled =
-        IsChat(message) ? ShowChat(scene, message.text, chatShown) : HandleNetworkMessage(scene, message);
+    // A leaving waits behind what came before it, which may be the leaver's last move.
+    const bool waitsBehind = message.kind == NetworkMessage::Kind::kPlayerLeft && !kept.empty();
+    const bool handled = !waitsBehind && (IsChat(message) ? ShowChat(scene, message.text, chatShown)
+                                                          : HandleNetworkMessage(scene, message));
     // What was taken belonged to a session that has ended.
     if (m_sessionsEnded != session) return;
     if (!handled) kept.push_back(std::move(message));
@@ -149,9 +151,10 @@ void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
     EndSession(scene, "the opponent left");
 }
 
-// Each machine runs the clock of its own side; from the network comes only the other side's.
+// Each machine runs the clock of its own side, from the network comes only the other side's, and
+// only while their game is on.
 void CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argument) {
-  if (white == m_network.IsHosting()) return;
+  if (!scene->GetLevel() || white == m_hostsNetworkGame) return;
   float seconds = 0.0f;
   if (!ParseClock(argument, seconds)) {
     LogMessage(scene->GetConsole(), "A clock of %s from the network was refused", argument.c_str());
@@ -198,8 +201,9 @@ bool CTarvaneGame::OnMove(qorScene* scene, const std::string& move) {
   CChessBoard* board = scene->GetLevel() ? FindLevelBoard(scene) : nullptr;
   if (!board || board->GetGameMode() != kModeNetwork) return true;
   if (!board->IsIdle(scene)) return false;
-  // The remote side is to move: White when this machine joined, Black when it hosts.
-  if (board->IsWhiteTurn() == m_network.IsHosting()) {
+  // The remote side is to move: White when this machine joined, Black when it hosts, whichever
+  // role the peer has taken since.
+  if (board->IsWhiteTurn() == m_hostsNetworkGame) {
     EndSession(scene, "the opponent moved when it was not its turn");
     return true;
   }

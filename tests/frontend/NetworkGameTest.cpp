@@ -107,6 +107,26 @@ class NetworkGameTest : public GameTest {
   }
   CNewGameWindow* NewGame() { return gui->FindWindow<CNewGameWindow>("NewGame"); }
   CGameStatusWindow* Status() { return gui->FindWindow<CGameStatusWindow>("Game Status"); }
+  // The remote hosts, and the game joins it through its windows and starts on the remote's map.
+  void JoinAndStart() {
+    ASSERT_EQ(remote.HostSession("bob/Ruins", 2), S_OK);
+    OpenJoinWindow();
+    FindAndPickSession();
+    ClickOn(JoinWindow()->okButton);
+    ASSERT_EQ(RemoteLine(), "#JOINED anna");
+    Send("#MAP 3");
+    ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+    Frame();
+  }
+  const std::deque<std::string>& ConsoleLines() { return scene->GetConsole()->GetLines(); }
+  // Whether a console line holds the text; of the lines written since the console held `since`
+  // lines, when that is given. The newest lines come first, after the edit line.
+  bool Logged(const std::string& text, size_t since = 0) {
+    const auto& lines = ConsoleLines();
+    const size_t fresh = since ? std::min(lines.size(), lines.size() - since + 1) : lines.size();
+    return std::any_of(lines.begin(), lines.begin() + static_cast<long>(fresh),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
   // The local player's move through the selector, its figures brought to rest.
   void PlayLocal(const std::string& text) {
     CChessBoard* board = LevelBoard();
@@ -718,6 +738,43 @@ TEST_F(NetworkGameTest, OnceAChatLineIsSentTheMenuKeyOpensTheMenu) {
     ASSERT_TRUE(Shown("GameMenu"));
     ClickOn("GameMenu", "Continue");
     Frame();
+  }
+}
+
+// A move the host sent just before it left is played, whether the figures were at rest or still
+// moving, and only then is the player told that the host has gone: the side this machine plays
+// is the one it took at the start, though its peer has become the host since.
+TEST_F(NetworkGameTest, AMoveTheHostSentJustBeforeLeavingIsPlayedBeforeTheSessionEnds) {
+  for (const bool figuresMoving : {false, true}) {
+    SCOPED_TRACE(figuresMoving ? "the figures still move" : "the figures rest");
+    const size_t logged = ConsoleLines().size();
+    JoinAndStart();
+    PlayRemote("e2e4");
+    CChessBoard* board = LevelBoard();
+    if (figuresMoving) {
+      CChessFigure* pawn = board->GetFigureAt(4, 6);
+      ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), board, pawn, 4, 4));
+      ASSERT_EQ(RemoteLineBesidesClocks(), "#e7e5");
+      ASSERT_FALSE(board->IsIdle(scene.get()));
+    } else {
+      PlayLocal("e5");
+      ASSERT_EQ(RemoteLineBesidesClocks(), "#e7e5");
+    }
+    Send("#d2d4");
+    remote.Reset();
+    CNetworkPeer& peer = game->GetNetworkPeer();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!peer.IsHosting() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(peer.IsHosting()) << "the peer took the host's role before the game saw the lines";
+    Frame();
+    if (figuresMoving) Rest();
+    ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 10.0));
+    EXPECT_EQ(CChessRecord::GetMoves().size(), 3u);
+    EXPECT_NE(board->GetFigureOnSquare("d4"), nullptr);
+    EXPECT_TRUE(Logged("Network game ended: the opponent left", logged));
+    EXPECT_FALSE(Logged("not its turn", logged));
+    BackToMenu();
   }
 }
 
