@@ -332,8 +332,10 @@ void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
   const DPN_APPLICATION_DESC& found = *response.pApplicationDescription;
   std::lock_guard<std::mutex> lock(m_sessionLock);
   if (found.dwCurrentPlayers == found.dwMaxPlayers) return;
-  for (NetworkSession* s = m_sessions; s; s = s->next)
+  size_t listed = 0;
+  for (NetworkSession* s = m_sessions; s; s = s->next, ++listed)
     if (s->description.guidInstance == found.guidInstance) return;
+  if (listed >= kListedSessions) return;
   IDirectPlay8Address* host = nullptr;
   if (FAILED(response.pAddressSender->Duplicate(&host))) return;
   auto* session = new NetworkSession{m_sessions, found, host, std::u16string()};

@@ -32,6 +32,9 @@ struct NetworkSession {
 
 class CNetworkPeer {
  public:
+  // Sessions a search lists; a machine that answers with more is no host the player can use.
+  static constexpr size_t kListedSessions = 256;
+
   CNetworkPeer();
   ~CNetworkPeer();
   CNetworkPeer(const CNetworkPeer&) = delete;

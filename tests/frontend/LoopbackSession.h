@@ -11,6 +11,8 @@
 
 #include "core/qorScene.h"
 #include "frontend/CNetworkPeer.h"
+#include "platform/dplay8/Socket.h"
+#include "platform/dplay8/WireFormat.h"
 
 // What the tests compare for a player's leaving, which is no line.
 inline const char kPlayerLeft[] = "(player left)";
