@@ -32,6 +32,7 @@ constexpr ResultMeaning kResultMeanings[] = {
     {DPNERR_NOCONNECTION, Translatable("The host is gone.")},
     {DPNERR_NORESPONSE, Translatable("The host did not answer.")},
     {DPNERR_SESSIONFULL, Translatable("The session is full.")},
+    {DPNERR_HOSTREJECTEDCONNECTION, Translatable("The session is full or busy.")},
 };
 
 void FreeSessionList(NetworkSession* session) {

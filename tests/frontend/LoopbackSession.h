@@ -58,3 +58,12 @@ inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& game, CNetworkPee
   LinesWithin(joiner, std::chrono::milliseconds(200));
   LinesWithin(host, std::chrono::milliseconds(50));
 }
+
+// A connection to the host's port from a local address of the test's choice (127.0.0.x), as
+// another machine of the network would make it.
+inline net::Socket ConnectFrom(const char* local, int port) {
+  sockaddr_in target, from;
+  EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  EXPECT_TRUE(net::Resolve(local, 0, &from));
+  return net::ConnectBefore(target, net::Clock::now() + std::chrono::seconds(5), &from);
+}

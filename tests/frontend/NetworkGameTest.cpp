@@ -654,6 +654,17 @@ TEST_F(NetworkGameTest, NetworkFailuresSayWhatTheirCodeMeans) {
     BackToMenu();
   }
 
+  // A connection from this machine already waits at the host to say hello.
+  ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
+  OpenJoinWindow();
+  FindAndPickSession();
+  net::Socket waiting = ConnectFrom("127.0.0.1", port);
+  ClickOn(JoinWindow()->okButton);
+  EXPECT_TRUE(BoxShows(failure("Failed Connecting to Host:  0x%x\n", DPNERR_HOSTREJECTEDCONNECTION,
+                               "The session is full or busy.")))
+      << Box()->message->text;
+  BackToMenu();
+
   // The host goes between the search and the join.
   ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
   OpenJoinWindow();

@@ -197,6 +197,14 @@ net::Socket RawConnect(DWORD port) {
   return net::ConnectBefore(address, net::Clock::now() + kPatience);
 }
 
+// The same from a local address of the test's choice, as another machine would connect.
+net::Socket ConnectFrom(const char* local, DWORD port) {
+  sockaddr_in target, from;
+  EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  EXPECT_TRUE(net::Resolve(local, 0, &from));
+  return net::ConnectBefore(target, net::Clock::now() + kPatience, &from);
+}
+
 void RawSend(const net::Socket& socket, const std::vector<BYTE>& bytes) {
   EXPECT_TRUE(net::SendBefore(socket, bytes.data(), bytes.size(), net::Clock::now() + kPatience));
 }
@@ -345,11 +353,11 @@ TEST(DPlay8Peer, StrangersOnThePortAreDroppedAndTheSessionGoesOn) {
   net::SendDatagram(udp, {'h', 'e', 'l', 'l', 'o'}, target);
   net::SendDatagram(udp, std::vector<BYTE>(1500, 0xFF), target);
 
-  net::Socket garbage = RawConnect(port);
+  net::Socket garbage = ConnectFrom("127.0.0.2", port);
   RawSend(garbage, std::vector<BYTE>(300, 0xAB));
-  net::Socket oversized = RawConnect(port);
+  net::Socket oversized = ConnectFrom("127.0.0.3", port);
   RawSend(oversized, Frame(std::string(5000, 'x')));
-  net::Socket wrongHello = RawConnect(port);
+  net::Socket wrongHello = ConnectFrom("127.0.0.4", port);
   std::vector<BYTE> hello = wire::Encode(wire::Hello{kGame});
   hello[3] = '9';
   RawSend(wrongHello, hello);
@@ -464,28 +472,51 @@ TEST(DPlay8Peer, JoiningWhereNobodyHostsFails) {
   EXPECT_EQ(joiner.Send("x"), DPNERR_NOCONNECTION);
 }
 
+// The refusal of a host that turned the connection away before its hello, and its hanging up.
+bool TurnedAway(const net::Socket& socket) {
+  BYTE bytes[wire::kWelcomeBytes];
+  wire::Welcome welcome;
+  return net::ReceiveBefore(socket, bytes, sizeof bytes, net::Clock::now() + kPatience) &&
+         wire::Decode(bytes, sizeof bytes, &welcome) && welcome.result == DPNERR_HOSTREJECTEDCONNECTION &&
+         HungUp(socket, kPatience);
+}
+
 // A program that keeps every waiting place of the host busy from its own address, opening new
 // connections as the old ones expire, still leaves a place for a joiner from elsewhere.
 TEST(DPlay8Peer, ConnectionsWaitingFromOneAddressLeaveRoomForOthers) {
   TestPeer host;
   DWORD port = host.Host();
-  sockaddr_in target, stranger;
-  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
-  ASSERT_TRUE(net::Resolve("127.0.0.2", 0, &stranger));
   std::vector<net::Socket> silent;
   for (int i = 0; i < 6; ++i) {
-    silent.push_back(net::ConnectBefore(target, net::Clock::now() + kPatience, &stranger));
+    silent.push_back(ConnectFrom("127.0.0.2", port));
     ASSERT_TRUE(silent.back().Valid());
   }
   TestPeer joiner;
   EXPECT_EQ(joiner.Join(port), S_OK);
-  // The stranger keeps its one place until its time is up; the rest were hung up on at once.
-  int hungUp = 0;
-  for (const net::Socket& socket : silent) {
-    std::vector<BYTE> bytes;
-    hungUp += net::ReceiveSome(socket, bytes, 1) == net::Io::kClosed;
+  // The stranger keeps its one place until its time is up; the rest were turned away at once.
+  std::vector<BYTE> bytes;
+  EXPECT_EQ(net::ReceiveSome(silent[0], bytes, 1), net::Io::kWouldBlock);
+  for (size_t i = 1; i < silent.size(); ++i) EXPECT_TRUE(TurnedAway(silent[i])) << i;
+}
+
+// Four addresses, as four machines of a network would, take every waiting place and keep it; a
+// joiner gets in within its handshake all the same, in place of the one that waited longest.
+TEST(DPlay8Peer, FourAddressesHoldingTheWaitingPlacesMakeRoomForAJoiner) {
+  TestPeer host;
+  DWORD port = host.Host();
+  std::vector<net::Socket> silent;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    silent.push_back(ConnectFrom(from, port));
+    ASSERT_TRUE(silent.back().Valid());
   }
-  EXPECT_EQ(hungUp, 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  TestPeer joiner;
+  const auto start = net::Clock::now();
+  EXPECT_EQ(joiner.Join(port), S_OK);
+  EXPECT_LT(net::Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(HungUp(silent[0], std::chrono::seconds(1))) << "the one that waited longest";
+  std::vector<BYTE> bytes;
+  for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(net::ReceiveSome(silent[i], bytes, 1), net::Io::kWouldBlock) << i;
 }
 
 TEST(LogBudget, AfterABurstOneLineASecondGoesOutWithTheCountOfThoseLeftOut) {

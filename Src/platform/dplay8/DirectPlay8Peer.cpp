@@ -294,14 +294,14 @@ HRESULT CDirectPlay8Peer::Handshake(const net::Socket& link, const GUID& applica
   auto deadline = net::Clock::now() + kConnectTime;
   std::vector<BYTE> hello = wire::Encode(wire::Hello{application});
   BYTE answer[wire::kWelcomeBytes];
-  if (!net::SendBefore(link, hello.data(), hello.size(), deadline) ||
-      !net::ReceiveBefore(link, answer, sizeof answer, deadline))
-    return DPNERR_NORESPONSE;
+  // A host that turns the connection away answers before the hello and may have hung up on it.
+  const bool sent = net::SendBefore(link, hello.data(), hello.size(), deadline);
+  if (!net::ReceiveBefore(link, answer, sizeof answer, deadline)) return DPNERR_NORESPONSE;
   if (!wire::Decode(answer, sizeof answer, welcome)) {
     net::LogNetwork("the host answered a join with no welcome");
     return DPNERR_NORESPONSE;
   }
-  return welcome->result;
+  return sent || FAILED(welcome->result) ? welcome->result : DPNERR_NORESPONSE;
 }
 
 HRESULT CDirectPlay8Peer::Connect(const DPN_APPLICATION_DESC* application,
@@ -481,8 +481,10 @@ void CDirectPlay8Peer::AcceptJoiners() {
     sockaddr_in remote{};
     net::Socket socket = net::Accept(m_listener, &remote);
     if (!socket.Valid()) return;
-    if (const char* full = WaitingPlaceRefused(remote)) {
-      net::LogNetwork("%s turned away: %s", net::ToText(remote).c_str(), full);
+    const char* why = WhyTurnedAway(remote);
+    if (!why && !MakeWaitingPlace()) why = "too many connections waiting";
+    if (why) {
+      TurnAway(socket, remote, why);
       continue;
     }
     m_links.push_back(std::make_unique<CPeerLink>(std::move(socket), remote,
@@ -492,16 +494,45 @@ void CDirectPlay8Peer::AcceptJoiners() {
 
 // One address holds at most its share of the places where connections wait to say hello, so
 // that a program reconnecting from there as its places expire keeps nobody else out.
-const char* CDirectPlay8Peer::WaitingPlaceRefused(const sockaddr_in& remote) const {
-  size_t waiting = 0, fromThere = 0;
+const char* CDirectPlay8Peer::WhyTurnedAway(const sockaddr_in& remote) {
+  size_t fromThere = 0;
   for (const auto& link : m_links) {
-    if (link->GetState() == CPeerLink::State::kJoined) continue;
-    ++waiting;
-    if (link->GetRemoteAddress() == remote.sin_addr.s_addr) ++fromThere;
+    if (link->GetState() != CPeerLink::State::kJoined && link->IsOpen() &&
+        link->GetRemoteAddress() == remote.sin_addr.s_addr)
+      ++fromThere;
   }
-  if (fromThere >= kWaitingPerAddress) return "its address has connections waiting";
-  if (waiting >= kMaxWaitingStrangers) return "too many connections waiting";
-  return nullptr;
+  return fromThere >= kWaitingPerAddress ? "its address has connections waiting" : nullptr;
+}
+
+// With every place taken, as four addresses can take them, the connection that has waited
+// longest makes room: a joiner says hello within a round trip, a stranger waits out its time.
+bool CDirectPlay8Peer::MakeWaitingPlace() {
+  size_t waiting = 0;
+  CPeerLink* longest = nullptr;
+  for (const auto& link : m_links) {
+    if (link->GetState() == CPeerLink::State::kJoined || !link->IsOpen()) continue;
+    ++waiting;
+    if (link->GetState() == CPeerLink::State::kAwaitingHello &&
+        (!longest || link->GetDeadline() < longest->GetDeadline()))
+      longest = link.get();
+  }
+  if (waiting < kMaxWaitingStrangers) return true;
+  if (!longest) return false;
+  net::LogNetwork("%s waited longest for its hello; dropped to make room",
+                  longest->GetRemote().c_str());
+  longest->Close();
+  return true;
+}
+
+// The refusal goes out before the hello arrives, so that the joiner can tell a busy host from
+// one that is gone.
+void CDirectPlay8Peer::TurnAway(net::Socket& socket, const sockaddr_in& remote, const char* why) {
+  const std::vector<BYTE> refusal = wire::Encode(wire::Welcome{
+      DPNERR_HOSTREJECTEDCONNECTION, m_host, 0, m_session.instance, m_session.flags,
+      m_session.maxPlayers});
+  size_t sent = 0;
+  net::SendSome(socket, refusal, &sent);
+  net::LogNetwork("%s turned away: %s", net::ToText(remote).c_str(), why);
 }
 
 void CDirectPlay8Peer::Greet(CPeerLink& link) {

@@ -90,7 +90,10 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   int PollTimeout() const;
   void AcceptJoiners();
   // Why a connection from there may not wait for its hello now, or null when it may.
-  const char* WaitingPlaceRefused(const sockaddr_in& remote) const;
+  const char* WhyTurnedAway(const sockaddr_in& remote);
+  // False when every waiting place is taken by a connection that is already going.
+  bool MakeWaitingPlace();
+  void TurnAway(net::Socket& socket, const sockaddr_in& remote, const char* why);
   void Greet(CPeerLink& link);
   void AnswerSearches();
   void CollectAnswers();
