@@ -519,22 +519,27 @@ TEST(DPlay8Peer, FourAddressesHoldingTheWaitingPlacesMakeRoomForAJoiner) {
   for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(net::ReceiveSome(silent[i], bytes, 1), net::Io::kWouldBlock) << i;
 }
 
-TEST(LogBudget, AfterABurstOneLineASecondGoesOutWithTheCountOfThoseLeftOut) {
+TEST(LogBudget, AfterABurstOneLineASecondGoesOutAndTheCountOfThoseLeftOutWhenTheirSecondEnds) {
   net::LogBudget budget;
   const net::Clock::time_point start{};
-  uint64_t leftOut = 99;
-  for (uint32_t i = 0; i < net::LogBudget::kBurst; ++i) {
-    ASSERT_TRUE(budget.Take(start, &leftOut)) << i;
-    EXPECT_EQ(leftOut, 0u);
-  }
-  for (int i = 0; i < 1000; ++i) EXPECT_FALSE(budget.Take(start + std::chrono::milliseconds(i), &leftOut));
-  ASSERT_TRUE(budget.Take(start + std::chrono::seconds(1), &leftOut));
+  for (uint32_t i = 0; i < net::LogBudget::kBurst; ++i) ASSERT_TRUE(budget.Take(start)) << i;
+  for (int i = 0; i < 1000; ++i) EXPECT_FALSE(budget.Take(start + std::chrono::milliseconds(i)));
+  uint64_t leftOut = 0;
+  EXPECT_FALSE(budget.TakeLeftOut(start + std::chrono::milliseconds(999), &leftOut));
+  EXPECT_EQ(budget.LeftOutDue(), start + std::chrono::seconds(1));
+  // Due with no further line to carry it.
+  ASSERT_TRUE(budget.TakeLeftOut(start + std::chrono::seconds(1), &leftOut));
   EXPECT_EQ(leftOut, 1000u);
-  EXPECT_FALSE(budget.Take(start + std::chrono::milliseconds(1500), &leftOut));
+  EXPECT_FALSE(budget.TakeLeftOut(start + std::chrono::seconds(9), &leftOut));
+  EXPECT_TRUE(budget.Take(start + std::chrono::seconds(1)));
+  EXPECT_FALSE(budget.Take(start + std::chrono::milliseconds(1500)));
+  EXPECT_EQ(budget.LeftOutDue(), start + std::chrono::seconds(2));
   // A quiet hour earns one burst, no more.
   const auto later = start + std::chrono::hours(1);
-  for (uint32_t i = 0; i < net::LogBudget::kBurst; ++i) ASSERT_TRUE(budget.Take(later, &leftOut)) << i;
-  EXPECT_FALSE(budget.Take(later, &leftOut));
+  ASSERT_TRUE(budget.TakeLeftOut(later, &leftOut));
+  EXPECT_EQ(leftOut, 1u);
+  for (uint32_t i = 0; i < net::LogBudget::kBurst; ++i) ASSERT_TRUE(budget.Take(later)) << i;
+  EXPECT_FALSE(budget.Take(later));
 }
 
 // Each datagram that is no search is a line of the log; a flood of them writes only a few.
@@ -555,4 +560,29 @@ TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
   const std::string log = testing::internal::GetCapturedStderr();
   const auto lines = std::count(log.begin(), log.end(), '\n');
   EXPECT_LE(lines, net::LogBudget::kBurst + 10);
+}
+
+// Strangers' lines are budgeted, the session's own are not: while strays use up the budget, a
+// connection that says nothing is still logged as it is dropped, and the count of the lines
+// left out is written when its second ends, though no line follows.
+TEST(DPlay8Peer, ASilentConnectionDroppedDuringAFloodOfStraysIsLoggedAndSoIsTheCountLeftOut) {
+  TestPeer host;
+  DWORD port = host.Host();
+  sockaddr_in target;
+  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  net::Socket udp = net::OpenUdp(net::AnyAddress(0));
+  testing::internal::CaptureStderr();
+  net::Socket silent = RawConnect(port);
+  const auto until = net::Clock::now() + std::chrono::seconds(6);
+  for (int i = 0; net::Clock::now() < until; ++i) {
+    net::SendDatagram(udp, {BYTE(i)}, target);
+    if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(HungUp(silent, std::chrono::seconds(1)));
+  EXPECT_NE(log.find("said nothing in time; dropped"), std::string::npos) << log;
+  const size_t last = log.rfind('\n', log.size() - 2);
+  EXPECT_NE(log.find("lines more were not logged", last), std::string::npos) << log;
+  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * 8 + 2);
 }

@@ -459,13 +459,20 @@ void CDirectPlay8Peer::Run() {
       for (size_t i = 0; i < polledLinks.size(); ++i)
         ServeLink(*polledLinks[i], ready[4 + i].revents);
     }
+    net::WriteLeftOutCount();
     DeliverEvents();
   }
 }
 
 int CDirectPlay8Peer::PollTimeout() const {
-  int timeout = kIdlePollMs;
   auto now = net::Clock::now();
+  // The count of log lines left out goes out when its second ends, traffic or none.
+  const auto countDue = net::LeftOutCountDue();
+  int timeout = kIdlePollMs;
+  if (countDue != net::Clock::time_point::max()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(countDue - now);
+    timeout = std::clamp(static_cast<int>(left.count()) + 1, 0, timeout);
+  }
   for (const auto& link : m_links) {
     bool joined = link->GetState() == CPeerLink::State::kJoined;
     if (joined && !link->AwaitsRestOfMessage()) continue;
@@ -518,8 +525,8 @@ bool CDirectPlay8Peer::MakeWaitingPlace() {
   }
   if (waiting < kMaxWaitingStrangers) return true;
   if (!longest) return false;
-  net::LogNetwork("%s waited longest for its hello; dropped to make room",
-                  longest->GetRemote().c_str());
+  net::LogStranger("%s waited longest for its hello; dropped to make room",
+                   longest->GetRemote().c_str());
   longest->Close();
   return true;
 }
@@ -532,7 +539,7 @@ void CDirectPlay8Peer::TurnAway(net::Socket& socket, const sockaddr_in& remote, 
       m_session.maxPlayers});
   size_t sent = 0;
   net::SendSome(socket, refusal, &sent);
-  net::LogNetwork("%s turned away: %s", net::ToText(remote).c_str(), why);
+  net::LogStranger("%s turned away: %s", net::ToText(remote).c_str(), why);
 }
 
 void CDirectPlay8Peer::Greet(CPeerLink& link) {
@@ -540,7 +547,7 @@ void CDirectPlay8Peer::Greet(CPeerLink& link) {
   if (!link.TakeHello(&bytes)) return;
   wire::Hello hello;
   if (!wire::Decode(bytes.data(), bytes.size(), &hello)) {
-    net::LogNetwork("%s sent no hello; dropped", link.GetRemote().c_str());
+    net::LogStranger("%s sent no hello; dropped", link.GetRemote().c_str());
     link.Close();
     return;
   }
@@ -552,12 +559,14 @@ void CDirectPlay8Peer::Greet(CPeerLink& link) {
       result, m_host, joiner, m_session.instance, m_session.flags, m_session.maxPlayers});
   link.Queue(welcome.data(), welcome.size());
   if (FAILED(result)) {
-    net::LogNetwork("%s refused: %s", link.GetRemote().c_str(),
-                    result == DPNERR_SESSIONFULL ? "the session is full" : "another application");
+    net::LogStranger("%s refused: %s", link.GetRemote().c_str(),
+                     result == DPNERR_SESSIONFULL ? "the session is full" : "another application");
     link.Refuse();
     return;
   }
   link.Join(joiner);
+  net::LogNetwork("%s joined as player %u%s", link.GetRemote().c_str(), joiner,
+                  PlayerCount() >= m_session.maxPlayers ? "; the session is full" : "");
   Post(Event(DPN_MSGID_CREATE_PLAYER, joiner));
 }
 
@@ -568,8 +577,8 @@ void CDirectPlay8Peer::AnswerSearches() {
        ++i) {
     wire::EnumRequest request;
     if (!wire::Decode(datagram.data(), datagram.size(), &request)) {
-      net::LogNetwork("%s sent %zu bytes that are no search; dropped", net::ToText(from).c_str(),
-                      datagram.size());
+      net::LogStranger("%s sent %zu bytes that are no search; dropped", net::ToText(from).c_str(),
+                       datagram.size());
       continue;
     }
     if (!IsNull(request.application) && !(request.application == m_session.application))
@@ -588,8 +597,8 @@ void CDirectPlay8Peer::CollectAnswers() {
        i < kDatagramsPerTurn && net::ReceiveDatagram(m_search.socket, datagram, &from); ++i) {
     Event event(DPN_MSGID_ENUM_HOSTS_RESPONSE);
     if (!wire::Decode(datagram.data(), datagram.size(), &event.answer)) {
-      net::LogNetwork("%s answered a search with %zu bytes of no answer; dropped",
-                      net::ToText(from).c_str(), datagram.size());
+      net::LogStranger("%s answered a search with %zu bytes of no answer; dropped",
+                       net::ToText(from).c_str(), datagram.size());
       continue;
     }
     // Late answers to an earlier search, and other applications, are no news.
@@ -634,6 +643,7 @@ void CDirectPlay8Peer::DropClosedLinks() {
     }
     if (link.GetState() == CPeerLink::State::kJoined) {
       DPNID gone = link.GetPlayer();
+      net::LogNetwork("%s, player %u, left the session", link.GetRemote().c_str(), gone);
       Post(Event(DPN_MSGID_DESTROY_PLAYER, gone));
       if (gone == m_host && (m_session.flags & DPNSESSION_MIGRATE_HOST)) {
         m_host = m_local;

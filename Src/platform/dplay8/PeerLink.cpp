@@ -75,7 +75,7 @@ void CPeerLink::Queue(const BYTE* data, size_t size) {
 bool CPeerLink::TakeHello(std::vector<BYTE>* hello) {
   if (m_inbound.size() < wire::kHelloBytes) return false;
   if (m_inbound.size() > wire::kHelloBytes) {
-    net::LogNetwork("%s sent more than a hello; dropped", m_remote.c_str());
+    net::LogStranger("%s sent more than a hello; dropped", m_remote.c_str());
     Close();
     return false;
   }

@@ -236,22 +236,63 @@ bool ReceiveBefore(const Socket& socket, BYTE* data, size_t size, Clock::time_po
   return true;
 }
 
-void LogNetwork(const char* format, ...) {
-  // One budget for the process: it bounds the one log that every peer writes to.
-  static std::mutex lock;
-  static LogBudget budget;
-  uint64_t leftOut = 0;
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    if (!budget.Take(Clock::now(), &leftOut)) return;
-  }
+namespace {
+
+// One for the process: it bounds the one log that every peer writes to.
+struct StrangerLog {
+  std::mutex lock;
+  LogBudget budget;
+};
+
+StrangerLog& Strangers() {
+  static StrangerLog log;
+  return log;
+}
+
+void WriteLine(const char* format, va_list args) {
   char line[512];
+  vsnprintf(line, sizeof line, format, args);
+  fprintf(stderr, "DPlay8: %s\n", line);
+}
+
+// Under the stranger log's lock, so that the count goes out before the lines that follow it.
+void WriteLeftOutCountLocked(StrangerLog& log, Clock::time_point now) {
+  uint64_t leftOut = 0;
+  if (log.budget.TakeLeftOut(now, &leftOut))
+    fprintf(stderr, "DPlay8: %llu lines more were not logged\n", static_cast<unsigned long long>(leftOut));
+}
+
+}  // namespace
+
+void LogNetwork(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
+  WriteLine(format, args);
   va_end(args);
-  if (leftOut) fprintf(stderr, "DPlay8: %llu lines more were not logged\n", static_cast<unsigned long long>(leftOut));
-  fprintf(stderr, "DPlay8: %s\n", line);
+}
+
+void LogStranger(const char* format, ...) {
+  StrangerLog& log = Strangers();
+  std::lock_guard<std::mutex> hold(log.lock);
+  const Clock::time_point now = Clock::now();
+  WriteLeftOutCountLocked(log, now);
+  if (!log.budget.Take(now)) return;
+  va_list args;
+  va_start(args, format);
+  WriteLine(format, args);
+  va_end(args);
+}
+
+void WriteLeftOutCount() {
+  StrangerLog& log = Strangers();
+  std::lock_guard<std::mutex> hold(log.lock);
+  WriteLeftOutCountLocked(log, Clock::now());
+}
+
+Clock::time_point LeftOutCountDue() {
+  StrangerLog& log = Strangers();
+  std::lock_guard<std::mutex> hold(log.lock);
+  return log.budget.LeftOutDue();
 }
 
 }  // namespace net

@@ -65,7 +65,15 @@ bool SendBefore(const Socket& socket, const BYTE* data, size_t size, Clock::time
 bool ReceiveBefore(const Socket& socket, BYTE* data, size_t size, Clock::time_point deadline);
 
 // The network thread must not touch the console, which belongs to the main thread, so the
-// session layer's own lines go to the debugger output, as many as a LogBudget allows.
+// session layer's lines go to the debugger output. The session's own events (a link dropped and
+// why, a session filled, a player who left) always go out: its seats and waiting places bound
+// them.
 void LogNetwork(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What strangers cause (stray datagrams, connections turned away) goes out as a LogBudget allows.
+void LogStranger(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes how many lines strangers caused that were left out, once that count is due.
+void WriteLeftOutCount();
+// When WriteLeftOutCount has a count to write; Clock::time_point::max() when it has none.
+Clock::time_point LeftOutCountDue();
 
 }  // namespace net
