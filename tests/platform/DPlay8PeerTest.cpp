@@ -586,3 +586,31 @@ TEST(DPlay8Peer, ASilentConnectionDroppedDuringAFloodOfStraysIsLoggedAndSoIsTheC
   EXPECT_NE(log.find("lines more were not logged", last), std::string::npos) << log;
   EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * 8 + 2);
 }
+
+// A source that searches without pause is answered a few times a second, so that it cannot
+// make the host send more than a trickle; a searcher elsewhere is answered as always.
+TEST(DPlay8Peer, SearchesFromOneSourceAreAnsweredAtABoundedRate) {
+  TestPeer host;
+  DWORD port = host.Host();
+  sockaddr_in target, from;
+  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  ASSERT_TRUE(net::Resolve("127.0.0.2", 0, &from));
+  net::Socket flood = net::OpenUdp(from);
+  ASSERT_TRUE(flood.Valid());
+  const std::vector<BYTE> request = wire::Encode(wire::EnumRequest{kGame, 1});
+  const auto start = net::Clock::now();
+  for (int i = 0; i < 3000; ++i) {
+    net::SendDatagram(flood, request, target);
+    if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto seconds = std::chrono::duration<double>(net::Clock::now() - start).count();
+  int answers = 0;
+  std::vector<BYTE> datagram;
+  sockaddr_in sender;
+  while (net::ReceiveDatagram(flood, datagram, &sender)) ++answers;
+  EXPECT_GT(answers, 0);
+  EXPECT_LE(answers, 8 + static_cast<int>(4 * seconds) + 1);
+  TestPeer searcher;
+  EXPECT_EQ(searcher.Search(port).size(), 3u);
+}

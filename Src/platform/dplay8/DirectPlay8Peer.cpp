@@ -22,6 +22,13 @@ constexpr int kIdlePollMs = 1000;
 constexpr int kDatagramsPerTurn = 64;
 constexpr size_t kMaxWaitingStrangers = 4;
 constexpr size_t kWaitingPerAddress = 1;  // a joiner needs one
+// A search asks four times a few hundred milliseconds apart: two searches at once, then one a
+// second, are answered. Each answer is larger than its request, so more would only multiply
+// what a flooding source sends.
+constexpr uint32_t kAnswerBurst = 8;
+constexpr auto kAnswerPeriod = std::chrono::milliseconds(250);
+// Sources remembered at once; past that those that have rested are forgotten.
+constexpr size_t kAnswerSources = 1024;
 const char16_t kTcpIpName[] = u"TCP/IP";
 
 uint32_t NowMs() {
@@ -149,6 +156,7 @@ void CDirectPlay8Peer::ResetSession() {
   m_session = Session();
   m_local = m_host = 0;
   m_links.clear();
+  m_answerRates.clear();
   m_listener.Close();
   m_searchPort.Close();
 }
@@ -583,11 +591,28 @@ void CDirectPlay8Peer::AnswerSearches() {
     }
     if (!IsNull(request.application) && !(request.application == m_session.application))
       continue;
+    if (!MayAnswer(from)) continue;
     wire::EnumResponse answer{m_session.application, m_session.instance, request.token,
                               m_session.flags, m_session.maxPlayers, PlayerCount(),
                               ntohs(m_hostAddress.sin_port), m_session.name};
     net::SendDatagram(m_searchPort, wire::Encode(answer), from);
   }
+}
+
+bool CDirectPlay8Peer::MayAnswer(const sockaddr_in& from) {
+  const auto now = net::Clock::now();
+  auto rate = m_answerRates.find(from.sin_addr.s_addr);
+  if (rate == m_answerRates.end()) {
+    if (m_answerRates.size() >= kAnswerSources) {
+      std::erase_if(m_answerRates, [now](const auto& entry) { return entry.second.IsFull(now); });
+      if (m_answerRates.size() >= kAnswerSources) m_answerRates.clear();
+    }
+    rate = m_answerRates.emplace(from.sin_addr.s_addr, net::RateBucket(kAnswerBurst, kAnswerPeriod))
+               .first;
+  }
+  if (rate->second.Take(now)) return true;
+  net::LogStranger("%s searches more often than it is answered", net::AddressText(from).c_str());
+  return false;
 }
 
 void CDirectPlay8Peer::CollectAnswers() {

@@ -8,10 +8,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dplay8/DPlay8.h"
 #include "platform/dplay8/PeerLink.h"
+#include "platform/dplay8/RateBucket.h"
 #include "platform/dplay8/Socket.h"
 #include "platform/dplay8/WireFormat.h"
 
@@ -94,6 +96,7 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   // False when every waiting place is taken by a connection that is already going.
   bool MakeWaitingPlace();
   void TurnAway(net::Socket& socket, const sockaddr_in& remote, const char* why);
+  bool MayAnswer(const sockaddr_in& from);
   void Greet(CPeerLink& link);
   void AnswerSearches();
   void CollectAnswers();
@@ -121,6 +124,7 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   net::Socket m_searchPort;  // where a host answers searches
   sockaddr_in m_hostAddress{};
   std::vector<std::unique_ptr<CPeerLink>> m_links;
+  std::unordered_map<in_addr_t, net::RateBucket> m_answerRates;  // by the searcher's address
   Search m_search;
   std::vector<net::Socket> m_retired;  // closed by the network thread, never under its poll
   std::deque<Event> m_events;
