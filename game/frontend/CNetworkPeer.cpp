@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "frontend/AnsiText.h"
@@ -45,6 +46,10 @@ void FreeSessionList(NetworkSession* session) {
 }
 
 }  // namespace
+
+bool IsChat(const NetworkMessage& message) {
+  return message.kind == NetworkMessage::Kind::kLine && (message.text.empty() || message.text[0] != '#');
+}
 
 HRESULT DirectPlayMessageHandler(void* context, DWORD messageId, void* message) {
   if (!context) return E_FAIL;
@@ -269,23 +274,51 @@ void CNetworkPeer::QueueLine(const char* text) { Queue({NetworkMessage::Kind::kL
 
 void CNetworkPeer::Queue(NetworkMessage message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  m_queue.push_back(std::move(message));
+  message.order = ++m_arrived;
+  if (IsChat(message)) {
+    m_chat.push_back(std::move(message));
+    if (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
+    return;
+  }
+  // A leaving always waits: only a player who came can leave.
+  if (message.kind == NetworkMessage::Kind::kLine && m_commands.size() >= kWaitingCommands) {
+    m_overflow = true;
+    return;
+  }
+  m_commands.push_back(std::move(message));
 }
 
 bool CNetworkPeer::TakeMessage(NetworkMessage* message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  if (m_queue.empty()) return false;
-  *message = std::move(m_queue.front());
-  m_queue.pop_front();
+  const bool chatFirst =
+      !m_chat.empty() && (m_commands.empty() || m_chat.front().order < m_commands.front().order);
+  std::deque<NetworkMessage>& from = chatFirst ? m_chat : m_commands;
+  if (from.empty()) return false;
+  *message = std::move(from.front());
+  from.pop_front();
   return true;
 }
 
 void CNetworkPeer::KeepMessages(std::deque<NetworkMessage> messages) {
   std::lock_guard<std::mutex> lock(m_queueLock);
   // What came in meanwhile stays behind what was kept.
-  messages.insert(messages.end(), std::make_move_iterator(m_queue.begin()),
-                  std::make_move_iterator(m_queue.end()));
-  m_queue = std::move(messages);
+  for (auto kept = messages.rbegin(); kept != messages.rend(); ++kept) {
+    std::deque<NetworkMessage>& into = IsChat(*kept) ? m_chat : m_commands;
+    into.push_front(std::move(*kept));
+  }
+  while (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
+}
+
+bool CNetworkPeer::TakeOverflow() {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  return std::exchange(m_overflow, false);
+}
+
+void CNetworkPeer::ClearQueue() {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  m_chat.clear();
+  m_commands.clear();
+  m_overflow = false;
 }
 
 HRESULT CNetworkPeer::OnMessage(DWORD messageId, void* message) {
@@ -369,10 +402,7 @@ HRESULT CNetworkPeer::Reset() {
   ReleaseInterface(m_hostAddress);
   m_hosting = false;
   m_localPlayer = 0;
-  {
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    m_queue.clear();
-  }
+  ClearQueue();
   if (!m_peer || FAILED(m_peer->Initialize(this, DirectPlayMessageHandler, 0))) return E_FAIL;
   return S_OK;
 }

@@ -5,6 +5,7 @@
 // have a lock for that.
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -19,8 +20,12 @@ extern const GUID kQuenmarApplication;
 struct NetworkMessage {
   enum class Kind { kLine, kPlayerLeft };
   Kind kind = Kind::kLine;
-  std::string text;  // the line
+  std::string text;    // the line
+  uint64_t order = 0;  // its place among the messages that arrived
 };
+
+// A line the chat window shows: any that does not start with "#".
+bool IsChat(const NetworkMessage& message);
 
 // A session found by EnumerateSessions.
 struct NetworkSession {
@@ -34,6 +39,11 @@ class CNetworkPeer {
  public:
   // Sessions a search lists; a machine that answers with more is no host the player can use.
   static constexpr size_t kListedSessions = 256;
+  // Chat lines waiting; the chat window shows no more than its history keeps, so older ones go.
+  static constexpr size_t kWaitingChatLines = 200;
+  // Other messages waiting: a game sends a line a second and a move a turn, so this many that
+  // the game could not take yet is a flood.
+  static constexpr size_t kWaitingCommands = 1024;
 
   CNetworkPeer();
   ~CNetworkPeer();
@@ -60,6 +70,8 @@ class CNetworkPeer {
   bool TakeMessage(NetworkMessage* message);
   // Puts messages taken but not handled back in front of the queue, in their order.
   void KeepMessages(std::deque<NetworkMessage> messages);
+  // True once after more messages came than wait: those past the limit were dropped.
+  bool TakeOverflow();
 
   // What the last operation said: "No error", a failure or "Currently Hosting...".
   std::string GetLastErrorText() const;
@@ -84,11 +96,16 @@ class CNetworkPeer {
   void OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response);
   void OnReceive(const DPNMSG_RECEIVE& message);
   void Queue(NetworkMessage message);
+  void ClearQueue();
 
   mutable std::mutex m_errorLock;
   char m_lastError[256];
   std::mutex m_queueLock;
-  std::deque<NetworkMessage> m_queue;
+  // Chat and the rest wait apart, so that the oldest chat can go at once; order merges them.
+  std::deque<NetworkMessage> m_chat;
+  std::deque<NetworkMessage> m_commands;
+  uint64_t m_arrived = 0;
+  bool m_overflow = false;
   GUID m_application{};
   IDirectPlay8Peer* m_peer = nullptr;
   IDirectPlay8Address* m_deviceAddress = nullptr;

@@ -151,7 +151,7 @@ void CTarvaneGame::ReturnToMainMenu(qorScene* scene) {
   ShowWindow(scene, "LOGO", true);
   for (const char* name : kGameTimeWindows) ShowWindow(scene, name, false);
   ShowWindow(scene, "MainMenu", true);
-  m_network.Reset();
+  ForgetSession(scene);
   m_networkWait = NetworkWait::kNone;
   m_hostsNetworkGame = false;
   scene->GetScriptSystem()->CallEvent("tornado_Off");

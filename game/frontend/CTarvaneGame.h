@@ -9,6 +9,7 @@
 #include "core/CGameplay.h"
 #include "core/Vec3.h"
 #include "frontend/CNetworkPeer.h"
+#include "frontend/RefusedLines.h"
 
 class CChessBoard;
 class CDragTool;
@@ -88,6 +89,9 @@ class CTarvaneGame : public CGameplay {
   float PullInTarget(qorScene* scene, const Vec3& centre, const Vec3& eye, float length) const;
   void UpdateIdleTime(qorScene* scene, bool moved);
   void UpdateDistanceTarget(qorScene* scene);
+  void OnOverflow(qorScene* scene);
+  // The session is over: the peer starts afresh and what was refused in it is told.
+  void ForgetSession(qorScene* scene);
   // False when the message must wait for a later frame.
   bool HandleNetworkMessage(qorScene* scene, const NetworkMessage& message);
   // False, the line waiting, once this frame has shown its share of chat.
@@ -115,6 +119,7 @@ class CTarvaneGame : public CGameplay {
   NetworkWait m_networkWait = NetworkWait::kNone;
   bool m_hostsNetworkGame = false;
   uint32_t m_sessionsEnded = 0;  // by EndSession
+  RefusedLines m_refused;
   Vec3 m_eye;
 };
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <deque>
+#include <string_view>
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
@@ -26,8 +27,14 @@
 
 namespace {
 constexpr D3DCOLOR kReceivedChat = 0xFFFF8080;
-// Moves kept while the figures move; a peer that sends far more is flooding.
-constexpr size_t kKeptMoveLimit = 256;
+// Messages handled in one frame, of every kind: more than a game sends in a minute, few enough
+// that a flood costs a frame little. The rest wait in the peer, which bounds them.
+constexpr int kMessagesPerFrame = 64;
+// Chat beyond what the history shows is dropped while it waits.
+static_assert(CNetworkPeer::kWaitingChatLines == CChatWindow::kHistoryLines);
+
+constexpr RefusalKind kRefusedClock{"A clock line from the network was refused",
+                                    "clock lines from the network were refused"};
 
 struct CommandLine {
   std::string word, argument;
@@ -41,10 +48,6 @@ CommandLine SplitCommand(const std::string& line) {
 }
 
 bool IsWord(const CommandLine& command, const char* word) { return crt::stricmp(command.word.c_str(), word) == 0; }
-
-bool IsChat(const NetworkMessage& message) {
-  return message.kind == NetworkMessage::Kind::kLine && (message.text.empty() || message.text[0] != '#');
-}
 
 // A whole number and nothing else.
 bool ParseIndex(const std::string& text, int& value) {
@@ -60,6 +63,14 @@ bool ParseClock(const std::string& text, float& seconds) {
   return parsed.ec == std::errc() && parsed.ptr == end && IsClock(seconds);
 }
 
+// The board's move text: origin and target square, and a promotion's piece letter.
+bool IsMoveText(const std::string& word) {
+  if (word.size() != 4 && word.size() != 5) return false;
+  for (const size_t square : {0u, 2u})
+    if (word[square] < 'a' || word[square] > 'h' || word[square + 1] < '1' || word[square + 1] > '8') return false;
+  return word.size() == 4 || std::string_view("qnrb").find(word[4]) != std::string_view::npos;
+}
+
 CNewGameWindow* NewGameWindow(qorScene* scene) { return FindGameWindow<CNewGameWindow>(scene, "NewGame"); }
 
 bool StartPending(qorScene* scene) {
@@ -67,23 +78,6 @@ bool StartPending(qorScene* scene) {
   return newGame && newGame->IsStarting();
 }
 
-// Of the chat lines waiting for a later frame only as many as the history keeps can still be
-// seen: the oldest of the others go.
-void DropUnseenChat(std::deque<NetworkMessage>& kept) {
-  auto waiting = static_cast<size_t>(std::count_if(kept.begin(), kept.end(), IsChat));
-  for (auto it = kept.begin(); waiting > CChatWindow::kHistoryLines && it != kept.end();) {
-    if (IsChat(*it)) {
-      it = kept.erase(it);
-      --waiting;
-    } else {
-      ++it;
-    }
-  }
-}
-
-size_t CountMoves(const std::deque<NetworkMessage>& kept) {
-  return static_cast<size_t>(std::count_if(kept.begin(), kept.end(), [](const auto& m) { return !IsChat(m); }));
-}
 }  // namespace
 
 void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
@@ -91,7 +85,7 @@ void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
   NetworkMessage message;
   int chatShown = 0;
   const uint32_t session = m_sessionsEnded;
-  while (m_network.TakeMessage(&message)) {
+  for (int taken = 0; taken < kMessagesPerFrame && m_network.TakeMessage(&message); ++taken) {
     // A leaving waits behind what came before it, which may be the leaver's last move.
     const bool waitsBehind = message.kind == NetworkMessage::Kind::kPlayerLeft && !kept.empty();
     const bool handled = !waitsBehind && (IsChat(message) ? ShowChat(scene, message.text, chatShown)
@@ -100,21 +94,30 @@ void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
     if (m_sessionsEnded != session) return;
     if (!handled) kept.push_back(std::move(message));
   }
-  DropUnseenChat(kept);
-  if (CountMoves(kept) > kKeptMoveLimit) {
-    EndSession(scene, "the opponent's machine sends more moves than the game can play");
-    return;
-  }
   if (!kept.empty()) m_network.KeepMessages(std::move(kept));
+  // What came before the flood has had its turn.
+  if (m_network.TakeOverflow()) OnOverflow(scene);
+}
+
+// More came than the peer keeps waiting. While the host waits for its opponent that was a
+// stranger, whose lines go; otherwise it is the opponent, and the game cannot go on.
+void CTarvaneGame::OnOverflow(qorScene* scene) {
+  if (m_networkWait != NetworkWait::kForOpponent && m_network.InSession())
+    EndSession(scene, "the opponent's machine sends more than the game takes");
 }
 
 void CTarvaneGame::EndSession(qorScene* scene, const char* reason) {
   LogMessage(scene->GetConsole(), "Network game ended: %s", reason);
-  m_network.Reset();
+  ForgetSession(scene);
   ++m_sessionsEnded;
   m_networkWait = NetworkWait::kNone;
   if (CNewGameWindow* newGame = NewGameWindow(scene)) newGame->CancelStart(scene);
   ShowMessageBox(scene, Translate("Session terminated. Connection lost."), "Ok", true);
+}
+
+void CTarvaneGame::ForgetSession(qorScene* scene) {
+  m_network.Reset();
+  m_refused.EndSession(scene->GetConsole());
 }
 
 bool CTarvaneGame::ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame) {
@@ -157,7 +160,7 @@ void CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argum
   if (!scene->GetLevel() || white == m_hostsNetworkGame) return;
   float seconds = 0.0f;
   if (!ParseClock(argument, seconds)) {
-    LogMessage(scene->GetConsole(), "A clock of %s from the network was refused", argument.c_str());
+    m_refused.Refuse(scene->GetConsole(), kRefusedClock, argument);
     return;
   }
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status"))
@@ -207,7 +210,8 @@ bool CTarvaneGame::OnMove(qorScene* scene, const std::string& move) {
     EndSession(scene, "the opponent moved when it was not its turn");
     return true;
   }
-  CChessFigure* figure = board->GetFigureOnSquare(move.substr(0, 2));
+  // Nothing else reaches the board, which logs a move it refuses.
+  CChessFigure* figure = IsMoveText(move) ? board->GetFigureOnSquare(move.substr(0, 2)) : nullptr;
   board->SetPromotionPrompt(false);
   const bool played = figure && board->MoveFigure(figure, move, true, nullptr);
   board->SetPromotionPrompt(true);

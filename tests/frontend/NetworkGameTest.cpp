@@ -7,8 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <random>
 #include <thread>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes the program holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "BoardTestUtil.h"
 #include "GameTestUtil.h"
@@ -26,6 +31,16 @@
 #include "gui/CGUILabel.h"
 
 namespace {
+
+// What the program holds on the heap now, whatever the allocator keeps back for later.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
 
 class NetworkGameTest : public GameTest {
  protected:
@@ -820,6 +835,33 @@ TEST_F(NetworkGameTest, AHostAnsweringWithTwentyThousandSessionsIsListedWithAFew
   const size_t listed = JoinWindow()->sessions->children.size();
   EXPECT_GT(listed, 0u);
   EXPECT_LE(listed, CNetworkPeer::kListedSessions);
+}
+
+// Refused lines reach the console once a session, cut and without their line breaks, and their
+// number when the session ends; fifty thousand of them hold neither the console nor memory.
+TEST_F(NetworkGameTest, FiftyThousandRefusedClockLinesLeaveTheConsoleAndMemoryBounded) {
+  HostAndStart();
+  const std::string refused = "#DARKTIME nan" + std::string(490, '\n');
+  const size_t linesBefore = ConsoleLines().size();
+  for (int i = 0; i < 100; ++i) Send(refused);
+  Frames(20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Frames(20);
+  EXPECT_EQ(ConsoleLines().size(), linesBefore + 1);
+  EXPECT_EQ(ConsoleLines()[1], "A clock line from the network was refused: \"nan\"; more of them are counted");
+  EXPECT_FALSE(Shown("CTarvaneErrorMessage")) << "refused clocks end no game";
+
+  const size_t heapBefore = HeapInUse();
+  for (int i = 0; i < 50000; ++i) remote.SendText("%s", refused.c_str());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Frames(40);
+  // The frames' own allocations come and go by some tens of megabytes; the flood is 50 MB and
+  // would be kept many times over.
+  EXPECT_LT(HeapInUse(), heapBefore + 64 * 1024 * 1024);
+  // So many lines faster than the game takes them are no game's: the session ends.
+  EXPECT_TRUE(BoxShows("Session terminated. Connection lost."));
+  EXPECT_LE(ConsoleLines().size(), linesBefore + 3);
+  EXPECT_TRUE(Logged("more clock lines from the network were refused in this session"));
 }
 
 }  // namespace

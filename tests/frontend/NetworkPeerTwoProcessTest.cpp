@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kLines = 1000;
+static_assert(kLines < CNetworkPeer::kWaitingCommands);
 constexpr auto kPatience = std::chrono::seconds(10);
 
 // The next line; false when none came in time.
@@ -47,6 +48,8 @@ bool ReceiveInOrder(CNetworkPeer& peer, const std::string& prefix, int count) {
   return true;
 }
 
+// Command lines: the peer keeps more of them waiting than a game sends, where chat that waits
+// beyond what the chat shows goes.
 bool SendAll(CNetworkPeer& peer, const char* prefix) {
   for (int i = 0; i < kLines; ++i)
     if (FAILED(peer.SendText("%s%d", prefix, i))) return false;
@@ -70,8 +73,8 @@ int RunJoiner(int pipeEnd) {
   if (FAILED(peer.EnumerateSessions("127.0.0.1", port)) || !peer.GetSession(0)) return 11;
   if (FAILED(peer.ConnectToSession(0))) return 12;
   if (FAILED(peer.SendText("#JOINED %s", "child"))) return 13;
-  if (!SendAll(peer, "c")) return 14;
-  if (!ReceiveInOrder(peer, "h", kLines)) return 15;
+  if (!SendAll(peer, "#c")) return 14;
+  if (!ReceiveInOrder(peer, "#h", kLines)) return 15;
   peer.Shutdown();
   return 0;
 }
@@ -123,8 +126,8 @@ TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordere
 
   bool joined = hosting && TakeLineBefore(host, "#JOINED child");
   EXPECT_TRUE(joined);
-  EXPECT_TRUE(joined && SendAll(host, "h"));
-  EXPECT_TRUE(joined && ReceiveInOrder(host, "c", kLines));
+  EXPECT_TRUE(joined && SendAll(host, "#h"));
+  EXPECT_TRUE(joined && ReceiveInOrder(host, "#c", kLines));
   EXPECT_EQ(WaitForChild(child), hosting ? 0 : 9);
   host.Shutdown();
 }
