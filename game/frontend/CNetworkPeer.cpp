@@ -321,12 +321,24 @@ void CNetworkPeer::ClearQueue() {
   m_overflow = false;
 }
 
+// In a session of two every line waiting is the dropped player's.
+void CNetworkPeer::DropPlayer(DPNID player) {
+  m_droppedPlayer = player;
+  DPNID remote = player;
+  m_remotePlayer.compare_exchange_strong(remote, 0);
+  if (m_peer) m_peer->DestroyPeer(player, nullptr, 0, 0);
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  m_chat.clear();
+  std::erase_if(m_commands, [](const NetworkMessage& m) { return m.kind == NetworkMessage::Kind::kLine; });
+  m_overflow = false;
+}
+
 HRESULT CNetworkPeer::OnMessage(DWORD messageId, void* message) {
   switch (messageId) {
     case DPN_MSGID_CREATE_PLAYER:
       return OnCreatePlayer(static_cast<DPNMSG_CREATE_PLAYER*>(message)->dpnidPlayer);
     case DPN_MSGID_DESTROY_PLAYER:
-      Queue({NetworkMessage::Kind::kPlayerLeft, ""});
+      OnDestroyPlayer(static_cast<DPNMSG_DESTROY_PLAYER*>(message)->dpnidPlayer);
       return S_OK;
     case DPN_MSGID_ENUM_HOSTS_RESPONSE:
       OnHostFound(*static_cast<DPNMSG_ENUM_HOSTS_RESPONSE*>(message));
@@ -358,8 +370,17 @@ HRESULT CNetworkPeer::OnCreatePlayer(DPNID player) {
     SetLastError("Failed GetPeerInfo:  0x%X\n", hr);
     return hr;
   }
-  if (info->dwPlayerFlags & DPNPLAYER_LOCAL) m_localPlayer = player;
+  if (info->dwPlayerFlags & DPNPLAYER_LOCAL)
+    m_localPlayer = player;
+  else
+    m_remotePlayer = player;
   return hr;
+}
+
+void CNetworkPeer::OnDestroyPlayer(DPNID player) {
+  DPNID remote = player;
+  m_remotePlayer.compare_exchange_strong(remote, 0);
+  Queue({NetworkMessage::Kind::kPlayerLeft, ""});
 }
 
 void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
@@ -384,6 +405,8 @@ void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
 }
 
 void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
+  // Sent before the link closed, after the host dropped the player.
+  if (message.dpnidSender == m_droppedPlayer) return;
   std::u16string text;
   for (DWORD at = 0; at + 1 < message.dwReceiveDataSize; at += 2) {
     char16_t unit;
@@ -402,6 +425,8 @@ HRESULT CNetworkPeer::Reset() {
   ReleaseInterface(m_hostAddress);
   m_hosting = false;
   m_localPlayer = 0;
+  m_remotePlayer = 0;
+  m_droppedPlayer = 0;
   ClearQueue();
   if (!m_peer || FAILED(m_peer->Initialize(this, DirectPlayMessageHandler, 0))) return E_FAIL;
   return S_OK;

@@ -72,6 +72,10 @@ class CNetworkPeer {
   void KeepMessages(std::deque<NetworkMessage> messages);
   // True once after more messages came than wait: those past the limit were dropped.
   bool TakeOverflow();
+  // The other machine's player since it came into the session, 0 when there is none.
+  DPNID GetRemotePlayer() const { return m_remotePlayer; }
+  // The host drops a player from its session: what it sent and still sends is forgotten.
+  void DropPlayer(DPNID player);
 
   // What the last operation said: "No error", a failure or "Currently Hosting...".
   std::string GetLastErrorText() const;
@@ -95,6 +99,7 @@ class CNetworkPeer {
   HRESULT OnCreatePlayer(DPNID player);
   void OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response);
   void OnReceive(const DPNMSG_RECEIVE& message);
+  void OnDestroyPlayer(DPNID player);
   void Queue(NetworkMessage message);
   void ClearQueue();
 
@@ -114,6 +119,8 @@ class CNetworkPeer {
   std::mutex m_sessionLock;
   NetworkSession* m_sessions = nullptr;
   std::atomic<DPNID> m_localPlayer{0};
+  std::atomic<DPNID> m_remotePlayer{0};
+  std::atomic<DPNID> m_droppedPlayer{0};
   bool m_comStarted = false;
 };
 

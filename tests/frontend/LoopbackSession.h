@@ -67,3 +67,21 @@ inline net::Socket ConnectFrom(const char* local, int port) {
   EXPECT_TRUE(net::Resolve(local, 0, &from));
   return net::ConnectBefore(target, net::Clock::now() + std::chrono::seconds(5), &from);
 }
+
+// What a program that is no game says to join: the session layer's hello and nothing after. The
+// host's answer, or E_FAIL when none came.
+inline HRESULT SayHello(const net::Socket& link) {
+  const std::vector<BYTE> hello = wire::Encode(wire::Hello{kQuenmarApplication});
+  const auto deadline = net::Clock::now() + std::chrono::seconds(5);
+  BYTE answer[wire::kWelcomeBytes];
+  wire::Welcome welcome;
+  if (!net::SendBefore(link, hello.data(), hello.size(), deadline) ||
+      !net::ReceiveBefore(link, answer, sizeof answer, deadline) || !wire::Decode(answer, sizeof answer, &welcome))
+    return E_FAIL;
+  return welcome.result;
+}
+
+inline bool HungUp(const net::Socket& link, std::chrono::seconds patience) {
+  BYTE byte;
+  return !net::ReceiveBefore(link, &byte, 1, net::Clock::now() + patience);
+}

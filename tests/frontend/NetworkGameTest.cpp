@@ -133,6 +133,16 @@ class NetworkGameTest : public GameTest {
     ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
     Frame();
   }
+  // The host opens its session through its windows and waits for its opponent.
+  void Launch() {
+    ClickOn("MainMenu", "NETWORK GAME");
+    ClickOn("NetworkGame", "Host");
+    ClickOn(HostWindow()->launchButton);
+    ASSERT_TRUE(BoxShows("Waiting for other player to be connected"));
+  }
+  bool RemoteFindsTheSession() {
+    return remote.EnumerateSessions("127.0.0.1", port) == S_OK && remote.GetSession(0) != nullptr;
+  }
   const std::deque<std::string>& ConsoleLines() { return scene->GetConsole()->GetLines(); }
   // Whether a console line holds the text; of the lines written since the console held `since`
   // lines, when that is given. The newest lines come first, after the edit line.
@@ -740,31 +750,56 @@ TEST_F(JoinSettingsTest, ANameCommittedInTheHostWindowOutlivesTheJoinWindowOpene
   EXPECT_EQ(SavedAtShutdown("Host"), "chess.example:2302") << "what the player typed is kept";
 }
 
-// After a chat line is sent the keys are the game's again: the menu key opens the menu.
-TEST_F(NetworkGameTest, OnceAChatLineIsSentTheMenuKeyOpensTheMenu) {
+// A program that takes the host's seat with the session layer's hello and never says "#JOINED"
+// is dropped within a few seconds; the session is found again and a real joiner gets its game.
+// The dropped address cannot take the seat straight back.
+TEST_F(NetworkGameTest, AStrangerWhoOnlySaysHelloGivesTheSeatUpToARealJoiner) {
+  Launch();
+  net::Socket stranger = ConnectFrom("127.0.0.2", port);
+  ASSERT_EQ(SayHello(stranger), S_OK);
+  Frames(5);
+  EXPECT_FALSE(RemoteFindsTheSession()) << "the seat is taken";
+  const auto taken = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return RemoteFindsTheSession(); }, 15.0));
+  EXPECT_LT(std::chrono::steady_clock::now() - taken, std::chrono::seconds(8));
+  EXPECT_TRUE(HungUp(stranger, std::chrono::seconds(1)));
+  EXPECT_TRUE(BoxShows("Waiting for other player to be connected"));
+  EXPECT_TRUE(Logged("A player who did not say #JOINED in time was dropped"));
+  net::Socket again = ConnectFrom("127.0.0.2", port);
+  EXPECT_EQ(SayHello(again), DPNERR_HOSTREJECTEDCONNECTION);
+
+  ASSERT_EQ(remote.ConnectToSession(0), S_OK);
+  Send("#JOINED bob");
+  EXPECT_EQ(RemoteLine(), "#MAP 0");
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
+}
+
+// Refused lines reach the console once a session, cut and without their line breaks, and their
+// number when the session ends; fifty thousand of them hold neither the console nor memory.
+TEST_F(NetworkGameTest, FiftyThousandRefusedClockLinesLeaveTheConsoleAndMemoryBounded) {
   HostAndStart();
-  for (const bool byEnter : {true, false}) {
-    SCOPED_TRACE(byEnter ? "Enter" : "Send");
-    TypeChar('t');
-    Frame();
-    ASSERT_TRUE(Chat()->input->editing);
-    Type("hi");
-    if (byEnter) {
-      KeyDown(VK_RETURN);
-      KeyUp(VK_RETURN);
-      Frame();
-    } else {
-      ClickOn(Chat()->sendButton);
-    }
-    EXPECT_EQ(RemoteLineBesidesClocks(), "hi");
-    EXPECT_FALSE(Chat()->input->editing);
-    Frames(2);
-    ReleaseEscape();
-    Frame();
-    ASSERT_TRUE(Shown("GameMenu"));
-    ClickOn("GameMenu", "Continue");
-    Frame();
-  }
+  const std::string refused = "#DARKTIME nan" + std::string(490, '\n');
+  const size_t linesBefore = ConsoleLines().size();
+  for (int i = 0; i < 100; ++i) Send(refused);
+  Frames(20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Frames(20);
+  EXPECT_EQ(ConsoleLines().size(), linesBefore + 1);
+  EXPECT_EQ(ConsoleLines()[1], "A clock line from the network was refused: \"nan\"; more of them are counted");
+  EXPECT_FALSE(Shown("CTarvaneErrorMessage")) << "refused clocks end no game";
+
+  const size_t heapBefore = HeapInUse();
+  for (int i = 0; i < 50000; ++i) remote.SendText("%s", refused.c_str());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Frames(40);
+  // The frames' own allocations come and go by some tens of megabytes; the flood is 50 MB and
+  // would be kept many times over.
+  EXPECT_LT(HeapInUse(), heapBefore + 64 * 1024 * 1024);
+  // So many lines faster than the game takes them are no game's: the session ends.
+  EXPECT_TRUE(BoxShows("Session terminated. Connection lost."));
+  EXPECT_LE(ConsoleLines().size(), linesBefore + 3);
+  EXPECT_TRUE(Logged("more clock lines from the network were refused in this session"));
 }
 
 // A move the host sent just before it left is played, whether the figures were at rest or still
@@ -804,6 +839,33 @@ TEST_F(NetworkGameTest, AMoveTheHostSentJustBeforeLeavingIsPlayedBeforeTheSessio
   }
 }
 
+// After a chat line is sent the keys are the game's again: the menu key opens the menu.
+TEST_F(NetworkGameTest, OnceAChatLineIsSentTheMenuKeyOpensTheMenu) {
+  HostAndStart();
+  for (const bool byEnter : {true, false}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "Send");
+    TypeChar('t');
+    Frame();
+    ASSERT_TRUE(Chat()->input->editing);
+    Type("hi");
+    if (byEnter) {
+      KeyDown(VK_RETURN);
+      KeyUp(VK_RETURN);
+      Frame();
+    } else {
+      ClickOn(Chat()->sendButton);
+    }
+    EXPECT_EQ(RemoteLineBesidesClocks(), "hi");
+    EXPECT_FALSE(Chat()->input->editing);
+    Frames(2);
+    ReleaseEscape();
+    Frame();
+    ASSERT_TRUE(Shown("GameMenu"));
+    ClickOn("GameMenu", "Continue");
+    Frame();
+  }
+}
+
 // A machine that answers a search with twenty thousand sessions: the join window lists a few
 // hundred of them.
 TEST_F(NetworkGameTest, AHostAnsweringWithTwentyThousandSessionsIsListedWithAFewHundred) {
@@ -835,33 +897,6 @@ TEST_F(NetworkGameTest, AHostAnsweringWithTwentyThousandSessionsIsListedWithAFew
   const size_t listed = JoinWindow()->sessions->children.size();
   EXPECT_GT(listed, 0u);
   EXPECT_LE(listed, CNetworkPeer::kListedSessions);
-}
-
-// Refused lines reach the console once a session, cut and without their line breaks, and their
-// number when the session ends; fifty thousand of them hold neither the console nor memory.
-TEST_F(NetworkGameTest, FiftyThousandRefusedClockLinesLeaveTheConsoleAndMemoryBounded) {
-  HostAndStart();
-  const std::string refused = "#DARKTIME nan" + std::string(490, '\n');
-  const size_t linesBefore = ConsoleLines().size();
-  for (int i = 0; i < 100; ++i) Send(refused);
-  Frames(20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Frames(20);
-  EXPECT_EQ(ConsoleLines().size(), linesBefore + 1);
-  EXPECT_EQ(ConsoleLines()[1], "A clock line from the network was refused: \"nan\"; more of them are counted");
-  EXPECT_FALSE(Shown("CTarvaneErrorMessage")) << "refused clocks end no game";
-
-  const size_t heapBefore = HeapInUse();
-  for (int i = 0; i < 50000; ++i) remote.SendText("%s", refused.c_str());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  Frames(40);
-  // The frames' own allocations come and go by some tens of megabytes; the flood is 50 MB and
-  // would be kept many times over.
-  EXPECT_LT(HeapInUse(), heapBefore + 64 * 1024 * 1024);
-  // So many lines faster than the game takes them are no game's: the session ends.
-  EXPECT_TRUE(BoxShows("Session terminated. Connection lost."));
-  EXPECT_LE(ConsoleLines().size(), linesBefore + 3);
-  EXPECT_TRUE(Logged("more clock lines from the network were refused in this session"));
 }
 
 }  // namespace

@@ -519,6 +519,60 @@ TEST(DPlay8Peer, FourAddressesHoldingTheWaitingPlacesMakeRoomForAJoiner) {
   for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(net::ReceiveSome(silent[i], bytes, 1), net::Io::kWouldBlock) << i;
 }
 
+// The host drops a player: both sides see the other leave, the seat is free for someone else,
+// and the dropped one's address may not take it back at once.
+TEST(DPlay8Peer, APlayerTheHostDropsLeavesTheSeatToOthers) {
+  TestPeer host, dropped;
+  DWORD port = host.Host();
+  ASSERT_EQ(dropped.Join(port), S_OK);
+  ASSERT_TRUE(host.WaitUntil([&] { return host.created.size() == 2; }));
+  const DPNID player = host.created[1];
+  EXPECT_EQ(dropped.peer->DestroyPeer(host.created[0], nullptr, 0, 0), DPNERR_NOTALLOWED) << "only the host drops";
+  ASSERT_EQ(host.peer->DestroyPeer(player, nullptr, 0, 0), S_OK);
+  ASSERT_TRUE(host.WaitUntil([&] { return host.destroyed.size() == 1; }));
+  EXPECT_EQ(host.destroyed[0], player);
+  ASSERT_TRUE(dropped.WaitUntil([&] { return dropped.destroyed.size() == 1; }));
+  EXPECT_EQ(host.peer->DestroyPeer(player, nullptr, 0, 0), DPNERR_INVALIDPLAYER);
+
+  TestPeer again;
+  EXPECT_EQ(again.Join(port), DPNERR_HOSTREJECTEDCONNECTION);
+  net::Socket other = ConnectFrom("127.0.0.2", port);
+  RawSend(other, wire::Encode(wire::Hello{kGame}));
+  BYTE welcomeBytes[wire::kWelcomeBytes];
+  ASSERT_TRUE(net::ReceiveBefore(other, welcomeBytes, sizeof welcomeBytes, net::Clock::now() + kPatience));
+  wire::Welcome welcome;
+  ASSERT_TRUE(wire::Decode(welcomeBytes, sizeof welcomeBytes, &welcome));
+  EXPECT_EQ(welcome.result, S_OK);
+}
+
+// A source that searches without pause is answered a few times a second, so that it cannot
+// make the host send more than a trickle; a searcher elsewhere is answered as always.
+TEST(DPlay8Peer, SearchesFromOneSourceAreAnsweredAtABoundedRate) {
+  TestPeer host;
+  DWORD port = host.Host();
+  sockaddr_in target, from;
+  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  ASSERT_TRUE(net::Resolve("127.0.0.2", 0, &from));
+  net::Socket flood = net::OpenUdp(from);
+  ASSERT_TRUE(flood.Valid());
+  const std::vector<BYTE> request = wire::Encode(wire::EnumRequest{kGame, 1});
+  const auto start = net::Clock::now();
+  for (int i = 0; i < 3000; ++i) {
+    net::SendDatagram(flood, request, target);
+    if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto seconds = std::chrono::duration<double>(net::Clock::now() - start).count();
+  int answers = 0;
+  std::vector<BYTE> datagram;
+  sockaddr_in sender;
+  while (net::ReceiveDatagram(flood, datagram, &sender)) ++answers;
+  EXPECT_GT(answers, 0);
+  EXPECT_LE(answers, 8 + static_cast<int>(4 * seconds) + 1);
+  TestPeer searcher;
+  EXPECT_EQ(searcher.Search(port).size(), 3u);
+}
+
 TEST(LogBudget, AfterABurstOneLineASecondGoesOutAndTheCountOfThoseLeftOutWhenTheirSecondEnds) {
   net::LogBudget budget;
   const net::Clock::time_point start{};
@@ -585,32 +639,4 @@ TEST(DPlay8Peer, ASilentConnectionDroppedDuringAFloodOfStraysIsLoggedAndSoIsTheC
   const size_t last = log.rfind('\n', log.size() - 2);
   EXPECT_NE(log.find("lines more were not logged", last), std::string::npos) << log;
   EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * 8 + 2);
-}
-
-// A source that searches without pause is answered a few times a second, so that it cannot
-// make the host send more than a trickle; a searcher elsewhere is answered as always.
-TEST(DPlay8Peer, SearchesFromOneSourceAreAnsweredAtABoundedRate) {
-  TestPeer host;
-  DWORD port = host.Host();
-  sockaddr_in target, from;
-  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
-  ASSERT_TRUE(net::Resolve("127.0.0.2", 0, &from));
-  net::Socket flood = net::OpenUdp(from);
-  ASSERT_TRUE(flood.Valid());
-  const std::vector<BYTE> request = wire::Encode(wire::EnumRequest{kGame, 1});
-  const auto start = net::Clock::now();
-  for (int i = 0; i < 3000; ++i) {
-    net::SendDatagram(flood, request, target);
-    if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto seconds = std::chrono::duration<double>(net::Clock::now() - start).count();
-  int answers = 0;
-  std::vector<BYTE> datagram;
-  sockaddr_in sender;
-  while (net::ReceiveDatagram(flood, datagram, &sender)) ++answers;
-  EXPECT_GT(answers, 0);
-  EXPECT_LE(answers, 8 + static_cast<int>(4 * seconds) + 1);
-  TestPeer searcher;
-  EXPECT_EQ(searcher.Search(port).size(), 3u);
 }

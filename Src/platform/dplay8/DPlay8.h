@@ -28,7 +28,8 @@ typedef DWORD DPNID;
 #define DPNERR_INVALIDPLAYER ((HRESULT)0x801580C0)
 #define DPNERR_SENDTOOLARGE ((HRESULT)0x801580D0)
 #define DPNERR_NOTALLOWED ((HRESULT)0x801580E0)
-// The host turned the connection away before its hello: too many wait there.
+// The host turned the connection away before its hello: too many wait there, or its address
+// was dropped a moment ago.
 #define DPNERR_HOSTREJECTEDCONNECTION ((HRESULT)0x801580F0)
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154)
 
@@ -171,6 +172,9 @@ class IDirectPlay8Peer {
   virtual HRESULT SendTo(DPNID player, const DPN_BUFFER_DESC* buffers, DWORD bufferCount,
                          DWORD timeOut, DWORD flags) = 0;
   virtual HRESULT GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD* size, DWORD flags) = 0;
+  // The host drops a player of its session, which sees the host leave; the host gets the
+  // player's destroy message. For a while nobody joins again from that player's address.
+  virtual HRESULT DestroyPeer(DPNID player, const void* data, DWORD dataSize, DWORD flags) = 0;
   // The addresses a host listens on; the caller releases them.
   virtual HRESULT GetLocalHostAddresses(IDirectPlay8Address** addresses, DWORD* count,
                                         DWORD flags) = 0;

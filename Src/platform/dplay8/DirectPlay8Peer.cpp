@@ -22,6 +22,9 @@ constexpr int kIdlePollMs = 1000;
 constexpr int kDatagramsPerTurn = 64;
 constexpr size_t kMaxWaitingStrangers = 4;
 constexpr size_t kWaitingPerAddress = 1;  // a joiner needs one
+// A program dropped for holding the seat without playing would take it back within
+// milliseconds; half a minute away leaves the seat to others most of the time.
+constexpr auto kBarTime = std::chrono::seconds(30);
 // A search asks four times a few hundred milliseconds apart: two searches at once, then one a
 // second, are answered. Each answer is larger than its request, so more would only multiply
 // what a flooding source sends.
@@ -156,6 +159,7 @@ void CDirectPlay8Peer::ResetSession() {
   m_session = Session();
   m_local = m_host = 0;
   m_links.clear();
+  m_barred.clear();
   m_answerRates.clear();
   m_listener.Close();
   m_searchPort.Close();
@@ -410,6 +414,24 @@ HRESULT CDirectPlay8Peer::GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD
   return S_OK;
 }
 
+HRESULT CDirectPlay8Peer::DestroyPeer(DPNID player, const void* data, DWORD dataSize,
+                                      DWORD flags) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!m_initialized) return DPNERR_UNINITIALIZED;
+  if (m_role != Role::kHost) return DPNERR_NOTALLOWED;
+  for (auto& link : m_links) {
+    if (link->GetState() != CPeerLink::State::kJoined || link->GetPlayer() != player ||
+        !link->IsOpen())
+      continue;
+    net::LogNetwork("%s, player %u, dropped by the host", link->GetRemote().c_str(), player);
+    m_barred.push_back(Bar{link->GetRemoteAddress(), net::Clock::now() + kBarTime});
+    link->Close();
+    net::Signal(m_wake);
+    return S_OK;
+  }
+  return DPNERR_INVALIDPLAYER;
+}
+
 HRESULT CDirectPlay8Peer::GetLocalHostAddresses(IDirectPlay8Address** addresses, DWORD* count,
                                                 DWORD flags) {
   if (!count) return DPNERR_INVALIDPARAM;
@@ -510,6 +532,8 @@ void CDirectPlay8Peer::AcceptJoiners() {
 // One address holds at most its share of the places where connections wait to say hello, so
 // that a program reconnecting from there as its places expire keeps nobody else out.
 const char* CDirectPlay8Peer::WhyTurnedAway(const sockaddr_in& remote) {
+  if (IsBarred(remote.sin_addr.s_addr, net::Clock::now()))
+    return "its player was dropped a moment ago";
   size_t fromThere = 0;
   for (const auto& link : m_links) {
     if (link->GetState() != CPeerLink::State::kJoined && link->IsOpen() &&
@@ -517,6 +541,12 @@ const char* CDirectPlay8Peer::WhyTurnedAway(const sockaddr_in& remote) {
       ++fromThere;
   }
   return fromThere >= kWaitingPerAddress ? "its address has connections waiting" : nullptr;
+}
+
+bool CDirectPlay8Peer::IsBarred(in_addr_t address, net::Clock::time_point now) {
+  std::erase_if(m_barred, [now](const Bar& bar) { return bar.until <= now; });
+  return std::any_of(m_barred.begin(), m_barred.end(),
+                     [address](const Bar& bar) { return bar.address == address; });
 }
 
 // With every place taken, as four addresses can take them, the connection that has waited

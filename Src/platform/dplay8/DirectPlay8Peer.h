@@ -35,6 +35,7 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   HRESULT SendTo(DPNID player, const DPN_BUFFER_DESC* buffers, DWORD bufferCount, DWORD timeOut,
                  DWORD flags) override;
   HRESULT GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD* size, DWORD flags) override;
+  HRESULT DestroyPeer(DPNID player, const void* data, DWORD dataSize, DWORD flags) override;
   HRESULT GetLocalHostAddresses(IDirectPlay8Address** addresses, DWORD* count,
                                 DWORD flags) override;
   HRESULT Close(DWORD flags) override;
@@ -67,6 +68,12 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
     DWORD latency = 0;
   };
 
+  // An address whose player the host dropped, until it may join again.
+  struct Bar {
+    in_addr_t address;
+    net::Clock::time_point until;
+  };
+
   struct Search {
     net::Socket socket;
     GUID application{};
@@ -93,6 +100,7 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   void AcceptJoiners();
   // Why a connection from there may not wait for its hello now, or null when it may.
   const char* WhyTurnedAway(const sockaddr_in& remote);
+  bool IsBarred(in_addr_t address, net::Clock::time_point now);
   // False when every waiting place is taken by a connection that is already going.
   bool MakeWaitingPlace();
   void TurnAway(net::Socket& socket, const sockaddr_in& remote, const char* why);
@@ -124,6 +132,7 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   net::Socket m_searchPort;  // where a host answers searches
   sockaddr_in m_hostAddress{};
   std::vector<std::unique_ptr<CPeerLink>> m_links;
+  std::vector<Bar> m_barred;
   std::unordered_map<in_addr_t, net::RateBucket> m_answerRates;  // by the searcher's address
   Search m_search;
   std::vector<net::Socket> m_retired;  // closed by the network thread, never under its poll
