@@ -140,6 +140,14 @@ class NetworkGameTest : public GameTest {
     ClickOn(HostWindow()->launchButton);
     ASSERT_TRUE(BoxShows("Waiting for other player to be connected"));
   }
+  // The remote joins the session it found and says "#JOINED": the host starts the game.
+  void RemoteJoinsAndTheGameStarts() {
+    ASSERT_EQ(remote.ConnectToSession(0), S_OK);
+    Send("#JOINED bob");
+    EXPECT_EQ(RemoteLine(), "#MAP 0");
+    ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+    EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
+  }
   bool RemoteFindsTheSession() {
     return remote.EnumerateSessions("127.0.0.1", port) == S_OK && remote.GetSession(0) != nullptr;
   }
@@ -520,11 +528,7 @@ TEST_F(NetworkGameTest, ThePlayerWhoLeavesBeforeJoiningLeavesTheHostWaitingForTh
   EXPECT_TRUE(BoxShows("Waiting for other player to be connected"));
   ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
   ASSERT_NE(remote.GetSession(0), nullptr) << "the session is still there to join";
-  ASSERT_EQ(remote.ConnectToSession(0), S_OK);
-  Send("#JOINED bob");
-  EXPECT_EQ(RemoteLine(), "#MAP 0");
-  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
-  EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
+  RemoteJoinsAndTheGameStarts();
 }
 
 // The other side leaves while the game starts, on either machine: the player is told and goes
@@ -767,12 +771,7 @@ TEST_F(NetworkGameTest, AStrangerWhoOnlySaysHelloGivesTheSeatUpToARealJoiner) {
   EXPECT_TRUE(Logged("A player who did not say #JOINED in time was dropped"));
   net::Socket again = ConnectFrom("127.0.0.2", port);
   EXPECT_EQ(SayHello(again), DPNERR_HOSTREJECTEDCONNECTION);
-
-  ASSERT_EQ(remote.ConnectToSession(0), S_OK);
-  Send("#JOINED bob");
-  EXPECT_EQ(RemoteLine(), "#MAP 0");
-  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
-  EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
+  RemoteJoinsAndTheGameStarts();
 }
 
 // Refused lines reach the console once a session, cut and without their line breaks, and their

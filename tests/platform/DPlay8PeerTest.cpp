@@ -380,9 +380,9 @@ TEST(DPlay8Peer, StrangersOnThePortAreDroppedAndTheSessionGoesOn) {
   EXPECT_EQ(searcher.Search(port).size(), 3u);
 }
 
-// A hand-made peer that joined the host's session.
-net::Socket RawJoin(DWORD port) {
-  net::Socket raw = RawConnect(port);
+// A hand-made peer that joined the host's session, from a local address of the test's choice.
+net::Socket RawJoin(DWORD port, const char* from = "127.0.0.1") {
+  net::Socket raw = ConnectFrom(from, port);
   RawSend(raw, wire::Encode(wire::Hello{kGame}));
   BYTE welcomeBytes[wire::kWelcomeBytes];
   EXPECT_TRUE(net::ReceiveBefore(raw, welcomeBytes, sizeof welcomeBytes, net::Clock::now() + kPatience));
@@ -536,13 +536,7 @@ TEST(DPlay8Peer, APlayerTheHostDropsLeavesTheSeatToOthers) {
 
   TestPeer again;
   EXPECT_EQ(again.Join(port), DPNERR_HOSTREJECTEDCONNECTION);
-  net::Socket other = ConnectFrom("127.0.0.2", port);
-  RawSend(other, wire::Encode(wire::Hello{kGame}));
-  BYTE welcomeBytes[wire::kWelcomeBytes];
-  ASSERT_TRUE(net::ReceiveBefore(other, welcomeBytes, sizeof welcomeBytes, net::Clock::now() + kPatience));
-  wire::Welcome welcome;
-  ASSERT_TRUE(wire::Decode(welcomeBytes, sizeof welcomeBytes, &welcome));
-  EXPECT_EQ(welcome.result, S_OK);
+  RawJoin(port, "127.0.0.2");
 }
 
 // A source that searches without pause is answered a few times a second, so that it cannot
@@ -596,21 +590,30 @@ TEST(LogBudget, AfterABurstOneLineASecondGoesOutAndTheCountOfThoseLeftOutWhenThe
   EXPECT_FALSE(budget.Take(later));
 }
 
+// A host, and a socket that sends it stray datagrams; the log is captured from then on.
+struct StrayDatagrams {
+  StrayDatagrams() : port(host.Host()) {
+    EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+    testing::internal::CaptureStderr();
+  }
+  // One in each fifty is followed by a short pause, so that the host reads rather than drops.
+  void Send(int i) {
+    net::SendDatagram(udp, {BYTE(i)}, target);
+    if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  TestPeer host;
+  DWORD port;
+  sockaddr_in target{};
+  net::Socket udp = net::OpenUdp(net::AnyAddress(0));
+};
+
 // Each datagram that is no search is a line of the log; a flood of them writes only a few.
 TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
-  TestPeer host;
-  DWORD port = host.Host();
-  sockaddr_in target;
-  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
-  net::Socket udp = net::OpenUdp(net::AnyAddress(0));
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 3000; ++i) {
-    net::SendDatagram(udp, {BYTE(i)}, target);
-    if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  StrayDatagrams strays;
+  for (int i = 0; i < 3000; ++i) strays.Send(i);
   // The host answers a search after it has read what came before.
   TestPeer searcher;
-  EXPECT_FALSE(searcher.Search(port).empty());
+  EXPECT_FALSE(searcher.Search(strays.port).empty());
   const std::string log = testing::internal::GetCapturedStderr();
   const auto lines = std::count(log.begin(), log.end(), '\n');
   EXPECT_LE(lines, net::LogBudget::kBurst + 10);
@@ -620,18 +623,10 @@ TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
 // connection that says nothing is still logged as it is dropped, and the count of the lines
 // left out is written when its second ends, though no line follows.
 TEST(DPlay8Peer, ASilentConnectionDroppedDuringAFloodOfStraysIsLoggedAndSoIsTheCountLeftOut) {
-  TestPeer host;
-  DWORD port = host.Host();
-  sockaddr_in target;
-  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
-  net::Socket udp = net::OpenUdp(net::AnyAddress(0));
-  testing::internal::CaptureStderr();
-  net::Socket silent = RawConnect(port);
+  StrayDatagrams strays;
+  net::Socket silent = RawConnect(strays.port);
   const auto until = net::Clock::now() + std::chrono::seconds(6);
-  for (int i = 0; net::Clock::now() < until; ++i) {
-    net::SendDatagram(udp, {BYTE(i)}, target);
-    if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  for (int i = 0; net::Clock::now() < until; ++i) strays.Send(i);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(HungUp(silent, std::chrono::seconds(1)));
