@@ -136,8 +136,12 @@ bool CLevel::QueueRemoval(CSceneObject* object) {
 }
 
 void CLevel::ProcessPendingObjects(qorScene* scene) {
-  if (!m_pendingAdd.empty()) AddPendingObjects(scene);
+  ProcessPendingAdditions(scene);
   if (!m_pendingRemove.empty()) RemovePendingObjects(scene);
+}
+
+void CLevel::ProcessPendingAdditions(qorScene* scene) {
+  if (!m_pendingAdd.empty()) AddPendingObjects(scene);
 }
 
 void CLevel::AddPendingObjects(qorScene* scene) {
@@ -171,8 +175,7 @@ void CLevel::RemovePendingObjects(qorScene* scene) {
     bool owned = entry->owned;
     object->SetOwnerLevel(nullptr);
     EraseAll(m_staticObjects, object);
-    // Scripts apply the pending lists from inside an object's update: the update list being
-    // walked must not keep a removed object.
+    // The update list may be in the middle of a walk: it must not keep a removed object.
     std::replace(m_updateList.begin(), m_updateList.end(), object, static_cast<CSceneObject*>(nullptr));
     m_objects.erase(entry);
     UnregisterName(object);

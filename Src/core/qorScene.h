@@ -431,6 +431,8 @@ class qorScene : public CSceneObject {
   void DrawPostEffectQuad();
   void ApplyFog(IDirect3DDevice8* device);
   int32_t RenderNormalPass(IDirect3DDevice8* device);
+  // The current level's renderable objects, adding what they draw to the count.
+  void RenderLevelObjects(IDirect3DDevice8* device, int32_t& count);
   int32_t RenderMirroredPass(IDirect3DDevice8* device, bool waterRefl);
 
   // Made before the console and closed after it.

@@ -111,7 +111,7 @@ bool CCar::CreateBodies(qorScene* scene, CLevel* level) {
   RunCarSettings(scene);
   BuildChassis(level);
   int wheels = BuildParts(scene, level);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
   partKind = kBody;
   m_parts.emplace_back(this);
   for (CCarPart* part : GetParts()) m_hasSirens = m_hasSirens || !part->partState.sirens.empty();

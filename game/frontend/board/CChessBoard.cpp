@@ -88,7 +88,7 @@ void CChessBoard::CreateFigures(qorScene* scene, CLevel* level, const Vec3& orig
     figure->InitialUpdate(scene, level);
     if (level) {
       scene->AddObjectToLevel(figure, level, true);
-      level->ProcessPendingObjects(scene);
+      level->ProcessPendingAdditions(scene);
     }
     return figure;
   };

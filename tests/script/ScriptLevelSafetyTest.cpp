@@ -1,0 +1,111 @@
+// What a level script, which may come with a downloaded arena, must not be able to break by
+// calling the engine's own functions: objects freed while the engine is inside them, lists left
+// with freed objects, numbers out of range, handles that come back, files outside the game.
+// Each case runs the script lines in a loaded level and then frames of the scene.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../render/ModelFixture.h"
+#include "ScriptTestUtil.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
+#include "render/ParticleDefinition.h"
+
+namespace {
+
+// A closed box from -10 to 10 of the material "stone", with a helper on its top.
+PMModel Box() {
+  PMModel box;
+  const Vec3 c[8] = {{-10, -10, -10}, {10, -10, -10}, {10, 10, -10}, {-10, 10, -10},
+                     {-10, -10, 10},  {10, -10, 10},  {10, 10, 10},  {-10, 10, 10}};
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {0, 1, 5, 4}, {3, 7, 6, 2}};
+  for (const auto& f : faces) AddQuad(box, c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
+  box.materials = {MakePMMaterial("stone", false)};
+  box.helpers = {MakePMHelper("Point01", Vec3(0, 10, 0))};
+  return box;
+}
+
+class ScriptLevelSafetyTest : public ScriptArenaTest {
+ protected:
+  void SetUp() override {
+    ScriptArenaTest::SetUp();
+    // The game's object brings the chess functions and the board's windows, as at the game's start.
+    scene->SetGame(std::unique_ptr<CGameplay>(CreateGame(scene.get())));
+    scene->Resume();
+    WriteModel("models\\cube", Box());
+    ParticleDefinition fountain;
+    fountain.particlesPerSecond = 1000;
+    WriteFile("ParticleSystems/fountain.psf", EncodeParticleDefinition(fountain));
+  }
+
+  // The script lines, which must run without an error.
+  void Run(const std::string& lines) { ASSERT_EQ(Lua(lines), kScriptOk) << lines; }
+  // A frame of the running game: the update, the render and the level requests after it.
+  void Frame() {
+    scene->Update(scene.get());
+    scene->RenderFrame();
+    scene->ProcessLevelRequests();
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+  }
+  CSceneObject* Object(const char* global) { return GlobalObject(host, global); }
+};
+
+// The inserts that apply a level's pending lists at once, each called right after the object
+// that raised the event was destroyed, with what it needs in place first.
+struct Insert {
+  const char* before;
+  const char* call;
+};
+constexpr Insert kInserts[] = {
+    {"", "InsertFlock()"},
+    {"", "InsertMovableTris()"},
+    {"", "InsertTreeCollider()"},
+    {"", "AddGrid(0, 0, 0, 2, 2, 100, 'a', 'b')"},
+    {"", "CreateTornado()"},
+    {"", "CreateChessBoard(0, 0, 0, 100)"},
+    {"AddGrid(0, 0, 0, 2, 2, 100, 'a', 'b') CreateGridEditor()", "EditorCmd('Load EditorMaps\\\\none.qorm') or 'ran'"},
+    // More than the level's list has room for: the list the render pass walks moves.
+    {"", "(function() for i = 1, 64 do InsertFlock() end return 64 end)()"},
+};
+
+TEST_F(ScriptLevelSafetyTest, AnObjectThatDestroysItselfInItsRenderEventAndInsertsGoesAtTheNextFrame) {
+  for (const Insert& insert : kInserts) {
+    Run(insert.before);
+    Run(std::string("renders = 0 inserted = nil me = InsertObject('models\\\\cube') SetUpdateFunction(me, 'h') "
+                    "InsertObject('models\\\\cube', 100) "
+                    "function h_Render(o) renders = renders + 1 Destroy(o) inserted = ") +
+        insert.call + " end");
+    Frame();
+    EXPECT_NE(Object("me"), nullptr) << insert.call << ": still drawn in its own frame";
+    EXPECT_NE(GlobalText("inserted"), "nil") << insert.call;
+    Frames(2);
+    EXPECT_EQ(Object("me"), nullptr) << insert.call;
+    EXPECT_EQ(Global("renders"), 1.0f) << insert.call;
+  }
+}
+
+TEST_F(ScriptLevelSafetyTest, AParticleSourceThatDestroysItselfInItsCreationFunctionGoesAtTheNextFrame) {
+  Run("born = 0 p = InsertParticleSource('ParticleSystems\\\\fountain.psf', 0, 0, 0) SetCreationFunction(p, 'make') "
+      "function make(x, y, z, w, h, a, vx, vy, vz, source) born = born + 1 "
+      "if born == 1 then Destroy(source) InsertFlock() end return x, y, z, w, h, a, vx, vy, vz end");
+  Frame();
+  EXPECT_GT(Global("born"), 1.0f) << "the source goes on emitting in the frame it was destroyed in";
+  EXPECT_NE(Object("p"), nullptr);
+  Frames(2);
+  EXPECT_EQ(Object("p"), nullptr);
+}
+
+TEST_F(ScriptLevelSafetyTest, AFlockDestroyedByItsMemberFunctionStillTakesTheMember) {
+  Run("f = InsertFlock() bird = InsertObject('models\\\\cube') "
+      "function member() Destroy(f) InsertMovableTris() return bird end Cmd(f, 'Add member')");
+  EXPECT_NE(Object("f"), nullptr);
+  Frames(2);
+  EXPECT_EQ(Object("f"), nullptr);
+  EXPECT_NE(Object("bird"), nullptr);
+}
+
+}  // namespace
