@@ -88,6 +88,19 @@ TEST_F(ScriptLevelSafetyTest, AnObjectThatDestroysItselfInItsRenderEventAndInser
   }
 }
 
+TEST_F(ScriptLevelSafetyTest, AFigureDestroyedInAnotherFiguresUpdateIsNeverReadAgain) {
+  // The knights' updates look at the pawn on e2 every frame, before the board's own update, and
+  // the status window's clocks ask the board about its figures first of all.
+  Run("board = CreateChessBoard(0, 0, 0, 100) Window('Game Status', 'show') pawn = GetFigure(4, 1) "
+      "_G[GetUpdateFunction(GetFigure(6, 0)) .. '_Update'] = function(me) seen = GetFigure(4, 1) "
+      "if not done then done = 1 Destroy(GetFigure(4, 1)) InsertFlock() end end");
+  ASSERT_NE(Object("pawn"), nullptr);
+  Frames(3);
+  EXPECT_EQ(Object("pawn"), nullptr);
+  EXPECT_EQ(Global("seen"), 0.0f);
+  EXPECT_NE(Object("board"), nullptr);
+}
+
 TEST_F(ScriptLevelSafetyTest, AParticleSourceThatDestroysItselfInItsCreationFunctionGoesAtTheNextFrame) {
   Run("born = 0 p = InsertParticleSource('ParticleSystems\\\\fountain.psf', 0, 0, 0) SetCreationFunction(p, 'make') "
       "function make(x, y, z, w, h, a, vx, vy, vz, source) born = born + 1 "
