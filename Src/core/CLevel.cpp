@@ -144,6 +144,12 @@ void CLevel::ProcessPendingAdditions(qorScene* scene) {
   if (!m_pendingAdd.empty()) AddPendingObjects(scene);
 }
 
+bool CLevel::Holds(const CSceneObject* object) const {
+  auto listed = [object](const ObjectEntry& entry) { return entry.object == object; };
+  return std::any_of(m_objects.begin(), m_objects.end(), listed) ||
+         std::any_of(m_pendingAdd.begin(), m_pendingAdd.end(), listed);
+}
+
 void CLevel::AddPendingObjects(qorScene* scene) {
   // The current level's device pass is over: what joins it later makes its device data now, or
   // a model placed by a script would draw untextured until the next device re-creation.

@@ -77,6 +77,8 @@ class CLevel {
   // joins the level at once, while removals wait for the frame's own application, so that no
   // object is freed while the engine is still inside it.
   void ProcessPendingAdditions(qorScene* scene);
+  // In the object list, or queued to join it.
+  bool Holds(const CSceneObject* object) const;
 
   void RegisterName(CSceneObject* object);
   void UnregisterName(CSceneObject* object);

@@ -121,4 +121,22 @@ TEST_F(ScriptLevelSafetyTest, AFlockDestroyedByItsMemberFunctionStillTakesTheMem
   EXPECT_NE(Object("bird"), nullptr);
 }
 
+TEST_F(ScriptLevelSafetyTest, AnObjectOfAnotherLevelIsNoStaticObjectOfThisOne) {
+  ASSERT_TRUE(scene->LoadEmptyLevel("other"));
+  ASSERT_TRUE(scene->SwitchLevel("other"));
+  Run("elsewhere = InsertObject('models\\\\cube')");
+  ASSERT_TRUE(scene->SwitchLevel("arena"));
+  Run("here = InsertObject('models\\\\cube', 0, -100, 0) "
+      "others, own, game = SetAsStatic(elsewhere), SetAsStatic(here), SetAsStatic(GetGameplay())");
+  EXPECT_EQ(Global("others"), 0.0f);
+  EXPECT_EQ(Global("own"), 1.0f);
+  EXPECT_EQ(Global("game"), 0.0f) << "no level's own";
+  EXPECT_EQ(scene->GetLevel()->GetStaticObjects().size(), 1u);
+  Run("console('kill level other')");
+  Frame();
+  EXPECT_EQ(Object("elsewhere"), nullptr);
+  Run("MoveBody(20, 0, -100, 0, 0, -90, 0)");
+  Frames(2);
+}
+
 }  // namespace
