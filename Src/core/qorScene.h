@@ -231,7 +231,8 @@ class qorScene : public CSceneObject {
   int32_t GetLevelState(const char* name) const;
   bool WaitForLevel(const char* name) const;
   bool AddObjectToLevel(CSceneObject* object, CLevel* level, bool owned);
-  // Every caller passes mode 0.
+  // Every caller passes mode 0. False for an object the level does not list, and for one of its
+  // materials, which stay while the level lives.
   bool RemoveObjectFromLevel(CSceneObject* object, CLevel* level, int32_t mode);
   CLevel* GetLevel() const { return m_level; }
   CLevel* FindLevel(const std::string& name) const;

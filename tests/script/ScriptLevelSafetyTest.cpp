@@ -11,6 +11,7 @@
 #include "ScriptTestUtil.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "render/CMaterial.h"
 #include "render/ParticleDefinition.h"
 
 namespace {
@@ -119,6 +120,25 @@ TEST_F(ScriptLevelSafetyTest, AFlockDestroyedByItsMemberFunctionStillTakesTheMem
   Frames(2);
   EXPECT_EQ(Object("f"), nullptr);
   EXPECT_NE(Object("bird"), nullptr);
+}
+
+TEST_F(ScriptLevelSafetyTest, ALevelKeepsItsMaterialsWhateverAScriptDestroys) {
+  // A material is an object of the level's, of kind 0 and without a name or a model, as the
+  // level's wind is.
+  Run("box = InsertObject('models\\\\cube') candidates = 0 "
+      "for i = 0, NumObjects() - 1 do local o = ObjectAtIdx(i) "
+      "if ClassID(o) == 0 and GetName(o) == '' and GetTemplate(o) == nil then candidates = candidates + 1 Destroy(o) end "
+      "end");
+  CLevel* level = scene->GetLevel();
+  ASSERT_GE(level->GetNamedObjectCount(), 1u);
+  ASSERT_GT(Global("candidates"), static_cast<float>(level->GetNamedObjectCount())) << "the wind too";
+  Frames(3);
+  for (size_t i = 0; i < level->GetNamedObjectCount(); ++i) {
+    CSceneObject* material = level->GetNamedObjectAt(i);
+    EXPECT_EQ(HandleToObject(ObjectToHandle(material)), material);
+    EXPECT_TRUE(level->Holds(material));
+  }
+  EXPECT_NE(Object("box"), nullptr);
 }
 
 TEST_F(ScriptLevelSafetyTest, AnObjectOfAnotherLevelIsNoStaticObjectOfThisOne) {
