@@ -30,8 +30,8 @@ CLevel::CLevel(qorScene* scene, const std::string& fileName, const std::string& 
   std::freopen("stderr.txt", "w", stderr);
   InitODEOnce();
   m_world = dWorldCreate();
-  dWorldSetCFM(m_world, scene->GetScriptGlobal("CFM"));
-  dWorldSetERP(m_world, scene->GetScriptGlobal("ERP"));
+  dWorldSetCFM(m_world, scene->GetPhysicsGlobal("CFM"));
+  dWorldSetERP(m_world, scene->GetPhysicsGlobal("ERP"));
   m_contactGroup = dJointGroupCreate(0);
 }
 

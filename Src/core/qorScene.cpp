@@ -144,6 +144,10 @@ std::string qorScene::MakeLightmapMaterialName(uint32_t a, uint32_t b) {
 
 float qorScene::GetScriptGlobal(const char* name) const { return m_scriptSystem->GetGlobalNumber(name); }
 
+float qorScene::GetPhysicsGlobal(const char* name) {
+  return m_physicsGlobals.Take(m_console, name, GetScriptGlobal(name));
+}
+
 CScriptHost* qorScene::GetScriptHost() const { return m_scriptSystem.get(); }
 
 void qorScene::QueueOverlayItem(const ScreenOverlayItem& item) { m_guiManager.QueueOverlayItem(item); }

@@ -15,6 +15,7 @@
 #include "core/CSceneObject.h"
 #include "core/CWindField.h"
 #include "core/Matrix4.h"
+#include "core/PhysicsGlobals.h"
 #include "core/PropertyMap.h"
 #include "core/TransparentQueue.h"
 #include "core/Vec3.h"
@@ -359,6 +360,8 @@ class qorScene : public CSceneObject {
 
   // --- Script globals: a missing global reads 0.
   float GetScriptGlobal(const char* name) const;
+  // One that reaches the dynamics world, as the world holds it (PhysicsGlobals).
+  float GetPhysicsGlobal(const char* name);
 
   // --- Settings store: one flat map filled from every section of Config.ini at construction.
   // Values are text; readers convert them with the Parse* functions.
@@ -492,6 +495,7 @@ class qorScene : public CSceneObject {
   std::unique_ptr<CGameplay> m_game;
   CWindField m_windField;
   CObjectSensor m_sensor;
+  PhysicsGlobals m_physicsGlobals;
   std::unique_ptr<CVBManager> m_vbManager;
   tlSkyDome m_skyDome;
   bool m_skyDomeEnabled = false;

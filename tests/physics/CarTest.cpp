@@ -265,6 +265,26 @@ TEST_F(CarTest, APlayerCarFastOnItsRearWheelsRaisesTheSkidEvents) {
   EXPECT_TRUE(car->IsSkidding());
 }
 
+TEST_F(CarTest, APlayersCarOutOfControlKeepsTheLastSteeringSpeedWhenTheNextIsNoNumber) {
+  WriteModel("sedan");
+  CCar* car = Spawned("models\\sedan");
+  DriveTo(car, Vec3(0, 0, -1e6f));
+  Run(1.0f);
+  Console(car, {"control", "sedan"});
+  ASSERT_EQ(car->GetMode(), CCar::kModePlayer);
+  const std::string steer = "steer = 2";
+  ASSERT_EQ(host->RunBuffer(&scene, steer.data(), steer.size(), nullptr), 0);
+  Frame();
+  const std::string noNumber = "steer = 0/0";
+  ASSERT_EQ(host->RunBuffer(&scene, noNumber.data(), noNumber.size(), nullptr), 0);
+  Text(car, "outofcontrol 1");
+  Run(1.0f);
+  EXPECT_TRUE(std::isfinite(car->GetSteer()));
+  EXPECT_TRUE(std::isfinite(car->GetWorldMatrix().GetTranslation().x));
+  const auto& lines = scene.GetConsole()->GetLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Warning: steer = "); }), 1);
+}
+
 TEST_F(CarTest, ControlGivesThePlayerEveryCarOfThatTitleAndStopsTheOthers) {
   WriteModel("bus");
   CCar* bus1 = Insert("models\\bus");
