@@ -159,4 +159,23 @@ TEST_F(ScriptLevelSafetyTest, AnObjectOfAnotherLevelIsNoStaticObjectOfThisOne) {
   Frames(2);
 }
 
+TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
+  struct Case {
+    const char* gamma;
+    WORD entry1, entry255;
+  };
+  // NaN keeps the ramp that 0.5 set; the ends of the range saturate.
+  const Case cases[] = {{"0.5", 256, 65280},   {"0/0", 256, 65280}, {"1/0", 65535, 65535},
+                        {"1e308", 65535, 65535}, {"-1/0", 0, 0},    {"-1e308", 0, 0},
+                        {"2^31", 65535, 65535}};
+  for (const Case& c : cases) {
+    Run(std::string("SetGamma(") + c.gamma + ")");
+    D3DGAMMARAMP ramp{};
+    scene->GetDevice()->GetGammaRamp(&ramp);
+    EXPECT_EQ(ramp.red[1], c.entry1) << c.gamma;
+    EXPECT_EQ(ramp.blue[255], c.entry255) << c.gamma;
+  }
+  Frame();
+}
+
 }  // namespace
