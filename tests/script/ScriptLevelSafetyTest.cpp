@@ -159,6 +159,22 @@ TEST_F(ScriptLevelSafetyTest, AnObjectOfAnotherLevelIsNoStaticObjectOfThisOne) {
   Frames(2);
 }
 
+TEST_F(ScriptLevelSafetyTest, ADestroyedObjectsHandleNeverNamesALaterObject) {
+  Run("old = {} for i = 1, 20 do old[i] = InsertObject('models\\\\cube', i * 30) end "
+      "for i = 1, 20 do Destroy(old[i]) end");
+  Frame();
+  Run("new = {} for i = 1, 20 do new[i] = InsertObject('models\\\\cube', i * 30) end "
+      "same = 0 for i = 1, 20 do for j = 1, 20 do same = same + SameObjects(old[i], new[j]) "
+      "if old[i] == new[j] then same = same + 1 end end end "
+      "for i = 1, 20 do Destroy(old[i]) end");
+  EXPECT_EQ(Global("same"), 0.0f);
+  const size_t count = scene->GetLevel()->GetObjectCount();
+  Frame();
+  EXPECT_EQ(scene->GetLevel()->GetObjectCount(), count) << "destroying the old handles destroys none of the new";
+  Run("alive = 0 for i = 1, 20 do if GetName(new[i]) then alive = alive + 1 end end");
+  EXPECT_EQ(Global("alive"), 20.0f);
+}
+
 TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
   struct Case {
     const char* gamma;
