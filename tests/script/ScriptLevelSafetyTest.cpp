@@ -194,4 +194,16 @@ TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
   Frame();
 }
 
+TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStands) {
+  const std::string notes = "14 bytes text\n";
+  WriteFile("Docs/notes.txt", notes);
+  Run("SetSetting('FontFile', 'Docs\\\\notes.txt') console('set level arena')");
+  Frame();
+  EXPECT_EQ(ReadFile("Docs/notes.txt"), notes);
+  EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr) << "the sheet is drawn all the same";
+  Run("SetSetting('FontFile', 'Docs\\\\sheet.tga') console('set level arena')");
+  Frame();
+  EXPECT_GT(std::filesystem::file_size("Docs/sheet.tga"), 512u * 512u) << "a sheet where no file stood";
+}
+
 }  // namespace
