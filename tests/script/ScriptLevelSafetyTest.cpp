@@ -206,4 +206,19 @@ TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStands) {
   EXPECT_GT(std::filesystem::file_size("Docs/sheet.tga"), 512u * 512u) << "a sheet where no file stood";
 }
 
+TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyInsideTheGamesFolders) {
+  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.bin");
+  const std::filesystem::path absolute = root / "absolute.bin";
+  Run("InsertObject('models\\\\cube') c = InsertShadowCoverage() "
+      "Cmd(c, 'save ../" + outside.filename().string() + "') Cmd(c, 'save " + absolute.string() +
+      "') Cmd(c, 'save Saved\\\\..\\\\..\\\\up.bin') Cmd(c, 'save coverage.bin')");
+  const bool wroteOutside = std::filesystem::exists(outside);
+  std::filesystem::remove(outside);
+  EXPECT_FALSE(wroteOutside);
+  EXPECT_FALSE(std::filesystem::exists(absolute));
+  EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "up.bin"));
+  EXPECT_TRUE(std::filesystem::exists("coverage.bin"));
+  Frame();
+}
+
 }  // namespace
