@@ -221,4 +221,19 @@ TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyInsideTheGamesFolders) {
   Frame();
 }
 
+TEST_F(ScriptLevelSafetyTest, BoxAndRadiusOfAnEditorTileAreThoseOfTheTileAsDrawn) {
+  Run("plain = InsertObject('models\\\\cube') AddGrid(0, 0, 0, 4, 4, 100, 'a', 'b') CreateGridEditor() "
+      "AddEditorCategory('Stones') AddObjectInEditorCategory('Stones', 'models\\\\cube') "
+      "for i = 0, NumObjects() - 1 do local o = ObjectAtIdx(i) "
+      "if GetTemplate(o) == 'models\\\\cube' and SameObjects(o, plain) == 0 then tile = o end end "
+      "x0, y0, z0, x1, y1, z1 = GetBox(tile) px0, py0, pz0, px1, py1, pz1 = GetBox(plain) "
+      "r, pr = GetRadius(tile), GetRadius(plain) hx, hy, hz = GetHelper(tile) tx, ty, tz = GetPosition(tile)");
+  ASSERT_NE(Object("tile"), nullptr);
+  EXPECT_NEAR(Global("x1") - Global("x0"), 10 * (Global("px1") - Global("px0")), 1e-2f);
+  EXPECT_NEAR(Global("y1") - Global("y0"), 10 * (Global("py1") - Global("py0")), 1e-2f);
+  EXPECT_NEAR(Global("r"), 10 * Global("pr"), 1e-2f);
+  EXPECT_NEAR(Global("y1"), Global("hy"), 1e-2f) << "the box ends at the top helper, as drawn";
+  Frame();
+}
+
 }  // namespace
