@@ -77,7 +77,8 @@ IDirect3DTexture8* createSheetTexture(IDirect3DDevice8* device, int width, int h
 }
 
 // The sheet as the file keeps it: rows from the bottom up, with the alpha, so that a sheet
-// loaded on a later start draws as this one.
+// loaded on a later start draws as this one. Only where no file stands: the setting may name
+// any file, and one that is no sheet is not the console's to replace.
 void saveSheet(const std::string& path, int width, int height, const std::vector<DWORD>& pixels) {
   std::vector<uint32_t> bottomUp(pixels.size());
   for (int y = 0; y < height; ++y) {
@@ -85,7 +86,7 @@ void saveSheet(const std::string& path, int width, int height, const std::vector
                 static_cast<size_t>(width) * sizeof(DWORD));
   }
   // A sheet that cannot be saved is simply drawn again on the next start.
-  WriteTGA32(path.c_str(), width, height, bottomUp.data());
+  WriteNewTGA32(path.c_str(), width, height, bottomUp.data());
 }
 }  // namespace
 

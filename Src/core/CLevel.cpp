@@ -30,8 +30,8 @@ CLevel::CLevel(qorScene* scene, const std::string& fileName, const std::string& 
   std::freopen("stderr.txt", "w", stderr);
   InitODEOnce();
   m_world = dWorldCreate();
-  dWorldSetCFM(m_world, scene->GetScriptGlobal("CFM"));
-  dWorldSetERP(m_world, scene->GetScriptGlobal("ERP"));
+  dWorldSetCFM(m_world, scene->GetPhysicsGlobal("CFM"));
+  dWorldSetERP(m_world, scene->GetPhysicsGlobal("ERP"));
   m_contactGroup = dJointGroupCreate(0);
 }
 
@@ -136,8 +136,18 @@ bool CLevel::QueueRemoval(CSceneObject* object) {
 }
 
 void CLevel::ProcessPendingObjects(qorScene* scene) {
-  if (!m_pendingAdd.empty()) AddPendingObjects(scene);
+  ProcessPendingAdditions(scene);
   if (!m_pendingRemove.empty()) RemovePendingObjects(scene);
+}
+
+void CLevel::ProcessPendingAdditions(qorScene* scene) {
+  if (!m_pendingAdd.empty()) AddPendingObjects(scene);
+}
+
+bool CLevel::Holds(const CSceneObject* object) const {
+  auto listed = [object](const ObjectEntry& entry) { return entry.object == object; };
+  return std::any_of(m_objects.begin(), m_objects.end(), listed) ||
+         std::any_of(m_pendingAdd.begin(), m_pendingAdd.end(), listed);
 }
 
 void CLevel::AddPendingObjects(qorScene* scene) {
@@ -171,8 +181,7 @@ void CLevel::RemovePendingObjects(qorScene* scene) {
     bool owned = entry->owned;
     object->SetOwnerLevel(nullptr);
     EraseAll(m_staticObjects, object);
-    // Scripts apply the pending lists from inside an object's update: the update list being
-    // walked must not keep a removed object.
+    // The update list may be in the middle of a walk: it must not keep a removed object.
     std::replace(m_updateList.begin(), m_updateList.end(), object, static_cast<CSceneObject*>(nullptr));
     m_objects.erase(entry);
     UnregisterName(object);

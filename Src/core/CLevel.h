@@ -73,6 +73,12 @@ class CLevel {
   // False when the object is not in the object list.
   bool QueueRemoval(CSceneObject* object);
   void ProcessPendingObjects(qorScene* scene);
+  // The additions alone, for the engine functions and game code that insert: what they make
+  // joins the level at once, while removals wait for the frame's own application, so that no
+  // object is freed while the engine is still inside it.
+  void ProcessPendingAdditions(qorScene* scene);
+  // In the object list, or queued to join it.
+  bool Holds(const CSceneObject* object) const;
 
   void RegisterName(CSceneObject* object);
   void UnregisterName(CSceneObject* object);

@@ -33,7 +33,7 @@ bool CLevel::Update(qorScene* scene) {
   // The console word "tg" switches gravity off through the setting.
   std::string gravitySetting = scene->GetSetting("gravity");
   bool gravityOff = !gravitySetting.empty() && ParseInt(gravitySetting, 1) == 0;
-  dWorldSetGravity(m_world, 0, gravityOff ? 0.0f : scene->GetScriptGlobal("G_GRAVITY"), 0);
+  dWorldSetGravity(m_world, 0, gravityOff ? 0.0f : scene->GetPhysicsGlobal("G_GRAVITY"), 0);
   return Step(scene);
 }
 

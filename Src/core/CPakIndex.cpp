@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/ArchiveName.h"
+#include "core/GamePath.h"
 #include "core/StreamFile.h"
 #include "platform/crt/CrtFile.h"
 
@@ -68,7 +69,7 @@ void CPakIndex::AddArchive(FILE* pak) {
     uint32_t offset = readU32(record + kPakNameSize), memberSize = readU32(record + kPakNameSize + 4);
     if (memberSize > INT32_MAX || static_cast<int64_t>(offset) + memberSize > size) continue;
     std::string name = NormalizeMemberName(rawName, 0);
-    if (!IsSafeMemberName(name)) continue;
+    if (!IsInsideGameFolders(name)) continue;
     m_entries[name] = Entry{pak, offset, memberSize};
   }
 }

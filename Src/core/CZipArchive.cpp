@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ArchiveName.h"
+#include "core/GamePath.h"
 #include "core/StreamFile.h"
 #include "platform/PathResolver.h"
 
@@ -44,7 +45,7 @@ void CZipArchive::ListNames() {
     if (info.size_filename > kMaxNameLength) continue;
     name[info.size_filename] = '\0';
     std::string lowered = NormalizeMemberName(name.data(), 0);
-    if (IsSafeMemberName(lowered)) m_names.insert(lowered);
+    if (IsInsideGameFolders(lowered)) m_names.insert(lowered);
   }
 }
 

@@ -1,35 +1,49 @@
 #include "core/ObjectHandle.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
+// The live objects both ways: by address for their handles, and by handle for the objects.
+struct LiveObjects {
+  std::unordered_map<uintptr_t, uint64_t> handles;
+  std::unordered_map<uint64_t, CSceneObject*> objects;
+  uint64_t lastHandle = 0;
+};
+
 // Never destroyed: an object with static storage may be destroyed after any static set.
-std::unordered_set<uintptr_t>& LiveObjects() {
-  static auto* live = new std::unordered_set<uintptr_t>;
+LiveObjects& Live() {
+  static auto* live = new LiveObjects;
   return *live;
 }
 
-constexpr double kAddressLimit = 18446744073709551616.0;  // 2^64
+// Handles count up from 1 and stay far below 2^53, so a Lua number carries each exactly.
+constexpr double kHandleLimit = 9007199254740992.0;  // 2^53
 
 }  // namespace
 
 double ObjectToHandle(const CSceneObject* object) {
-  auto address = reinterpret_cast<uintptr_t>(object);
-  auto handle = static_cast<double>(address);
-  // A handle must give its object back: an address a double cannot carry exactly is not given
-  // out. Heap and stack addresses of this platform are far below that limit.
-  if (handle >= kAddressLimit || static_cast<uintptr_t>(handle) != address) return 0.0;
-  return handle;
+  auto found = Live().handles.find(reinterpret_cast<uintptr_t>(object));
+  return found == Live().handles.end() ? 0.0 : static_cast<double>(found->second);
 }
 
 CSceneObject* HandleToObject(double handle) {
-  if (!(handle >= 1.0 && handle < kAddressLimit)) return nullptr;
-  auto address = static_cast<uintptr_t>(handle);
-  if (!LiveObjects().count(address)) return nullptr;
-  return reinterpret_cast<CSceneObject*>(address);
+  if (!(handle >= 1.0 && handle < kHandleLimit)) return nullptr;
+  auto found = Live().objects.find(static_cast<uint64_t>(handle));
+  return found == Live().objects.end() ? nullptr : found->second;
 }
 
-void RegisterLiveObject(CSceneObject* object) { LiveObjects().insert(reinterpret_cast<uintptr_t>(object)); }
+void RegisterLiveObject(CSceneObject* object) {
+  LiveObjects& live = Live();
+  const uint64_t handle = ++live.lastHandle;
+  live.handles[reinterpret_cast<uintptr_t>(object)] = handle;
+  live.objects[handle] = object;
+}
 
-void UnregisterLiveObject(CSceneObject* object) { LiveObjects().erase(reinterpret_cast<uintptr_t>(object)); }
+void UnregisterLiveObject(CSceneObject* object) {
+  LiveObjects& live = Live();
+  auto found = live.handles.find(reinterpret_cast<uintptr_t>(object));
+  if (found == live.handles.end()) return;
+  live.objects.erase(found->second);
+  live.handles.erase(found);
+}

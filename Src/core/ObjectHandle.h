@@ -1,12 +1,13 @@
 #pragma once
-// How scripts hold scene objects: a Lua number carrying the object's address. Scripts can pass
-// any number, so a handle becomes an object again only through the set of live objects: a
-// number that names no live object is no object, and nothing is ever read at its address.
+// How scripts hold scene objects: a Lua number that names one object for the whole run. Each
+// object takes a number that no other object, earlier or later, takes, so the handle of a
+// deleted object never comes back as another one. Scripts can pass any number: a number that
+// names no live object is no object.
 #include <cstdint>
 
 class CSceneObject;
 
-// 0 for null.
+// 0 for null and for an address where no object lives.
 double ObjectToHandle(const CSceneObject* object);
 // The number is truncated toward zero first. Null for 0, for a number that never named an
 // object and for the handle of a deleted one.

@@ -10,6 +10,8 @@ int WriteTGA24(const char* path, int width, int height, unsigned char* pixels);
 
 // The same with an alpha channel: width x height A8R8G8B8 values, rows from the bottom up.
 int WriteTGA32(const char* path, int width, int height, const uint32_t* pixels);
+// The same only where no file stands: a file at the path is kept whole, and 0 returned.
+int WriteNewTGA32(const char* path, int width, int height, const uint32_t* pixels);
 
 // Exchanges the first and third byte of each 3-byte pixel; nothing for an empty picture.
 void SwapRedBlue24(unsigned char* pixels, int width, int height);

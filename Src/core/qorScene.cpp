@@ -2,6 +2,7 @@
 #include "core/qorScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/CAviWriter.h"
@@ -126,7 +127,10 @@ void qorScene::Resume() {
 }
 
 void qorScene::SetGamma(float gamma) {
-  if (!m_device) return;
+  // A gamma that is no number keeps the ramp; beyond these bounds every entry of the ramp is
+  // at its end already, and within them the products below stay integers.
+  if (!m_device || std::isnan(gamma)) return;
+  gamma = std::clamp(gamma, -0.5f, 255.5f);
   int step = static_cast<int>((gamma + 0.5f) * 256.0f);
   D3DGAMMARAMP ramp;
   for (int i = 0; i < 256; ++i) {
@@ -143,6 +147,10 @@ std::string qorScene::MakeLightmapMaterialName(uint32_t a, uint32_t b) {
 }
 
 float qorScene::GetScriptGlobal(const char* name) const { return m_scriptSystem->GetGlobalNumber(name); }
+
+float qorScene::GetPhysicsGlobal(const char* name) {
+  return m_physicsGlobals.Take(m_console, name, GetScriptGlobal(name));
+}
 
 CScriptHost* qorScene::GetScriptHost() const { return m_scriptSystem.get(); }
 

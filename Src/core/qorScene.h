@@ -15,6 +15,7 @@
 #include "core/CSceneObject.h"
 #include "core/CWindField.h"
 #include "core/Matrix4.h"
+#include "core/PhysicsGlobals.h"
 #include "core/PropertyMap.h"
 #include "core/TransparentQueue.h"
 #include "core/Vec3.h"
@@ -231,7 +232,8 @@ class qorScene : public CSceneObject {
   int32_t GetLevelState(const char* name) const;
   bool WaitForLevel(const char* name) const;
   bool AddObjectToLevel(CSceneObject* object, CLevel* level, bool owned);
-  // Every caller passes mode 0.
+  // Every caller passes mode 0. False for an object the level does not list, and for one of its
+  // materials, which stay while the level lives.
   bool RemoveObjectFromLevel(CSceneObject* object, CLevel* level, int32_t mode);
   CLevel* GetLevel() const { return m_level; }
   CLevel* FindLevel(const std::string& name) const;
@@ -358,6 +360,8 @@ class qorScene : public CSceneObject {
 
   // --- Script globals: a missing global reads 0.
   float GetScriptGlobal(const char* name) const;
+  // One that reaches the dynamics world, as the world holds it (PhysicsGlobals).
+  float GetPhysicsGlobal(const char* name);
 
   // --- Settings store: one flat map filled from every section of Config.ini at construction.
   // Values are text; readers convert them with the Parse* functions.
@@ -431,6 +435,8 @@ class qorScene : public CSceneObject {
   void DrawPostEffectQuad();
   void ApplyFog(IDirect3DDevice8* device);
   int32_t RenderNormalPass(IDirect3DDevice8* device);
+  // The current level's renderable objects, adding what they draw to the count.
+  void RenderLevelObjects(IDirect3DDevice8* device, int32_t& count);
   int32_t RenderMirroredPass(IDirect3DDevice8* device, bool waterRefl);
 
   // Made before the console and closed after it.
@@ -489,6 +495,7 @@ class qorScene : public CSceneObject {
   std::unique_ptr<CGameplay> m_game;
   CWindField m_windField;
   CObjectSensor m_sensor;
+  PhysicsGlobals m_physicsGlobals;
   std::unique_ptr<CVBManager> m_vbManager;
   tlSkyDome m_skyDome;
   bool m_skyDomeEnabled = false;

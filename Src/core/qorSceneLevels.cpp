@@ -6,6 +6,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "platform/FalseWarning.h"
+#include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
 #include "core/ErrorReport.h"
@@ -20,6 +21,13 @@ namespace {
 void SwitchObjects(qorScene* scene, CLevel* level, bool entering) {
   // By index: an object's notice may apply the pending lists.
   for (size_t i = 0; i < level->GetObjectCount(); ++i) level->GetObjectAt(i)->OnSwitchLevel(scene, entering);
+}
+
+// Geometry names a level's materials by their place in its list: they stay while the level lives.
+bool IsLevelMaterial(const CLevel& level, const CSceneObject* object) {
+  for (size_t i = 0; i < level.GetNamedObjectCount(); ++i)
+    if (level.GetNamedObjectAt(i) == object) return true;
+  return false;
 }
 
 }  // namespace
@@ -176,6 +184,7 @@ bool qorScene::AddObjectToLevel(CSceneObject* object, CLevel* level, bool owned)
 }
 
 bool qorScene::RemoveObjectFromLevel(CSceneObject* object, CLevel* level, int32_t) {
+  if (IsLevelMaterial(*level, object)) return false;
   return level->QueueRemoval(object);
 }
 

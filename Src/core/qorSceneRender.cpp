@@ -273,9 +273,7 @@ void qorScene::ApplyFog(IDirect3DDevice8* device) {
 
 int32_t qorScene::RenderNormalPass(IDirect3DDevice8* device) {
   int32_t count = 0;
-  for (const CLevel::ObjectEntry& entry : m_level->GetObjects()) {
-    if (entry.object->IsRenderable()) addDrawn(count, entry.object->Render(device, this));
-  }
+  RenderLevelObjects(device, count);
   std::vector<CPostRenderEntry*>& postRender = m_level->GetPostRenderList();
   for (CPostRenderEntry* post : postRender) addDrawn(count, post->PostRender(device, this));
   postRender.clear();
@@ -293,18 +291,25 @@ int32_t qorScene::RenderNormalPass(IDirect3DDevice8* device) {
   return count;
 }
 
+void qorScene::RenderLevelObjects(IDirect3DDevice8* device, int32_t& count) {
+  // By index: an object's Render event may insert objects, which join the list at once and are
+  // drawn in this pass too.
+  for (size_t i = 0; i < m_level->GetObjectCount(); ++i) {
+    CSceneObject* object = m_level->GetObjectAt(i);
+    if (object->IsRenderable()) addDrawn(count, object->Render(device, this));
+  }
+}
+
 int32_t qorScene::RenderMirroredPass(IDirect3DDevice8* device, bool waterRefl) {
   int32_t count = 0;
   if (m_waterReflectCity) {
-    for (CSceneObject* object : m_level->GetStaticObjects()) {
-      if (object->IsRenderable()) addDrawn(count, object->Render(device, this));
+    // By index: an object's Render event may make objects static.
+    const std::vector<CSceneObject*>& statics = m_level->GetStaticObjects();
+    for (size_t i = 0; i < statics.size(); ++i) {
+      if (statics[i]->IsRenderable()) addDrawn(count, statics[i]->Render(device, this));
     }
   }
-  if (waterRefl) {
-    for (const CLevel::ObjectEntry& entry : m_level->GetObjects()) {
-      if (entry.object->IsRenderable()) addDrawn(count, entry.object->Render(device, this));
-    }
-  }
+  if (waterRefl) RenderLevelObjects(device, count);
   setProjection(device, this, m_sceneProjection);
   DrawSortedTriangles(device);
   ClearSortedTriangles();

@@ -136,7 +136,7 @@ bool qorScene::ToggleGravity() {
     dWorldSetGravity(m_level->GetWorld(), 0, 0, 0);
   } else {
     LogMessage(m_console, "Gravity ON");
-    dWorldSetGravity(m_level->GetWorld(), 0, GetScriptGlobal("G_GRAVITY"), 0);
+    dWorldSetGravity(m_level->GetWorld(), 0, GetPhysicsGlobal("G_GRAVITY"), 0);
   }
   return false;
 }

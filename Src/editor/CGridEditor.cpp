@@ -38,7 +38,7 @@ CPMTemplate* prepareTemplate(qorScene* scene, CPMTemplate* model) {
   CLevel* level = scene->GetLevel();
   if (!model || !level) return model;
   model->CreateDeviceObjects(scene->GetDevice(), scene);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
   for (uint32_t i = 0; i < model->GetNumMaterials(); ++i) {
     const uint16_t index = model->GetLevelMaterialIndex(i);
     if (index < level->GetNamedObjectCount())
@@ -123,7 +123,7 @@ void CGridEditor::MakeCursorTile(qorScene* scene) {
   m_cursorTile->SetUpdatable(false);
   m_cursorTile->SetRenderable(false);
   scene->AddObjectToLevel(m_cursorTile, level, true);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
   m_cursorTile->CreateDeviceObjects(scene->GetDevice(), scene);
 }
 
@@ -240,7 +240,7 @@ void CGridEditor::AddObjectInCategory(qorScene* scene, const char* categoryName,
     tile->SetCaustics(true);
     tile->SetGenNormals(true);
     scene->AddObjectToLevel(tile, level, true);
-    level->ProcessPendingObjects(scene);
+    level->ProcessPendingAdditions(scene);
     tile->CreateDeviceObjects(scene->GetDevice(), scene);
     tile->ResetObjectPose();
     category->tiles.push_back(tile);

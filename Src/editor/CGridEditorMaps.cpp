@@ -50,7 +50,7 @@ void CGridEditor::Command(qorScene* scene, const char* text) {
     SaveMap(argument.c_str());
   } else if (crt::stricmp(command, "Load") == 0) {
     LoadMap(argument.c_str());
-    if (CLevel* level = scene->GetLevel()) level->ProcessPendingObjects(scene);
+    if (CLevel* level = scene->GetLevel()) level->ProcessPendingAdditions(scene);
   } else if (crt::stricmp(command, "Finalize") == 0) {
     Finalize();
   } else if (crt::stricmp(command, "Fill") == 0) {

@@ -176,7 +176,7 @@ CEditorTile* CGridEditor::CloneTile(CEditorTile* source) {
   tile->SetReflected(false);
   m_scene->AddObjectToLevel(tile, level, true);
   // In the level at once, so that a removal right after finds it there.
-  level->ProcessPendingObjects(m_scene);
+  level->ProcessPendingAdditions(m_scene);
   tile->CreateDeviceObjects(m_scene->GetDevice(), m_scene);
   return tile;
 }
@@ -184,8 +184,9 @@ CEditorTile* CGridEditor::CloneTile(CEditorTile* source) {
 void CGridEditor::RemoveFromLevel(CEditorTile* tile) {
   CLevel* level = tile->GetOwnerLevel();
   if (!level) return;
+  // The level lets it go at the frame's own application of its lists; until then it is not seen.
+  tile->SetRenderable(false);
   m_scene->RemoveObjectFromLevel(tile, level, 0);
-  level->ProcessPendingObjects(m_scene);
 }
 
 void CGridEditor::ClearPlacedTiles() {

@@ -96,7 +96,7 @@ bool CGameplay::CreateFlyingPapers(qorScene* scene) {
   auto* papers = new CFlyingPapers;
   papers->InitialUpdate(scene, level);
   scene->AddObjectToLevel(papers, level, true);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
   // Made during a level, the papers would wait for the next device reset to find their materials.
   if (scene->AreDeviceObjectsValid()) papers->CreateDeviceObjects(scene->GetDevice(), scene);
   return true;

@@ -111,7 +111,7 @@ bool CCar::CreateBodies(qorScene* scene, CLevel* level) {
   RunCarSettings(scene);
   BuildChassis(level);
   int wheels = BuildParts(scene, level);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
   partKind = kBody;
   m_parts.emplace_back(this);
   for (CCarPart* part : GetParts()) m_hasSirens = m_hasSirens || !part->partState.sirens.empty();
@@ -153,7 +153,14 @@ void CCar::RunCarSettings(qorScene* scene) {
                                      values, sound)) {
     float* fields[11] = {&t.force, &t.maxSpeed, &t.suspension, &t.mass, &t.spare, &t.maxSteer, &t.wheelDrop,
                          &t.wheelTravel, &t.wheelMass, &t.wheelFriction, &t.wheelOffset};
-    for (int i = 0; i < 11; ++i) *fields[i] = values[i];
+    for (int i = 0; i < 11; ++i) {
+      if (CarTuning::HoldsSettingsAnswer(i, values[i])) {
+        *fields[i] = values[i];
+      } else {
+        LogMessage(scene->GetConsole(), "Warning: CarSettings answer %d = %g is no number the physics holds, keeping %g",
+                   i + 1, values[i], *fields[i]);
+      }
+    }
     t.engineSound = sound;
   }
   t.defaultMaxSpeed = t.maxSpeed;

@@ -263,7 +263,7 @@ void CCar::DriveAsPlayer(qorScene* scene, bool& anySkid) {
   ApplyDrive(scene, kModeTarget);
   const float dt = scene->GetDT();
   m_wobble = std::clamp(m_wobble - dt * 0.5f, 0.0f, 1.0f);
-  float step = dt * 3.0f * scene->GetScriptGlobal("steer");
+  float step = dt * 3.0f * scene->GetPhysicsGlobal("steer");
   if (m_wobble > 0.0f) {
     step = m_wobble * step * 6.0f;
     SteerBy(scene, std::sin(6.0f * kPi * m_wobble) > 0.0f ? step : -step);

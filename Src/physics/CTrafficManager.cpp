@@ -99,7 +99,7 @@ bool CTrafficManager::CreatePool(qorScene* scene, CLevel* level) {
       CTemplateObject* object = MakeMember(scene, level, kind.model, false);
       if (!object) continue;
       scene->AddObjectToLevel(object, level, true);
-      level->ProcessPendingObjects(scene);
+      level->ProcessPendingAdditions(scene);
       object->SetRenderable(false);
       object->SetUpdatable(false);
       DisableBodiesOf(object);
@@ -118,7 +118,7 @@ bool CTrafficManager::CreatePool(qorScene* scene, CLevel* level) {
     }
   }
   for (CTemplateObject* driver : drivers) scene->AddObjectToLevel(driver, level, true);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
   // The network's lookups for parked cars ask about the pool's cars.
   if (CRoadNetwork* network = GetRoadNetwork()) {
     for (const PoolEntry& entry : m_pool) {

@@ -40,6 +40,17 @@ constexpr TuningRow kRows[] = {
 
 bool Is(const std::string& model, const char* name) { return crt::stricmp(model.c_str(), name) == 0; }
 
+// How far each answer of CarSettings may reach either side of 0, in the answers' order. Past
+// these the wheel joints blow the car apart and ODE aborts the game on the NaN that follows.
+constexpr float kSettingsAnswerReach[11] = {
+    FLT_MAX, FLT_MAX,
+    4.0f,  // the suspension: its ERP, 0.25 of it, is the solver's up to 1
+    FLT_MAX, FLT_MAX, FLT_MAX,
+    1e7f,  // the wheel drop, a length: far wider than any car, as a spawn place is
+    FLT_MAX, FLT_MAX, FLT_MAX,
+    1e7f,  // the wheel offset, a length as well
+};
+
 }  // namespace
 
 CarTuning CarTuning::ForModel(const std::string& modelName) {
@@ -69,6 +80,11 @@ void CarTuning::KeepUsable() {
   for (float* value : {&force, &wheelDrop, &wheelTravel, &wheelFriction, &wheelOffset}) {
     if (!std::isfinite(*value)) *value = 0.0f;
   }
+}
+
+bool CarTuning::HoldsSettingsAnswer(int index, float value) {
+  // Written so that NaN, which no comparison holds for, is refused too.
+  return index >= 0 && index < 11 && std::fabs(value) <= kSettingsAnswerReach[index];
 }
 
 bool CarTuning::ReversesHoodAndBoot(const std::string& modelName) {

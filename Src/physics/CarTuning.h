@@ -25,6 +25,9 @@ struct CarTuning {
   // Values that are divided by or that stall every motor keep a small positive floor, which NaN
   // and the infinities take too; the others take 0 for what is no finite number.
   void KeepUsable();
+  // Whether the solver holds this answer of CarSettings, by its place among the eleven numbers
+  // (0 the force to 10 the wheel offset): a finite number within the answer's reach.
+  static bool HoldsSettingsAnswer(int index, float value);
   // The hood and boot of these models open the other way, and the doors of the last one tip.
   static bool ReversesHoodAndBoot(const std::string& modelName);
   static bool DoorsTurnAboutX(const std::string& modelName);

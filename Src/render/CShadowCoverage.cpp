@@ -7,6 +7,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/GamePath.h"
 #include "core/HitInfo.h"
 #include "core/ObjectHandle.h"
 #include "core/ParseValue.h"
@@ -263,6 +264,9 @@ void CShadowCoverage::Blur(float radius) {
 }
 
 bool CShadowCoverage::Save(const std::string& path) const {
+  // A level script names the file, and may come with a downloaded arena: it writes only in the
+  // game's folders.
+  if (!IsInsideGameFolders(path)) return false;
   auto count = static_cast<uint32_t>(m_vertices.size());
   std::string bytes(reinterpret_cast<const char*>(&count), sizeof count);
   for (const CoverageVertex& vertex : m_vertices) bytes.append(reinterpret_cast<const char*>(&vertex.colour), 4);

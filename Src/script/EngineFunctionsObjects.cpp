@@ -158,8 +158,12 @@ void SetAsStatic(EngineCall& call) {
   if (!scene) return;
   CLevel* level = LevelOrRefusal(call, scene, "Can't set static object in NULL level");
   if (!level) return;
-  if (call.Object(1)) level->AddStaticObject(call.Object(1));
-  call.PushFlag(call.Object(1) != nullptr);
+  // Only the level's own: another level, or no level, may delete the object while this one
+  // still lists it.
+  CSceneObject* object = call.Object(1);
+  if (object && !level->Holds(object)) object = nullptr;
+  if (object) level->AddStaticObject(object);
+  call.PushFlag(object != nullptr);
 }
 
 // --- Names and flags.

@@ -109,7 +109,8 @@ void GetBox(EngineCall& call) {
   CSceneObject* object = call.Object(1);
   CTemplateObject* model = object ? object->AsTemplateObject() : nullptr;
   Vec3 min, max;
-  if (model) model->GetTemplateBox(model->GetDrawMatrix(), min, max);
+  // As drawn: with the object's uniform scale.
+  if (model) model->GetTemplateBox(model->Scaled(model->GetDrawMatrix()), min, max);
   call.PushVector(min);
   call.PushVector(max);
 }
@@ -117,7 +118,7 @@ void GetBox(EngineCall& call) {
 void GetRadius(EngineCall& call) {
   CTemplateObject* object = Model(call);
   if (!object) return;
-  Vec3 scale = object->GetWorldMatrix().GetScale();
+  Vec3 scale = object->Scaled(object->GetWorldMatrix()).GetScale();
   call.PushNumber(object->GetTemplate()->GetRadius() * std::fmax(scale.x, std::fmax(scale.y, scale.z)));
 }
 

@@ -3,5 +3,5 @@
 void PlaceInLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
   object->InitialUpdate(scene, level);
   scene->AddObjectToLevel(object, level, true);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
 }

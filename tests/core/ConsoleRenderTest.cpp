@@ -248,7 +248,8 @@ TEST_F(ConsoleRenderTest, ASheetWithoutAlphaIsDrawnAgain) {
   // The edit line's ">" and the report of the video memory above it.
   EXPECT_TRUE(InkOnlyIn(pixels, {screenCell(0, 0), rowBand(1, kMemoryLineRows)},
                         {4, 4, static_cast<int>(kScreen) - 4, static_cast<int>(kScreen) - 4}));
-  EXPECT_EQ(ScratchDirectory::Read("Fonts/console.tga").size(), 18u + 512u * 512u * 4u);
+  // The file stands as it was: the sheet is drawn again at every start.
+  EXPECT_EQ(ScratchDirectory::Read("Fonts/console.tga").size(), 18u + 512u * 512u * 3u);
 }
 
 }  // namespace

@@ -137,19 +137,27 @@ TEST_F(CarTest, TuningComesFromTheTableThenCarSettingsAndTheSpeedWords) {
     EXPECT_FLOAT_EQ(sedan->GetTuning().maxSpeed, c.maxSpeed) << c.lines[0] << ", " << c.lines[1];
   }
 
-  // NaN and the infinities from the script take the floors too, and the values without a floor
-  // take 0; the engine's pitch reads no table from them and the solver takes them.
-  const char* nan = "function CarSettings() return 1/0, 0/0, 1/0, -1/0, nil, 0/0, -1/0 end";
-  ASSERT_EQ(host->RunBuffer(&scene, nan, std::strlen(nan), nullptr), 0);
-  CCar* broken = Insert("models\\sedan", Vec3(0, kStartHeight, 2000));
-  const CarTuning& t = broken->GetTuning();
-  for (float value : {t.maxSpeed, t.defaultMaxSpeed, t.suspension, t.mass, t.maxSteer}) EXPECT_FLOAT_EQ(value, 0.01f);
-  EXPECT_EQ(t.force, 0.0f);
-  EXPECT_EQ(t.wheelDrop, 0.0f);
-  Text(broken, "StartEngine");
-  DriveTo(broken, Vec3(0, 0, -3000));
+  // Answers that are no finite number, or past what the solver holds (a suspension whose ERP
+  // passes 1, lengths past 1e7), keep the car's values from before the event, each with one
+  // line; the engine's pitch and the solver take the car as it is.
+  const char* unusable = "function CarSettings() return 1/0, 0/0, 5, -1/0, nil, 0/0, 2e7, 0/0, 0/0, 1/0, 1e15 end";
+  ASSERT_EQ(host->RunBuffer(&scene, unusable, std::strlen(unusable), nullptr), 0);
+  CCar* kept = Insert("models\\sedan", Vec3(0, kStartHeight, 2000));
+  const CarTuning& t = kept->GetTuning();
+  const CarTuning table = CarTuning::ForModel("models\\sedan");
+  for (auto field : {&CarTuning::force, &CarTuning::maxSpeed, &CarTuning::suspension, &CarTuning::mass,
+                     &CarTuning::maxSteer, &CarTuning::wheelDrop, &CarTuning::wheelTravel, &CarTuning::wheelMass,
+                     &CarTuning::wheelFriction, &CarTuning::wheelOffset})
+    EXPECT_EQ(t.*field, table.*field);
+  const auto& lines = scene.GetConsole()->GetLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("Warning: CarSettings answer "); }),
+            10);
+  EXPECT_EQ(Logged("Warning: CarSettings answer 11 = 1e+15 is no number the physics holds, keeping 0"), 1);
+  Text(kept, "StartEngine");
+  DriveTo(kept, Vec3(0, 0, -3000));
   Run(0.5f);
-  EXPECT_TRUE(std::isfinite(broken->GetWorldMatrix().GetTranslation().y));
+  EXPECT_TRUE(std::isfinite(kept->GetWorldMatrix().GetTranslation().y));
 }
 
 TEST_F(CarTest, SecurityCodesFollowTheCarCounter) {
@@ -263,6 +271,26 @@ TEST_F(CarTest, APlayerCarFastOnItsRearWheelsRaisesTheSkidEvents) {
   EXPECT_GE(host->GetGlobalNumber("skid_on"), 1.0f);
   EXPECT_GE(host->GetGlobalNumber("skid"), 1.0f);
   EXPECT_TRUE(car->IsSkidding());
+}
+
+TEST_F(CarTest, APlayersCarOutOfControlKeepsTheLastSteeringSpeedWhenTheNextIsNoNumber) {
+  WriteModel("sedan");
+  CCar* car = Spawned("models\\sedan");
+  DriveTo(car, Vec3(0, 0, -1e6f));
+  Run(1.0f);
+  Console(car, {"control", "sedan"});
+  ASSERT_EQ(car->GetMode(), CCar::kModePlayer);
+  const std::string steer = "steer = 2";
+  ASSERT_EQ(host->RunBuffer(&scene, steer.data(), steer.size(), nullptr), 0);
+  Frame();
+  const std::string noNumber = "steer = 0/0";
+  ASSERT_EQ(host->RunBuffer(&scene, noNumber.data(), noNumber.size(), nullptr), 0);
+  Text(car, "outofcontrol 1");
+  Run(1.0f);
+  EXPECT_TRUE(std::isfinite(car->GetSteer()));
+  EXPECT_TRUE(std::isfinite(car->GetWorldMatrix().GetTranslation().x));
+  const auto& lines = scene.GetConsole()->GetLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Warning: steer = "); }), 1);
 }
 
 TEST_F(CarTest, ControlGivesThePlayerEveryCarOfThatTitleAndStopsTheOthers) {

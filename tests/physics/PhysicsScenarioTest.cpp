@@ -44,6 +44,44 @@ TEST_F(PhysicsScenario, TheStartUpScriptGivesEveryNewLevelItsConstantsAndGravity
   EXPECT_FLOAT_EQ(gravity[1], -9.81f);
 }
 
+TEST_F(PhysicsScenario, GlobalsThePhysicsCannotHoldKeepTheirLastGoodValueWithOneLine) {
+  struct Case {
+    const char* line;
+    const char* global;
+  };
+  // Gravity is read at every step, ERP and CFM when a level is made: each case makes the next
+  // level with a crate and steps it.
+  const Case cases[] = {{"G_GRAVITY = 0/0", "G_GRAVITY"}, {"G_GRAVITY = 1/0", "G_GRAVITY"},
+                        {"G_GRAVITY = -1e30", "G_GRAVITY"}, {"ERP = 0/0", "ERP"},
+                        {"ERP = 1e15", "ERP"},           {"ERP = -1", "ERP"},
+                        {"CFM = 0/0", "CFM"},            {"CFM = 1/0", "CFM"},
+                        {"CFM = -1", "CFM"}};
+  const std::string file = WriteCollisionFile("crate.col", {Cube(50)});
+  auto warnings = [this](const std::string& global) {
+    const auto& lines = scene.GetConsole()->GetLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.starts_with("Warning: " + global + " = "); });
+  };
+  for (const Case& c : cases) {
+    Lua("G_GRAVITY = -9.81 ERP = 0.2 CFM = 0.00001");
+    RemakeLevel();
+    Frame();
+    const long before = warnings(c.global);
+    Lua(c.line);
+    RemakeLevel();
+    TestGround ground(*level);
+    Crate* crate = Enter(new Crate(file, At(0, 400, 0)));
+    for (int frame = 0; frame < 50; ++frame) Frame();
+    EXPECT_FLOAT_EQ(dWorldGetERP(level->GetWorld()), 0.2f) << c.line;
+    EXPECT_FLOAT_EQ(dWorldGetCFM(level->GetWorld()), 1e-5f) << c.line;
+    dVector3 gravity;
+    dWorldGetGravity(level->GetWorld(), gravity);
+    EXPECT_FLOAT_EQ(gravity[1], -9.81f) << c.line;
+    EXPECT_LT(Height(*crate), 400.0f) << c.line << ": it falls as before";
+    EXPECT_EQ(warnings(c.global) - before, 1) << c.line;
+  }
+}
+
 TEST_F(PhysicsScenario, ACrateDroppedOnTheGroundComesToRestOnItsSpheres) {
   struct Case {
     const char* what;

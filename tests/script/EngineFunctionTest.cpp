@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <set>
 
 #include "core/ObjectHandle.h"
@@ -133,14 +134,15 @@ TEST_F(EngineFunctionTest, OnlyHandlesOfLiveObjectsNameObjects) {
   EXPECT_EQ(GlobalText("same"), "true");
   delete doomed;
   EXPECT_EQ(objectName("doomed"), "no object");
-  for (const char* madeUp : {"12345", "-1", "0.5", "kept + 8", "kept - 16", "1e300", "2^64", "0/0", "math.huge",
-                             "-math.huge", "'4096'"}) {
+  // No object takes a number after the newest one's.
+  for (const char* madeUp : {"-1", "0.5", "kept + 1", "tostring(kept + 1)", "2^53", "1e300",
+                             "2^64", "0/0", "math.huge", "-math.huge"}) {
     EXPECT_EQ(objectName(madeUp), "no object") << madeUp;
   }
   EXPECT_EQ(objectName("kept"), "kept");
 }
 
-TEST(ObjectHandleTest, AddressesRoundTripThroughLuaNumbersExactly) {
+TEST(ObjectHandleTest, HandlesRoundTripThroughLuaNumbersExactly) {
   static RecordingObject staticObject;
   RecordingObject onStack;
   auto onHeap = std::make_unique<RecordingObject>();
@@ -150,13 +152,26 @@ TEST(ObjectHandleTest, AddressesRoundTripThroughLuaNumbersExactly) {
                                (CSceneObject*)&copy}) {
     double handle = ObjectToHandle(object);
     lua_pushnumber(state, handle);
-    EXPECT_EQ(static_cast<uintptr_t>(lua_tonumber(state, -1)), reinterpret_cast<uintptr_t>(object));
     EXPECT_EQ(HandleToObject(lua_tonumber(state, -1)), object);
     lua_pop(state, 1);
   }
   lua_close(state);
   EXPECT_EQ(ObjectToHandle(nullptr), 0.0);
   EXPECT_EQ(HandleToObject(0.0), nullptr);
+}
+
+TEST(ObjectHandleTest, AnObjectMadeWhereADeletedOneLivedTakesANumberOfItsOwn) {
+  alignas(RecordingObject) unsigned char storage[sizeof(RecordingObject)];
+  auto* first = new (storage) RecordingObject;
+  const double old = ObjectToHandle(first);
+  first->~RecordingObject();
+  EXPECT_EQ(HandleToObject(old), nullptr);
+  auto* second = new (storage) RecordingObject;
+  EXPECT_NE(ObjectToHandle(second), old);
+  EXPECT_EQ(HandleToObject(old), nullptr) << "the old handle names no object, not the one in its place";
+  EXPECT_EQ(HandleToObject(ObjectToHandle(second)), second);
+  second->~RecordingObject();
+  EXPECT_EQ(ObjectToHandle(second), 0.0);
 }
 
 }  // namespace

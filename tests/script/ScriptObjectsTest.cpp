@@ -74,6 +74,8 @@ class ScriptObjectsTest : public ScriptArenaTest {
 
 TEST_F(ScriptObjectsTest, ALevelScriptsTourOfObjectsAndTransformsGetsTheDocumentedAnswers) {
   Tour({"expect.lua", "objects.lua"});
+  scene->Update(scene.get());
+  Tour({"destroyed.lua"});
 
   std::vector<std::string> log = NewLog();
   EXPECT_NE(std::find(log.begin(), log.end(), "Warning: Can't load template [models\\missing]"), log.end());

@@ -20,7 +20,6 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
 #include "gui/CMessageEngine.h"
 #include "platform/crt/Rand.h"
@@ -55,10 +54,8 @@ CChessBoard::~CChessBoard() {
   if (GetComputerReplyBoard() == this) SetComputerReplyBoard(nullptr);
   qorScene* scene = qorScene::GetInstance();
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->ForgetBoard(scene, this);
-  // The level may have deleted its figures before the board.
-  for (ChessSideFigures& side : m_sides)
-    for (CChessFigure* figure : side.figures)
-      if (IsLive(figure)) figure->SetBoard(nullptr);
+  // The figures the level still holds outlive the board.
+  DestroyFigures();
 }
 
 bool CChessBoard::Init(qorScene* scene, CLevel* level) {
@@ -88,7 +85,7 @@ void CChessBoard::CreateFigures(qorScene* scene, CLevel* level, const Vec3& orig
     figure->InitialUpdate(scene, level);
     if (level) {
       scene->AddObjectToLevel(figure, level, true);
-      level->ProcessPendingObjects(scene);
+      level->ProcessPendingAdditions(scene);
     }
     return figure;
   };
@@ -110,7 +107,10 @@ void CChessBoard::CreateFigures(qorScene* scene, CLevel* level, const Vec3& orig
 }
 
 void CChessBoard::DestroyFigures() {
-  for (ChessSideFigures& side : m_sides) side = ChessSideFigures{};
+  for (ChessSideFigures& side : m_sides) {
+    for (CChessFigure* figure : side.figures) figure->SetBoard(nullptr);
+    side = ChessSideFigures{};
+  }
   m_figuresCreated = false;
 }
 
@@ -215,7 +215,6 @@ bool CChessBoard::StartComputerMove(qorScene*) {
 }
 
 bool CChessBoard::Update(qorScene* scene) {
-  ForgetDestroyedFigures();
   m_idle = IsIdle(scene);
   if (m_selector) m_selector->Update(scene);
   RefreshLinks(scene);
@@ -235,12 +234,12 @@ void CChessBoard::RefreshLinks(qorScene* scene) {
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->SetBoard(this);
 }
 
-void CChessBoard::ForgetDestroyedFigures() {
-  auto forget = [](CChessFigure*& figure) {
-    if (!IsLive(figure)) figure = nullptr;
+void CChessBoard::ForgetFigure(const CChessFigure* gone) {
+  auto forget = [gone](CChessFigure*& figure) {
+    if (figure == gone) figure = nullptr;
   };
   for (ChessSideFigures& side : m_sides) {
-    std::erase_if(side.figures, [](CChessFigure* figure) { return !IsLive(figure); });
+    std::erase(side.figures, gone);
     for (CChessFigure*& figure : side.pawns) forget(figure);
     for (CChessFigure*& figure : side.bishops) forget(figure);
     for (CChessFigure*& figure : side.knights) forget(figure);

@@ -111,6 +111,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   bool MoveFigureTo(CChessFigure* figure, int file, int rank, bool record, const chess::MoveEntry* move);
   void PlayComputerMove(qorScene* scene, const chess::MoveEntry& move);
   void CollectLegalTargets(CChessFigure* figure, std::vector<std::pair<int, int>>& targets) const;
+  // A figure that goes, as the level deletes it, is never read again.
+  void ForgetFigure(const CChessFigure* figure);
 
  private:
   void CreateFigures(qorScene* scene, CLevel* level, const Vec3& origin, float size);
@@ -120,8 +122,6 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   void CollectComputerMove(qorScene* scene);
   void ShowHint(qorScene* scene, const chess::MoveEntry& move);
   void RefreshLinks(qorScene* scene);
-  // A figure a script destroyed is never read again.
-  void ForgetDestroyedFigures();
   void MoveCastlingRook(qorScene* scene, CChessFigure* king, chess::MoveWord move);
   bool PausedForPromotion(qorScene* scene, CChessFigure* figure, const std::string& text,
                           const chess::MoveEntry& move);

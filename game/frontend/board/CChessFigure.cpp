@@ -51,6 +51,10 @@ const char* FigureModelName(int kind, int side) {
 
 CChessFigure::CChessFigure(int kind) : m_kind(kind) {}
 
+CChessFigure::~CChessFigure() {
+  if (m_board) m_board->ForgetFigure(this);
+}
+
 CChessFigure::CChessFigure(qorScene* scene, int kind, const char* modelFolder, const char* modelName)
     : CChessFigure(kind) {
   SetEventPrefix(modelName);

@@ -23,6 +23,8 @@ class CChessFigure : public CTemplateObject {
   // The kind's model from the folder; a model that does not load leaves a figure without one,
   // which still takes part in the board's bookkeeping and raises the model's events.
   CChessFigure(qorScene* scene, int kind, const char* modelFolder, const char* modelName);
+  // Tells its board, which keeps its figures across frames.
+  ~CChessFigure() override;
 
   bool InitialUpdate(qorScene* scene, CLevel* level) override;
   int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
@@ -63,7 +65,8 @@ class CChessFigure : public CTemplateObject {
   const Vec3& GetTargetPosition() const { return m_targetPosition; }
   void SetShadowSize(float size) { m_shadowSize = size; }
   float GetShadowSize() const { return m_shadowSize; }
-  // The board whose selected square hides this figure's shadow; the board lets go of it first.
+  // The board whose selected square hides this figure's shadow, and which the figure tells
+  // when it goes; the board lets go of it first.
   void SetBoard(CChessBoard* board) { m_board = board; }
 
  private:

@@ -79,7 +79,7 @@ CChessSelector::CChessSelector(qorScene* scene) {
         source->SetName("FX_OPTIONAL_0");
       }
       scene->AddObjectToLevel(source, level, true);
-      level->ProcessPendingObjects(scene);
+      level->ProcessPendingAdditions(scene);
       m_particles[i] = source;
     }
   }

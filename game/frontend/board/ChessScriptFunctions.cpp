@@ -18,7 +18,7 @@ namespace {
 // The new object joins the current level at once.
 void AddToLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
   scene->AddObjectToLevel(object, level, true);
-  level->ProcessPendingObjects(scene);
+  level->ProcessPendingAdditions(scene);
 }
 
 bool HasTornado(const CLevel& level) {

@@ -1,0 +1,239 @@
+// What a level script, which may come with a downloaded arena, must not be able to break by
+// calling the engine's own functions: objects freed while the engine is inside them, lists left
+// with freed objects, numbers out of range, handles that come back, files outside the game.
+// Each case runs the script lines in a loaded level and then frames of the scene.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../render/ModelFixture.h"
+#include "ScriptTestUtil.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
+#include "render/CMaterial.h"
+#include "render/ParticleDefinition.h"
+
+namespace {
+
+// A closed box from -10 to 10 of the material "stone", with a helper on its top.
+PMModel Box() {
+  PMModel box;
+  const Vec3 c[8] = {{-10, -10, -10}, {10, -10, -10}, {10, 10, -10}, {-10, 10, -10},
+                     {-10, -10, 10},  {10, -10, 10},  {10, 10, 10},  {-10, 10, 10}};
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {0, 1, 5, 4}, {3, 7, 6, 2}};
+  for (const auto& f : faces) AddQuad(box, c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
+  box.materials = {MakePMMaterial("stone", false)};
+  box.helpers = {MakePMHelper("Point01", Vec3(0, 10, 0))};
+  return box;
+}
+
+class ScriptLevelSafetyTest : public ScriptArenaTest {
+ protected:
+  void SetUp() override {
+    ScriptArenaTest::SetUp();
+    // The game's object brings the chess functions and the board's windows, as at the game's start.
+    scene->SetGame(std::unique_ptr<CGameplay>(CreateGame(scene.get())));
+    scene->Resume();
+    WriteModel("models\\cube", Box());
+    ParticleDefinition fountain;
+    fountain.particlesPerSecond = 1000;
+    WriteFile("ParticleSystems/fountain.psf", EncodeParticleDefinition(fountain));
+  }
+
+  // The script lines, which must run without an error.
+  void Run(const std::string& lines) { ASSERT_EQ(Lua(lines), kScriptOk) << lines; }
+  // A frame of the running game: the update, the render and the level requests after it.
+  void Frame() {
+    scene->Update(scene.get());
+    scene->RenderFrame();
+    scene->ProcessLevelRequests();
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+  }
+  CSceneObject* Object(const char* global) { return GlobalObject(host, global); }
+};
+
+// The inserts that apply a level's pending lists at once, each called right after the object
+// that raised the event was destroyed, with what it needs in place first.
+struct Insert {
+  const char* before;
+  const char* call;
+};
+constexpr Insert kInserts[] = {
+    {"", "InsertFlock()"},
+    {"", "InsertMovableTris()"},
+    {"", "InsertTreeCollider()"},
+    {"", "AddGrid(0, 0, 0, 2, 2, 100, 'a', 'b')"},
+    {"", "CreateTornado()"},
+    {"", "CreateChessBoard(0, 0, 0, 100)"},
+    {"AddGrid(0, 0, 0, 2, 2, 100, 'a', 'b') CreateGridEditor()", "EditorCmd('Load EditorMaps\\\\none.qorm') or 'ran'"},
+    // More than the level's list has room for: the list the render pass walks moves.
+    {"", "(function() for i = 1, 64 do InsertFlock() end return 64 end)()"},
+};
+
+TEST_F(ScriptLevelSafetyTest, AnObjectThatDestroysItselfInItsRenderEventAndInsertsGoesAtTheNextFrame) {
+  for (const Insert& insert : kInserts) {
+    Run(insert.before);
+    Run(std::string("renders = 0 inserted = nil me = InsertObject('models\\\\cube') SetUpdateFunction(me, 'h') "
+                    "InsertObject('models\\\\cube', 100) "
+                    "function h_Render(o) renders = renders + 1 Destroy(o) inserted = ") +
+        insert.call + " end");
+    Frame();
+    EXPECT_NE(Object("me"), nullptr) << insert.call << ": still drawn in its own frame";
+    EXPECT_NE(GlobalText("inserted"), "nil") << insert.call;
+    Frames(2);
+    EXPECT_EQ(Object("me"), nullptr) << insert.call;
+    EXPECT_EQ(Global("renders"), 1.0f) << insert.call;
+  }
+}
+
+TEST_F(ScriptLevelSafetyTest, AFigureDestroyedInAnotherFiguresUpdateIsNeverReadAgain) {
+  // The knights' updates look at the pawn on e2 every frame, before the board's own update, and
+  // the status window's clocks ask the board about its figures first of all.
+  Run("board = CreateChessBoard(0, 0, 0, 100) Window('Game Status', 'show') pawn = GetFigure(4, 1) "
+      "_G[GetUpdateFunction(GetFigure(6, 0)) .. '_Update'] = function(me) seen = GetFigure(4, 1) "
+      "if not done then done = 1 Destroy(GetFigure(4, 1)) InsertFlock() end end");
+  ASSERT_NE(Object("pawn"), nullptr);
+  Frames(3);
+  EXPECT_EQ(Object("pawn"), nullptr);
+  EXPECT_EQ(Global("seen"), 0.0f);
+  EXPECT_NE(Object("board"), nullptr);
+}
+
+TEST_F(ScriptLevelSafetyTest, AParticleSourceThatDestroysItselfInItsCreationFunctionGoesAtTheNextFrame) {
+  Run("born = 0 p = InsertParticleSource('ParticleSystems\\\\fountain.psf', 0, 0, 0) SetCreationFunction(p, 'make') "
+      "function make(x, y, z, w, h, a, vx, vy, vz, source) born = born + 1 "
+      "if born == 1 then Destroy(source) InsertFlock() end return x, y, z, w, h, a, vx, vy, vz end");
+  Frame();
+  EXPECT_GT(Global("born"), 1.0f) << "the source goes on emitting in the frame it was destroyed in";
+  EXPECT_NE(Object("p"), nullptr);
+  Frames(2);
+  EXPECT_EQ(Object("p"), nullptr);
+}
+
+TEST_F(ScriptLevelSafetyTest, AFlockDestroyedByItsMemberFunctionStillTakesTheMember) {
+  Run("f = InsertFlock() bird = InsertObject('models\\\\cube') "
+      "function member() Destroy(f) InsertMovableTris() return bird end Cmd(f, 'Add member')");
+  EXPECT_NE(Object("f"), nullptr);
+  Frames(2);
+  EXPECT_EQ(Object("f"), nullptr);
+  EXPECT_NE(Object("bird"), nullptr);
+}
+
+TEST_F(ScriptLevelSafetyTest, ALevelKeepsItsMaterialsWhateverAScriptDestroys) {
+  // A material is an object of the level's, of kind 0 and without a name or a model, as the
+  // level's wind is.
+  Run("box = InsertObject('models\\\\cube') candidates = 0 "
+      "for i = 0, NumObjects() - 1 do local o = ObjectAtIdx(i) "
+      "if ClassID(o) == 0 and GetName(o) == '' and GetTemplate(o) == nil then candidates = candidates + 1 Destroy(o) end "
+      "end");
+  CLevel* level = scene->GetLevel();
+  ASSERT_GE(level->GetNamedObjectCount(), 1u);
+  ASSERT_GT(Global("candidates"), static_cast<float>(level->GetNamedObjectCount())) << "the wind too";
+  Frames(3);
+  for (size_t i = 0; i < level->GetNamedObjectCount(); ++i) {
+    CSceneObject* material = level->GetNamedObjectAt(i);
+    EXPECT_EQ(HandleToObject(ObjectToHandle(material)), material);
+    EXPECT_TRUE(level->Holds(material));
+  }
+  EXPECT_NE(Object("box"), nullptr);
+}
+
+TEST_F(ScriptLevelSafetyTest, AnObjectOfAnotherLevelIsNoStaticObjectOfThisOne) {
+  ASSERT_TRUE(scene->LoadEmptyLevel("other"));
+  ASSERT_TRUE(scene->SwitchLevel("other"));
+  Run("elsewhere = InsertObject('models\\\\cube')");
+  ASSERT_TRUE(scene->SwitchLevel("arena"));
+  Run("here = InsertObject('models\\\\cube', 0, -100, 0) "
+      "others, own, game = SetAsStatic(elsewhere), SetAsStatic(here), SetAsStatic(GetGameplay())");
+  EXPECT_EQ(Global("others"), 0.0f);
+  EXPECT_EQ(Global("own"), 1.0f);
+  EXPECT_EQ(Global("game"), 0.0f) << "no level's own";
+  EXPECT_EQ(scene->GetLevel()->GetStaticObjects().size(), 1u);
+  Run("console('kill level other')");
+  Frame();
+  EXPECT_EQ(Object("elsewhere"), nullptr);
+  Run("MoveBody(20, 0, -100, 0, 0, -90, 0)");
+  Frames(2);
+}
+
+TEST_F(ScriptLevelSafetyTest, ADestroyedObjectsHandleNeverNamesALaterObject) {
+  Run("old = {} for i = 1, 20 do old[i] = InsertObject('models\\\\cube', i * 30) end "
+      "for i = 1, 20 do Destroy(old[i]) end");
+  Frame();
+  Run("new = {} for i = 1, 20 do new[i] = InsertObject('models\\\\cube', i * 30) end "
+      "same = 0 for i = 1, 20 do for j = 1, 20 do same = same + SameObjects(old[i], new[j]) "
+      "if old[i] == new[j] then same = same + 1 end end end "
+      "for i = 1, 20 do Destroy(old[i]) end");
+  EXPECT_EQ(Global("same"), 0.0f);
+  const size_t count = scene->GetLevel()->GetObjectCount();
+  Frame();
+  EXPECT_EQ(scene->GetLevel()->GetObjectCount(), count) << "destroying the old handles destroys none of the new";
+  Run("alive = 0 for i = 1, 20 do if GetName(new[i]) then alive = alive + 1 end end");
+  EXPECT_EQ(Global("alive"), 20.0f);
+}
+
+TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
+  struct Case {
+    const char* gamma;
+    WORD entry1, entry255;
+  };
+  // NaN keeps the ramp that 0.5 set; the ends of the range saturate.
+  const Case cases[] = {{"0.5", 256, 65280},   {"0/0", 256, 65280}, {"1/0", 65535, 65535},
+                        {"1e308", 65535, 65535}, {"-1/0", 0, 0},    {"-1e308", 0, 0},
+                        {"2^31", 65535, 65535}};
+  for (const Case& c : cases) {
+    Run(std::string("SetGamma(") + c.gamma + ")");
+    D3DGAMMARAMP ramp{};
+    scene->GetDevice()->GetGammaRamp(&ramp);
+    EXPECT_EQ(ramp.red[1], c.entry1) << c.gamma;
+    EXPECT_EQ(ramp.blue[255], c.entry255) << c.gamma;
+  }
+  Frame();
+}
+
+TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStands) {
+  const std::string notes = "14 bytes text\n";
+  WriteFile("Docs/notes.txt", notes);
+  Run("SetSetting('FontFile', 'Docs\\\\notes.txt') console('set level arena')");
+  Frame();
+  EXPECT_EQ(ReadFile("Docs/notes.txt"), notes);
+  EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr) << "the sheet is drawn all the same";
+  Run("SetSetting('FontFile', 'Docs\\\\sheet.tga') console('set level arena')");
+  Frame();
+  EXPECT_GT(std::filesystem::file_size("Docs/sheet.tga"), 512u * 512u) << "a sheet where no file stood";
+}
+
+TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyInsideTheGamesFolders) {
+  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.bin");
+  const std::filesystem::path absolute = root / "absolute.bin";
+  Run("InsertObject('models\\\\cube') c = InsertShadowCoverage() "
+      "Cmd(c, 'save ../" + outside.filename().string() + "') Cmd(c, 'save " + absolute.string() +
+      "') Cmd(c, 'save Saved\\\\..\\\\..\\\\up.bin') Cmd(c, 'save coverage.bin')");
+  const bool wroteOutside = std::filesystem::exists(outside);
+  std::filesystem::remove(outside);
+  EXPECT_FALSE(wroteOutside);
+  EXPECT_FALSE(std::filesystem::exists(absolute));
+  EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "up.bin"));
+  EXPECT_TRUE(std::filesystem::exists("coverage.bin"));
+  Frame();
+}
+
+TEST_F(ScriptLevelSafetyTest, BoxAndRadiusOfAnEditorTileAreThoseOfTheTileAsDrawn) {
+  Run("plain = InsertObject('models\\\\cube') AddGrid(0, 0, 0, 4, 4, 100, 'a', 'b') CreateGridEditor() "
+      "AddEditorCategory('Stones') AddObjectInEditorCategory('Stones', 'models\\\\cube') "
+      "for i = 0, NumObjects() - 1 do local o = ObjectAtIdx(i) "
+      "if GetTemplate(o) == 'models\\\\cube' and SameObjects(o, plain) == 0 then tile = o end end "
+      "x0, y0, z0, x1, y1, z1 = GetBox(tile) px0, py0, pz0, px1, py1, pz1 = GetBox(plain) "
+      "r, pr = GetRadius(tile), GetRadius(plain) hx, hy, hz = GetHelper(tile) tx, ty, tz = GetPosition(tile)");
+  ASSERT_NE(Object("tile"), nullptr);
+  EXPECT_NEAR(Global("x1") - Global("x0"), 10 * (Global("px1") - Global("px0")), 1e-2f);
+  EXPECT_NEAR(Global("y1") - Global("y0"), 10 * (Global("py1") - Global("py0")), 1e-2f);
+  EXPECT_NEAR(Global("r"), 10 * Global("pr"), 1e-2f);
+  EXPECT_NEAR(Global("y1"), Global("hy"), 1e-2f) << "the box ends at the top helper, as drawn";
+  Frame();
+}
+
+}  // namespace
