@@ -1,12 +1,11 @@
 #include "core/CApp.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
+#include "core/EngineSettings.h"
 #include "core/FrameRate.h"
-#include "core/ParseValue.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Timers.h"
@@ -16,7 +15,6 @@ namespace {
 
 constexpr float kFramePeriod = 1.0f / kFramesPerSecond;
 constexpr float kMaxFrameTime = 0.04f;
-constexpr UINT kLargestScreenSide = 1u << 15;
 constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
 CApp* instance = nullptr;
@@ -42,12 +40,9 @@ HCURSOR gameCursor(qorScene& scene) {
 // The size settings are the player's text: one that is no number, too small or larger than the
 // desktop still gives a window to play in. Full screen takes the modes the display lists, so
 // there only the display's refusal bounds a large size.
-int boundedScreenSide(qorScene& scene, const char* key, int defaultValue, int minimum, UINT largestSide) {
-  int value = ParseInt(scene.GetSetting(key), defaultValue);
-  int largest = static_cast<int>(std::clamp<UINT>(largestSide, static_cast<UINT>(minimum), kLargestScreenSide));
-  int bounded = std::clamp(value, minimum, largest);
-  if (bounded != value) LogMessage(scene.GetConsole(), "Engine: %s %d is out of range, using %d", key, value, bounded);
-  return bounded;
+int32_t boundedScreenSide(const qorScene& scene, IntSetting side, bool fullScreen, UINT desktopSide) {
+  if (!fullScreen) side.highest = static_cast<int32_t>(std::clamp<UINT>(desktopSide, side.lowest, side.highest));
+  return ReadSetting(scene, side);
 }
 
 int64_t counterNow(bool* read) {
@@ -71,11 +66,12 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
     LogMessage(console, "Engine: Can't create D3D");
     return -1;
   }
-  bool fullScreen = ParseBool(m_scene.GetSetting("FullScreen"), false);
+  bool fullScreen = ReadSetting(m_scene, setting::kFullScreen);
   D3DDISPLAYMODE desktop{};
   d3d->GetAdapterDisplayMode(0, &desktop);
-  int width = boundedScreenSide(m_scene, "ScreenWidth", 800, 640, fullScreen ? kLargestScreenSide : desktop.Width);
-  int height = boundedScreenSide(m_scene, "ScreenHeight", 600, 480, fullScreen ? kLargestScreenSide : desktop.Height);
+  int width = boundedScreenSide(m_scene, setting::kScreenWidth, fullScreen, desktop.Width);
+  int height = boundedScreenSide(m_scene, setting::kScreenHeight, fullScreen, desktop.Height);
+  m_triedDisplay = {width, height, fullScreen};
   if (!m_window && !CreateMainWindow(instanceHandle, width, height)) {
     d3d->Release();
     return -1;
@@ -94,7 +90,7 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
   m_windowed = !fullScreen;
   D3DCAPS8 caps{};
   d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
-  bool hardware = (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) && !ParseBool(m_scene.GetSetting("ForceSVP"), false);
+  bool hardware = (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) && !ReadSetting(m_scene, setting::kForceSVP);
   DowngradeToCaps(caps);
   LogMessage(console, hardware ? "Engine: Using hardware vertex processing" : "Engine: Using software vertex processing");
   DWORD behaviour = hardware ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
@@ -111,13 +107,9 @@ int CApp::CreateWindowAndDevice(HINSTANCE instanceHandle) {
                FALSE);
   for (const char* line : {"@console twidth  58", "@console theight 30", "@console cheight 30"})
     console->Execute(line, true, &m_scene);
-  m_workingDisplay = DisplaySettingsNow();
+  m_workingDisplay = m_triedDisplay;
   m_ready = true;
   return 0;
-}
-
-CApp::DisplaySettings CApp::DisplaySettingsNow() const {
-  return {m_scene.GetSetting("ScreenWidth"), m_scene.GetSetting("ScreenHeight"), m_scene.GetSetting("FullScreen")};
 }
 
 bool CApp::CreateMainWindow(HINSTANCE instanceHandle, int width, int height) {
@@ -143,10 +135,10 @@ bool CApp::CreateMainWindow(HINSTANCE instanceHandle, int width, int height) {
 }
 
 void CApp::DowngradeToCaps(const D3DCAPS8& caps) {
-  if (D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion) < 1) m_scene.SetSetting("BumpMapping", "false");
-  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) m_scene.SetSetting("EMBM", "false");
+  if (D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion) < 1) m_scene.SetSetting(setting::kBumpMapping.key, "false");
+  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) m_scene.SetSetting(setting::kEMBM.key, "false");
   if (!(caps.TextureOpCaps & (D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X)))
-    m_scene.SetSetting("BumpMapping", "false");
+    m_scene.SetSetting(setting::kBumpMapping.key, "false");
 }
 
 bool CApp::CreateDeviceWithFallbacks(IDirect3D8* d3d, D3DPRESENT_PARAMETERS& params, D3DFORMAT desktopFormat,
@@ -265,20 +257,18 @@ bool CApp::RecreateWindowAndDevice() {
 }
 
 bool CApp::FallBackToWorkingDisplay() {
-  const DisplaySettings refused = DisplaySettingsNow();
+  const DisplaySettings& refused = m_triedDisplay;
   const DisplaySettings& working = m_workingDisplay;
   if (refused == working) return false;
+  auto yesNo = [](bool value) { return value ? "true" : "false"; };
   LogMessage(m_scene.GetConsole(),
-             "Engine: The display refused %s x %s (full screen: %s); back to %s x %s (full screen: %s)",
-             refused.width.c_str(), refused.height.c_str(), refused.fullScreen.c_str(), working.width.c_str(),
-             working.height.c_str(), working.fullScreen.c_str());
+             "Engine: The display refused %d x %d (full screen: %s); back to %d x %d (full screen: %s)",
+             refused.width, refused.height, yesNo(refused.fullScreen), working.width, working.height,
+             yesNo(working.fullScreen));
   // Config.ini may already hold the refused mode; the next start must not meet it again.
-  const std::pair<const char*, const std::string*> keys[] = {
-      {"ScreenWidth", &working.width}, {"ScreenHeight", &working.height}, {"FullScreen", &working.fullScreen}};
-  for (const auto& [key, value] : keys) {
-    m_scene.SetSetting(key, *value);
-    m_scene.WriteSetting("OPTIONS", key, value->c_str());
-  }
+  SaveSetting(m_scene, setting::kScreenWidth, working.width);
+  SaveSetting(m_scene, setting::kScreenHeight, working.height);
+  SaveSetting(m_scene, setting::kFullScreen, working.fullScreen);
   m_fellBack = true;
   return true;
 }

@@ -70,12 +70,13 @@ class CApp {
   bool m_ready = false;
   bool m_fellBack = false;
   int32_t m_nesting = 0;
-  // "ScreenWidth", "ScreenHeight" and "FullScreen" as they stood when a device was last made.
+  // The size and mode a device was last asked for, and those of the last one made.
   struct DisplaySettings {
-    std::string width, height, fullScreen;
+    int32_t width = 0, height = 0;
+    bool fullScreen = false;
     bool operator==(const DisplaySettings&) const = default;
   };
-  DisplaySettings DisplaySettingsNow() const;
+  DisplaySettings m_triedDisplay;
   DisplaySettings m_workingDisplay;
   qorScene m_scene;
   bool m_autoexecDone = false;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/EngineSettings.h"
 #include "core/qorScene.h"
 
 namespace {
@@ -44,7 +45,7 @@ const char* compressedStreamError(HRESULT code) {
 // as "MJPG" (the default) or "DIB" for full frames.
 DWORD chosenCompressor() {
   qorScene* scene = qorScene::GetInstance();
-  std::string code = scene ? scene->GetSetting("VideoCodec") : std::string();
+  std::string code = scene ? ReadSetting(*scene, setting::kVideoCodec) : std::string();
   if (code.empty()) return 0;
   code.resize(4, ' ');
   for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CSceneObject.h"
+#include "core/EngineSettings.h"
 #include "platform/win32/WinTypes.h"
 
 class CKeyListener;
@@ -29,9 +30,6 @@ class CConsole : public CSceneObject {
   // The pixel bounds of a character's cell in a sheet of that size, snapped to whole pixels;
   // a sheet made elsewhere must put its glyphs there.
   static RECT GlyphCellBounds(int index, int width, int height);
-  // Panel colours: top left, top right, bottom left, bottom right.
-  static constexpr std::array<uint32_t, 4> kDefaultCornerColours = {0x800A1080, 0x80100A80, 0x20200AF0,
-                                                                   0x200A20F0};
 
   CConsole();
   ~CConsole() override;
@@ -157,7 +155,10 @@ class CConsole : public CSceneObject {
   bool m_blinkPhase = false;
   int m_blinkCounter = 0;
   int m_cursor = -1;
-  std::array<uint32_t, 4> m_cornerColours = kDefaultCornerColours;
+  // Top left, top right, bottom left, bottom right.
+  std::array<uint32_t, 4> m_cornerColours = {
+      setting::kConsoleCorners[0].fallback, setting::kConsoleCorners[1].fallback,
+      setting::kConsoleCorners[2].fallback, setting::kConsoleCorners[3].fallback};
   bool m_dispatching = false;
   std::set<CKeyListener*> m_listeners;
   std::set<CKeyListener*> m_pendingAdds;

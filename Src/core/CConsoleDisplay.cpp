@@ -6,8 +6,8 @@
 
 #include "core/CConsole.h"
 #include "core/DynamicVertexBuffer.h"
+#include "core/EngineSettings.h"
 #include "core/Matrix4.h"
-#include "core/ParseValue.h"
 #include "core/ScreenOverlayItem.h"
 #include "platform/d3d8/d3d8.h"
 #include "core/qorScene.h"
@@ -213,7 +213,7 @@ void CConsole::AppendLineRows(const std::string& line, bool isEditLine, int coun
 void CConsole::RenderClosedOverlay(IDirect3DDevice8* device, qorScene* scene) {
   size_t logLines = m_lines.empty() ? 0 : m_lines.size() - 1;
   float timeout = GetNumber("timeout");
-  if (!ParseBool(scene->GetSetting("ConsoleDebugInfo"), false) || logLines == 0 || timeout <= 0.0f) return;
+  if (!ReadSetting(*scene, setting::kConsoleDebugInfo) || logLines == 0 || timeout <= 0.0f) return;
   timeout -= scene->GetDT();
   SetNumber("timeout", timeout);
   size_t rows = static_cast<size_t>(static_cast<int>(timeout) + 1);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/CConsole.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "core/WriteTGA24.h"
 #include "core/StreamFile.h"
 #include "platform/d3d8/DeviceHelpers.h"
@@ -104,11 +104,8 @@ bool CConsole::ReleaseDeviceObjects() {
 bool CConsole::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   ReleaseDeviceObjects();
   CreateFont(device, scene, kFontSheetSize, kFontSheetSize);
-  static const char* const kCornerSettings[4] = {"Console_X1Y1_ARGB", "Console_X2Y1_ARGB", "Console_X1Y2_ARGB",
-                                                 "Console_X2Y2_ARGB"};
-  for (int corner = 0; corner < 4; ++corner) {
-    m_cornerColours[corner] = ParseHex(scene->GetSetting(kCornerSettings[corner]), kDefaultCornerColours[corner]);
-  }
+  for (int corner = 0; corner < 4; ++corner)
+    m_cornerColours[corner] = ReadSetting(*scene, setting::kConsoleCorners[corner]);
   return true;
 }
 
@@ -121,7 +118,7 @@ bool CConsole::CreateFont(IDirect3DDevice8* device, qorScene* scene, int width, 
 }
 
 bool CConsole::LoadFontFile(IDirect3DDevice8* device, qorScene* scene) {
-  std::vector<unsigned char> bytes = readWholeFile(scene->GetSetting("FontFile"));
+  std::vector<unsigned char> bytes = readWholeFile(ReadSetting(*scene, setting::kFontFile));
   if (bytes.empty()) return false;
   D3DXIMAGE_INFO info{};
   IDirect3DTexture8* texture = nullptr;
@@ -139,7 +136,7 @@ bool CConsole::LoadFontFile(IDirect3DDevice8* device, qorScene* scene) {
 
 bool CConsole::DrawFontSheet(IDirect3DDevice8* device, qorScene* scene, int width, int height) {
   GlyphRasterizer rasterizer;
-  if (!rasterizer.Open(sheetFont(scene->GetSetting("Font"), width, height))) return false;
+  if (!rasterizer.Open(sheetFont(ReadSetting(*scene, setting::kFont), width, height))) return false;
   std::vector<DWORD> pixels(static_cast<size_t>(width) * height, 0);
   GlyphCanvas canvas{pixels.data(), static_cast<UINT>(width), static_cast<UINT>(height), static_cast<UINT>(width)};
   for (int code = 0; code < kGlyphGrid * kGlyphGrid; ++code) {
@@ -147,7 +144,7 @@ bool CConsole::DrawFontSheet(IDirect3DDevice8* device, qorScene* scene, int widt
     RECT cell = GlyphCellBounds(code, width, height);
     rasterizer.Draw(std::string_view(&character, 1), cell, kCellTextFormat, 0xFFFFFFFF, &canvas);
   }
-  saveSheet(scene->GetSetting("FontFile"), width, height, pixels);
+  saveSheet(ReadSetting(*scene, setting::kFontFile), width, height, pixels);
   m_fontTexture = createSheetTexture(device, width, height, pixels);
   return m_fontTexture != nullptr;
 }

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "core/CConsole.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "platform/win32/KeyState.h"
 #include "platform/win32/VirtualKeys.h"
 #include "core/qorScene.h"
@@ -146,7 +146,7 @@ void CConsole::CompleteSettingName(qorScene* scene) {
 }
 
 void CConsole::ToggleByBackquote(qorScene* scene) {
-  if (!scene || !ParseBool(scene->GetSetting("ShowConsole"), false)) return;
+  if (!scene || !ReadSetting(*scene, setting::kShowConsole)) return;
   if (m_open) {
     Show(false);
   } else if (GetKeyState(VK_CONTROL) & 0x8000) {  // as the key went down, not as it is now

@@ -4,7 +4,7 @@
 
 #include "core/CLevel.h"
 #include "core/CSceneObject.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "physics/CContactList.h"
 #include "physics/CRigidBody.h"
 #include "core/qorScene.h"
@@ -31,8 +31,7 @@ bool CLevel::Update(qorScene* scene) {
   if (scene->IsPaused()) return true;
   m_time += scene->GetDT();
   // The console word "tg" switches gravity off through the setting.
-  std::string gravitySetting = scene->GetSetting("gravity");
-  bool gravityOff = !gravitySetting.empty() && ParseInt(gravitySetting, 1) == 0;
+  bool gravityOff = ReadSetting(*scene, setting::kGravity) == 0;
   dWorldSetGravity(m_world, 0, gravityOff ? 0.0f : scene->GetPhysicsGlobal("G_GRAVITY"), 0);
   return Step(scene);
 }

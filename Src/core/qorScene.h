@@ -373,6 +373,9 @@ class qorScene : public CSceneObject {
   // One key into the file at once; the store is left as it is. Failures are not reported.
   void WriteSetting(const char* section, const char* name, const char* value);
   std::vector<std::string> GetSettingNames() const;
+  // Whether this bad text of the setting is new since the setting's last report: a value read
+  // every frame logs its one line.
+  bool IsNewSettingReport(const std::string& name, const std::string& text) const;
 
  private:
   // Construction steps.
@@ -386,8 +389,6 @@ class qorScene : public CSceneObject {
   void CallLevelEvent(CLevel* level, const char* suffix, std::optional<float> number);
   static void ReleaseLevelObjects(CLevel* level);
   void ReleaseAviSurface();
-  // A recorded frame's side from the settings, bounded to what the capture takes.
-  int32_t VideoSide(const char* key, int32_t defaultValue, bool logBounded);
 
   // Render queues.
   void SetSortedBlendStates(IDirect3DDevice8* device, int32_t kind, int32_t group);
@@ -409,8 +410,6 @@ class qorScene : public CSceneObject {
 
   // Device objects.
   void CreateLevelDeviceObjects();
-  // A shadow slot count from the settings, bounded to what the shadow manager can use.
-  uint32_t ShadowSlotSetting(const char* key);
   void CreateDepthStencil(IDirect3DDevice8* device);
   bool CreatePostEffect(IDirect3DDevice8* device);
   void CreateTempRenderTargets(IDirect3DDevice8* device);
@@ -552,4 +551,5 @@ class qorScene : public CSceneObject {
   std::map<std::string, std::unique_ptr<MaterialParams>> m_materials;
   std::vector<std::pair<void*, std::string>> m_deviceResources;
   PropertyMap m_settings;
+  mutable PropertyMap m_reportedSettings;
 };

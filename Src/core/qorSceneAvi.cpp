@@ -1,26 +1,23 @@
 // The scene's AVI recorder: numbered files, and the grab of each rendered frame.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "core/CAviWriter.h"
 #include "core/CConsole.h"
+#include "core/EngineSettings.h"
 #include "core/FrameRate.h"
-#include "core/ParseValue.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3d8/d3d8.h"
 #include "core/qorScene.h"
 
 namespace {
 constexpr LONG kPixelsPerMetre = 1024;
-// The grab goes through one image surface of this side.
-constexpr int32_t kCaptureSide = 512;
+// The grab goes through one image surface as large as the largest frame the settings take.
+constexpr int32_t kCaptureSide = setting::kVideoWidth.highest;
+static_assert(setting::kVideoHeight.highest == kCaptureSide);
 
 int64_t rowBytes(int32_t width) { return ((static_cast<int64_t>(width) * 24 + 31) / 32) * 4; }
-
-// Settings far outside any useful range must not overflow the colour arithmetic.
-int truncated(float value) { return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -32768.0f, 32768.0f)); }
 
 BITMAPINFOHEADER frameHeader(int32_t width, int32_t height) {
   BITMAPINFOHEADER header{};
@@ -68,7 +65,8 @@ bool qorScene::ToggleAviRecording(bool on) {
     m_aviWriter.reset();
     LogMessage(m_console, "AVI recording stopped");
   } else {
-    BITMAPINFOHEADER header = frameHeader(VideoSide("VideoWidth", 320, true), VideoSide("VideoHeight", 200, true));
+    BITMAPINFOHEADER header =
+        frameHeader(ReadSetting(*this, setting::kVideoWidth), ReadSetting(*this, setting::kVideoHeight));
     char name[32];
     std::snprintf(name, sizeof name, "video%02d.avi", ++m_aviFileCounter);
     m_aviWriter = std::make_unique<CAviWriter>(name, header, kFramesPerSecond);
@@ -77,14 +75,6 @@ bool qorScene::ToggleAviRecording(bool on) {
   }
   m_recording = on;
   return true;
-}
-
-int32_t qorScene::VideoSide(const char* key, int32_t defaultValue, bool logBounded) {
-  // Only what the capture surface holds is recorded; a larger frame would be black bytes.
-  int32_t side = ParseInt(GetSetting(key), defaultValue);
-  int32_t bounded = std::clamp(side, 1, kCaptureSide);
-  if (bounded != side && logBounded) LogMessage(m_console, "Recording AVI: %s %d is out of range, using %d", key, side, bounded);
-  return bounded;
 }
 
 void qorScene::GrabAviFrame(IDirect3DDevice8* device) {
@@ -105,8 +95,8 @@ void qorScene::GrabAviFrame(IDirect3DDevice8* device) {
   D3DLOCKED_RECT locked;
   if (m_aviSurface && SUCCEEDED(m_aviSurface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
     std::vector<BYTE> frame(header.biSizeImage, 0);
-    Grade grade{truncated((ParseFloat(GetSetting("VideoBrightness"), 0.0f) - 1.0f) * 255.0f),
-                truncated(ParseFloat(GetSetting("VideoContrast"), 0.0f) * 255.0f)};
+    Grade grade{static_cast<int>((ReadSetting(*this, setting::kVideoBrightness) - 1.0f) * 255.0f),
+                static_cast<int>(ReadSetting(*this, setting::kVideoContrast) * 255.0f)};
     convertFrame(locked, width, height, grade, frame);
     m_aviSurface->UnlockRect();
     m_aviWriter->WriteFrame(frame.data());

@@ -15,7 +15,7 @@
 #include "render/CTexture.h"
 #include "render/CVBManager.h"
 #include "render/VertexShaderLoading.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
@@ -137,21 +137,13 @@ void qorScene::ReleasePostEffect() {
 bool qorScene::CreateDeviceObjectsAll() {
   m_shadowManager.reset();
   m_lightManager.reset();
-  m_shadowManager =
-      std::make_unique<qorShadowManager>(ShadowSlotSetting("MaxDecaledShadows"), ShadowSlotSetting("MaxProjectedShadows"));
+  m_shadowManager = std::make_unique<qorShadowManager>(ReadSetting(*this, setting::kMaxDecaledShadows),
+                                                       ReadSetting(*this, setting::kMaxProjectedShadows));
   m_lightManager = std::make_unique<CLightManager>();
   if (!CreateDeviceObjects(m_device, this)) return false;
   if (m_level) CreateLevelDeviceObjects();
   m_deviceObjectsValid = true;
   return true;
-}
-
-uint32_t qorScene::ShadowSlotSetting(const char* key) {
-  uint32_t slots = ParseUInt(GetSetting(key), 0);
-  if (slots <= qorShadowManager::kMaxSlots) return slots;
-  LogMessage(m_console, "Engine: %s %s is more than %u, using %u", key, GetSetting(key).c_str(), qorShadowManager::kMaxSlots,
-             qorShadowManager::kMaxSlots);
-  return qorShadowManager::kMaxSlots;
 }
 
 void qorScene::CreateLevelDeviceObjects() {
@@ -172,9 +164,9 @@ bool qorScene::CreateDeviceObjects(IDirect3DDevice8* device, qorScene*) {
   ReleaseDeviceObjects();
   if (!device) return false;
   try {
-    m_stencilShadows = ParseBool(GetSetting("StencilShadows"), true);
-    m_motionBlur = ParseBool(GetSetting("MotionBlur"), false);
-    m_waterReflectCity = ParseBool(GetSetting("WaterReflectCity"), false);
+    m_stencilShadows = ReadSetting(*this, setting::kStencilShadows);
+    m_motionBlur = ReadSetting(*this, setting::kMotionBlur);
+    m_waterReflectCity = ReadSetting(*this, setting::kWaterReflectCity);
     LogMessage(m_console, "There is %uKb of video memory", device->GetAvailableTextureMem() / 1024);
     D3DSURFACE_DESC target = renderTargetDesc(device);
     m_viewport = {0, 0, target.Width, target.Height, 0.0f, 1.0f};
@@ -277,8 +269,8 @@ bool qorScene::CreatePostEffect(IDirect3DDevice8* device) {
 }
 
 void qorScene::CreateTempRenderTargets(IDirect3DDevice8* device) {
-  UINT width = ParseUInt(GetSetting("TempRSWidth"), 256);
-  UINT height = ParseUInt(GetSetting("TempRSHeight"), 256);
+  UINT width = static_cast<UINT>(ReadSetting(*this, setting::kTempRSWidth));
+  UINT height = static_cast<UINT>(ReadSetting(*this, setting::kTempRSHeight));
   D3DFORMAT colour = D3DFMT_UNKNOWN;
   if (m_postEffectTexture) {
     D3DSURFACE_DESC top{};
@@ -457,7 +449,7 @@ bool qorScene::ResetDevice() {
 }
 
 DWORD qorScene::GetVertexBufferUsage() const {
-  DWORD usage = ParseBool(GetSetting("DynamicVB"), true) ? D3DUSAGE_DYNAMIC : 0;
+  DWORD usage = ReadSetting(*this, setting::kDynamicVB) ? D3DUSAGE_DYNAMIC : 0;
   DWORD behaviour = m_creationParams.BehaviorFlags;
   if ((behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) && !(behaviour & D3DCREATE_HARDWARE_VERTEXPROCESSING))
     usage |= D3DUSAGE_SOFTWAREPROCESSING;
@@ -465,7 +457,7 @@ DWORD qorScene::GetVertexBufferUsage() const {
 }
 
 bool qorScene::IsOptimizedForCompatibility() const {
-  std::string value = GetSetting("OptimizeFor");
+  std::string value = ReadSetting(*this, setting::kOptimizeFor);
   for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return value == "compatibility";
 }

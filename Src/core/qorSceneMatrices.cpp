@@ -5,7 +5,7 @@
 #include "core/CLevel.h"
 #include "script/CScriptSystem.h"
 #include "core/MathHelpers.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "core/qorLibErrors.h"
 #include "core/qorScene.h"
@@ -41,7 +41,7 @@ void qorScene::SetFOVAndClipPlanes(float fov, float nearPlane, float farPlane) {
                                         : static_cast<float>(m_viewport.Width) / static_cast<float>(m_viewport.Height);
   float angle = fov * kDegreesToRadians;
   // Under water the fog ends the view, so the far plane follows the fog.
-  bool underWater = ParseBool(GetSetting("WaterRefl"), false) && IsCameraUnderWater() && !m_mirroredPass;
+  bool underWater = ReadSetting(*this, setting::kWaterRefl) && IsCameraUnderWater() && !m_mirroredPass;
   float backgroundFar = underWater ? m_fog.end + 1000.0f : farPlane;
   float shift = (farPlane - nearPlane) * (underWater ? 0.000002f : 0.000005f);
   m_backgroundProjection = perspective(angle, aspect, nearPlane, backgroundFar);

@@ -8,7 +8,7 @@
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 #include "core/HitInfo.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
@@ -65,7 +65,7 @@ int32_t qorScene::RenderFrame() {
   }
   m_passFlags = 3;
   ClearFrameLists();
-  bool wire = ParseBool(GetSetting("wire"), false);
+  bool wire = ReadSetting(*this, setting::kWire);
   m_device->SetRenderState(D3DRS_FILLMODE, wire ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
   int32_t count = 0;
   if (m_level) {
@@ -91,7 +91,7 @@ void qorScene::RenderShadowsAndLights() {
 
 int32_t qorScene::RenderWaterOffscreen(int32_t count) {
   qorWater* water = m_level->GetWater();
-  if (!ParseBool(GetSetting("WaterRefl"), false)) {
+  if (!ReadSetting(*this, setting::kWaterRefl)) {
     // Without reflections the water stands on the ground under the camera.
     HitInfo hit;
     Vec3 below = m_cameraPosition - Vec3(0.0f, kWaterProbeDepth, 0.0f);
@@ -196,8 +196,8 @@ void qorScene::DrawRecordedQuad(DWORD factor) {
   };
   D3DSURFACE_DESC texture{};
   m_postEffectTexture->GetLevelDesc(0, &texture);
-  float width = static_cast<float>(VideoSide("VideoWidth", 320, false));
-  float height = static_cast<float>(VideoSide("VideoHeight", 200, false));
+  float width = static_cast<float>(ReadSetting(*this, setting::kVideoWidth));
+  float height = static_cast<float>(ReadSetting(*this, setting::kVideoHeight));
   float textureWidth = static_cast<float>(texture.Width), textureHeight = static_cast<float>(texture.Height);
   float uMax = static_cast<float>(m_viewport.Width) / textureWidth;
   float vMax = static_cast<float>(m_viewport.Height) / textureHeight;
@@ -246,8 +246,8 @@ int32_t qorScene::Render(IDirect3DDevice8* device, qorScene*) {
   for (auto& buffer : m_dynamicVB) {
     if (buffer) buffer->RequestDiscard();
   }
-  CPMTemplate::SetCausticsEnabled(ParseBool(GetSetting("Caustics"), true));
-  bool waterRefl = ParseBool(GetSetting("WaterRefl"), false);
+  CPMTemplate::SetCausticsEnabled(ReadSetting(*this, setting::kCaustics));
+  bool waterRefl = ReadSetting(*this, setting::kWaterRefl);
   setProjection(device, this, m_backgroundProjection);
   int32_t count = 0;
   if (!(m_mirroredPass && !waterRefl)) {

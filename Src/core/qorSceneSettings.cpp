@@ -51,3 +51,10 @@ void qorScene::WriteSetting(const char* section, const char* name, const char* v
 }
 
 std::vector<std::string> qorScene::GetSettingNames() const { return m_settings.GetNames(); }
+
+bool qorScene::IsNewSettingReport(const std::string& name, const std::string& text) const {
+  std::string& reported = m_reportedSettings[name];
+  if (reported == text) return false;
+  reported = text;
+  return true;
+}

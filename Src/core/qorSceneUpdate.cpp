@@ -8,7 +8,7 @@
 #include "script/CScriptSystem.h"
 #include "core/CSoundManager.h"
 #include "core/ConsoleCommand.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
@@ -57,7 +57,7 @@ void qorScene::UpdateFreeFly() {
   yaw.RotationY(m_flyYaw);
   pitch.RotationX(m_flyPitch);
   Matrix4 rotation = yaw * pitch;
-  float speed = ParseFloat(GetSetting("FlySpeed"), 0.0f);
+  float speed = ReadSetting(*this, setting::kFlySpeed);
   // Any bit of Shift counts, not only the held bit.
   if (GetAsyncKeyState(VK_LSHIFT) || GetAsyncKeyState(VK_RSHIFT)) speed *= 10.0f;
   if (m_mouseButtons & kMouseMiddleHeld) m_flyPosition.y -= static_cast<float>(m_mouseDelta.y) * speed;
@@ -128,9 +128,8 @@ bool qorScene::OnCommand(qorScene*, int32_t id, void* data) {
 }
 
 bool qorScene::ToggleGravity() {
-  std::string setting = GetSetting("gravity");
-  bool on = setting.empty() ? true : ParseInt(setting, 1) != 0;
-  SetSetting("gravity", on ? "0" : "1");
+  bool on = ReadSetting(*this, setting::kGravity) != 0;
+  SetSetting(setting::kGravity.key, on ? "0" : "1");
   if (on) {
     LogMessage(m_console, "Gravity OFF");
     dWorldSetGravity(m_level->GetWorld(), 0, 0, 0);

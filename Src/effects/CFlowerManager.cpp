@@ -6,10 +6,10 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTerrainMesh.h"
+#include "core/EngineSettings.h"
 #include "core/MathHelpers.h"
 #include "core/Matrix3.h"
 #include "core/Matrix4.h"
-#include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
 #include "core/qorScene.h"
@@ -125,7 +125,7 @@ bool CFlowerManager::Init(IDirect3DDevice8* device, qorScene* scene) {
     return false;
   }
   const std::string cache = CacheFileName(level->GetName());
-  m_drawFlowers = ParseBool(scene->GetSetting("DrawFlowers"), false);
+  m_drawFlowers = ReadSetting(*scene, setting::kDrawFlowers);
   if (m_drawFlowers && !LoadCache(cache)) {
     Generate(*mesh);
     SaveCache(cache);
@@ -173,7 +173,7 @@ bool CFlowerManager::SaveCache(const std::string& fileName) const {
 bool CFlowerManager::Update(qorScene* scene) {
   if (++m_updateCounter >= kUpdatesPerSettingRead) {
     m_updateCounter = 0;
-    m_drawFlowers = ParseBool(scene->GetSetting("DrawFlowers"), true);
+    m_drawFlowers = ReadSetting(*scene, setting::kDrawFlowersLater);
   }
   for (int32_t index : m_visible)
     if (static_cast<size_t>(index) < m_clusters.size()) Sway(m_clusters[index]);

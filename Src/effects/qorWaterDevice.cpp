@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
 #include "effects/MakeDuDvFromHeightMap.h"
@@ -81,7 +81,7 @@ bool qorWater::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
     ReleaseDeviceObjects();
     return false;
   }
-  if (ParseBool(scene->GetSetting("EMBM"), true)) LoadBumpFrames(device, scene);
+  if (ReadSetting(*scene, setting::kEMBM)) LoadBumpFrames(device, scene);
   scene->LoadTexture(".\\Textures\\", "water\\ocean", -1);
   scene->LoadTexture(".\\Textures\\", "water\\foam", -1);
   m_phase = 0;
@@ -115,7 +115,7 @@ bool qorWater::CreateTargets(IDirect3DDevice8* device, qorScene* scene) {
   m_targetWidth = desc.Width;
   m_targetHeight = desc.Height;
   std::vector<IDirect3DTexture8**> targets = {&m_reflection, &m_refraction, &m_skyReflection};
-  if (ParseBool(scene->GetSetting("WaterBlur"), false)) targets.push_back(&m_blurredReflection);
+  if (ReadSetting(*scene, setting::kWaterBlur)) targets.push_back(&m_blurredReflection);
   for (IDirect3DTexture8** target : targets) {
     if (FAILED(device->CreateTexture(width, height, 1, usage, format, D3DPOOL_DEFAULT, target))) return false;
   }
@@ -131,7 +131,7 @@ void qorWater::LoadBumpFrames(IDirect3DDevice8* device, qorScene* scene) {
     if (!m_bumpFrames[frame]) {
       // The card cannot take the slopes: the plain pass draws the water for the rest of the run.
       for (IDirect3DTexture8*& made : m_bumpFrames) ReleaseInterface(made);
-      scene->SetSetting("EMBM", "false");
+      scene->SetSetting(setting::kEMBM.key, "false");
       return;
     }
   }

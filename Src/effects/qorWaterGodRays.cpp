@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
@@ -53,7 +53,7 @@ IDirect3DTexture8* qorWater::CausticFrame(IDirect3DDevice8* device, qorScene* sc
 
 int32_t qorWater::RenderGodRays(IDirect3DDevice8* device, qorScene* scene) {
   if (!m_underWater || scene->IsMirroredPass() || scene->IsRefractionPass()) return 0;
-  float density = ParseFloat(scene->GetSetting("GodRays"), 0.0f);
+  float density = ReadSetting(*scene, setting::kGodRays);
   if (!(density > 0.0f)) return 0;
   DWORD cull = 0, fogColour = 0, fogEnd = 0;
   device->GetRenderState(D3DRS_CULLMODE, &cull);

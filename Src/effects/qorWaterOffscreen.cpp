@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/CFrustum.h"
+#include "core/EngineSettings.h"
 #include "core/Matrix4.h"
-#include "core/ParseValue.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
 #include "effects/WaterRenderStates.h"
@@ -58,7 +58,7 @@ void endClipping(IDirect3DDevice8* device, qorScene* scene) {
 
 int32_t qorWater::RenderOffscreenPass(IDirect3DDevice8* device, qorScene* scene) {
   if (!m_reflection || !m_refraction || !m_skyReflection) return 0;
-  if (ParseBool(scene->GetSetting("WaterRefl"), false)) {
+  if (ReadSetting(*scene, setting::kWaterRefl)) {
     m_phase = (m_phase - 1) & 1;
     if (m_underWater) return 0;
     if (m_phase == 0) {

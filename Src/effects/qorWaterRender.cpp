@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/CFrustum.h"
+#include "core/EngineSettings.h"
 #include "core/Matrix4.h"
-#include "core/ParseValue.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
@@ -151,7 +151,7 @@ struct qorWater::Pass {
 int32_t qorWater::Render(IDirect3DDevice8* device, qorScene* scene) {
   if (scene->IsMirroredPass() || scene->IsRefractionPass() || !m_ocean) return 0;
   if (!CreateSurfaceBuffers(device, scene)) return 0;
-  bool embm = ParseBool(scene->GetSetting("EMBM"), true);
+  bool embm = ReadSetting(*scene, setting::kEMBM);
   const Vec3& camera = scene->GetCameraPosition();
   m_underWater = IsRenderable() && camera.y < GetHeight(camera);
   scene->ApplyTransforms(device);

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/CLevel.h"
+#include "core/EngineSettings.h"
 #include "core/MathHelpers.h"
 #include "core/Matrix4.h"
-#include "core/ParseValue.h"
 #include "core/qorScene.h"
 #include "effects/CPlanetMesh.h"
 #include "effects/CStarDome.h"
@@ -98,9 +98,7 @@ bool tlSkyDome::ReleaseDeviceObjects() {
 
 bool tlSkyDome::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   ReleaseDeviceObjects();
-  // A time speed that is no number would stop the clock for good.
-  float speed = float(std::atof(scene->GetSetting("TimeSpeed").c_str()));
-  m_timeSpeed = std::isfinite(speed) ? speed : 0.0f;
+  m_timeSpeed = ReadSetting(*scene, setting::kTimeSpeed);
   m_terminator = std::make_unique<CTexture>(".\\textures\\planets\\", "term", 1);
   if (m_terminator->IsEmpty() || !m_terminator->Create(device)) m_terminator.reset();
   if (!CreateDome(device, scene)) {
@@ -130,7 +128,7 @@ bool tlSkyDome::CreateDome(IDirect3DDevice8* device, qorScene* scene) {
   std::vector<DomeVertex> vertices(positions.size());
   for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = {positions[i], 0u};
   // The water reflects the sky from below the horizon too.
-  if (ParseBool(scene->GetSetting("WaterRefl"), false) && vertices.size() >= 64)
+  if (ReadSetting(*scene, setting::kWaterRefl) && vertices.size() >= 64)
     for (size_t i = vertices.size() - 64; i < vertices.size(); ++i) vertices[i].position.y -= 100.0f;
   m_worker.SetDirections(positions);
   m_vertexBuffer = CreateStaticVertexBuffer(device, scene, kTag, vertices, kDomeFvf, 0);

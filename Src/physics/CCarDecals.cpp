@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "core/CLevel.h"
+#include "core/EngineSettings.h"
 #include "core/MathHelpers.h"
-#include "core/ParseValue.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "render/CDecalShadow.h"
@@ -64,7 +64,7 @@ bool CCar::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   if (!m_coneFootprint) m_coneFootprint = std::make_unique<DecalFootprint>();
   std::snprintf(name, sizeof name, "lightcone#%d", number);
   m_lightCone = MakeDecal(device, scene, *m_coneFootprint, name, "sprite\\lightcone", "lightcone");
-  if (ParseInt(scene->GetSetting("MaxDecaledShadows"), 0) <= 0) {
+  if (ReadSetting(*scene, setting::kMaxDecaledShadows) == 0) {
     if (!m_shadowFootprint) m_shadowFootprint = std::make_unique<DecalFootprint>();
     std::snprintf(name, sizeof name, "carshadow#%d", number);
     m_carShadow = MakeDecal(device, scene, *m_shadowFootprint, name, "shadow\\car", "carshadow");

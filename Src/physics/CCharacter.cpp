@@ -6,9 +6,9 @@
 
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/EngineSettings.h"
 #include "core/HitInfo.h"
 #include "core/MathHelpers.h"
-#include "core/ParseValue.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
 #include "physics/CRigidBody.h"
@@ -94,7 +94,7 @@ bool CCharacter::InitialUpdate(qorScene* scene, CLevel* level) {
   if (CScriptSystem* host = scene ? scene->GetScriptSystem() : nullptr)
     host->CallEvent("character_InitialUpdate", {ObjectToHandle(this), model ? model->GetModelName().c_str() : ""});
   if (model) model->SetUseStaticBuffers(false);
-  if (scene && ParseInt(scene->GetSetting("MaxDecaledShadows"), 0) <= 0) {
+  if (scene && ReadSetting(*scene, setting::kMaxDecaledShadows) == 0) {
     scene->LoadTexture(".\\Textures\\", "Shadow\\character", -1);
     blobShadow = scene->FindTexture("Shadow\\character");
   }

@@ -6,9 +6,9 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CommandRecord.h"
+#include "core/EngineSettings.h"
 #include "core/HitInfo.h"
 #include "core/MathHelpers.h"
-#include "core/ParseValue.h"
 #include "core/Quaternion.h"
 #include "core/qorScene.h"
 #include "physics/CCar.h"
@@ -150,7 +150,7 @@ bool CTrafficManager::Update(qorScene* scene) {
   const Vec3 camera = scene->GetCameraPosition();
   const Matrix4& cameraMatrix = scene->GetMatrix(qorScene::kMatrixCamera);
   const Vec3 view = Vec3(cameraMatrix.m[2][0], 0.0f, cameraMatrix.m[2][2]).Normalized();
-  int32_t limit = static_cast<int32_t>(ParseFloat(scene->GetSetting("TrafficDensity"), 0.0f));
+  int32_t limit = static_cast<int32_t>(ReadSetting(*scene, setting::kTrafficDensity));
   if (std::fmod(scene->GetSkyDome()->GetTime(), 24.0f) < 5.0f) limit /= 2;
   const Counts counts = CountActive();
   for (PoolEntry& entry : m_pool) {

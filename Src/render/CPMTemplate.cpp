@@ -9,9 +9,9 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/EngineSettings.h"
 #include "core/ErrorReport.h"
 #include "core/Matrix3.h"
-#include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/StringUtil.h"
 #include "core/TransparentQueue.h"
@@ -112,7 +112,7 @@ bool CPMTemplate::ComputeBounds(qorScene*) {
 
 bool CPMTemplate::LoadMaterials(CLevel* level, qorScene* scene) {
   if (!m_materials.empty()) {
-    bool bumpMapping = ParseBool(scene->GetSetting("BumpMapping"), true);
+    bool bumpMapping = ReadSetting(*scene, setting::kBumpMapping);
     m_textureNames.assign(m_materials.size(), std::string());
     std::string directory = (level ? level->GetFileName() : std::string()) + "Textures\\";
     for (uint32_t i = 0; i < m_materials.size(); ++i) LoadLevelMaterial(level, scene, i, directory, bumpMapping);
@@ -220,7 +220,7 @@ bool CPMTemplate::CreateDeviceObjects(IDirect3DDevice8*, qorScene* scene) {
 }
 
 void CPMTemplate::ResolveBatchMaterials(qorScene* scene, CLevel* level) {
-  bool environmentMapping = ParseBool(scene->GetSetting("EnvMapping"), true);
+  bool environmentMapping = ReadSetting(*scene, setting::kEnvMapping);
   for (PMBatch& batch : m_batches) {
     if (batch.key == PMBatch::kUnfilled) continue;
     batch.environment = nullptr;

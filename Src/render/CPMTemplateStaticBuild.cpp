@@ -7,7 +7,7 @@
 
 #include "core/CConsole.h"
 #include "core/CTemplateObject.h"
-#include "core/ParseValue.h"
+#include "core/EngineSettings.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "render/CPMTemplate.h"
@@ -47,7 +47,7 @@ void CPMTemplate::ReleaseStaticBuffers() {
 bool CPMTemplate::BuildStaticBuffers(IDirect3DDevice8* device, qorScene* scene, CTemplateObject* object) {
   // A rebuild starts from nothing: the old buffers would otherwise be leaked.
   ReleaseStaticBuffers();
-  if (!ParseBool(scene->GetSetting("BumpMapping"), true)) m_bump = false;
+  if (!ReadSetting(*scene, setting::kBumpMapping)) m_bump = false;
   if (!object->HasDeviceDataFor(this)) return false;
   std::vector<std::vector<BumpVertex>> variants(m_positions.size());
   std::vector<uint32_t> cornerVariant(m_triangles.size() * 3);

@@ -1,11 +1,13 @@
 #include "render/VertexShaderLoading.h"
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/CConsole.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
+#include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3dx/D3DXShader.h"
 
 namespace {
@@ -38,7 +40,7 @@ std::vector<char> readWhole(const char* path) {
   return bytes;
 }
 
-// Whole tokens ending with the end token; anything else would be read past its end.
+// Whole tokens ending with the end token: one program and nothing after it.
 bool isProgram(const std::vector<char>& bytes) {
   if (bytes.size() < 2 * sizeof(DWORD) || bytes.size() % sizeof(DWORD) != 0) return false;
   DWORD last = 0;
@@ -52,6 +54,12 @@ std::vector<DWORD> asTokens(const std::vector<char>& bytes) {
   return tokens;
 }
 
+// Read no further than the tokens there are: a comment's length may reach over the end token.
+HRESULT createVertexShader(IDirect3DDevice8* device, std::span<const DWORD> declaration,
+                           std::span<const DWORD> function, DWORD* handle) {
+  return d3d8::CreateVertexShaderFromTokens(device, declaration.data(), declaration.size(), function.data(),
+                                            function.size(), handle);
+}
 
 struct ShaderSlot {
   DWORD handle = kNoShader;
@@ -71,14 +79,14 @@ DWORD createShader(IDirect3DDevice8* device, GameShader shader) {
 
 }  // namespace
 
-HRESULT CreateShaderFromFile(IDirect3DDevice8* device, const char* path, const DWORD* declaration, DWORD usage,
-                             int32_t kind, DWORD* handle) {
+HRESULT CreateShaderFromFile(IDirect3DDevice8* device, const char* path, std::span<const DWORD> declaration,
+                             DWORD usage, int32_t kind, DWORD* handle) {
   HRESULT result = E_FAIL;
   try {
     std::vector<char> bytes = readWhole(path);
     if (isProgram(bytes)) {
       std::vector<DWORD> tokens = asTokens(bytes);
-      result = kind == 0 ? device->CreateVertexShader(declaration, tokens.data(), handle, usage)
+      result = kind == 0 ? createVertexShader(device, declaration, tokens, handle)
                          : device->CreatePixelShader(tokens.data(), handle);
     }
   } catch (...) {
@@ -90,13 +98,14 @@ HRESULT CreateShaderFromFile(IDirect3DDevice8* device, const char* path, const D
   return E_FAIL;
 }
 
-HRESULT AssembleShaderFromFile(IDirect3DDevice8* device, const char* path, const DWORD* declaration,
+HRESULT AssembleShaderFromFile(IDirect3DDevice8* device, const char* path, std::span<const DWORD> declaration,
                                DWORD* handle) {
   std::vector<char> text = readWhole(path);
   LPD3DXBUFFER code = nullptr;
   HRESULT result = D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), 0, nullptr, &code, nullptr);
   if (FAILED(result)) return result;
-  result = device->CreateVertexShader(declaration, static_cast<const DWORD*>(code->GetBufferPointer()), handle, 0);
+  const auto* tokens = static_cast<const DWORD*>(code->GetBufferPointer());
+  result = createVertexShader(device, declaration, {tokens, code->GetBufferSize() / sizeof(DWORD)}, handle);
   code->Release();
   return result;
 }

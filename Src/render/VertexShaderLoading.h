@@ -4,6 +4,7 @@
 // use. Each handle is made at the first use on a device and kept until the scene releases its
 // device objects, when the shaders are deleted so that a new device gets its own.
 #include <cstdint>
+#include <span>
 
 #include "platform/d3d8/d3d8.h"
 
@@ -12,10 +13,10 @@ constexpr DWORD kNoShader = 0xFFFFFFFF;
 // Kind 0 makes a vertex shader over the declaration, kind 1 a pixel shader. D3D_OK, or E_FAIL
 // with the line "Failed to create shader: hr = 0x%x '%s'" when the file is missing, empty or no
 // shader program, or the device refuses it.
-HRESULT CreateShaderFromFile(IDirect3DDevice8* device, const char* path, const DWORD* declaration, DWORD usage,
-                             int32_t kind, DWORD* handle);
+HRESULT CreateShaderFromFile(IDirect3DDevice8* device, const char* path, std::span<const DWORD> declaration,
+                             DWORD usage, int32_t kind, DWORD* handle);
 // Assembles the text into a vertex shader over the declaration; the failing result, unlogged.
-HRESULT AssembleShaderFromFile(IDirect3DDevice8* device, const char* path, const DWORD* declaration,
+HRESULT AssembleShaderFromFile(IDirect3DDevice8* device, const char* path, std::span<const DWORD> declaration,
                                DWORD* handle);
 
 // New shaders on the device, or kNoShader.

@@ -8,9 +8,9 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/EngineSettings.h"
 #include "core/ErrorReport.h"
 #include "core/MathHelpers.h"
-#include "core/ParseValue.h"
 #include "core/Quaternion.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/DeviceHelpers.h"
@@ -323,8 +323,8 @@ bool qorShadowManager::Update(qorScene* scene) {
     return true;
   }
   m_frameCounter = 0;
-  m_blurDecaled = ParseBool(scene->GetSetting("BlurDecaledShadows"), false);
-  m_blurProjected = ParseBool(scene->GetSetting("BlurProjectedShadows"), false);
+  m_blurDecaled = ReadSetting(*scene, setting::kBlurDecaledShadows);
+  m_blurProjected = ReadSetting(*scene, setting::kBlurProjectedShadows);
   return true;
 }
 

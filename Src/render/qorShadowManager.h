@@ -22,9 +22,6 @@ class qorShadowManager : public CSceneObject {
  public:
   enum ShadowType : int32_t { kDecalShadow = 0, kProjectedShadow = 1 };
   static constexpr int kBlurPasses = 8;
-  // Every slot holds a texture and is rendered every frame: more than this many shadows of a
-  // kind would cost more than they show.
-  static constexpr uint32_t kMaxSlots = 64;
 
   struct ShadowRecord {
     int32_t index = -1;

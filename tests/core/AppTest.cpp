@@ -9,6 +9,7 @@
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/EngineSettings.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
 #include "platform/d3d8/D3D8Extensions.h"
@@ -153,9 +154,10 @@ TEST_F(AppTest, AScreenSizeOutOfRangeGivesAUsableWindowAndSaysSo) {
     LONG clientWidth, clientHeight;
     const char* logged;
   } kCases[] = {
-      {"abc", "600", 640, 600, "Engine: ScreenWidth 0 is out of range, using 640"},
-      {"-800", "-600", 640, 480, "Engine: ScreenHeight -600 is out of range, using 480"},
-      {"100000", "100000", LONG(desktop.Width), LONG(desktop.Height), "Engine: ScreenWidth 100000 is out of range"},
+      {"abc", "600", 640, 600, "Settings: ScreenWidth \"abc\" is no number, using 640"},
+      {"-800", "-600", 640, 480, "Settings: ScreenHeight \"-600\" is out of range, using 480"},
+      {"100000", "100000", LONG(desktop.Width), LONG(desktop.Height),
+       "Settings: ScreenWidth \"100000\" is out of range"},
   };
   for (const auto& entry : kCases) {
     WriteFile("Config.ini", std::string("[OPTIONS]\nScreenWidth=") + entry.width + "\nScreenHeight=" + entry.height + "\n");
@@ -180,12 +182,13 @@ TEST_F(AppTest, ShadowSlotCountsAreBoundedToWhatTheShadowManagerUses) {
   std::filesystem::copy_file(QOR_FIXTURES_DIR "/repro/config-max-decaled-shadows-minus-one.ini", "Config.ini");
   Create();
   ASSERT_NE(Scene().GetShadowManager(), nullptr);
-  EXPECT_EQ(Scene().GetShadowManager()->GetDecalSlots().size(), qorShadowManager::kMaxSlots);
-  EXPECT_EQ(Count("Engine: MaxDecaledShadows -1 is more than 64, using 64"), 1);
+  // As the cars and characters read it too: none, so they draw their own.
+  EXPECT_TRUE(Scene().GetShadowManager()->GetDecalSlots().empty());
+  EXPECT_EQ(Count("Settings: MaxDecaledShadows \"-1\" is out of range, using 0"), 1);
   Scene().SetSetting("MaxProjectedShadows", "100000000");
   ASSERT_TRUE(Scene().CreateDeviceObjectsAll());
-  EXPECT_EQ(Scene().GetShadowManager()->GetProjectedSlots().size(), qorShadowManager::kMaxSlots);
-  EXPECT_EQ(Scene().GetShadowManager()->GetDecalSlots().size(), qorShadowManager::kMaxSlots);
+  EXPECT_EQ(Scene().GetShadowManager()->GetProjectedSlots().size(), uint32_t(setting::kMaxProjectedShadows.highest));
+  EXPECT_TRUE(Scene().GetShadowManager()->GetDecalSlots().empty());
 }
 
 TEST_F(AppTest, FramesArePacedToThirtyASecondWithTheOvershootCarriedOver) {

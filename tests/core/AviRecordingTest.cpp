@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <filesystem>
 
 #include "AviTestUtil.h"
@@ -151,8 +150,8 @@ TEST_F(AviRecording, TheFrameSizeIsBoundedToTheCaptureSurface) {
     EXPECT_EQ(header.biWidth, entry.frameWidth) << entry.width;
     EXPECT_EQ(header.biHeight, entry.frameHeight) << entry.height;
     EXPECT_EQ(header.biSizeImage, entry.frameHeight * ((entry.frameWidth * 3 + 3) / 4 * 4)) << entry.width;
-    EXPECT_TRUE(Logged(std::string("Recording AVI: VideoWidth ") + std::to_string(std::atoi(entry.width)) +
-                       " is out of range, using " + std::to_string(entry.frameWidth)));
+    EXPECT_TRUE(Logged(std::string("Settings: VideoWidth \"") + entry.width + "\" is out of range, using " +
+                       std::to_string(entry.frameWidth)));
     scene.GrabAviFrame(device);
     scene.ToggleAviRecording(false);
   }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/ConsoleCommand.h"
+#include "core/EngineSettings.h"
 #include "SceneObjectTestUtil.h"
 #include "SceneTestUtil.h"
 
@@ -164,6 +166,23 @@ TEST_F(SceneUpdate, FreeFlyStartsAtTheCameraAndTurnsWithTheRightButton) {
   EXPECT_NEAR(scene->GetMatrix(qorScene::kMatrixView).m[3][0], expected.m[3][0], 1e-4f);
   EXPECT_FALSE(scene->ToggleFreeFly());
   EXPECT_EQ(Log().back(), "Free fly disabled");
+}
+
+// FlySpeed is the player's text: NaN once put the camera nowhere, and infinity at the end of the
+// world, at the first mouse movement.
+TEST_F(SceneUpdate, FreeFlyKeepsTheCameraInTheWorldWhateverFlySpeedSays) {
+  for (const char* speed : {"nan", "inf", "1e999", "-1e999", "fast", ""}) {
+    scene->SetSetting("FlySpeed", speed);
+    scene->SetMatrix(qorScene::kMatrixView, Matrix4());
+    ASSERT_TRUE(scene->ToggleFreeFly());
+    scene->SetMouseButtons(kMouseMiddleHeld);
+    scene->SetMouseDelta({0, -3});
+    scene->Update(scene.get());
+    const Vec3& camera = scene->GetCameraPosition();
+    EXPECT_TRUE(std::isfinite(camera.x) && std::isfinite(camera.y) && std::isfinite(camera.z)) << speed;
+    EXPECT_LE(std::fabs(camera.y), 3 * setting::kFlySpeed.highest + 1.0f) << speed;
+    EXPECT_FALSE(scene->ToggleFreeFly());
+  }
 }
 
 }  // namespace

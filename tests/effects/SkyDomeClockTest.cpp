@@ -67,11 +67,13 @@ TEST_F(SkyDomeClock, HoursThatAreNoNumberAreRefusedAndHugeOnesWrap) {
   EXPECT_FLOAT_EQ(sky->GetBaseTime(), std::fmod(1e30f, 24.0f));
 }
 
+// More than a day a pass comes round to the same hour: a speed is a day at most, either way.
 TEST_F(SkyDomeClock, ATimeSpeedSettingThatIsNoNumberStopsNothingForGood) {
   const struct {
     const char* setting;
     float speed;
-  } kCases[] = {{"nan", 0.0f}, {"inf", 0.0f}, {"", 0.0f}, {"abc", 0.0f}, {"0.25", 0.25f}, {"1e30", 1e30f}};
+  } kCases[] = {{"nan", 0.0f},    {"inf", 24.0f},  {"", 0.0f},        {"abc", 0.0f},
+                {"0.25", 0.25f}, {"1e30", 24.0f}, {"-1e30", -24.0f}};
   MakeSky(12.0f, 0.0f);
   for (const auto& c : kCases) {
     scene->SetSetting("TimeSpeed", c.setting);

@@ -171,6 +171,35 @@ TEST_F(TrafficTest, ThePoolComesFromTheHookAndLetsDestroyedMembersGo) {
 }
 
 
+// The density is the player's text. One no int holds used to reach a conversion with no defined
+// result (on this machine the lowest int, so nobody ever came out); it keeps the whole pool now.
+TEST_F(TrafficTest, ADensityNoIntHoldsLetsThePoolOutAndNoNumberKeepsItIn) {
+  std::unique_ptr<CPMTemplate> walker = BoxModel("walker", Cube(40));
+  game->hookTemplate = walker.get();
+  game->SetTestPlayer(Character(-50000, -50000));
+  auto* network = Enter(new CRoadNetwork);
+  network->AddSegment(network->AddJunction(Vec3(-20000, 0, 0)), network->AddJunction(Vec3(40000, 0, 0)), 1000);
+  auto* traffic = new CTrafficManager;
+  traffic->SetRoadNetwork(network);
+  traffic->AddMemberKind({3, "walker", "", {}});
+  traffic->InitialUpdate(&scene, level.get());
+  level->QueueObject(traffic, true);
+  level->ProcessPendingObjects(&scene);
+  ASSERT_EQ(traffic->GetPool().size(), 3u);
+  scene.LookAt(Vec3(0, 1000, 0), Vec3(1000, 1000, 0), 0);
+  auto activeAfterAWhile = [&](const char* density) {
+    scene.SetSetting("TrafficDensity", density);
+    for (int frame = 0; frame < 100; ++frame) traffic->Update(&scene);
+    int active = 0;
+    for (const auto& entry : traffic->GetPool()) active += entry.object.Get()->IsRenderable();
+    return active;
+  };
+  crt::srand(7);
+  for (const char* none : {"nan", "-inf", "many", "-1e10"}) EXPECT_EQ(activeAfterAWhile(none), 0) << none;
+  EXPECT_GT(activeAfterAWhile("1e10"), 0);
+}
+
+
 // A straight road along x in segments of 10000; the camera drives down it faster than the
 // traffic, so that members fall behind, are hidden and come back ahead.
 TEST_F(TrafficTest, OnARoadTheDensityHoldsAndMembersComeAheadAndGoBehind) {

@@ -9,7 +9,10 @@
 
 namespace {
 
-const std::string kDot3Failed = "Failed to create shader: hr = 0x80004005 'shaders\\dot3_directional.vso'";
+// The loader's own refusal; the device names its own result.
+std::string Dot3Failed(const char* result = "0x80004005") {
+  return std::string("Failed to create shader: hr = ") + result + " 'shaders\\dot3_directional.vso'";
+}
 
 // The 80-byte vertex of the bump path.
 struct BumpVertex {
@@ -89,20 +92,24 @@ TEST_F(VertexShaderLoading, ACompiledShaderThatIsNoProgramFailsOncePerDevice) {
     const char* what;
     const char* bytes;  // null: no file
     size_t length;
+    const char* result = "0x80004005";
   } cases[] = {
       {"no file", nullptr, 0},
       {"an empty file", "", 0},
       {"a cut token", program.data(), program.size() - 2},
       {"no end token", program.data(), program.size() - 4},
+      // vs.1.1, then a comment of one token that takes the end token into it: the device finds
+      // no end within the file.
+      {"a comment over the end token", "\x01\x01\xFE\xFF\xFE\xFF\x01\x00\xFF\xFF\x00\x00", 12, "0x8876086c"},
   };
-  long failures = 0;
   for (const Case& c : cases) {
+    const long before = Count(Dot3Failed(c.result));
     std::filesystem::remove("shaders/dot3_directional.vso");
     if (c.bytes) WriteFile("shaders/dot3_directional.vso", std::string(c.bytes, c.length));
     scene->ReleaseAll();
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
     for (int use = 0; use < 3; ++use) EXPECT_EQ(GetGameShader(device, GameShader::kDot3), kNoShader) << c.what;
-    EXPECT_EQ(Count(kDot3Failed), ++failures) << c.what;
+    EXPECT_EQ(Count(Dot3Failed(c.result)), before + 1) << c.what;
   }
 }
 
@@ -125,7 +132,7 @@ TEST_F(VertexShaderLoading, AResetMakesTheShadersAgainFromTheirFiles) {
   std::filesystem::remove("shaders/dot3_directional.vso");
   ResetDevice();
   EXPECT_EQ(GetGameShader(device, GameShader::kDot3), kNoShader);
-  EXPECT_EQ(Count(kDot3Failed), 1);
+  EXPECT_EQ(Count(Dot3Failed()), 1);
   WriteFile("shaders/dot3_directional.vso", CompiledDot3());
   ResetDevice();
   DWORD shader = GetGameShader(device, GameShader::kDot3);

@@ -53,11 +53,17 @@ uint32_t atohex(const char* text) {
   return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 
-double atof(const char* text) {
+double atof(const char* text) { return strtod(text, nullptr); }
+
+double strtod(const char* text, const char** end) {
+  if (end) *end = text;
   if (!text) return 0.0;
   // strtod follows the process locale; the engine always runs in "C".
   static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  return strtod_l(text, nullptr, cLocale);
+  char* stop = nullptr;
+  double value = strtod_l(text, &stop, cLocale);
+  if (end) *end = stop;
+  return value;
 }
 
 }  // namespace crt

@@ -15,5 +15,7 @@ int32_t atoi(const char* text);
 uint32_t atohex(const char* text);
 // atof in the "C" locale.
 double atof(const char* text);
+// strtod in the "C" locale: the number, and where its text ends (text itself when there is none).
+double strtod(const char* text, const char** end);
 
 }  // namespace crt

@@ -1,0 +1,146 @@
+// The engine's settings read through their one table: a number the player garbled reads as the
+// setting's default or the nearest value of its range, and says so once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "TempDirectory.h"
+#include "core/CConsole.h"
+#include "core/EngineSettings.h"
+#include "core/qorScene.h"
+
+namespace {
+
+class EngineSettingsTest : public InTempDirectory {
+ protected:
+  long Count(const std::string& line) {
+    const auto& lines = scene.GetConsole()->GetLines();
+    return std::count(lines.begin(), lines.end(), line);
+  }
+  // Lines that name this text of this key, as the log keeps it: printable characters only.
+  long Mentions(const char* key, const std::string& text) {
+    std::string named = std::string(key) + " \"";
+    for (char c : text)
+      if (c >= 32 && c <= 125) named += c;
+    named += '"';
+    const auto& lines = scene.GetConsole()->GetLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(named) != std::string::npos; });
+  }
+  qorScene scene;
+};
+
+using Numeric = std::variant<IntSetting, FloatSetting>;
+const Numeric kNumbers[] = {
+    setting::kScreenWidth,      setting::kScreenHeight,     setting::kTempRSWidth,     setting::kTempRSHeight,
+    setting::kFlySpeed,         setting::kGravity,          setting::kVideoWidth,      setting::kVideoHeight,
+    setting::kVideoBrightness,  setting::kVideoContrast,    setting::kMaxDecaledShadows, setting::kMaxProjectedShadows,
+    setting::kGodRays,          setting::kTimeSpeed,        setting::kTrafficDensity,
+};
+// As the player may leave them; the log drops the unprintable bytes.
+const char* const kBadTexts[] = {"nan", "inf", "1e999", "-1e999", "text", "", "\x01\xFE\x80garbage\x7F"};
+
+TEST_F(EngineSettingsTest, EveryBadNumberReadsAsTheDefaultOrAValueInRangeWithOneLine) {
+  for (const Numeric& numeric : kNumbers) {
+    std::visit(
+        [&](const auto& entry) {
+          ASSERT_LE(entry.lowest, entry.fallback) << entry.key;
+          ASSERT_LE(entry.fallback, entry.highest) << entry.key;
+          for (const std::string text : kBadTexts) {
+            SCOPED_TRACE(std::string(entry.key) + "=" + text);
+            scene.SetSetting(entry.key, text);
+            const double read = ReadSetting(scene, entry);
+            EXPECT_TRUE(std::isfinite(read));
+            EXPECT_GE(read, entry.lowest);
+            EXPECT_LE(read, entry.highest);
+            // Integers take "nan" for text.
+            if (text.empty() || (text == "nan" && std::is_same_v<decltype(entry), const FloatSetting&>)) {
+              EXPECT_EQ(read, entry.fallback);
+            }
+            EXPECT_EQ(Mentions(entry.key, text), text.empty() ? 0 : 1);
+          }
+        },
+        numeric);
+  }
+}
+
+TEST_F(EngineSettingsTest, ANumberReadsTheWayItsReaderReadsItThenKeepsToItsRange) {
+  const struct {
+    Numeric entry;
+    const char* text;
+    double read;
+    const char* line;  // null: none
+  } cases[] = {
+      {setting::kScreenWidth, "1024", 1024, nullptr},
+      {setting::kScreenWidth, "", 800, nullptr},
+      {setting::kScreenWidth, "abc", 640, "Settings: ScreenWidth \"abc\" is no number, using 640"},
+      {setting::kScreenWidth, "1e999", 640, "Settings: ScreenWidth \"1e999\" is no number, using 640"},
+      {setting::kScreenHeight, "99999999999", 32768,
+       "Settings: ScreenHeight \"99999999999\" is out of range, using 32768"},
+      {setting::kTempRSWidth, "0", 1, "Settings: TempRSWidth \"0\" is out of range, using 1"},
+      {setting::kMaxDecaledShadows, "-1", 0, "Settings: MaxDecaledShadows \"-1\" is out of range, using 0"},
+      {setting::kMaxProjectedShadows, "100000000", 64,
+       "Settings: MaxProjectedShadows \"100000000\" is out of range, using 64"},
+      {setting::kGravity, "", 1, nullptr},
+      {setting::kGravity, "0", 0, nullptr},
+      {setting::kVideoWidth, "1e999", 1, "Settings: VideoWidth \"1e999\" is no number, using 1"},
+      {setting::kVideoHeight, " 240 ", 240, nullptr},
+      {setting::kFlySpeed, "400", 400, nullptr},
+      {setting::kFlySpeed, "nan", 0, "Settings: FlySpeed \"nan\" is no number, using 0"},
+      {setting::kFlySpeed, "-inf", 0, "Settings: FlySpeed \"-inf\" is out of range, using 0"},
+      {setting::kTrafficDensity, "1e10", 10000, "Settings: TrafficDensity \"1e10\" is out of range, using 10000"},
+      {setting::kGodRays, "inf", 2, "Settings: GodRays \"inf\" is out of range, using 2"},
+      {setting::kGodRays, ".5", 0.5, nullptr},
+      {setting::kGodRays, "1.5 rays", 1.5, "Settings: GodRays \"1.5 rays\" is no number, using 1.5"},
+      {setting::kTimeSpeed, "-1e999", -24, "Settings: TimeSpeed \"-1e999\" is out of range, using -24"},
+      {setting::kVideoContrast, "much", 0, "Settings: VideoContrast \"much\" is no number, using 0"},
+  };
+  for (const auto& c : cases) {
+    std::visit(
+        [&](const auto& entry) {
+          SCOPED_TRACE(std::string(entry.key) + "=" + c.text);
+          scene.SetSetting(entry.key, c.text);
+          EXPECT_EQ(ReadSetting(scene, entry), c.read);
+          if (c.line) {
+            EXPECT_EQ(Count(c.line), 1);
+          }
+          EXPECT_EQ(Mentions(entry.key, c.text), c.line ? 1 : 0);
+        },
+        c.entry);
+  }
+  // Every 32-bit value is a colour; text with no digits reads 0, as the parser reads it.
+  scene.SetSetting(setting::kConsoleCorners[0].key, "FF00FF00");
+  EXPECT_EQ(ReadSetting(scene, setting::kConsoleCorners[0]), 0xFF00FF00u);
+  scene.SetSetting(setting::kConsoleCorners[1].key, "purple");
+  EXPECT_EQ(ReadSetting(scene, setting::kConsoleCorners[1]), 0u);
+  EXPECT_EQ(Count("Settings: Console_X2Y1_ARGB \"purple\" is no number, using 00000000"), 1);
+}
+
+// FlySpeed is read every frame: a bad value says so once, and again only when it changes.
+TEST_F(EngineSettingsTest, ABadValueReadEveryFrameLogsOneLine) {
+  scene.SetSetting("FlySpeed", "fast");
+  for (int frame = 0; frame < 100; ++frame) ReadSetting(scene, setting::kFlySpeed);
+  EXPECT_EQ(Mentions("FlySpeed", "fast"), 1);
+  scene.SetSetting("FlySpeed", "faster");
+  for (int frame = 0; frame < 100; ++frame) ReadSetting(scene, setting::kFlySpeed);
+  EXPECT_EQ(Mentions("FlySpeed", "fast"), 1);
+  EXPECT_EQ(Mentions("FlySpeed", "faster"), 1);
+}
+
+TEST_F(EngineSettingsTest, OnlyAValueThatReadsBackIsWritten) {
+  SaveSetting(scene, setting::kScreenWidth, 100);
+  SaveSetting(scene, setting::kMaxDecaledShadows, 1000);
+  SaveSetting(scene, setting::kFullScreen, true);
+  EXPECT_EQ(scene.GetSetting("ScreenWidth"), "640");
+  EXPECT_EQ(scene.GetSetting("MaxDecaledShadows"), "64");
+  qorScene next;
+  EXPECT_EQ(next.GetSetting("ScreenWidth"), "640");
+  EXPECT_EQ(next.GetSetting("FullScreen"), "true");
+}
+
+}  // namespace
