@@ -1,7 +1,7 @@
 // Every window the game builds, in every language it ships, with the generated pictures and at
 // 800 x 600: each text is drawn inside its control, inside every window around it and clear of
-// the controls beside it, no button, field or list reaches under a frame's side bars, and every
-// tutorial page's text fits its label.
+// the controls beside it, no button, field or list reaches under a frame's side bars or out of a
+// window around it, and every tutorial page's text fits its label.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,12 +103,18 @@ class TextFit {
  private:
   void Walk(const CGUIObject& control, std::vector<Box> clips, std::vector<Box> frames) {
     if (!control.visible) return;
-    if (DrawsItsBox(control))
+    if (DrawsItsBox(control)) {
       for (const Box& frame : frames)
         if (!frame.HoldsAcross(BoxOf(control))) {
           Misfit(control, control.name, "reaches under its window's frame");
           break;
         }
+      for (const Box& clip : clips)
+        if (!clip.HoldsAcross(BoxOf(control))) {
+          Misfit(control, control.name, "is cut off by its window");
+          break;
+        }
+    }
     const auto* window = dynamic_cast<const CGUIWindow*>(&control);
     if (auto* list = dynamic_cast<const CGUIScrollList*>(&control)) {
       Rows(*list, clips);
@@ -212,6 +218,10 @@ TEST_P(TranslatedLayoutTest, EveryWindowsTextsFit) {
   StartAGame();
   gui->FindWindow<CSaveGameWindow>("SaveGame")->FillSlots(scene.get());
   gui->FindWindow<CLoadGameWindow>("LoadGame")->FillSlots(scene.get());
+  // The overwrite question is made when a save first meets an old one.
+  WriteFile("Saved Games/Partie.pgn", "");
+  gui->FindWindow<CSaveGameWindow>("SaveGame")->SaveOrConfirm(scene.get(), "Partie");
+  ASSERT_NE(gui->FindWindow("Overwrite"), nullptr);
   for (CGUIObject* window : std::vector<CGUIObject*>(gui->GetWindows())) {
     window->Show(scene.get());
     Frame();
