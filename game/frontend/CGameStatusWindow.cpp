@@ -103,6 +103,11 @@ int32_t CGameStatusWindow::Render(IDirect3DDevice8* device, qorScene* scene, con
   return drawn;
 }
 
+void CGameStatusWindow::ScrollMoves(int32_t px, int32_t py, int32_t rows) {
+  auto* list = dynamic_cast<CGUIWindow*>(FindByName("MOVESLIST"));
+  if (list && IsShownAt(px, py)) list->ScrollBy(rows * kRowHeight);
+}
+
 void CGameStatusWindow::UpdateMovesList(qorScene* scene) {
   auto* list = dynamic_cast<CGUIWindow*>(FindByName("MOVESLIST"));
   if (!list) return;

@@ -20,6 +20,9 @@ class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
   void Update(qorScene* scene) override;
   // The frame and its parts, then the title.
   int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
+  // A wheel over the window scrolls the moves a row at a time.
+  void OnWheelUp(int32_t px, int32_t py) override { ScrollMoves(px, py, -1); }
+  void OnWheelDown(int32_t px, int32_t py) override { ScrollMoves(px, py, 1); }
 
   // The rows again from the game record; the rows it drops are deleted.
   void UpdateMovesList(qorScene* scene);
@@ -35,6 +38,7 @@ class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
  private:
   CGUILabel* AddClockPanel(int32_t width, const char* caption, int32_t clockWidth);
   void RunClocks(qorScene* scene);
+  void ScrollMoves(int32_t px, int32_t py, int32_t rows);
   // This machine's player's clock in a network game, sent on at every whole second.
   void RunNetworkClock(qorScene* scene, bool white);
 };

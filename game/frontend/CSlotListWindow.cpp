@@ -47,11 +47,11 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   cancelButton = buttons[1];
 }
 
-void CSlotListWindow::OnWheelUp() {
+void CSlotListWindow::OnWheelUp(int32_t, int32_t) {
   if (visible) slots->ScrollBy(-kSlotPitch);
 }
 
-void CSlotListWindow::OnWheelDown() {
+void CSlotListWindow::OnWheelDown(int32_t, int32_t) {
   if (visible) slots->ScrollBy(kSlotPitch);
 }
 
