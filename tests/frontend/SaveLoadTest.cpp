@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "BoardTestUtil.h"
@@ -349,6 +350,34 @@ TEST_F(SaveLoadTest, TheMenuOffersOnlyWhatTheGameAllowsAndFitsItsHeight) {
     }
     ClickOn("GameMenu", "Continue");
     EXPECT_FALSE(scene->IsPaused());
+  }
+}
+
+// Under the paused scene the board is never idle, yet nothing moves: the menu shown again by a
+// window it opened offers what it offered when it opened.
+TEST_F(SaveLoadTest, TheMenuShownAgainAfterTheWindowItOpenedOffersTheSameControls) {
+  StartGame(0, kModePlayerWhite);
+  ASSERT_TRUE(FramesUntil([&] { return LevelBoard()->IsIdle(scene.get()); }, 200));
+  OpenMenu();
+  ASSERT_TRUE(Control("GameMenu", "Hint!")->visible);
+  const int32_t height = Menu()->height;
+  const struct {
+    const char* opens;
+    const char* window;
+    std::function<void()> back;
+  } routes[] = {{"Save Game", "SaveGame", [&] { ClickOn(Save()->cancelButton); }},
+                {"Load Game", "LoadGame", [&] { ClickOn(Load()->cancelButton); }},
+                {"Main Menu", "EndGame", [&] { ClickOn("EndGame", "No"); }}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.opens);
+    ClickOn("GameMenu", route.opens);
+    ASSERT_TRUE(Shown(route.window));
+    Frames(3);
+    route.back();
+    ASSERT_TRUE(Shown("GameMenu"));
+    EXPECT_TRUE(Control("GameMenu", "DIFFICULTYWINDOW")->visible);
+    EXPECT_TRUE(Control("GameMenu", "Hint!")->visible);
+    EXPECT_EQ(Menu()->height, height);
   }
 }
 
