@@ -381,6 +381,32 @@ TEST_F(SaveLoadTest, TheMenuShownAgainAfterTheWindowItOpenedOffersTheSameControl
   }
 }
 
+// A load from the in-game menu waits a second on the old arena: its moves and clocks are gone.
+TEST_F(SaveLoadTest, WhileAGameLoadsNothingOfTheGameBeforeIsShown) {
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4"});
+  SaveAs("short");
+  Play({"e5", "Nf3", "Nc6"});
+  auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
+  auto* moves = dynamic_cast<CGUIWindow*>(status->FindByName("MOVESLIST"));
+  status->whiteTime = 100.0f;
+  status->blackTime = 200.0f;
+  ASSERT_EQ(moves->children.size(), 2u);
+  OpenMenu();
+  ClickOn("GameMenu", "Load Game");
+  LoadSlot("short");
+  ASSERT_TRUE(Load()->IsStarting());
+  for (int frame = 0; frame < 10; ++frame) {
+    EXPECT_TRUE(moves->children.empty());
+    EXPECT_EQ(status->whiteTime, 0.0f);
+    EXPECT_EQ(status->blackTime, 0.0f);
+    Frame();
+  }
+  ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
+  Frame();
+  EXPECT_EQ(moves->children.size(), 1u) << "the loaded game's own";
+}
+
 TEST_F(SaveLoadTest, TheMenusSlidersApplyGammaDifficultyAndTheVolumesAtOnce) {
   StartGame(0, kModePlayerWhite);
   OpenMenu();
