@@ -41,6 +41,15 @@ void CGUIManager::DeleteAllWindows() {
   for (CGUIObject* window : windows) delete window;
 }
 
+CGUIObject* CGUIManager::WindowAt(int32_t px, int32_t py) {
+  CGUIObject* found = nullptr;
+  WalkTopDown([&](CGUIObject* window) {
+    if (window->HitHover(px, py)) found = window;
+    return found != nullptr;
+  });
+  return found;
+}
+
 bool CGUIManager::BroadcastSaveSettings(qorScene* scene) {
   ForEachWindow([&](CGUIObject* window) { window->SaveSettings(scene); });
   return true;
@@ -149,8 +158,8 @@ void CGUIManager::DispatchBroadcasts(uint32_t buttons) {
   };
   if (buttons & kMouseLeftPressed) toAll([&](CGUIObject* window) { window->OnLeftDown(cursor.x, cursor.y); });
   if (buttons & kMouseRightPressed) toAll([&](CGUIObject* window) { window->OnRightDown(cursor.x, cursor.y); });
-  if (buttons & kMouseWheelUp) toAll([](CGUIObject* window) { window->OnWheelUp(); });
-  if (buttons & kMouseWheelDown) toAll([](CGUIObject* window) { window->OnWheelDown(); });
+  if (buttons & kMouseWheelUp) toAll([&](CGUIObject* window) { window->OnWheelUp(cursor.x, cursor.y); });
+  if (buttons & kMouseWheelDown) toAll([&](CGUIObject* window) { window->OnWheelDown(cursor.x, cursor.y); });
 }
 
 void CGUIManager::EndDragAndHover() {

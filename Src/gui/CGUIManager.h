@@ -45,6 +45,9 @@ class CGUIManager : public CSceneObject {
     return dynamic_cast<T*>(FindWindow(name));
   }
   void DeleteAllWindows();
+  // The top-most visible window whose hover test claims the point, or null: what takes no mouse
+  // (the message window, the fader, the DragTool below all) lets the point through.
+  CGUIObject* WindowAt(int32_t px, int32_t py);
   // Every window saves its settings, bottom-most first; true.
   bool BroadcastSaveSettings(qorScene* scene);
   // Drawn by the next GUI render.

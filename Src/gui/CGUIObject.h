@@ -49,8 +49,9 @@ class CGUIObject {
   virtual void SetSize(int32_t newWidth, int32_t newHeight);
   virtual void OnLeftDown(int32_t px, int32_t py) {}
   virtual void OnRightDown(int32_t px, int32_t py) {}
-  virtual void OnWheelUp() {}
-  virtual void OnWheelDown() {}
+  // The wheel, at the cursor.
+  virtual void OnWheelUp(int32_t px, int32_t py) {}
+  virtual void OnWheelDown(int32_t px, int32_t py) {}
   virtual void OnReserved(int32_t px, int32_t py) {}
   // Hit tests answer a control, null (ask the next window) or kGUIHitTaken.
   virtual CGUIObject* HitLeftPress(int32_t px, int32_t py) { return nullptr; }

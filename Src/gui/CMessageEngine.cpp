@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "gui/CGUIManager.h"
 #include "gui/GUIDraw.h"
+#include "gui/MessagePlace.h"
 #include "platform/crt/Rand.h"
 
 namespace {
@@ -72,23 +74,53 @@ int32_t CMessageEngine::AddMessage(qorScene* scene, const char* message, int32_t
   advance = letterAdvance;
   elapsed = 0.0f;
   letters.clear();
-  const float row = static_cast<float>(rowY(scene, placement, letterHeight));
   if (text.empty()) return 0;
-  int32_t left = viewportWidth(scene) / 2 - static_cast<int32_t>(text.size()) * advance / 2;
+  const Layout layout = LayOut(scene);
+  const auto row = static_cast<float>(layout.top);
+  int32_t left = layout.left;
   for (char character : text) {
     const float place = static_cast<float>(left);
     const float speedFactor = static_cast<float>(crt::rand() % 128 + 128) / 255.0f;
-    MessageLetter letter{character, place, row, place, row, 0.0f, 0.0f, colour, letterWidth, letterHeight,
-                         1.0f, speedFactor};
+    MessageLetter letter{character, place, row, place, row, 0.0f, 0.0f, colour, layout.letterWidth,
+                         layout.letterHeight, 1.0f, speedFactor};
     if (inEffect == kFlyRandom) {
       letter.x = randomCoordinate(viewportWidth(scene));
       letter.y = randomCoordinate(viewportHeight(scene));
     }
     if (inEffect == kFade) letter.alpha = 0.0f;
     letters.push_back(letter);
-    left += advance;
+    left += layout.advance;
   }
   return static_cast<int32_t>(letters.size());
+}
+
+CMessageEngine::Layout CMessageEngine::LayOut(qorScene* scene) const {
+  std::vector<GUIRect> windows;
+  for (CGUIObject* window : scene->GetGUIManager()->GetWindows())
+    if (window != this && window->visible && dynamic_cast<CGUIWindow*>(window)) windows.push_back(window->GetRect());
+  for (int32_t tenths = 10; tenths >= 5; --tenths) {
+    Layout layout = Scaled(scene, tenths);
+    if (const std::optional<GUIRect> clear = PlaceClearOfWindows(windows, LineOf(layout), placement,
+                                                                 viewportWidth(scene), viewportHeight(scene))) {
+      layout.left = clear->x;
+      layout.top = clear->y;
+      return layout;
+    }
+  }
+  return Scaled(scene, 10);
+}
+
+CMessageEngine::Layout CMessageEngine::Scaled(qorScene* scene, int32_t tenths) const {
+  const int32_t width = letterWidth * tenths / 10, height = letterHeight * tenths / 10, step = advance * tenths / 10;
+  const int32_t left = viewportWidth(scene) / 2 - static_cast<int32_t>(text.size()) * step / 2;
+  return {left, rowY(scene, placement, height), width, height, step};
+}
+
+// Each letter casts its shadow a tenth of its size down and to the right.
+GUIRect CMessageEngine::LineOf(const Layout& layout) const {
+  const auto count = static_cast<int32_t>(text.size());
+  return {layout.left, layout.top, (count - 1) * layout.advance + layout.letterWidth + layout.letterWidth / 10,
+          layout.letterHeight + layout.letterHeight / 10};
 }
 
 void CMessageEngine::Update(qorScene* scene) {

@@ -38,7 +38,9 @@ class CMessageEngine : public CGUIWindow {
   bool OnLeftRelease(int32_t, int32_t) override { return true; }
   bool OnRightRelease(int32_t, int32_t) override { return true; }
 
-  // Replaces the running message; the number of letters. Placement 0 top, 1 middle, 2 bottom.
+  // Replaces the running message; the number of letters. Placement 0 top, 1 middle, 2 bottom;
+  // a window shown there moves the letters along the row, or off the screen's edge, to clear it,
+  // and where no place is clear at their size the letters are made smaller.
   int32_t AddMessage(qorScene* scene, const char* message, int32_t in, int32_t out, float seconds, int32_t place,
                      D3DCOLOR argb, int32_t letterW, int32_t letterH, int32_t letterAdvance);
   bool IsRunning() const { return duration > 0.0f && elapsed < duration; }
@@ -54,6 +56,16 @@ class CMessageEngine : public CGUIWindow {
   int32_t advance = 0;
 
  private:
+  struct Layout {
+    int32_t left, top;
+    int32_t letterWidth, letterHeight, advance;
+  };
+  // Where the letters stand and how large: on the row of the placement, clear of the windows
+  // shown, in the largest size that finds room down to half the asked one; failing that, as asked.
+  Layout LayOut(qorScene* scene) const;
+  // The letters at tenths of the asked size, at the placement's own place.
+  Layout Scaled(qorScene* scene, int32_t tenths) const;
+  GUIRect LineOf(const Layout& layout) const;
   void MoveLetter(MessageLetter& letter, float dt) const;
   void DrawLetter(IDirect3DDevice8* device, const CConsole& console, const MessageLetter& letter,
                   const GUIRect* clip) const;

@@ -7,7 +7,28 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/CodePage.h"
+
 namespace {
+
+bool isAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Through UTF-16; false when the source is not well formed in its code page.
+bool convert(const std::string& text, UINT from, UINT to, std::string& out) {
+  const int length = static_cast<int>(text.size());
+  std::u16string wide(static_cast<size_t>(length), u'\0');  // never more units than bytes
+  const DWORD strict = from == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+  const int units = MultiByteToWideChar(from, strict, text.data(), length, wide.data(), length);
+  if (units == 0) return false;
+  out.assign(static_cast<size_t>(units) * 4, '\0');
+  const int bytes = WideCharToMultiByte(to, 0, wide.data(), units, out.data(), units * 4, "?", nullptr);
+  out.resize(static_cast<size_t>(bytes));
+  return true;
+}
 
 std::string lowerAscii(std::string text) {
   for (char& c : text)
@@ -51,7 +72,7 @@ class DirectoryCache {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       // Two names differing only in case: keep the first listed, as a Windows disk could hold only one.
-      listing.names.emplace(lowerAscii(name), name);
+      listing.names.emplace(lowerAscii(DiskNameToAnsi(name)), name);
     }
     closedir(handle);
   }
@@ -95,6 +116,18 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+std::string AnsiToDiskName(const std::string& ansi) {
+  std::string disk;
+  if (isAscii(ansi) || !convert(ansi, CP_ACP, CP_UTF8, disk)) return ansi;
+  return disk;
+}
+
+std::string DiskNameToAnsi(const std::string& disk) {
+  std::string ansi;
+  if (isAscii(disk) || !convert(disk, CP_UTF8, CP_ACP, ansi)) return disk;
+  return ansi;
+}
+
 std::string NormalizePath(const std::string& windowsPath) {
   std::string result = isAbsolute(windowsPath) ? "/" : "";
   for (const std::string& part : splitComponents(windowsPath)) result = join(result, part);
@@ -106,10 +139,13 @@ std::string ResolvePath(const std::string& windowsPath) {
   std::string resolved = isAbsolute(windowsPath) ? "/" : "";
   bool onDisk = true;
   for (const std::string& part : parts) {
-    std::string candidate = join(resolved, part);
+    const std::string disk = AnsiToDiskName(part);
+    std::string candidate = join(resolved, disk);
     if (onDisk && part != ".." && !exists(candidate)) {
       std::string actual;
-      if (cache().find(resolved.empty() ? "." : resolved, part, actual))
+      if (disk != part && exists(join(resolved, part)))
+        candidate = join(resolved, part);
+      else if (cache().find(resolved.empty() ? "." : resolved, part, actual))
         candidate = join(resolved, actual);
       else
         onDisk = false;

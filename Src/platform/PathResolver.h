@@ -1,12 +1,21 @@
 #pragma once
-// Every engine path is Windows-style: backslashes, ".\" prefixes and any letter case. This is the
-// one place that maps such a path onto the Linux file system; all file access goes through it.
+// Every engine path is Windows-style: backslashes, ".\" prefixes, any letter case, and names in
+// the ANSI code page (Windows-1252), as the platform's file functions take them. This is the one
+// place that maps such a path onto the Linux file system, whose names are UTF-8; all file access
+// goes through it, and every name the file functions give back is in the code page again.
 #include <string>
 
 // The path on disk for a Windows-style path. Each existing component is matched
 // case-insensitively against its directory; components that do not exist yet are kept as given,
-// so the result also names a file or folder about to be created.
+// in UTF-8, so the result also names a file or folder about to be created. A component that is
+// already a name on disk byte for byte (a disk path handed in by a tool) is taken as it stands.
 std::string ResolvePath(const std::string& windowsPath);
+
+// The UTF-8 name on disk for a name in the code page.
+std::string AnsiToDiskName(const std::string& ansi);
+// The code page's name for a name on disk, '?' for each character the code page lacks. A name
+// that is no UTF-8 was written in a single-byte code page and is given as it stands.
+std::string DiskNameToAnsi(const std::string& disk);
 
 // The path with '/' separators and no "." components, not looked up on disk.
 std::string NormalizePath(const std::string& windowsPath);

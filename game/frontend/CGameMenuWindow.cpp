@@ -112,7 +112,7 @@ void CGameMenuWindow::UpdateVisibility(CChessBoard* live) {
   const int mode = live ? live->GetGameMode() : -1;
   const bool saving = mode == kModePlayerWhite || mode == kModeTwoPlayers || mode == kModePlayerBlack;
   const bool loading = live ? mode != kModeNetwork : true;
-  const bool hinting = live && WithComputer(mode) && !live->IsBusy() && live->WasIdle();
+  const bool hinting = live && WithComputer(mode) && live->IsStill();
   const struct {
     const char* name;
     bool shown;

@@ -103,12 +103,29 @@ int32_t CGameStatusWindow::Render(IDirect3DDevice8* device, qorScene* scene, con
   return drawn;
 }
 
-void CGameStatusWindow::UpdateMovesList(qorScene* scene) {
+void CGameStatusWindow::ScrollMoves(int32_t px, int32_t py, int32_t rows) {
   auto* list = dynamic_cast<CGUIWindow*>(FindByName("MOVESLIST"));
-  if (!list) return;
+  if (list && IsShownAt(px, py)) list->ScrollBy(rows * kRowHeight);
+}
+
+CGUIWindow* CGameStatusWindow::ClearMoves() {
+  auto* list = dynamic_cast<CGUIWindow*>(FindByName("MOVESLIST"));
+  if (!list) return nullptr;
   m_controls.DeleteChildren(list);
   // An empty list has nothing to scroll; a row added decides again.
   list->SetScrollBar(false);
+  return list;
+}
+
+void CGameStatusWindow::Clear() {
+  board = nullptr;
+  whiteTime = blackTime = 0.0f;
+  ClearMoves();
+}
+
+void CGameStatusWindow::UpdateMovesList(qorScene* scene) {
+  CGUIWindow* list = ClearMoves();
+  if (!list) return;
   const std::vector<std::string>& moves = CChessRecord::GetMoves();
   for (size_t i = 0; i < moves.size(); i += 2) {
     char number[16];

@@ -20,9 +20,14 @@ class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
   void Update(qorScene* scene) override;
   // The frame and its parts, then the title.
   int32_t Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) override;
+  // A wheel over the window scrolls the moves a row at a time.
+  void OnWheelUp(int32_t px, int32_t py) override { ScrollMoves(px, py, -1); }
+  void OnWheelDown(int32_t px, int32_t py) override { ScrollMoves(px, py, 1); }
 
   // The rows again from the game record; the rows it drops are deleted.
   void UpdateMovesList(qorScene* scene);
+  // No board, no rows, both clocks at 0: until a board is linked again.
+  void Clear();
   // One row of a move number and up to two moves; an empty text gets no label.
   void AddMoveRow(qorScene* scene, CGUIWindow* list, const char* number, const char* white, const char* black);
   void ForgetBoard(const CChessBoard* gone) override;
@@ -35,6 +40,9 @@ class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
  private:
   CGUILabel* AddClockPanel(int32_t width, const char* caption, int32_t clockWidth);
   void RunClocks(qorScene* scene);
+  void ScrollMoves(int32_t px, int32_t py, int32_t rows);
+  // The move list emptied; null without one.
+  CGUIWindow* ClearMoves();
   // This machine's player's clock in a network game, sent on at every whole second.
   void RunNetworkClock(qorScene* scene, bool white);
 };

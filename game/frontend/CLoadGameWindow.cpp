@@ -84,6 +84,7 @@ bool CLoadGameWindow::LoadGame(qorScene* scene, const std::string& name) {
     game->FadeOut();
   }
   ShowWindow(scene, "LoadingBanner", true);
+  ClearGameStatus(scene);
   if (CLevel* current = scene->GetLevel()) scene->RequestUnloadLevel(current->GetBaseName().c_str());
   startDelay = 1.0f;
   boardPending = false;

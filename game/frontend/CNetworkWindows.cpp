@@ -61,11 +61,6 @@ bool SplitHostText(const std::string& text, std::string& host, int& port) {
   return port >= 1 && port <= 65535;
 }
 
-void StorePlayerName(qorScene* scene, const std::string& name) {
-  WriteOption(*scene, option::kPlayerName, name);
-  scene->SetSetting(option::kPlayerName.key, name);
-}
-
 CNetworkGameWindow::CNetworkGameWindow(qorScene* scene)
     : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 135,
                       static_cast<int32_t>(scene->GetViewport().Height) / 2 - 75, 270, 150, "NetworkGame") {
@@ -104,12 +99,15 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
                                     {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
   launchButton = buttons[0];
   cancelButton = buttons[1];
+  m_name = PlayerNameField(nameField);
 }
 
 void CHostGameWindow::Show(qorScene* scene) {
-  nameField->SetText(ReadOption(*scene, option::kPlayerName));
+  m_name.Fill(scene);
   CGUIFrameWindow::Show(scene);
 }
+
+void CHostGameWindow::SaveSettings(qorScene* scene) { m_name.SaveSettings(scene); }
 
 int CHostGameWindow::GetArena() const { return arenas->GetSelected(); }
 
@@ -121,13 +119,15 @@ bool CHostGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   } else if (Clicked(event, nameField)) {
     nameField->BeginEdit();
   } else if (event.code == kGUIEventEditEnded && event.source == nameField) {
-    StorePlayerName(scene, nameField->GetText());
+    m_name.Commit(scene);
   }
   return CGUIWindow::OnEvent(scene, event);
 }
 
 void CHostGameWindow::Launch(qorScene* scene) {
   Hide(scene);
+  // The name the session is hosted under is the player's from now on.
+  m_name.Commit(scene);
   CTarvaneGame* game = Game(scene);
   if (!game) return;
   const int arena = GetArena();
@@ -161,13 +161,13 @@ CJoinGameWindow::CJoinGameWindow(qorScene* scene)
                                     {{Translate("Ok"), 100}, {Translate("Cancel"), CancelWidth()}});
   okButton = buttons[0];
   cancelButton = buttons[1];
+  m_name = PlayerNameField(nameField);
   FillFields(scene);
 }
 
 void CJoinGameWindow::FillFields(qorScene* scene) {
-  m_shownName = ReadOption(*scene, option::kPlayerName);
+  m_name.Fill(scene);
   m_shownHost = ReadOption(*scene, option::kHost);
-  nameField->SetText(m_shownName);
   hostField->SetText(m_shownHost);
 }
 
@@ -176,10 +176,9 @@ void CJoinGameWindow::Show(qorScene* scene) {
   CGUIFrameWindow::Show(scene);
 }
 
-// A field the player left as it was filled writes nothing: another window may have changed the
-// setting since.
+// A host field the player left as it was filled writes nothing.
 void CJoinGameWindow::SaveSettings(qorScene* scene) {
-  if (nameField->GetText() != m_shownName) WriteOption(*scene, option::kPlayerName, nameField->GetText());
+  m_name.SaveSettings(scene);
   if (hostField->GetText() != m_shownHost) WriteOption(*scene, option::kHost, hostField->GetText());
 }
 
@@ -205,8 +204,7 @@ bool CJoinGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   } else if (Clicked(event, hostField)) {
     Focus(hostField, nameField);
   } else if (event.code == kGUIEventEditEnded && event.source == nameField) {
-    StorePlayerName(scene, nameField->GetText());
-    m_shownName = nameField->GetText();
+    m_name.Commit(scene);
   } else if (event.code == kGUIEventClick && visible && event.id == reinterpret_cast<intptr_t>(kSessionTag)) {
     for (CGUIObject* entry : sessions->children) entry->selected = entry == event.source;
   }
@@ -255,6 +253,7 @@ void CJoinGameWindow::Connect(qorScene* scene) {
     ++index;
   }
   if (index >= static_cast<int>(sessions->children.size())) return;
+  m_name.Commit(scene);  // as the host will know the player
   Hide(scene);
   CTarvaneGame* game = Game(scene);
   if (!game) return;

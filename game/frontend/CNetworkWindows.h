@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/CGUIFrameWindow.h"
+#include "frontend/PlayerNameField.h"
 
 class CGUIBorder;
 class CGUIScrollList;
@@ -25,6 +26,7 @@ class CHostGameWindow : public CGUIFrameWindow {
   bool OnEvent(qorScene* scene, const GUIEvent& event) override;
   // The player's name comes back into its field each time.
   void Show(qorScene* scene) override;
+  void SaveSettings(qorScene* scene) override;
   // The arena the host chose, for "#MAP".
   int GetArena() const;
 
@@ -35,6 +37,7 @@ class CHostGameWindow : public CGUIFrameWindow {
 
  private:
   void Launch(qorScene* scene);
+  PlayerNameField m_name{nullptr};
 };
 
 class CJoinGameWindow : public CGUIFrameWindow {
@@ -61,15 +64,14 @@ class CJoinGameWindow : public CGUIFrameWindow {
   void FillFields(qorScene* scene);
   void Connect(qorScene* scene);
   void Focus(CGUITextItem* field, CGUITextItem* other);
-  // The fields as filled from the settings: only what the player changed is written back.
-  std::string m_shownName, m_shownHost;
+  PlayerNameField m_name{nullptr};
+  // The host field as filled from the settings: only what the player changed is written back.
+  std::string m_shownHost;
 };
 
 // The name and port of a host text: the port follows its last ":". False for a port that is not
 // a number from 1 to 65535; without ":" the port is -1.
 bool SplitHostText(const std::string& text, std::string& host, int& port);
-// A player's name field committed: the setting changes in Config.ini and in memory.
-void StorePlayerName(qorScene* scene, const std::string& name);
 
 // The session entries' id: this tag's address.
 extern const char kSessionTag[];

@@ -100,6 +100,7 @@ bool CNewGameWindow::StartLevel(qorScene* scene, int arena, int mode, int black)
     game->FadeOut();
   }
   ShowWindow(scene, "LoadingBanner", true);
+  ClearGameStatus(scene);
   startMode = mode;
   blackToMove = black;
   startDelay = 0.5f;
@@ -181,6 +182,10 @@ void LinkGameWindows(qorScene* scene, CChessBoard* board) {
     status->board = board;
     status->UpdateMovesList(scene);
   }
+}
+
+void ClearGameStatus(qorScene* scene) {
+  if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) status->Clear();
 }
 
 void EnterStartedGame(qorScene* scene, bool darkSide, float difficulty) {

@@ -52,6 +52,8 @@ CChessBoard* FindLevelBoard(qorScene* scene);
 void ShowGameWindows(qorScene* scene, float difficulty);
 // The 2D board and the status window follow the board from now on.
 void LinkGameWindows(qorScene* scene, CChessBoard* board);
+// A game about to start shows nothing of the one before: no moves, clocks at 0.
+void ClearGameStatus(qorScene* scene);
 // The started game shown: logo and banner gone, the scene running, the camera behind the player's
 // side, the game windows as the in-game menu says, the screen fading in.
 void EnterStartedGame(qorScene* scene, bool darkSide, float difficulty);

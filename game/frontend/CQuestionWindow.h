@@ -15,7 +15,7 @@ struct Question {
   int32_t textWidth;
   bool wrap;
   const char* no;  // the other answer's caption, translated
-  int32_t noWidth;
+  int32_t noWidth;  // at the least: both answers grow with their captions, the window with them
 };
 
 class CQuestionWindow : public CGUIFrameWindow {

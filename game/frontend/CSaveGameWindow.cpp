@@ -1,7 +1,7 @@
 #include "frontend/CSaveGameWindow.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <string_view>
 
 #include "chess/CChessRecord.h"
 #include "core/CConsole.h"
@@ -17,9 +17,9 @@
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "gui/CMessageEngine.h"
-#include "platform/PathResolver.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/win32/Directories.h"
+#include "platform/win32/FileOperations.h"
 
 namespace {
 constexpr size_t kNameLimit = 200;
@@ -123,11 +123,9 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
   // Written beside the old file and renamed over it: a failed save leaves the earlier one whole.
   bool saved = CChessRecord::SavePgn(part, level->GetName(), board->GetGameMode(), menu ? menu->GetDifficulty() : 0.5f,
                                      status ? status->whiteTime : 0.0f, status ? status->blackTime : 0.0f);
-  std::error_code error;
-  if (saved) std::filesystem::rename(ResolvePath(part), ResolvePath(path), error);
-  saved = saved && !error;
+  saved = saved && MoveFileEx(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
   if (!saved) {
-    std::filesystem::remove(ResolvePath(part), error);
+    DeleteFile(part.c_str());
     LogMessage(scene->GetConsole(), "The game could not be saved to %s", path.c_str());
     Say(scene, Translate("The game could not be saved."));
     ShowInFront(scene, "SaveGame");

@@ -1,7 +1,5 @@
 #include "frontend/CSlotListWindow.h"
 
-#include <algorithm>
-
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "frontend/CGUIBorder.h"
@@ -19,15 +17,13 @@ constexpr int32_t kListWidth = 230, kListLimit = 150;
 constexpr int32_t kSlotHeight = 17, kSlotPitch = kSlotHeight + 4;
 constexpr int32_t kButtonSpacing = 8;
 
-int32_t ActionWidth(const char* action) { return std::max(100, ButtonWidth(action)); }
+// Save or Load, then Cancel.
+ButtonSpec ActionButton(const char* action) { return {action, GrownButtonWidth(action, 100)}; }
+ButtonSpec CancelButton() { return {Translate("Cancel"), ButtonWidth(Translate("Cancel"))}; }
 
-// The row lays a spacing before each button.
-int32_t ButtonRowWidth(const char* action) {
-  return ActionWidth(action) + ButtonWidth(Translate("Cancel")) + 2 * kButtonSpacing;
-}
+int32_t RowWidth(const char* action) { return ButtonRowWidth({ActionButton(action), CancelButton()}, kButtonSpacing); }
 
-// Wider than 300 only where the buttons need it, their row clear of the frame.
-int32_t WindowWidth(const char* action) { return std::max(300, ButtonRowWidth(action) + 48); }
+int32_t WindowWidth(const char* action) { return WidthForButtonRow(300, RowWidth(action)); }
 }  // namespace
 
 CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
@@ -45,18 +41,17 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   SetCentredRows(slots, 4, 4);
   slots->SetScrollVertical(true);
   AddSeparator(m_controls, this, scene, 160);
-  const std::vector<CGUITextItem*> buttons =
-      AddButtonRow(m_controls, this, scene, ButtonRowWidth(action), 20, kButtonSpacing, 0,
-                   {{action, ActionWidth(action)}, {Translate("Cancel"), ButtonWidth(Translate("Cancel"))}});
+  const std::vector<CGUITextItem*> buttons = AddButtonRow(m_controls, this, scene, RowWidth(action), 20, kButtonSpacing,
+                                                          0, {ActionButton(action), CancelButton()});
   actionButton = buttons[0];
   cancelButton = buttons[1];
 }
 
-void CSlotListWindow::OnWheelUp() {
+void CSlotListWindow::OnWheelUp(int32_t, int32_t) {
   if (visible) slots->ScrollBy(-kSlotPitch);
 }
 
-void CSlotListWindow::OnWheelDown() {
+void CSlotListWindow::OnWheelDown(int32_t, int32_t) {
   if (visible) slots->ScrollBy(kSlotPitch);
 }
 

@@ -18,9 +18,10 @@ class CSlotListWindow : public CGUIFrameWindow {
  public:
   CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
                   const char* action);
-  // The wheel scrolls the list a row at a time.
-  void OnWheelUp() override;
-  void OnWheelDown() override;
+  // The wheel scrolls the list a row at a time, wherever the cursor is: the window has the game's
+  // attention while it is open.
+  void OnWheelUp(int32_t, int32_t) override;
+  void OnWheelDown(int32_t, int32_t) override;
 
   // The saved games' names, in the order the folder search gives them.
   static std::vector<std::string> SavedGameNames();

@@ -4,6 +4,7 @@
 #include "frontend/CGUITextItem.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/GUIBuilder.h"
+#include "frontend/Localization.h"
 #include "frontend/WindowLookup.h"
 #include "gui/CGUILabel.h"
 
@@ -21,7 +22,7 @@ CTarvaneErrorMessage::CTarvaneErrorMessage(qorScene* scene)
   look.wrap = true;
   message = AddLabel(m_controls, this, 0, 0, 375, 100, "Message", look);
   AddSeparator(m_controls, this, scene, 160);
-  button = AddTextItem(m_controls, this, scene, 0, 0, 320, 25, "Ok");
+  button = AddTextItem(m_controls, this, scene, 0, 0, 320, 25, Translate("Ok"));
 }
 
 void CTarvaneErrorMessage::Open(qorScene* scene, const char* text, const char* buttonCaption, bool backToMenu) {
@@ -30,7 +31,7 @@ void CTarvaneErrorMessage::Open(qorScene* scene, const char* text, const char* b
   Show(scene);
   returnToMenu = backToMenu;
   message->text = message->name = text ? text : "";
-  button->SetText(buttonCaption ? buttonCaption : "");
+  button->SetText(buttonCaption ? Translate(buttonCaption) : "");
   message->FitHeightToText(scene);
   SetSize(width, kFrameHeight + message->height);
 }

@@ -11,7 +11,8 @@ class CTarvaneErrorMessage : public CGUIFrameWindow {
   explicit CTarvaneErrorMessage(qorScene* scene);
   bool OnEvent(qorScene* scene, const GUIEvent& event) override;
 
-  // The text shown as it stands; the window grows with it.
+  // The text shown as it stands; the window grows with it. The button's caption is translated
+  // here, so callers pass "Ok" as it is (a caption already translated reads the same again).
   void Open(qorScene* scene, const char* text, const char* buttonCaption, bool returnToMenu);
 
   bool returnToMenu = true;

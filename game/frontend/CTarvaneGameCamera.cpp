@@ -13,6 +13,7 @@
 #include "frontend/CTarvaneGame.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
+#include "gui/CGUIManager.h"
 #include "gui/CGUIMenuItem.h"
 #include "platform/win32/KeyState.h"
 #include "platform/win32/VirtualKeys.h"
@@ -31,6 +32,13 @@ constexpr uint32_t kMouseActivity = kMouseRightHeld | kMouseLeftHeld | kMouseRig
                                     kMouseMiddlePressed | kMouseWheelUp | kMouseWheelDown;
 
 bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+// A wheel over a window is the window's: the camera keeps its distance.
+bool WheelOverWindow(qorScene* scene, uint32_t buttons) {
+  if (!(buttons & (kMouseWheelUp | kMouseWheelDown))) return false;
+  const POINT pointer = scene->GetMousePos();
+  return scene->GetGUIManager()->WindowAt(pointer.x, pointer.y) != nullptr;
+}
 
 bool AutomaticCamera(qorScene* scene) {
   auto* box = FindGameWindow<CGUIMenuItem>(scene, "AUTOMATICCAMERA");
@@ -115,8 +123,10 @@ void CTarvaneGame::UpdateIdleTime(qorScene* scene, bool moved) {
 void CTarvaneGame::UpdateDistanceTarget(qorScene* scene) {
   const uint32_t buttons = scene->GetMouseButtons();
   auto change = [this](float by) { m_distanceTarget = std::clamp(m_distanceTarget + by, kNearest, kFarthest); };
-  if (buttons & kMouseWheelUp) change(-100.0f);
-  if (buttons & kMouseWheelDown) change(100.0f);
+  if (!WheelOverWindow(scene, buttons)) {
+    if (buttons & kMouseWheelUp) change(-100.0f);
+    if (buttons & kMouseWheelDown) change(100.0f);
+  }
   // The keypad's "-" and "+" type too.
   if (IsTyping(scene)) return;
   if (KeyHeld(VK_PRIOR) || KeyHeld(VK_SUBTRACT)) change(-50.0f);

@@ -1,5 +1,6 @@
 #include "frontend/GUIBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/CGUISlider.h"
@@ -74,6 +75,17 @@ CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene*
 int32_t ButtonWidth(const char* caption) {
   return kButtonLook.advance * (static_cast<int32_t>(std::strlen(caption)) + 1);
 }
+
+int32_t GrownButtonWidth(const char* caption, int32_t width) { return std::max(width, ButtonWidth(caption)); }
+
+int32_t ButtonRowWidth(std::initializer_list<ButtonSpec> buttons, int32_t spacingX) {
+  int32_t width = 0;
+  for (const ButtonSpec& button : buttons) width += spacingX + button.width;
+  return width;
+}
+
+// The frame's side bars and the room between them and the row.
+int32_t WidthForButtonRow(int32_t width, int32_t rowWidth) { return std::max(width, rowWidth + 48); }
 
 std::vector<CGUITextItem*> AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width,
                                         int32_t height, int32_t spacingX, int32_t spacingY,

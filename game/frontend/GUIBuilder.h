@@ -60,10 +60,16 @@ CGUITextItem* AddCheckboxRow(OwnedControls& owner, CGUIWindow* parent, qorScene*
                              const char* box, bool checked, const char* text, int32_t labelWidth);
 // How wide a button in kButtonLook is for its caption: a letter's room beside the text.
 int32_t ButtonWidth(const char* caption);
+// A button's width where its window gives it one: wider only when its caption needs it.
+int32_t GrownButtonWidth(const char* caption, int32_t width);
 struct ButtonSpec {
   const char* caption;  // translated
   int32_t width;
 };
+// The width a row of the buttons needs, which lays a spacing before each.
+int32_t ButtonRowWidth(std::initializer_list<ButtonSpec> buttons, int32_t spacingX);
+// A window's width: as given, or wider where its button row would reach under its frame.
+int32_t WidthForButtonRow(int32_t width, int32_t rowWidth);
 // A borderless row laid out from the left holding the buttons, each 20 high; the buttons, in
 // order.
 std::vector<CGUITextItem*> AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width,

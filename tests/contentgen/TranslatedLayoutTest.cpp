@@ -1,9 +1,10 @@
 // Every window the game builds, in every language it ships, with the generated pictures and at
 // 800 x 600: each text is drawn inside its control, inside every window around it and clear of
-// the controls beside it, no button, field or list reaches under a frame's side bars, and every
-// tutorial page's text fits its label.
+// the controls beside it, no button, field or list reaches under a frame's side bars or out of a
+// window around it, and every tutorial page's text fits its label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
 #include "gui/CGUIMenuItem.h"
+#include "gui/CMessageEngine.h"
 
 namespace {
 
@@ -103,12 +105,18 @@ class TextFit {
  private:
   void Walk(const CGUIObject& control, std::vector<Box> clips, std::vector<Box> frames) {
     if (!control.visible) return;
-    if (DrawsItsBox(control))
+    if (DrawsItsBox(control)) {
       for (const Box& frame : frames)
         if (!frame.HoldsAcross(BoxOf(control))) {
           Misfit(control, control.name, "reaches under its window's frame");
           break;
         }
+      for (const Box& clip : clips)
+        if (!clip.HoldsAcross(BoxOf(control))) {
+          Misfit(control, control.name, "is cut off by its window");
+          break;
+        }
+    }
     const auto* window = dynamic_cast<const CGUIWindow*>(&control);
     if (auto* list = dynamic_cast<const CGUIScrollList*>(&control)) {
       Rows(*list, clips);
@@ -212,6 +220,10 @@ TEST_P(TranslatedLayoutTest, EveryWindowsTextsFit) {
   StartAGame();
   gui->FindWindow<CSaveGameWindow>("SaveGame")->FillSlots(scene.get());
   gui->FindWindow<CLoadGameWindow>("LoadGame")->FillSlots(scene.get());
+  // The overwrite question is made when a save first meets an old one.
+  WriteFile("Saved Games/Partie.pgn", "");
+  gui->FindWindow<CSaveGameWindow>("SaveGame")->SaveOrConfirm(scene.get(), "Partie");
+  ASSERT_NE(gui->FindWindow("Overwrite"), nullptr);
   for (CGUIObject* window : std::vector<CGUIObject*>(gui->GetWindows())) {
     window->Show(scene.get());
     Frame();
@@ -219,6 +231,45 @@ TEST_P(TranslatedLayoutTest, EveryWindowsTextsFit) {
     EXPECT_EQ(Misfits(*window), std::vector<std::string>{}) << window->name;
     window->Hide(scene.get());
   }
+}
+
+// Each message the game shows over a running game, where the game puts it, in letters clear of the
+// windows a network game has open beside the board.
+TEST_P(TranslatedLayoutTest, EveryGameMessageStaysClearOfTheGameWindows) {
+  StartAGame();
+  gui->FindWindow("MainMenu")->Hide(scene.get());  // as the menu's NEW GAME leaves it
+  const char* const windows[] = {"ChessBoard", "Captured", "Game Status", "Chat"};
+  for (const char* window : windows) gui->FindWindow(window)->Show(scene.get());
+  const struct {
+    const char* text;
+    bool result;
+  } messages[] = {{"Your turn", false},        {"Computer turn", false},         {"Opponent turn", false},
+                  {"Player 1 (white) turn", false}, {"Player 2 (dark) turn", false}, {"You are in check!", false},
+                  {"Computer in check!", false}, {"Opponent in check!", false},  {"Player 1 in check!", false},
+                  {"Player 2 in check!", false}, {"White to move", false},       {"Black to move", false},
+                  {"Castling", false},           {"En Passant", false},          {"Promotion", false},
+                  {"Thinking on hint...", false}, {"Nothing to save yet.", false}, {"The game could not be saved.", false},
+                  {"Could not load the saved game.", false}, {"White wins!", true}, {"Black wins!", true},
+                  {"Game is drawn!", true}};
+  std::vector<std::string> misplaced;
+  for (const auto& message : messages) {
+    const std::string text = Translate(message.text);
+    LevelBoard()->ShowGameMessage(scene.get(), text.c_str(), 5.0f, message.result);
+    const auto* engine = gui->FindWindow<CMessageEngine>("MessageEngine");
+    for (const MessageLetter& letter : engine->letters) {
+      const auto left = static_cast<int32_t>(letter.targetX), top = static_cast<int32_t>(letter.targetY);
+      // Each letter with its shadow.
+      const Box box{left, top, left + letter.width + letter.width / 10, top + letter.height + letter.height / 10};
+      if (!Box{0, 0, kWidth, kHeight}.Holds(box)) misplaced.push_back("'" + text + "' off the screen");
+      for (const char* name : windows) {
+        const CGUIObject& window = *gui->FindWindow(name);
+        if (Box{window.x, window.y, window.x + window.width + 5, window.y + window.height + 5}.Meets(box))
+          misplaced.push_back("'" + text + "' over " + name);
+      }
+    }
+  }
+  misplaced.erase(std::unique(misplaced.begin(), misplaced.end()), misplaced.end());
+  EXPECT_EQ(misplaced, std::vector<std::string>{});
 }
 
 TEST_P(TranslatedLayoutTest, EveryTutorialPageFits) {

@@ -89,6 +89,25 @@ TEST_P(TutorialContentTest, EveryPageTurnedToHasItsTitleTextAndTheEnglishPagesPi
   for (const std::string& line : Log()) EXPECT_EQ(line.find("Tutorial:"), std::string::npos) << line;
 }
 
+// A page that names a control names it by its caption in the page's language.
+TEST_P(TutorialContentTest, EveryPageNamesTheControlsByTheirCaptions) {
+  const struct {
+    const char* page;
+    std::vector<const char*> captions;
+  } pages[] = {{"playing.txt", {"NEW GAME", "NETWORK GAME"}},
+               {"board2d.txt", {"Show board", "Show captured", "Show game status"}},
+               {"saving.txt", {"Save Game", "Save", "LOAD GAME", "Load Game", "Load"}}};
+  CTutorialWindow tutorial(scene.get());
+  for (const auto& page : pages) {
+    const auto found = std::find_if(tutorial.pages.begin(), tutorial.pages.end(),
+                                    [&](const std::string& path) { return path.ends_with(page.page); });
+    ASSERT_NE(found, tutorial.pages.end()) << page.page;
+    const std::string text = Lines(*found).at(1);
+    for (const char* caption : page.captions)
+      EXPECT_NE(text.find(Translate(caption)), std::string::npos) << *found << " names " << Translate(caption);
+  }
+}
+
 // The first page's start position, drawn by the window: a1 is dark walnut, a8 light parchment.
 TEST_P(TutorialContentTest, TheBoardPictureShowsWithItsDarkCornerAtTheLowerLeft) {
   CTutorialWindow tutorial(scene.get());

@@ -174,14 +174,16 @@ TEST_F(GameStatusWindowTest, MoveRowsNumberThePairs) {
   EXPECT_FALSE(list->scrollBar);
 }
 
+// Thirty move rows, more than the list shows.
+const std::vector<const char*> kSixtyPlies = {
+    "a3", "a6", "Nf3", "Nf6", "a4", "a5", "Ng1", "Ng8", "b3", "b6", "Nf3", "Nf6", "b4", "b5", "Ng1", "Ng8",
+    "c3", "c6", "Nf3", "Nf6", "c4", "c5", "Ng1", "Ng8", "d3", "d6", "Nf3", "Nf6", "d4", "d5", "Ng1", "Ng8",
+    "e3", "e6", "Nf3", "Nf6", "e4", "e5", "Ng1", "Ng8", "f3", "f6", "Nh3", "Nh6", "f4", "f5", "Ng1", "Ng8",
+    "g3", "g6", "Nh3", "Nh6", "g4", "g5", "Ng1", "Ng8", "h3", "h6", "h4", "h5"};
+
 TEST_F(GameStatusWindowTest, SixtyPliesScrollToTheNewestAndANewGameLeavesNoRow) {
-  const std::vector<const char*> moves = {
-      "a3", "a6", "Nf3", "Nf6", "a4", "a5", "Ng1", "Ng8", "b3", "b6", "Nf3", "Nf6", "b4", "b5", "Ng1", "Ng8",
-      "c3", "c6", "Nf3", "Nf6", "c4", "c5", "Ng1", "Ng8", "d3", "d6", "Nf3", "Nf6", "d4", "d5", "Ng1", "Ng8",
-      "e3", "e6", "Nf3", "Nf6", "e4", "e5", "Ng1", "Ng8", "f3", "f6", "Nh3", "Nh6", "f4", "f5", "Ng1", "Ng8",
-      "g3", "g6", "Nh3", "Nh6", "g4", "g5", "Ng1", "Ng8", "h3", "h6", "h4", "h5"};
-  ASSERT_EQ(moves.size(), 60u);
-  Prelude(moves);
+  ASSERT_EQ(kSixtyPlies.size(), 60u);
+  Prelude(kSixtyPlies);
   ASSERT_EQ(list->children.size(), 30u);
   EXPECT_EQ(RowTexts(list->children.back()), (std::vector<std::string>{" 30.", "h4", "h5"}));
   EXPECT_TRUE(list->scrollBar);
@@ -206,6 +208,33 @@ TEST_F(GameStatusWindowTest, SixtyPliesScrollToTheNewestAndANewGameLeavesNoRow) 
   EXPECT_TRUE(list->children.empty());
   EXPECT_FALSE(list->scrollBar);
   EXPECT_EQ(counted.Owned(), bare);
+}
+
+TEST_F(GameStatusWindowTest, TheWheelOverTheWindowScrollsTheMovesAndLeavesTheCamera) {
+  Prelude(kSixtyPlies);
+  status->Show(scene.get());
+  RenderGUI();
+  const CGUIObject* first = list->children.front();
+  const float distance = game->GetDistanceTarget();
+  for (const POINT over : {POINT{list->x + 40, list->y + 40}, POINT{status->x + 30, status->y + 10}}) {
+    const int32_t before = first->y;
+    MouseFrame(over.x, over.y, kMouseWheelUp);
+    RenderGUI();
+    const int32_t back = first->y;
+    EXPECT_GE(back, before + 15) << "a row back";
+    MouseFrame(over.x, over.y, kMouseWheelDown);
+    RenderGUI();
+    EXPECT_NEAR(first->y, back - 17, 2) << "a row on";
+    EXPECT_EQ(game->GetDistanceTarget(), distance) << "the camera stays";
+  }
+  // Beside the windows the wheel is the camera's.
+  const int32_t shown = first->y;
+  const POINT beside{kWidth / 2, kHeight - 4};
+  ASSERT_EQ(scene->GetGUIManager()->WindowAt(beside.x, beside.y), nullptr);
+  MouseFrame(beside.x, beside.y, kMouseWheelUp);
+  RenderGUI();
+  EXPECT_EQ(first->y, shown);
+  EXPECT_EQ(game->GetDistanceTarget(), distance - 100.0f);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "GameTestUtil.h"
+#include "frontend/CGUITextItem.h"
 #include "frontend/CTarvaneErrorMessage.h"
+#include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
 
 namespace {
@@ -39,4 +41,18 @@ TEST_F(MessageBoxTest, ATwoLineTextAfterAOneLineBoxShowsBothLines) {
   EXPECT_EQ(Box()->height, 80 + 19) << "and shrinks again";
 }
 
+// The box translates its button's caption, whoever opens it: the lost session's "Ok" too.
+TEST_F(MessageBoxTest, TheButtonShowsItsCaptionInThePlayersLanguage) {
+  WriteFile("Language/Test.txt", "Ok=Aye\nCancel=Nay\n");
+  LoadLocalization("Language\\Test.txt");
+  const struct English {
+    ~English() { LoadLocalization(nullptr); }
+  } english;
+  game->EndSession(scene.get(), "the test ends it");
+  EXPECT_EQ(Box()->button->GetText(), "Aye");
+  ShowMessageBox(scene.get(), "Waiting", Translate("Cancel"), true);
+  EXPECT_EQ(Box()->button->GetText(), "Nay") << "a caption translated already stays";
+}
+
 }  // namespace
+

@@ -632,7 +632,7 @@ TEST_F(NetworkGameTest, WhileAChatLineIsTypedTheKeysAreTheLinesOnly) {
   EXPECT_FALSE(Chat()->visible);
 }
 
-// The name typed in the host window, never committed, stays as it was while the chat is typed:
+// The name typed in the host window and launched with stays as it was while the chat is typed:
 // a field in a hidden window takes no keys, Enter included.
 TEST_F(NetworkGameTest, AFieldLeftEditingInAHiddenWindowTakesNoKeys) {
   HostAndStart("carla");
@@ -645,7 +645,7 @@ TEST_F(NetworkGameTest, AFieldLeftEditingInAHiddenWindowTakesNoKeys) {
   Frame();
   EXPECT_EQ(RemoteLineBesidesClocks(), "hi");
   EXPECT_EQ(HostWindow()->nameField->GetText(), "carla");
-  EXPECT_EQ(scene->GetSetting("PlayerName"), "anna");
+  EXPECT_EQ(scene->GetSetting("PlayerName"), "carla") << "as the launch stored it";
 }
 
 // Each failure says what went wrong in words besides its code; a search where nothing answers
@@ -898,4 +898,42 @@ TEST_F(NetworkGameTest, AHostAnsweringWithTwentyThousandSessionsIsListedWithAFew
   EXPECT_LE(listed, CNetworkPeer::kListedSessions);
 }
 
+TEST_F(JoinSettingsTest, TheHostsNameTypedWithoutEnterIsKeptByLaunchAndAtShutdown) {
+  scene->SetSetting("NetBindAddress", "127.0.0.1");
+  scene->SetSetting("NetPort", std::to_string(20000 + static_cast<int>(std::random_device()() % 30000)));
+  for (const bool launch : {false, true}) {
+    SCOPED_TRACE(launch ? "launched" : "cancelled");
+    const std::string name = launch ? "dora" : "emil";
+    ClickOn("MainMenu", "NETWORK GAME");
+    ClickOn("NetworkGame", "Host");
+    TypeInto(HostWindow()->nameField, name);
+    ClickOn(launch ? HostWindow()->launchButton : HostWindow()->cancelButton);
+    if (launch) {
+      EXPECT_EQ(scene->GetSetting("PlayerName"), name) << "the session's name is the player's";
+      game->ReturnToMainMenu(scene.get());
+      HideMessageBox(scene.get());
+      Frame();
+    }
+    EXPECT_EQ(SavedAtShutdown("PlayerName"), name);
+  }
+  OpenJoinWindow();
+  EXPECT_EQ(JoinWindow()->nameField->GetText(), "dora");
+}
+
+// Bob typed into the join window and left there is older than Carl, committed in the host window.
+TEST_F(JoinSettingsTest, TheNameLastCommittedIsKeptOverOneLeftTypedInTheOtherWindow) {
+  OpenJoinWindow();
+  TypeInto(JoinWindow()->nameField, "bob");
+  ClickOn(JoinWindow()->cancelButton);
+  ClickOn("MainMenu", "NETWORK GAME");
+  ClickOn("NetworkGame", "Host");
+  TypeInto(HostWindow()->nameField, "carl");
+  KeyDown(VK_RETURN);
+  KeyUp(VK_RETURN);
+  Frame();
+  ClickOn(HostWindow()->cancelButton);
+  EXPECT_EQ(SavedAtShutdown("PlayerName"), "carl");
+}
+
 }  // namespace
+

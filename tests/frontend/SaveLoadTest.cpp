@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "BoardTestUtil.h"
@@ -350,6 +351,60 @@ TEST_F(SaveLoadTest, TheMenuOffersOnlyWhatTheGameAllowsAndFitsItsHeight) {
     ClickOn("GameMenu", "Continue");
     EXPECT_FALSE(scene->IsPaused());
   }
+}
+
+// Under the paused scene the board is never idle, yet nothing moves: the menu shown again by a
+// window it opened offers what it offered when it opened.
+TEST_F(SaveLoadTest, TheMenuShownAgainAfterTheWindowItOpenedOffersTheSameControls) {
+  StartGame(0, kModePlayerWhite);
+  ASSERT_TRUE(FramesUntil([&] { return LevelBoard()->IsIdle(scene.get()); }, 200));
+  OpenMenu();
+  ASSERT_TRUE(Control("GameMenu", "Hint!")->visible);
+  const int32_t height = Menu()->height;
+  const struct {
+    const char* opens;
+    const char* window;
+    std::function<void()> back;
+  } routes[] = {{"Save Game", "SaveGame", [&] { ClickOn(Save()->cancelButton); }},
+                {"Load Game", "LoadGame", [&] { ClickOn(Load()->cancelButton); }},
+                {"Main Menu", "EndGame", [&] { ClickOn("EndGame", "No"); }}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.opens);
+    ClickOn("GameMenu", route.opens);
+    ASSERT_TRUE(Shown(route.window));
+    Frames(3);
+    route.back();
+    ASSERT_TRUE(Shown("GameMenu"));
+    EXPECT_TRUE(Control("GameMenu", "DIFFICULTYWINDOW")->visible);
+    EXPECT_TRUE(Control("GameMenu", "Hint!")->visible);
+    EXPECT_EQ(Menu()->height, height);
+  }
+}
+
+// A load from the in-game menu waits a second on the old arena: its moves and clocks are gone.
+TEST_F(SaveLoadTest, WhileAGameLoadsNothingOfTheGameBeforeIsShown) {
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4"});
+  SaveAs("short");
+  Play({"e5", "Nf3", "Nc6"});
+  auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
+  auto* moves = dynamic_cast<CGUIWindow*>(status->FindByName("MOVESLIST"));
+  status->whiteTime = 100.0f;
+  status->blackTime = 200.0f;
+  ASSERT_EQ(moves->children.size(), 2u);
+  OpenMenu();
+  ClickOn("GameMenu", "Load Game");
+  LoadSlot("short");
+  ASSERT_TRUE(Load()->IsStarting());
+  for (int frame = 0; frame < 10; ++frame) {
+    EXPECT_TRUE(moves->children.empty());
+    EXPECT_EQ(status->whiteTime, 0.0f);
+    EXPECT_EQ(status->blackTime, 0.0f);
+    Frame();
+  }
+  ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
+  Frame();
+  EXPECT_EQ(moves->children.size(), 1u) << "the loaded game's own";
 }
 
 TEST_F(SaveLoadTest, TheMenusSlidersApplyGammaDifficultyAndTheVolumesAtOnce) {

@@ -36,8 +36,8 @@ class StubControl : public CGUIObject {
   void OnClick(int32_t, int32_t) override { Record("OnClick", 0); }
   void OnLeftDown(int32_t, int32_t) override { Record("OnLeftDown", 0); }
   void OnRightDown(int32_t, int32_t) override { Record("OnRightDown", 0); }
-  void OnWheelUp() override { Record("OnWheelUp", 0); }
-  void OnWheelDown() override { Record("OnWheelDown", 0); }
+  void OnWheelUp(int32_t, int32_t) override { Record("OnWheelUp", 0); }
+  void OnWheelDown(int32_t, int32_t) override { Record("OnWheelDown", 0); }
   void OnMouseMove(int32_t, int32_t) override { Record("OnMouseMove", 0); }
   void OnDragEnd() override { Record("OnDragEnd", 0); }
   void MoveBy(int32_t dx, int32_t dy) override {

@@ -7,6 +7,7 @@
 #include "GUISceneTestUtil.h"
 #include "gui/CGUIButton.h"
 #include "gui/CMessageEngine.h"
+#include "gui/MessagePlace.h"
 #include "platform/crt/Rand.h"
 
 namespace {
@@ -240,4 +241,45 @@ TEST_F(MessageEngineTest, FlyingLettersDrawOnTheirWayAndAFadingOneDimsWithItsTim
   }
 }
 
+// 800 x 600 with the windows of a game: "Game Status" at the lower left, the chat at the lower right.
+TEST(MessagePlace, ALineClearsTheWindowsAlongItsRowThenAwayFromItsEdge) {
+  const GUIRect status{8, 336, 200, 256}, chat{492, 442, 300, 150}, board{632, 8, 160, 160};
+  const GUIRect bottom{140, 544, 526, 44}, middle{20, 260, 772, 88}, top{390, 16, 26, 44};
+  const struct {
+    const char* what;
+    std::vector<GUIRect> windows;
+    GUIRect line;
+    int32_t placement;
+    int32_t x, y;
+  } cases[] = {
+      {"nothing in the way", {}, bottom, 2, 140, 544},
+      {"clear already", {board}, bottom, 2, 140, 544},
+      {"along the row", {status}, bottom, 2, 216, 544},
+      {"no room in the row: up over the chat", {status, chat}, bottom, 2, 216, 388},
+      {"a result over the status window: up", {status, board}, middle, 1, 20, 240},
+      {"at the top, between windows", {GUIRect{8, 8, 256, 32}, board}, top, 0, 390, 16},
+  };
+  for (const auto& c : cases) {
+    const std::optional<GUIRect> placed = PlaceClearOfWindows(c.windows, c.line, c.placement, 800, 600);
+    ASSERT_TRUE(placed) << c.what;
+    EXPECT_EQ(placed->x, c.x) << c.what;
+    EXPECT_EQ(placed->y, c.y) << c.what;
+    EXPECT_EQ(placed->width, c.line.width) << c.what;
+  }
+  EXPECT_FALSE(PlaceClearOfWindows({GUIRect{0, 0, 800, 600}}, bottom, 2, 800, 600)) << "no room";
+  EXPECT_FALSE(PlaceClearOfWindows({}, GUIRect{-100, 544, 1000, 44}, 2, 800, 600)) << "wider than the screen";
+}
+
+TEST_F(MessageEngineTest, AShownWindowMovesTheLettersAlongTheirRowAndAHiddenOneDoesNot) {
+  auto* window = new CGUIWindow(0, 400, 300, 80, "beside");
+  gui->AddWindow(window);
+  for (const bool shown : {false, true}) {
+    window->visible = shown;
+    CMessageEngine* engine = Show("Check!", 0, 0, 3.0f, 2);
+    EXPECT_EQ(engine->letters[0].x, shown ? 308.0f : 320.0f - 3 * 24) << shown;
+    EXPECT_EQ(engine->letters[0].targetY, 434.0f);
+  }
+}
+
 }  // namespace
+

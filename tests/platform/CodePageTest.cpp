@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/CodePage.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 std::u16string Widen(UINT codePage, const std::string& text) {
@@ -53,6 +54,10 @@ TEST(CodePage, Utf8RoundTripsAndMarksMalformedBytes) {
   EXPECT_EQ(Widen(CP_UTF8, "\xC3\xA7\xE2\x82\xAC\xF0\x9F\x98\x80"), u"\u00E7\u20AC\U0001F600");
   EXPECT_EQ(Narrow(CP_UTF8, u"\u00E7\u20AC\U0001F600"), "\xC3\xA7\xE2\x82\xAC\xF0\x9F\x98\x80");
   EXPECT_EQ(Widen(CP_UTF8, "a\xC3(\xC0\xAF\xFF"), u"a\uFFFD(\uFFFD\uFFFD\uFFFD");
+  // Asked to, malformed bytes fail the conversion instead.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3(", -1, nullptr, 0), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC3\xA7", -1, nullptr, 0), 2);
 }
 
 TEST(CodePage, LengthQueriesAndShortBuffers) {

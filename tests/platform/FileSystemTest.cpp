@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "ScratchDirectory.h"
+#include "platform/crt/CrtFile.h"
 #include "platform/win32/Directories.h"
+#include "platform/win32/FileOperations.h"
 #include "platform/win32/FileSearch.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/ProgramLaunch.h"
@@ -102,3 +105,63 @@ TEST_F(FileSystemTest, LaunchesProgramsWithArgumentsAndNoShell) {
   EXPECT_EQ(WinExec("no-such-program-anywhere", SW_HIDE), UINT(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(WinExec("", SW_HIDE), UINT(ERROR_FILE_NOT_FOUND));
 }
+
+namespace {
+std::string ReadThrough(const std::string& path) {
+  FILE* file = crt::fopen(path.c_str(), "rb");
+  if (!file) return "(does not open)";
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  std::fclose(file);
+  return text;
+}
+}  // namespace
+
+// A file manager names files in UTF-8; the file functions speak the ANSI code page, so every name
+// found reads as it should and opens again by the name found.
+TEST_F(FileSystemTest, NamesOnDiskInUtf8AreGivenAndTakenInTheCodePage) {
+  const struct {
+    const char* disk;
+    const char* ansi;
+  } names[] = {
+      {"\xC3\x9C" "bung Gr\xC3\xB6\xC3\x9F" "e.pgn", "\xDC" "bung Gr\xF6\xDF" "e.pgn"},
+      {"\xE2\x82\xAC" "100.pgn", "\x80" "100.pgn"},
+      {"caf\xE9.pgn", "caf\xE9.pgn"},  // made in a single-byte code page: as it stands
+      {"\xE6\x97\xA5\xE6\x9C\xAC.pgn", "??.pgn"},  // beyond the code page
+  };
+  fs::create_directories("Ablage");
+  std::vector<std::string> expected;
+  for (const auto& name : names) {
+    ScratchDirectory::Write(fs::path("Ablage") / name.disk, name.disk);
+    expected.push_back(name.ansi);
+  }
+  std::vector<std::string> found = find("ablage\\*.PGN");
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+  for (const auto& name : names) EXPECT_EQ(ReadThrough(std::string("Ablage\\") + name.ansi), name.disk) << name.ansi;
+
+  // Made, renamed and deleted by names in the code page, on disk in UTF-8.
+  FILE* made = crt::fopen("Ablage\\Neu \xC4.pgn", "wb");
+  ASSERT_NE(made, nullptr);
+  std::fputs("neu", made);
+  std::fclose(made);
+  EXPECT_TRUE(fs::exists("Ablage/Neu \xC3\x84.pgn"));
+  EXPECT_FALSE(MoveFileEx("Ablage\\Neu \xC4.pgn", "Ablage\\\x80" "100.pgn", 0));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(MoveFileEx("Ablage\\Neu \xC4.pgn", "Ablage\\\x80" "100.pgn", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ScratchDirectory::Read("Ablage/\xE2\x82\xAC" "100.pgn"), "neu");
+  EXPECT_FALSE(fs::exists("Ablage/Neu \xC3\x84.pgn"));
+  EXPECT_TRUE(DeleteFile("Ablage\\caf\xE9.pgn"));
+  EXPECT_FALSE(fs::exists("Ablage/caf\xE9.pgn"));
+  EXPECT_FALSE(DeleteFile("Ablage\\caf\xE9.pgn"));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+
+  EXPECT_TRUE(CreateDirectory("Ablage\\\xC4lter", nullptr));
+  ASSERT_TRUE(fs::is_directory("Ablage/\xC3\x84lter"));
+  fs::current_path("Ablage/\xC3\x84lter");
+  char here[4096];
+  ASSERT_GT(GetCurrentDirectory(sizeof here, here), 0u);
+  EXPECT_EQ(std::string(here).substr(std::string(here).rfind('/')), "/\xC4lter");
+}
+

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/win32/LastError.h"
+
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five unassigned bytes map to the
@@ -60,14 +62,15 @@ char32_t DecodeSequence(const unsigned char* s, int length, int available) {
   return cp;
 }
 
-// Each byte that does not begin a well-formed sequence becomes one U+FFFD.
-std::u16string DecodeUtf8(const unsigned char* s, int n) {
+// Each byte that does not begin a well-formed sequence becomes one U+FFFD, and `malformed` is set.
+std::u16string DecodeUtf8(const unsigned char* s, int n, bool& malformed) {
   std::u16string out;
   for (int i = 0; i < n;) {
     int length = SequenceLength(s[i]);
     char32_t cp = DecodeSequence(s + i, length, n - i);
     if (cp == kMalformed) {
       out += u'\xFFFD';
+      malformed = true;
       ++i;
       continue;
     }
@@ -134,7 +137,12 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLen
   const auto* bytes = reinterpret_cast<const unsigned char*>(source);
   int n = sourceLength;
   if (n < 0) n = static_cast<int>(std::char_traits<char>::length(source)) + 1;
-  std::u16string text = codePage == CP_UTF8 ? DecodeUtf8(bytes, n) : DecodeAnsi(bytes, n);
+  bool malformed = false;
+  std::u16string text = codePage == CP_UTF8 ? DecodeUtf8(bytes, n, malformed) : DecodeAnsi(bytes, n);
+  if (malformed && (flags & MB_ERR_INVALID_CHARS)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
   return CopyOut(text, destination, destinationLength);
 }
 

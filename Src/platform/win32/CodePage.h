@@ -5,6 +5,8 @@
 
 #define CP_ACP 0
 #define CP_UTF8 65001
+// UTF-8 that is not well formed fails with ERROR_NO_UNICODE_TRANSLATION instead of giving U+FFFD.
+#define MB_ERR_INVALID_CHARS 0x00000008
 
 // With a source length of -1 the source ends at its NUL, which is converted too. A destination
 // length of 0 asks for the length needed. Returns the number of units written, or 0 when the

@@ -43,7 +43,7 @@ BOOL CreateDirectory(LPCSTR path, void*) {
 
 DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {
   std::string path;
-  return workingDirectory(path) ? copyOut(path, size, buffer) : 0;
+  return workingDirectory(path) ? copyOut(DiskNameToAnsi(path), size, buffer) : 0;
 }
 
 DWORD GetFullPathName(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {
@@ -55,7 +55,7 @@ DWORD GetFullPathName(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {
   if (path[0] == '/' || path[0] == '\\')
     full = NormalizePath(path);
   else if (workingDirectory(directory))
-    full = NormalizePath(directory + "/" + path);
+    full = NormalizePath(DiskNameToAnsi(directory) + "/" + path);
   else
     return 0;
   DWORD result = copyOut(full, size, buffer);

@@ -1,6 +1,6 @@
 #pragma once
-// Folders and the working directory. Paths are Windows-style, relative ones taken from the
-// working directory.
+// Folders and the working directory. Paths are Windows-style, in the ANSI code page, relative
+// ones taken from the working directory.
 #include "platform/win32/WinTypes.h"
 
 // FALSE with ERROR_ALREADY_EXISTS when the folder (in any letter case) is there already, and

@@ -53,9 +53,10 @@ FILETIME fileTimeOf(const timespec& time) {
   return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-bool describe(const std::string& folder, const std::string& name, WIN32_FIND_DATA& data) {
+// `name` is the one on disk, `shown` the code page's.
+bool describe(const std::string& folder, const std::string& name, const std::string& shown, WIN32_FIND_DATA& data) {
   struct stat info {};
-  if (name.size() >= MAX_PATH || stat((folder + "/" + name).c_str(), &info) != 0) return false;
+  if (shown.size() >= MAX_PATH || stat((folder + "/" + name).c_str(), &info) != 0) return false;
   data = {};
   if (S_ISDIR(info.st_mode)) data.dwFileAttributes |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(info.st_mode & S_IWUSR)) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
@@ -66,7 +67,7 @@ bool describe(const std::string& folder, const std::string& name, WIN32_FIND_DAT
   uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
   data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data.nFileSizeLow = static_cast<DWORD>(size);
-  std::memcpy(data.cFileName, name.c_str(), name.size() + 1);
+  std::memcpy(data.cFileName, shown.c_str(), shown.size() + 1);
   return true;
 }
 
@@ -76,8 +77,9 @@ bool collect(const std::string& folder, const std::string& pattern, std::vector<
   if (!directory) return false;
   bool everything = pattern == "*.*";
   while (dirent* entry = readdir(directory)) {
+    const std::string shown = DiskNameToAnsi(entry->d_name);
     WIN32_FIND_DATA data;
-    if ((everything || matchesPattern(entry->d_name, pattern.c_str())) && describe(folder, entry->d_name, data))
+    if ((everything || matchesPattern(shown.c_str(), pattern.c_str())) && describe(folder, entry->d_name, shown, data))
       matches.push_back(data);
   }
   closedir(directory);

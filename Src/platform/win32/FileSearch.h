@@ -1,7 +1,8 @@
 #pragma once
 // Searching a folder for files by a pattern with the wildcards * and ?, compared without regard
 // to case as on the platform; "*.*" matches every name. The folder part of the pattern is a
-// Windows-style path. Names come in the order of the platform's own disks: sorted, ignoring case.
+// Windows-style path. Names come in the order of the platform's own disks: sorted, ignoring case,
+// and in the ANSI code page, so each opens again by the name given (see PathResolver.h).
 #include "platform/win32/WinTypes.h"
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001

@@ -64,7 +64,10 @@ UINT WinExec(LPCSTR commandLine, UINT) {
   collectEnded();
   std::vector<std::string> words = splitCommandLine(commandLine ? commandLine : "");
   if (words.empty()) return ERROR_FILE_NOT_FOUND;
-  if (words[0].find_first_of("/\\") != std::string::npos) words[0] = ResolvePath(words[0]);
+  // The line comes in the code page; the program hears the file system's UTF-8.
+  const bool named = words[0].find_first_of("/\\") != std::string::npos;
+  words[0] = named ? ResolvePath(words[0]) : AnsiToDiskName(words[0]);
+  for (size_t i = 1; i < words.size(); ++i) words[i] = AnsiToDiskName(words[i]);
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);

@@ -147,8 +147,10 @@ void CChessBoard::SetGameMode(int mode) {
   m_darkLevel = crt::rand() % 10;
 }
 
-bool CChessBoard::IsIdle(qorScene* scene) const {
-  if (m_worker.IsBusy() || scene->IsPaused()) return false;
+bool CChessBoard::IsIdle(qorScene* scene) const { return !scene->IsPaused() && IsStill(); }
+
+bool CChessBoard::IsStill() const {
+  if (m_worker.IsBusy()) return false;
   for (const ChessSideFigures& side : m_sides)
     for (CChessFigure* figure : side.figures)
       if (figure->IsRenderable() && figure->GetMode() != kFigureIdle) return false;

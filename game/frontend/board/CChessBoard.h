@@ -69,9 +69,9 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   bool IsWhiteTurn() const { return m_whiteToMove; }
   void SetWhiteTurn(bool white) { m_whiteToMove = white; }
   bool IsIdle(qorScene* scene) const;
-  // Whether the board was idle at its last update; unlike IsIdle it holds while the scene is
-  // paused, as it is under the in-game menu.
-  bool WasIdle() const { return m_idle; }
+  // No computation running and every figure at rest: idle but for a pause, so it holds while the
+  // in-game menu and the windows it opens keep the scene paused.
+  bool IsStill() const;
   bool IsBusy() const { return m_worker.IsBusy(); }
   bool IsSideToMoveInCheck() const;
   // Since CheckGameOver announced the end, until a new or loaded game.
