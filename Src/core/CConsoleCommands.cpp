@@ -1,6 +1,5 @@
 // The command bus: every console line is split into words, offered to every receiver, then run
 // as a built-in command or read as a setting name.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "core/CLevel.h"
 #include "core/CScriptHost.h"
 #include "core/ConsoleCommand.h"
+#include "core/StringUtil.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/crt/CrtString.h"
 #include "platform/win32/MessageQueue.h"
@@ -19,19 +19,6 @@ constexpr size_t kMaxFileLine = 255;
 
 constexpr int kMinTextSize = 10;
 constexpr int kMaxTextSize = 300;
-
-std::vector<std::string> splitWords(const std::string& line) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (at < line.size()) {
-    while (at < line.size() && isSpace(line[at])) ++at;
-    size_t start = at;
-    while (at < line.size() && !isSpace(line[at])) ++at;
-    if (at > start) words.push_back(line.substr(start, at - start));
-  }
-  return words;
-}
 
 // Drops the "@" that silences a line from code; false when nothing is left to run.
 bool stripSilencer(std::vector<std::string>& words) {
@@ -87,7 +74,7 @@ void CConsole::Execute(const char* text, bool fromCode, qorScene* scene) {
     return;
   }
   RaiseTimeout();
-  ConsoleCommand command{splitWords(line), fromCode};
+  ConsoleCommand command{Words(line), fromCode};
   if (command.tokens.empty() || command.tokens.front()[0] == ';') return;
   if (!fromCode) {
     if (m_history.empty() || m_history.front() != line) m_history.push_front(line);

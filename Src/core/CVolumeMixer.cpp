@@ -33,10 +33,7 @@ CVolumeMixer volumeMixer;
 
 CVolumeMixer::CVolumeMixer() { Enumerate(); }
 
-CVolumeMixer::~CVolumeMixer() {
-  for (const auto& line : m_cdLines) RestoreAll(*line);
-  for (const auto& line : m_speakerLines) RestoreAll(*line);
-}
+CVolumeMixer::~CVolumeMixer() { RestoreAll(); }
 
 CVolumeMixer& CVolumeMixer::GetInstance() { return volumeMixer; }
 
@@ -118,6 +115,11 @@ void CVolumeMixer::SetVolume(const std::vector<std::unique_ptr<Line>>& lines, fl
       WriteControl(*line, line->controlIds[i], scaled(fraction, line->savedValues[i]));
     }
   }
+}
+
+void CVolumeMixer::RestoreAll() {
+  for (const auto& line : m_cdLines) RestoreAll(*line);
+  for (const auto& line : m_speakerLines) RestoreAll(*line);
 }
 
 void CVolumeMixer::RestoreAll(const Line& line) {

@@ -26,6 +26,8 @@ class CVolumeMixer {
   void SetMasterVolume(float fraction);
   void SetCDVolume(float fraction);
   void RestoreAll(const Line& line);
+  // Every line back at its saved values.
+  void RestoreAll();
 
   const std::vector<std::unique_ptr<Line>>& GetCDLines() const { return m_cdLines; }
   const std::vector<std::unique_ptr<Line>>& GetSpeakerLines() const { return m_speakerLines; }

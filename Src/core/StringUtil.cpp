@@ -1,8 +1,7 @@
 #include "core/StringUtil.h"
 
 #include <algorithm>
-#include <iomanip>
-#include <sstream>
+#include <cctype>
 
 namespace {
 constexpr size_t kCommandChars = 254;
@@ -39,10 +38,25 @@ std::string GetBaseFileName(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::vector<std::string> CommandWords(const char* line, size_t maxWords, size_t width) {
-  std::istringstream stream(std::string(line, std::find(line, line + kCommandChars, '\0')));
+std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
-  std::string word;
-  while (words.size() < maxWords && stream >> std::setw(static_cast<int>(width)) >> word) words.push_back(word);
+  size_t at = 0;
+  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (at < text.size()) {
+    while (at < text.size() && isSpace(text[at])) ++at;
+    size_t start = at;
+    while (at < text.size() && !isSpace(text[at])) ++at;
+    if (at > start) words.push_back(text.substr(start, at - start));
+  }
+  return words;
+}
+
+std::vector<std::string> CommandWords(const char* line, size_t maxWords, size_t width) {
+  std::vector<std::string> words;
+  for (const std::string& word : Words(std::string(line, std::find(line, line + kCommandChars, '\0')))) {
+    const size_t piece = width > 0 ? width : word.size();
+    for (size_t at = 0; at < word.size() && words.size() < maxWords; at += piece)
+      words.push_back(word.substr(at, piece));
+  }
   return words;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Lower-casing, cutting paths down to names, and the words of object commands.
+// Lower-casing, cutting paths down to names, and the words of console lines and object commands.
 #include <string>
 #include <vector>
 
@@ -15,6 +15,9 @@ std::string GetFileTitle(const std::string& path);
 
 // What follows the last '\' or '/', without what follows its last '.'.
 std::string GetBaseFileName(const std::string& path);
+
+// Every blank-separated word of the text, in order.
+std::vector<std::string> Words(const std::string& text);
 
 // The blank-separated words of an object's text command, from its first 254 characters: at most
 // maxWords, and a word longer than a width above 0 goes on as the next word, as scanf's "%<width>s"

@@ -12,6 +12,7 @@
 #include "render/MaterialParams.h"
 #include "core/MathHelpers.h"
 #include "core/qorScene.h"
+#include "platform/d3d8/DeviceHelpers.h"
 
 namespace {
 
@@ -50,26 +51,9 @@ void ResetStageFiltering(IDirect3DDevice8* device, DWORD stage) {
   device->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
 }
 
-void SetStageColour(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, op);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG1, arg1);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG2, arg2);
-}
-
-void SetStageAlpha(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, op);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, arg1);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, arg2);
-}
-
 void SetStageBoth(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
   SetStageColour(device, stage, op, arg1, arg2);
   SetStageAlpha(device, stage, op, arg1, arg2);
-}
-
-void DisableStage(IDirect3DDevice8* device, DWORD stage) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
 void SetStageAddressing(IDirect3DDevice8* device, DWORD stage, DWORD mode, bool withW) {

@@ -28,21 +28,6 @@ void SetDeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state, c
   device->SetTransform(state, &d3d);
 }
 
-void SetStage(IDirect3DDevice8* device, DWORD stage, DWORD colourOp, DWORD colourArg1, DWORD colourArg2,
-              DWORD alphaOp, DWORD alphaArg1, DWORD alphaArg2) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG1, colourArg1);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG2, colourArg2);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, alphaArg1);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, alphaArg2);
-}
-
-void DisableStage(IDirect3DDevice8* device, DWORD stage) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
-
 bool IsSkyPass(const qorScene* scene, bool underWater) {
   if (scene->IsRefractionPass() && !underWater) return false;
   return scene->IsMirroredPass() || !underWater;

@@ -13,10 +13,6 @@ class CSphereMesh;
 class qorScene;
 
 void SetDeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state, const Matrix4& matrix);
-// A texture stage's colour and alpha operations with their arguments.
-void SetStage(IDirect3DDevice8* device, DWORD stage, DWORD colourOp, DWORD colourArg1, DWORD colourArg2,
-              DWORD alphaOp, DWORD alphaArg1, DWORD alphaArg2);
-void DisableStage(IDirect3DDevice8* device, DWORD stage);
 
 // The sky's passes: the view above the water and its mirror image from below; no refraction
 // image unless under the water, and from below only the mirrored view.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/qorScene.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "render/CTexture.h"
 #include "render/MaterialParams.h"
 
@@ -19,36 +20,19 @@ void bindTexture(IDirect3DDevice8* device, DWORD stage, CTexture* texture) {
   }
 }
 
-void setStage(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  device->SetTextureStageState(stage, type, value);
-}
-
-void setColour(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  setStage(device, stage, D3DTSS_COLOROP, op);
-  setStage(device, stage, D3DTSS_COLORARG1, arg1);
-  setStage(device, stage, D3DTSS_COLORARG2, arg2);
-}
-
-void setAlpha(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  setStage(device, stage, D3DTSS_ALPHAOP, op);
-  setStage(device, stage, D3DTSS_ALPHAARG1, arg1);
-  setStage(device, stage, D3DTSS_ALPHAARG2, arg2);
-}
-
 void disableStage(IDirect3DDevice8* device, DWORD stage, bool clearTexture) {
   if (clearTexture) device->SetTexture(stage, nullptr);
-  setStage(device, stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  setStage(device, stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  DisableStage(device, stage);
 }
 
 void setMipLevels(IDirect3DDevice8* device, DWORD stage, DWORD bias, DWORD maxLevel) {
-  setStage(device, stage, D3DTSS_MIPMAPLODBIAS, bias);
-  setStage(device, stage, D3DTSS_MAXMIPLEVEL, maxLevel);
+  SetStage(device, stage, D3DTSS_MIPMAPLODBIAS, bias);
+  SetStage(device, stage, D3DTSS_MAXMIPLEVEL, maxLevel);
 }
 
 void setWrap(IDirect3DDevice8* device, DWORD stage) {
-  setStage(device, stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-  setStage(device, stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+  SetStage(device, stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  SetStage(device, stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
 }
 
 }  // namespace
@@ -135,11 +119,11 @@ void CMaterial::BindBaseTexture(IDirect3DDevice8* device, bool bump, int32_t pai
 
 void CMaterial::ApplyPlainStages(IDirect3DDevice8* device, DWORD bias, DWORD maxLevel) {
   setMipLevels(device, 0, bias, maxLevel);
-  setStage(device, 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
-  setColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-  setAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-  setStage(device, 0, D3DTSS_TEXCOORDINDEX, 0);
-  setStage(device, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  SetStage(device, 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+  SetStageColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStage(device, 0, D3DTSS_TEXCOORDINDEX, 0);
+  SetStage(device, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   CTexture* second = m_slots[kSecondSlot].texture;
   if (!second) {
     disableStage(device, 1, true);
@@ -147,18 +131,18 @@ void CMaterial::ApplyPlainStages(IDirect3DDevice8* device, DWORD bias, DWORD max
   }
   second->Bind(device, 1);
   setMipLevels(device, 1, bias, maxLevel);
-  setColour(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-  setAlpha(device, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
+  SetStageColour(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageAlpha(device, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
   disableStage(device, 2, true);
 }
 
 void CMaterial::ApplyBumpStages(IDirect3DDevice8* device, DWORD bias, DWORD maxLevel, bool bump) {
   setMipLevels(device, 0, bias, maxLevel);
-  setStage(device, 0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-  setColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-  setAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
+  SetStage(device, 0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+  SetStageColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
   setWrap(device, 0);
-  setStage(device, 0, D3DTSS_TEXCOORDINDEX, 0);
+  SetStage(device, 0, D3DTSS_TEXCOORDINDEX, 0);
   if (!bump) {
     disableStage(device, 1, true);
     disableStage(device, 2, false);
@@ -166,10 +150,10 @@ void CMaterial::ApplyBumpStages(IDirect3DDevice8* device, DWORD bias, DWORD maxL
   }
   // The light direction comes in the vertices' diffuse colour.
   m_slots[kNormalSlot].texture->Bind(device, 0);
-  setColour(device, 0, D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-  setStage(device, 0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  setStage(device, 1, D3DTSS_TEXCOORDINDEX, 1);
+  SetStageColour(device, 0, D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  SetStage(device, 0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  SetStage(device, 1, D3DTSS_TEXCOORDINDEX, 1);
   setWrap(device, 1);
-  setColour(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-  setAlpha(device, 1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageColour(device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  SetStageAlpha(device, 1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
 }

@@ -6,6 +6,7 @@
 #include "core/CTemplateObject.h"
 #include "core/MathHelpers.h"
 #include "core/qorScene.h"
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "render/CTerrain.h"
 #include "render/CTexture.h"
@@ -26,21 +27,6 @@ void setTextureTransform(IDirect3DDevice8* device, DWORD stage, const Matrix4& m
 }
 
 Matrix4 rows(const float (&cells)[16]) { return Matrix4(cells); }
-
-void setStage(IDirect3DDevice8* device, DWORD stage, DWORD colourOp, DWORD colour1, DWORD colour2, DWORD alphaOp,
-              DWORD alpha1, DWORD alpha2) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG1, colour1);
-  device->SetTextureStageState(stage, D3DTSS_COLORARG2, colour2);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, alpha1);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, alpha2);
-}
-
-void disableStage(IDirect3DDevice8* device, DWORD stage) {
-  device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
 
 }  // namespace
 
@@ -114,11 +100,11 @@ void CTextureProjector::SetUpPlanarStages(IDirect3DDevice8* device, qorScene* sc
   device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | 1);
   device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-  setStage(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
-  setStage(device, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE);
+  SetStage(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
+  SetStage(device, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE);
   for (D3DTEXTURESTAGESTATETYPE filter : {D3DTSS_MINFILTER, D3DTSS_MAGFILTER, D3DTSS_MIPFILTER})
     device->SetTextureStageState(1, filter, D3DTEXF_POINT);
-  disableStage(device, 2);
+  DisableStage(device, 2);
   const Matrix4 toProjector = scene->GetMatrix(qorScene::kMatrixCamera) * m_viewProjection;
   // u = 0.5 x + 0.5 w, v = 0.5 w - 0.5 y of the projector's clip coordinates.
   static const float kTexture[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0};
@@ -134,8 +120,8 @@ void CTextureProjector::SetUpCubeStages(IDirect3DDevice8* device, qorScene* scen
   device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
   device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-  setStage(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR);
-  disableStage(device, 1);
+  SetStage(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR);
+  DisableStage(device, 1);
   // The third coordinate becomes z + w.
   Matrix4 shift;
   shift.m[3][2] = 1.0f;

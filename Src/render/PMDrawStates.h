@@ -2,6 +2,7 @@
 // Device state shared by the model template's draw paths.
 #include <cstdint>
 
+#include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3d8/d3d8.h"
 
 class CPMTemplate;
@@ -10,20 +11,6 @@ class qorScene;
 struct Matrix4;
 
 constexpr DWORD kModelAlphaRef = 31;
-
-inline void SetStage(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  device->SetTextureStageState(stage, type, value);
-}
-inline void SetStageColour(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  SetStage(device, stage, D3DTSS_COLORARG1, arg1);
-  SetStage(device, stage, D3DTSS_COLOROP, op);
-  SetStage(device, stage, D3DTSS_COLORARG2, arg2);
-}
-inline void SetStageAlpha(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
-  SetStage(device, stage, D3DTSS_ALPHAARG1, arg1);
-  SetStage(device, stage, D3DTSS_ALPHAOP, op);
-  SetStage(device, stage, D3DTSS_ALPHAARG2, arg2);
-}
 
 // Stage 0 modulates the texture into the colour and alpha; stage 1 modulates its texture into
 // the colour and keeps the alpha.

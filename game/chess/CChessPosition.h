@@ -114,7 +114,7 @@ class CChessPosition {
   bool ParseCoordMove(const std::string& text, MoveEntry& entry) const;
 
   Bitboard Pieces(int colour, int kind) const { return pieces[colour][kind]; }
-  int NonPawnMaterial(int colour) const { return material[colour] - 100 * pieceCount[colour][kPawn]; }
+  int NonPawnMaterial(int colour) const { return material[colour] - kPieceValue[kPawn] * pieceCount[colour][kPawn]; }
 
   bool operator==(const CChessPosition&) const = default;
 

@@ -235,7 +235,8 @@ int ExtensionOf(const TTEntry* entry, bool inCheck, int alpha, int beta) {
 bool HopelessForReduction(int depth16, int alpha, int ply) {
   const CChessPosition& p = searchPosition;
   const int balance = p.material[p.sideToMove] - p.material[1 - p.sideToMove];
-  return balance + 926 < alpha && std::abs(alpha) <= 32266 && depth16 >= 32 && depth16 <= 48 && ply >= 4;
+  return balance + 926 < alpha && std::abs(alpha) <= 32266 && depth16 >= 2 * kOnePly && depth16 <= 3 * kOnePly &&
+         ply >= 4;
 }
 
 // Delta pruning: the least a capture must gain to bring the material balance near alpha.
@@ -363,23 +364,23 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
 
   int nodeFlags = 0;
   const bool nullRefuted = found && (entry.Flags() & kNullMoveFailed) && entry.Depth() >= depth16 / kOnePly;
-  if (!nullRefuted && nullAllowance > 0 && !inCheck && p.NonPawnMaterial(p.sideToMove) > 315) {
+  if (!nullRefuted && nullAllowance > 0 && !inCheck && p.NonPawnMaterial(p.sideToMove) > kPieceValue[kBishop]) {
     int r = NullMoveSearch(depth16, alpha, beta, ply);
     if (r < beta) {
       nodeFlags |= kNullMoveFailed;
     } else {
       if (transTable.nullVerify == 0) return beta;
-      depth16 -= 32;
+      depth16 -= 2 * kOnePly;
     }
     if (r < -kMateBound) nodeFlags |= kMateThreat;
   }
 
   MoveWord hashMove = found ? entry.move : kNoMove;
-  if (nullDepth == 0 && !found && depth16 >= 48) {
+  if (nullDepth == 0 && !found && depth16 >= 3 * kOnePly) {
     MoveList inside;
-    if (SearchPvs(depth16 - 32, alpha, beta, &inside, ply, true) <= alpha) {
+    if (SearchPvs(depth16 - 2 * kOnePly, alpha, beta, &inside, ply, true) <= alpha) {
       inside.clear();
-      SearchPvs(depth16 - 32, -kInfinity, alpha + 1, &inside, ply, true);
+      SearchPvs(depth16 - 2 * kOnePly, -kInfinity, alpha + 1, &inside, ply, true);
     }
     if (!inside.empty()) hashMove = inside[0].move;
   }
@@ -484,7 +485,8 @@ int NullMoveSearch(int depth16, int alpha, int beta, int ply) {
   --nullAllowance;
   searchPosition.MakeNullMove();
   // Four plies shallower from five plies on, three below.
-  int r = SearchPvs(depth16 - 64 + (depth16 < 80 ? kOnePly : 0), -beta, 1 - beta, nullptr, ply, false);
+  const int reduced = depth16 - 4 * kOnePly + (depth16 < 5 * kOnePly ? kOnePly : 0);
+  int r = SearchPvs(reduced, -beta, 1 - beta, nullptr, ply, false);
   searchPosition.UnmakeNullMove();
   --nullDepth;
   ++nullAllowance;

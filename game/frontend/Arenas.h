@@ -3,6 +3,8 @@
 
 // The ten arenas in the order the arena lists show them; a row's index is the arena's number, the
 // one "#MAP" carries. Captions are translated for display, level names are used as they stand.
+// Each arena also has its maker and ambience in contentgen, its level script and its caption in
+// every language file.
 struct Arena {
   const char* caption;
   const char* level;

@@ -23,6 +23,7 @@
 #include "Image.h"
 #include "SceneScriptChecks.h"
 #include "core/CSoundManager.h"
+#include "core/CVolumeMixer.h"
 #include "core/HitInfo.h"
 #include "core/OffscreenDevice.h"
 #include "effects/qorWater.h"
@@ -64,6 +65,8 @@ class ArenaScripts : public InTempDirectory, public ::testing::WithParamInterfac
     content_test::ExpectNoScriptFailures(*scene);
     scene.reset();
     delete CSoundManager::GetInstance();
+    // A started game turns the process's volumes to its settings'.
+    CVolumeMixer::GetInstance().RestoreAll();
     InTempDirectory::TearDown();
   }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 #include "../platform/ScratchDirectory.h"
 #include "ContentTestUtil.h"
@@ -18,6 +19,7 @@
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
+#include "frontend/Arenas.h"
 #include "render/AlfFormat.h"
 #include "render/CPMTemplate.h"
 #include "render/CTexture.h"
@@ -144,9 +146,18 @@ TEST_F(ScriptSounds, EveryCryActionAndAmbienceIsFound) {
   for (const std::string& name : cries) EXPECT_TRUE(FileFound(chess + name + ".wav")) << name;
   for (const std::string& name : actions) EXPECT_TRUE(FileFound(chess + name + ".wav")) << name;
   EXPECT_TRUE(FileFound(Global("TORNADO_SOUND")));
-  // StartAmbience(level) plays the level's own loop: one for each of the ten arenas.
-  for (const char* level : {"sands", "forest", "cemetary", "ruin", "moria", "icelava", "skyfly", "ocean", "cave", "desert"})
-    EXPECT_TRUE(FileFound(ambience + level + ".wav")) << level;
+  // StartAmbience(level) plays the level's own loop: one for each arena.
+  for (const Arena& arena : kArenas) EXPECT_TRUE(FileFound(ambience + arena.level + ".wav")) << arena.level;
+}
+
+TEST(ArenaAmbience, AnArenaWithoutOneOfItsOwnIsAnError) {
+  EXPECT_FALSE(contentgen::ArenaAmbience("ocean").empty());
+  try {
+    contentgen::ArenaAmbience("oceans");
+    ADD_FAILURE() << "an arena unknown to the sounds got an ambience";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "no ambience for the arena oceans");
+  }
 }
 
 // The whole file as the engine's streams find it; empty when it is missing.

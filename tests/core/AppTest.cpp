@@ -9,6 +9,7 @@
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/CVolumeMixer.h"
 #include "core/EngineSettings.h"
 #include "SceneObjectTestUtil.h"
 #include "TempDirectory.h"
@@ -61,6 +62,8 @@ class AppTest : public InTempDirectory {
     MSG message;
     while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
+    // A started game turns the process's volumes to its settings'.
+    CVolumeMixer::GetInstance().RestoreAll();
     win32::UseSteadyClock();
     InTempDirectory::TearDown();
   }

@@ -20,9 +20,13 @@ inline std::string describeCommand(const std::string& tag, const ConsoleCommand&
   return text;
 }
 
-class CommandRecorder : public RecordingObject {
+// A receiver of kind `Receiver` that records, under its tag, each console line it is offered.
+template <typename Receiver>
+class ConsoleRecorder : public Receiver {
  public:
-  CommandRecorder(std::vector<std::string>* received, const std::string& tag) : m_received(received), m_tag(tag) {}
+  template <typename... ReceiverArguments>
+  ConsoleRecorder(std::vector<std::string>* received, const std::string& tag, ReceiverArguments... arguments)
+      : Receiver(arguments...), m_received(received), m_tag(tag) {}
   bool OnCommand(qorScene*, int32_t id, void* data) override {
     if (id == kCommandConsole) m_received->push_back(describeCommand(m_tag, *static_cast<ConsoleCommand*>(data)));
     return false;
@@ -33,18 +37,12 @@ class CommandRecorder : public RecordingObject {
   std::string m_tag;
 };
 
-class WaterRecorder : public qorWater {
+using CommandRecorder = ConsoleRecorder<RecordingObject>;
+
+class WaterRecorder : public ConsoleRecorder<qorWater> {
  public:
   WaterRecorder(std::vector<std::string>* received, const std::string& tag)
-      : qorWater(0, 1), m_received(received), m_tag(tag) {}
-  bool OnCommand(qorScene*, int32_t id, void* data) override {
-    if (id == kCommandConsole) m_received->push_back(describeCommand(m_tag, *static_cast<ConsoleCommand*>(data)));
-    return false;
-  }
-
- private:
-  std::vector<std::string>* m_received;
-  std::string m_tag;
+      : ConsoleRecorder(received, tag, 0, 1) {}
 };
 
 class RecordingScene : public qorScene {

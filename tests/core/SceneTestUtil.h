@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CConsole.h"
+#include "core/CVolumeMixer.h"
 #include "BackBufferPixels.h"
 #include "TempDirectory.h"
 #include "platform/d3d8/D3D8Extensions.h"
@@ -21,6 +22,8 @@ class SceneTest : public InTempDirectory {
   }
   void TearDown() override {
     scene.reset();
+    // A started game turns the process's volumes to its settings'.
+    CVolumeMixer::GetInstance().RestoreAll();
     win32::UseSteadyClock();
     InTempDirectory::TearDown();
   }

@@ -18,6 +18,7 @@
 #include "chess/CChessRecord.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/CVolumeMixer.h"
 #include "core/ObjectHandle.h"
 #include "core/StringUtil.h"
 #include "core/qorScene.h"
@@ -119,6 +120,8 @@ class BoardFixture : public InTempDirectory {
   }
   void TearDown() override {
     scene.reset();
+    // A started game turns the process's volumes to its settings'.
+    CVolumeMixer::GetInstance().RestoreAll();
     InTempDirectory::TearDown();
   }
 

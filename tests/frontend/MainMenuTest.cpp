@@ -328,9 +328,7 @@ TEST_F(MainMenuTest, TheArenaListHoldsTheTenArenasInOrder) {
   auto* list = dynamic_cast<CGUIScrollList*>(Control("NewGame", "LEVELSELECT"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), kArenaCount);
-  const char* captions[] = {"Desert", "Forest",         "Cemetery",     "Ruins",         "Blue Gorge",
-                            "Ice and Lava", "Flying Islands", "Ocean Island", "Treasure Cave", "Desert 2"};
-  for (int i = 0; i < kArenaCount; ++i) EXPECT_EQ(list->items[static_cast<size_t>(i)]->text, captions[i]);
+  for (int i = 0; i < kArenaCount; ++i) EXPECT_EQ(list->items[static_cast<size_t>(i)]->text, kArenas[i].caption);
   EXPECT_EQ(list->GetSelected(), 0);
   auto* modes = dynamic_cast<CGUIScrollList*>(Control("NewGame", "GAMEMODE"));
   ASSERT_EQ(modes->GetCount(), 4);

@@ -11,6 +11,7 @@
 #include "GameTestUtil.h"
 #include "core/CApp.h"
 #include "core/CComboMap.h"
+#include "core/CVolumeMixer.h"
 #include "frontend/CGUIBorder.h"
 #include "frontend/CGUIScrollList.h"
 #include "frontend/CGUISlider.h"
@@ -236,6 +237,8 @@ class OptionsRestartTest : public InTempDirectory {
     LoadLocalization(nullptr);
     app->DestroyWindow();
     app.reset();
+    // A started game turns the process's volumes to its settings'.
+    CVolumeMixer::GetInstance().RestoreAll();
     win32::UseSteadyClock();
     InTempDirectory::TearDown();
   }

@@ -173,6 +173,13 @@ TEST(MessageQueue, AltAndF10AreSystemKeys) {
   MSG message;
   while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
   EXPECT_EQ(TestWindow::Of(WM_CLOSE).size(), 1u);
+
+  // Alt held on would make every later key a system key.
+  window.PushKey(SDL_SCANCODE_X, SDLK_x, false, KMOD_LALT);
+  window.PushKey(SDL_SCANCODE_F4, SDLK_F4, false, KMOD_LALT);
+  window.PushKey(SDL_SCANCODE_LALT, SDLK_LALT, false);
+  window.Drain();
+  EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
 }
 
 TEST(MessageQueue, CharactersArriveInWindows1252) {

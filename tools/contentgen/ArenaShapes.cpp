@@ -107,6 +107,38 @@ Vec3 RingNormal(const std::function<Vec3(float angle, float radius)>& point, flo
   return n.y < 0 ? -n : n;
 }
 
+float FarRingAcross(float radius) { return (radius - kFarRingInner) / kFarRingDepth; }
+
+Vec3 FarRingPoint(float angle, float radius, float height) {
+  return Vec3(kBoardCentreX + std::cos(angle) * radius, height, kBoardCentreZ + std::sin(angle) * radius);
+}
+
+Mesh FarRingMesh(const RingPoint& point, int segments, int rings) {
+  return RingMesh(point, kFarRingInner, kFarRingInner + kFarRingDepth, segments, rings);
+}
+
+Image FarRingTexture(const RingPoint& point, const std::function<Rgba(const FarRingTexel& texel)>& shade) {
+  Image image(1024, 64);
+  image.Shade([&](float x, float y, const Rgba&) {
+    float angle = 2 * kPi * x / 1024.0f, radius = kFarRingInner + kFarRingDepth * y / 64.0f;
+    return shade({x, y, angle, radius, RingNormal(point, angle, radius)});
+  });
+  return image;
+}
+
+float FarHillHeight(const FarHills& hills, float angle, float radius) {
+  float t = FarRingAcross(radius);
+  float crest = Fractal(angle * hills.waves, 0.5f, hills.seed, 4);
+  return hills.ground - 40 + hills.rise * Smooth(0.0f, 0.25f, t) +
+         (hills.crestLow + hills.crestRange * crest) * std::sin(std::min(t, 1.0f) * kPi * 0.55f);
+}
+
+RingPoint FarHillPoints(const FarHills& hills) {
+  return [hills](float angle, float radius) {
+    return FarRingPoint(angle, radius, FarHillHeight(hills, angle, radius));
+  };
+}
+
 Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)>& shade) {
   Image image(512, 256);
   image.Shade([&](float x, float y, const Rgba&) {

@@ -49,6 +49,38 @@ Mesh RingMesh(const std::function<Vec3(float angle, float radius)>& point, float
 // The ring's surface normal at a point, turned up: for the light painted into its texture.
 Vec3 RingNormal(const std::function<Vec3(float angle, float radius)>& point, float angle, float radius);
 
+// The far ground round an arena: a ring from kFarRingInner, just inside the level's own ground,
+// kFarRingDepth out, its texture 1024 x 64 (a column an angle round, a row a distance out).
+constexpr float kFarRingInner = 5100, kFarRingDepth = 3300;
+using RingPoint = std::function<Vec3(float angle, float radius)>;
+
+// How far out across the far ring a distance from the board's middle lies: 0 at its inner edge,
+// 1 at its outer.
+float FarRingAcross(float radius);
+Vec3 FarRingPoint(float angle, float radius, float height);
+Mesh FarRingMesh(const RingPoint& point, int segments = 144, int rings = 6);
+
+// A texel of the far ring's texture: its place in the image, its place on the ring and the
+// ring's normal there.
+struct FarRingTexel {
+  float x, y, angle, radius;
+  Vec3 normal;
+};
+Image FarRingTexture(const RingPoint& point, const std::function<Rgba(const FarRingTexel& texel)>& shade);
+
+// Hills rolling round the far ring. They start 40 below the level's ground, so that no gap opens
+// between the two, climb `rise` over the ring's inner quarter and swell, further out, by crests
+// of `crestLow` to `crestLow + crestRange`, their noise `waves` cells a radian round.
+struct FarHills {
+  float ground;
+  float rise;
+  float crestLow, crestRange;
+  float waves;
+  uint32_t seed;
+};
+float FarHillHeight(const FarHills& hills, float angle, float radius);
+RingPoint FarHillPoints(const FarHills& hills);
+
 // A sky texture for SkyDomeMesh, 512 x 256: each texel from the direction it looks in (unit,
 // y up) and its place in the texture.
 Image PaintSky(const std::function<Rgba(const Vec3& direction, float x, float y)>& shade);

@@ -1,41 +1,45 @@
 #include "Arenas.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ArenaModel.h"
 #include "ArenaShapes.h"
 #include "Encoders.h"
 #include "Noise.h"
+#include "frontend/Arenas.h"
 #include "mesh/Primitives.h"
 
 namespace contentgen {
 
 namespace {
 
-struct Arena {
-  const char* level;
+struct ArenaMaker {
   void (*make)(FileList& out);
   float boardHeight = 0;
 };
 
-const Arena kArenaMakers[] = {
-    {"sands", MakeSands}, {"forest", MakeForest}, {"cemetary", MakeCemetery}, {"ruin", MakeRuin}, {"moria", MakeMoria}, {"icelava", MakeIceLava}, {"skyfly", MakeSkyIslands}, {"ocean", MakeOcean, kOceanBoardHeight}, {"cave", MakeCave}, {"desert", MakeDesert},
+// A maker for each arena of the front end's table, in its order.
+constexpr ArenaMaker kArenaMakers[] = {
+    {MakeSands},   {MakeForest},     {MakeCemetery},                 {MakeRuin}, {MakeMoria},
+    {MakeIceLava}, {MakeSkyIslands}, {MakeOcean, kOceanBoardHeight}, {MakeCave}, {MakeDesert},
 };
+static_assert(std::size(kArenaMakers) == kArenaCount, "every arena of the front end's table has its maker");
 
 }  // namespace
 
 const std::vector<const char*>& BuiltArenas() {
   static const std::vector<const char*> levels = [] {
     std::vector<const char*> names;
-    for (const Arena& arena : kArenaMakers) names.push_back(arena.level);
+    for (const Arena& arena : kArenas) names.push_back(arena.level);
     return names;
   }();
   return levels;
 }
 
 float ArenaBoardHeight(const std::string& level) {
-  for (const Arena& arena : kArenaMakers)
-    if (level == arena.level) return arena.boardHeight;
+  for (int i = 0; i < kArenaCount; ++i)
+    if (level == kArenas[i].level) return kArenaMakers[i].boardHeight;
   return 0;
 }
 
@@ -61,7 +65,8 @@ void AddFlyer(FileList& out, const std::string& name, const Rgba& dark, const Rg
 }
 
 void AddArenas(std::vector<Product>& products) {
-  for (const Arena& arena : kArenaMakers) products.push_back({std::string("arena ") + arena.level, arena.make});
+  for (int i = 0; i < kArenaCount; ++i)
+    products.push_back({std::string("arena ") + kArenas[i].level, kArenaMakers[i].make});
 }
 
 }  // namespace contentgen

@@ -10,7 +10,7 @@
 
 namespace contentgen {
 
-// The level names of the arenas that are built, in the new-game list's order.
+// The level names of the front end's arenas, in its table's order: each is built.
 const std::vector<const char*>& BuiltArenas();
 
 // The height the level's script stands the board's squares at: 0 but where the board must clear

@@ -172,28 +172,16 @@ Image deadWoodTexture() {
   return image;
 }
 
-float hillHeight(float angle, float radius) {
-  float t = (radius - 5100) / 3300;
-  float crest = Fractal(angle * 2.0f, 0.5f, 571, 4);
-  return kGround - 40 + 200 * Smooth(0.0f, 0.25f, t) + (120 + 420 * crest) * std::sin(std::min(t, 1.0f) * kPi * 0.55f);
-}
-
-Vec3 hillPoint(float angle, float radius) {
-  return Vec3(kCentreX + std::cos(angle) * radius, hillHeight(angle, radius), kCentreZ + std::sin(angle) * radius);
-}
+constexpr FarHills kHills{.ground = kGround, .rise = 200, .crestLow = 120, .crestRange = 420, .waves = 2, .seed = 571};
 
 const Rgba kNightHaze = FromHex(0x262C3E);
 
 Image hillTexture() {
-  Image image(1024, 64);
-  image.Shade([](float x, float y, const Rgba&) {
-    float angle = 2 * kPi * x / 1024.0f, radius = 5100 + 3300 * y / 64.0f;
-    Vec3 n = RingNormal(hillPoint, angle, radius);
-    float light = 0.4f + 0.5f * std::max(0.0f, Vec3Dot(n, kTowardsMoon));
-    Rgba land = Mix(FromHex(0x2A3228), FromHex(0x3C4236), Fractal(x / 5.0f, y / 3.0f, 573, 2));
-    return Mix(Scaled(land, light), kNightHaze, 0.3f + 0.5f * y / 64.0f);
+  return FarRingTexture(FarHillPoints(kHills), [](const FarRingTexel& texel) {
+    float light = 0.4f + 0.5f * std::max(0.0f, Vec3Dot(texel.normal, kTowardsMoon));
+    Rgba land = Mix(FromHex(0x2A3228), FromHex(0x3C4236), Fractal(texel.x / 5.0f, texel.y / 3.0f, 573, 2));
+    return Mix(Scaled(land, light), kNightHaze, 0.3f + 0.5f * texel.y / 64.0f);
   });
-  return image;
 }
 
 // Deep blue night with stars, a full moon and a few thin clouds across it.
@@ -240,7 +228,7 @@ void MakeCemetery(FileList& out) {
   out.push_back({"Textures\\cemetary_wood.png", EncodePng(deadWoodTexture())});
 
   ArenaModel backdrop;
-  backdrop.AddUnlit(RingMesh(hillPoint, 5100, 8400, 144, 6), "cemetary_hills");
+  backdrop.AddUnlit(FarRingMesh(FarHillPoints(kHills)), "cemetary_hills");
   out.push_back({"models\\cemetary_backdrop.pm", backdrop.EncodeUnlit()});
   out.push_back({"Textures\\cemetary_hills.png", EncodePng(hillTexture())});
   AddPaintedSky(out, "cemetary", kSkyRadius, kGround, skyTexture());

@@ -162,30 +162,18 @@ Image foliageTexture() {
   return image;
 }
 
-float hillHeight(float angle, float radius) {
-  float t = (radius - 5100) / 3300;
-  float crest = Fractal(angle * 3.0f, 0.5f, 461, 4);
-  return kGround - 40 + 300 * Smooth(0.0f, 0.25f, t) + (200 + 600 * crest) * std::sin(std::min(t, 1.0f) * kPi * 0.55f);
-}
-
-Vec3 hillPoint(float angle, float radius) {
-  return Vec3(kCentreX + std::cos(angle) * radius, hillHeight(angle, radius), kCentreZ + std::sin(angle) * radius);
-}
+constexpr FarHills kHills{.ground = kGround, .rise = 300, .crestLow = 200, .crestRange = 600, .waves = 3, .seed = 461};
 
 const Rgba kHaze = FromHex(0xA8BCC0);
 
 // Far hills covered in forest, bluer with distance.
 Image hillTexture() {
-  Image image(1024, 64);
-  image.Shade([](float x, float y, const Rgba&) {
-    float angle = 2 * kPi * x / 1024.0f, radius = 5100 + 3300 * y / 64.0f;
-    Vec3 n = RingNormal(hillPoint, angle, radius);
-    float light = 0.55f + 0.5f * std::max(0.0f, Vec3Dot(n, kTowardsSun));
-    float crowns = Fractal(x / 3.0f, y / 2.0f, 463, 2);
+  return FarRingTexture(FarHillPoints(kHills), [](const FarRingTexel& texel) {
+    float light = 0.55f + 0.5f * std::max(0.0f, Vec3Dot(texel.normal, kTowardsSun));
+    float crowns = Fractal(texel.x / 3.0f, texel.y / 2.0f, 463, 2);
     Rgba land = Mix(FromHex(0x1E3A1E), FromHex(0x3E5E2A), crowns);
-    return Mix(Scaled(land, light), kHaze, 0.25f + 0.55f * y / 64.0f);
+    return Mix(Scaled(land, light), kHaze, 0.25f + 0.55f * texel.y / 64.0f);
   });
-  return image;
 }
 
 // A clear blue morning with a few white clouds.
@@ -232,7 +220,7 @@ void MakeForest(FileList& out) {
   out.push_back({"Textures\\forest_leaves.png", EncodePng(foliageTexture())});
 
   ArenaModel backdrop;
-  backdrop.AddUnlit(RingMesh(hillPoint, 5100, 8400, 144, 6), "forest_hills");
+  backdrop.AddUnlit(FarRingMesh(FarHillPoints(kHills)), "forest_hills");
   out.push_back({"models\\forest_backdrop.pm", backdrop.EncodeUnlit()});
   out.push_back({"Textures\\forest_hills.png", EncodePng(hillTexture())});
   AddPaintedSky(out, "forest", kSkyRadius, kGround, skyTexture());

@@ -244,7 +244,7 @@ float lavaSide(float angle) { return Smooth(-0.2f, 0.3f, std::sin(angle)); }
 
 // The ring starts under the level's own ground, so that no gap opens between the two.
 float farHeight(float angle, float radius) {
-  float t = (radius - 5100) / 3300;
+  float t = FarRingAcross(radius);
   float shoulder = std::sin(std::min(t, 1.0f) * kPi * 0.55f);
   float range = (500 + 900 * Fractal(angle * 3.0f, 0.5f, 591, 4)) * shoulder;
   float offset = angle - kPi / 2, r = (radius - 6700) / 1200;
@@ -253,27 +253,23 @@ float farHeight(float angle, float radius) {
   return kLand - 60 + 340 * Smooth(0.0f, 0.2f, t) + range + volcano - crater;
 }
 
-Vec3 farPoint(float angle, float radius) {
-  return Vec3(kCentreX + std::cos(angle) * radius, farHeight(angle, radius), kCentreZ + std::sin(angle) * radius);
-}
+Vec3 farPoint(float angle, float radius) { return FarRingPoint(angle, radius, farHeight(angle, radius)); }
 
 Image farTexture() {
-  Image image(1024, 64);
-  image.Shade([](float x, float y, const Rgba&) {
-    float angle = 2 * kPi * x / 1024.0f, radius = 5100 + 3300 * y / 64.0f;
-    Vec3 n = RingNormal(farPoint, angle, radius);
-    float light = 0.45f + 0.45f * std::max(0.0f, Vec3Dot(n, kTowardsSun));
-    Rgba glacier = Scaled(Mix(FromHex(0x9AB4CC), FromHex(0xF0F6FA), Fractal(x / 10.0f, y / 8.0f, 593, 2)), light);
+  return FarRingTexture(farPoint, [](const FarRingTexel& texel) {
+    float light = 0.45f + 0.45f * std::max(0.0f, Vec3Dot(texel.normal, kTowardsSun));
+    Rgba glacier =
+        Scaled(Mix(FromHex(0x9AB4CC), FromHex(0xF0F6FA), Fractal(texel.x / 10.0f, texel.y / 8.0f, 593, 2)), light);
     Rgba ash = Scaled(FromHex(0x221C1E), light);
     // Thin streams of lava down the volcano's flanks, and its crater aglow.
-    float offset = angle - kPi / 2;
-    float flow = Smooth(0.8f, 0.86f, Fractal(x / 2.0f, y / 24.0f, 595, 3)) * std::exp(-offset * offset / 0.02f);
-    float crater = std::exp(-offset * offset / 0.002f - std::pow((radius - 6700) / 400, 2.0f));
+    float offset = texel.angle - kPi / 2;
+    float flow =
+        Smooth(0.8f, 0.86f, Fractal(texel.x / 2.0f, texel.y / 24.0f, 595, 3)) * std::exp(-offset * offset / 0.02f);
+    float crater = std::exp(-offset * offset / 0.002f - std::pow((texel.radius - 6700) / 400, 2.0f));
     ash = Mix(ash, FromHex(0xFF6A14), std::min(1.0f, flow + crater));
-    Rgba land = Mix(glacier, ash, lavaSide(angle));
-    return Mix(land, Mix(FromHex(0xA8B8C8), FromHex(0x5A3A34), lavaSide(angle)), 0.2f + 0.4f * y / 64.0f);
+    Rgba land = Mix(glacier, ash, lavaSide(texel.angle));
+    return Mix(land, Mix(FromHex(0xA8B8C8), FromHex(0x5A3A34), lavaSide(texel.angle)), 0.2f + 0.4f * texel.y / 64.0f);
   });
-  return image;
 }
 
 // Clear and cold over the ice; over the lava, smoke lit red from below.
@@ -329,7 +325,7 @@ void MakeIceLava(FileList& out) {
   out.push_back({"Textures\\icelava_env.dds", EncodeDdsCube(environmentFaces())});
 
   ArenaModel backdrop;
-  backdrop.AddUnlit(RingMesh(farPoint, 5100, 8400, 180, 8), "icelava_far");
+  backdrop.AddUnlit(FarRingMesh(farPoint, 180, 8), "icelava_far");
   out.push_back({"models\\icelava_backdrop.pm", backdrop.EncodeUnlit()});
   out.push_back({"Textures\\icelava_far.png", EncodePng(farTexture())});
   AddPaintedSky(out, "icelava", kSkyRadius, kLand, skyTexture());

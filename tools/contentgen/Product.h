@@ -23,9 +23,8 @@ struct Product {
   bool drawnByEngine = false;
 };
 
-// The figures' twelve creature kinds (each has its cry) and the ten arenas (each its ambience).
+// The figures' twelve creature kinds, each with its cry.
 extern const char* const kCreatures[12];
-extern const char* const kArenas[10];
 
 // Every product of the game, in a fixed order.
 std::vector<Product> AllProducts();
@@ -45,5 +44,9 @@ void AddArenas(std::vector<Product>& products);
 void AddModels(std::vector<Product>& products);
 void AddCars(std::vector<Product>& products);
 void AddWater(std::vector<Product>& products);
+
+// The arena's ambience, a seamless loop, as a WAV file; an arena without one of its own is an
+// error (it throws).
+std::string ArenaAmbience(const std::string& level);
 
 }  // namespace contentgen

@@ -228,31 +228,18 @@ Image marbleTexture() {
   return image;
 }
 
-// The far hills as a ring: heights by angle and distance, starting under the level's own
-// ground so that no gap opens between the two.
-float hillHeight(float angle, float radius) {
-  float t = (radius - 5100) / 3300;
-  float crest = Fractal(angle * 2.5f, 0.5f, 351, 4);
-  return kGrass - 40 + 240 * Smooth(0.0f, 0.25f, t) + (150 + 520 * crest) * std::sin(std::min(t, 1.0f) * kPi * 0.55f);
-}
-
-Vec3 hillPoint(float angle, float radius) {
-  return Vec3(kCentreX + std::cos(angle) * radius, hillHeight(angle, radius), kCentreZ + std::sin(angle) * radius);
-}
+constexpr FarHills kHills{
+    .ground = kGrass, .rise = 240, .crestLow = 150, .crestRange = 520, .waves = 2.5f, .seed = 351};
 
 const Rgba kHaze = FromHex(0xAEB6BC);
 
 Image hillTexture() {
-  Image image(1024, 64);
-  image.Shade([](float x, float y, const Rgba&) {
-    float angle = 2 * kPi * x / 1024.0f, radius = 5100 + 3300 * y / 64.0f;
-    Vec3 n = RingNormal(hillPoint, angle, radius);
-    float light = 0.6f + 0.45f * std::max(0.0f, Vec3Dot(n, kTowardsSun));
-    float trees = Smooth(0.55f, 0.7f, Fractal(x / 6.0f, y / 3.0f, 353, 2));
+  return FarRingTexture(FarHillPoints(kHills), [](const FarRingTexel& texel) {
+    float light = 0.6f + 0.45f * std::max(0.0f, Vec3Dot(texel.normal, kTowardsSun));
+    float trees = Smooth(0.55f, 0.7f, Fractal(texel.x / 6.0f, texel.y / 3.0f, 353, 2));
     Rgba land = Mix(FromHex(0x6E7E4A), FromHex(0x3E5232), trees);
-    return Mix(Scaled(land, light), kHaze, 0.3f + 0.5f * y / 64.0f);
+    return Mix(Scaled(land, light), kHaze, 0.3f + 0.5f * texel.y / 64.0f);
   });
-  return image;
 }
 
 // Heavy grey clouds, lighter where the hidden sun is, a paler band at the horizon.
@@ -297,7 +284,7 @@ void MakeRuin(FileList& out) {
   out.push_back({"Textures\\ruin_marble.png", EncodePng(marbleTexture())});
 
   ArenaModel backdrop;
-  backdrop.AddUnlit(RingMesh(hillPoint, 5100, 8400, 144, 6), "ruin_hills");
+  backdrop.AddUnlit(FarRingMesh(FarHillPoints(kHills)), "ruin_hills");
   out.push_back({"models\\ruin_backdrop.pm", backdrop.EncodeUnlit()});
   out.push_back({"Textures\\ruin_hills.png", EncodePng(hillTexture())});
   AddPaintedSky(out, "ruin", kSkyRadius, kGrass, skyTexture());

@@ -4,10 +4,12 @@
 // without a seam.
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "Encoders.h"
 #include "Product.h"
 #include "Synth.h"
+#include "frontend/Arenas.h"
 
 namespace contentgen {
 
@@ -452,7 +454,23 @@ Samples crackle(int rate, uint64_t seed, float seconds) {
   return out;
 }
 
-std::string ambience(const std::string& level) {
+std::string tornado() {
+  Loop loop(8.0f, kLoopRate);
+  addWind(loop, 271, 1.0f, 1.2f, 4);
+  loop.AddFilteredNoise(272, 1.4f, [&](size_t i, Biquad& f) {  // the funnel's deep roar
+    f.Set(Biquad::LowPass, float(kLoopRate), 90.0f + 70.0f * loop.Drift(i, 8, 273), 1.2f);
+    return 1.0f;
+  });
+  return loop.EncodeMono();
+}
+
+void add(std::vector<Product>& products, std::string name, std::string path, std::function<std::string()> make) {
+  products.push_back({name, [path, make](FileList& out) { out.push_back({path, make()}); }});
+}
+
+}  // namespace
+
+std::string ArenaAmbience(const std::string& level) {
   Loop loop(24.0f, kLoopRate);
   uint64_t levelSeed = 0;
   for (char c : level) levelSeed = levelSeed * 131 + uint64_t(c);
@@ -517,37 +535,22 @@ std::string ambience(const std::string& level) {
       loop.AddEvent(chirp(kLoopRate, 0.9f, arch(2000, 2600, 1500), 0.05f, 252), 5.0f + 11.0f * float(k), 0.25f);
     return loop.Encode(0.7f, 0.3f);
   }
-  // ocean: waves rolling in and drawing back, gulls far off
-  loop.AddFilteredNoise(261, 1.0f, [&](size_t i, Biquad& f) {
-    float phase = std::fmod(loop.Time(i) / 6.0f, 1.0f);  // four waves a loop
-    float wave = phase < 0.3f ? phase / 0.3f : std::exp(-(phase - 0.3f) * 4.0f);
-    f.Set(Biquad::LowPass, float(kLoopRate), 300.0f + 2500.0f * wave, 0.7f);
-    return 0.15f + wave;
-  });
-  for (int k = 0; k < 3; ++k)
-    loop.AddEvent(chirp(kLoopRate, 0.45f, arch(1400, 1900, 1100), 0.08f, 262), 3.0f + 7.0f * float(k), 0.12f);
-  return loop.Encode(0.6f, 0.25f);
+  if (level == "ocean") {  // waves rolling in and drawing back, gulls far off
+    loop.AddFilteredNoise(261, 1.0f, [&](size_t i, Biquad& f) {
+      float phase = std::fmod(loop.Time(i) / 6.0f, 1.0f);  // four waves a loop
+      float wave = phase < 0.3f ? phase / 0.3f : std::exp(-(phase - 0.3f) * 4.0f);
+      f.Set(Biquad::LowPass, float(kLoopRate), 300.0f + 2500.0f * wave, 0.7f);
+      return 0.15f + wave;
+    });
+    for (int k = 0; k < 3; ++k)
+      loop.AddEvent(chirp(kLoopRate, 0.45f, arch(1400, 1900, 1100), 0.08f, 262), 3.0f + 7.0f * float(k), 0.12f);
+    return loop.Encode(0.6f, 0.25f);
+  }
+  throw std::runtime_error("no ambience for the arena " + level);
 }
-
-std::string tornado() {
-  Loop loop(8.0f, kLoopRate);
-  addWind(loop, 271, 1.0f, 1.2f, 4);
-  loop.AddFilteredNoise(272, 1.4f, [&](size_t i, Biquad& f) {  // the funnel's deep roar
-    f.Set(Biquad::LowPass, float(kLoopRate), 90.0f + 70.0f * loop.Drift(i, 8, 273), 1.2f);
-    return 1.0f;
-  });
-  return loop.EncodeMono();
-}
-
-void add(std::vector<Product>& products, std::string name, std::string path, std::function<std::string()> make) {
-  products.push_back({name, [path, make](FileList& out) { out.push_back({path, make()}); }});
-}
-
-}  // namespace
 
 const char* const kCreatures[12] = {"pawn", "skeleton", "dwarf", "golem", "pegasus", "werewolf",
                                   "elf", "vampire", "queen", "witch", "king", "necromancer"};
-const char* const kArenas[10] = {"sands", "forest", "cemetary", "ruin", "moria", "icelava", "skyfly", "ocean", "cave", "desert"};
 
 void AddSounds(std::vector<Product>& products) {
   add(products, "page turn", "sounds\\menu\\pageturn1.wav", [] { return oneShot(pageTurn()); });
@@ -569,9 +572,9 @@ void AddSounds(std::vector<Product>& products) {
     add(products, std::string("cry ") + creature, std::string("sounds\\chess\\die_") + creature + ".wav",
         [creature] { return oneShot(cry(creature)); });
   add(products, "tornado", "sounds\\chess\\tornado.wav", tornado);
-  for (const char* arena : kArenas)
-    add(products, std::string("ambience ") + arena, std::string("sounds\\amb\\") + arena + ".wav",
-        [arena] { return ambience(arena); });
+  for (const Arena& arena : kArenas)
+    add(products, std::string("ambience ") + arena.level, std::string("sounds\\amb\\") + arena.level + ".wav",
+        [level = arena.level] { return ArenaAmbience(level); });
 }
 
 }  // namespace contentgen

@@ -5,6 +5,7 @@
 
 #include "core/CLevel.h"
 #include "core/CSoundManager.h"
+#include "core/CVolumeMixer.h"
 #include "gui/CGUIManager.h"
 #include "gui/CGUIObject.h"
 #include "core/HitInfo.h"
@@ -30,8 +31,10 @@ GameStage::GameStage(int width, int height) : m_width(width), m_height(height) {
 
 GameStage::~GameStage() {
   m_scene.reset();
-  // Materials.lua made the process's sound manager; it goes with the scene that made it.
+  // Materials.lua made the process's sound manager; it goes with the scene that made it, and the
+  // process's volumes, which the game turned to its settings', go back.
   delete CSoundManager::GetInstance();
+  CVolumeMixer::GetInstance().RestoreAll();
   std::remove("stderr.txt");
 }
 
