@@ -164,14 +164,18 @@ TEST_F(SkyDomeClock, ADeviceResetAndALevelSwitchDuringAPassStillHandOverOnePass)
   EXPECT_EQ(std::count(colours.begin(), colours.end(), 0u), 0);
 }
 
+// A pass paced over a minute: a scene that waited for it would take that minute to end, however
+// busy the machine.
 TEST_F(SkyDomeClock, TheSceneEndsPromptlyWhileAPassRuns) {
   MakeSky(12.0f, 0.5f);
   win32::UseSteadyClock();
+  ASSERT_TRUE(WaitForPasses(1));
+  sky->SetPassBudget(60000);
   sky->SetTime(6.0f);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   auto asked = std::chrono::steady_clock::now();
   scene.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
 }
 
 }  // namespace
