@@ -13,6 +13,7 @@
 #include "editor/CGridEditor.h"
 #include "editor/EditorMapEntry.h"
 #include "editor/EditorMapFile.h"
+#include "gui/CGUIManager.h"
 #include "render/PMWriter.h"
 
 namespace {

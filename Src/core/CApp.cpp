@@ -6,6 +6,7 @@
 #include "core/CGameplay.h"
 #include "core/EngineSettings.h"
 #include "core/FrameRate.h"
+#include "gui/CGUIManager.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Timers.h"

@@ -33,7 +33,7 @@ class CGameplay : public CSceneObject {
   virtual bool OnLevelStart(qorScene* scene);
 
   // A new emitter of flying papers and leaves in the current level, as its own; false without
-  // a current level. Each call adds another. The effects, which own the papers, define it.
+  // a current level. Each call adds another.
   bool CreateFlyingPapers(qorScene* scene);
 
   void RunLevelActions(qorScene* scene);

@@ -24,6 +24,8 @@
 #include "editor/CStringTable.h"
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
+#include "effects/tlSkyDome.h"
+#include "gui/CGUIManager.h"
 #include "platform/crt/Rand.h"
 #include "platform/dplay8/PeerSettings.h"
 #include "platform/win32/Timers.h"
@@ -37,7 +39,8 @@ std::string networkSetting(const char* name) { return instance ? instance->GetSe
 
 qorScene::qorScene()
     : m_scriptSystem(std::make_unique<CScriptSystem>()),
-      m_stringTable(std::make_unique<CStringTable>()), m_dialogs(std::make_unique<CDialogDatabase>()) {
+      m_stringTable(std::make_unique<CStringTable>()), m_dialogs(std::make_unique<CDialogDatabase>()),
+      m_guiManager(std::make_unique<CGUIManager>()), m_skyDome(std::make_unique<tlSkyDome>()) {
   {
     ScopedLock guard(GetSceneLock(SceneLock::kConsole));
     m_console = new CConsole;
@@ -82,7 +85,7 @@ qorScene::~qorScene() {
   ClearMaterials();
   m_console->RemoveKeyListener(m_combos.get());
   if (m_game) m_game->OnRemove(this);
-  m_guiManager.OnRemove(this);
+  m_guiManager->OnRemove(this);
   m_combos.reset();
   m_game.reset();
   net::SetSettingReader(nullptr);
@@ -154,10 +157,10 @@ float qorScene::GetPhysicsGlobal(const char* name) {
 
 CScriptHost* qorScene::GetScriptHost() const { return m_scriptSystem.get(); }
 
-void qorScene::QueueOverlayItem(const ScreenOverlayItem& item) { m_guiManager.QueueOverlayItem(item); }
+void qorScene::QueueOverlayItem(const ScreenOverlayItem& item) { m_guiManager->QueueOverlayItem(item); }
 
 std::unique_ptr<CSplashPicture> qorScene::CreateSplashPicture(const char* file, D3DFORMAT format) {
-  return m_guiManager.CreateSplashPicture(this, file, format);
+  return m_guiManager->CreateSplashPicture(this, file, format);
 }
 
 void qorScene::RegisterDeviceResource(const std::string& name, void* resource) {

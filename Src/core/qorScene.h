@@ -10,7 +10,6 @@
 
 #include "core/CCDPlayer.h"
 #include "core/CFrustum.h"
-#include "gui/CGUIManager.h"
 #include "core/CObjectSensor.h"
 #include "core/CSceneObject.h"
 #include "core/CWindField.h"
@@ -19,7 +18,6 @@
 #include "core/PropertyMap.h"
 #include "core/TransparentQueue.h"
 #include "core/Vec3.h"
-#include "effects/tlSkyDome.h"
 #include "platform/d3d8/d3d8.h"
 
 class CAviWriter;
@@ -28,6 +26,7 @@ class CConsole;
 class CDialogDatabase;
 class CFlowerManager;
 class CGameplay;
+class CGUIManager;
 class CLightManager;
 class CMaterial;
 class CPMTemplate;
@@ -43,6 +42,7 @@ class ID3DXMesh;
 class ID3DXRenderToSurface;
 class qorShadowManager;
 class qorWater;
+class tlSkyDome;
 struct MaterialParams;
 struct ScreenOverlayItem;
 
@@ -123,7 +123,7 @@ class qorScene : public CSceneObject {
   CConsole* GetConsole() const;
   // The key combo map, a key listener of the console for the scene's whole life.
   CComboMap* GetCombos() const { return m_combos.get(); }
-  CGUIManager* GetGUIManager() { return &m_guiManager; }
+  CGUIManager* GetGUIManager() { return m_guiManager.get(); }
   // Through the GUI manager: an item drawn over the screen this frame, and a splash picture of
   // the start (a picture file over the whole viewport, shown, with the GUI's render states set).
   void QueueOverlayItem(const ScreenOverlayItem& item);
@@ -140,7 +140,7 @@ class qorScene : public CSceneObject {
   CObjectSensor* GetSensor() { return &m_sensor; }
   CStringTable* GetStringTable() const { return m_stringTable.get(); }
   CDialogDatabase* GetDialogDatabase() const { return m_dialogs.get(); }
-  tlSkyDome* GetSkyDome() { return &m_skyDome; }
+  tlSkyDome* GetSkyDome() { return m_skyDome.get(); }
   // The sky dome's direction of the sun.
   Vec3 GetSunDirection() const;
   CWeather* GetWeather() const { return m_weather.get(); }
@@ -489,14 +489,14 @@ class qorScene : public CSceneObject {
   // Owned for the scene's life.
   std::unique_ptr<CStringTable> m_stringTable;
   std::unique_ptr<CDialogDatabase> m_dialogs;
-  CGUIManager m_guiManager;
+  std::unique_ptr<CGUIManager> m_guiManager;
   CCDPlayer m_cdAudio;
   std::unique_ptr<CGameplay> m_game;
   CWindField m_windField;
   CObjectSensor m_sensor;
   PhysicsGlobals m_physicsGlobals;
   std::unique_ptr<CVBManager> m_vbManager;
-  tlSkyDome m_skyDome;
+  std::unique_ptr<tlSkyDome> m_skyDome;
   bool m_skyDomeEnabled = false;
   std::unique_ptr<CWeather> m_weather;
   bool m_weatherEnabled = false;

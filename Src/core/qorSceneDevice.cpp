@@ -19,6 +19,8 @@
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
+#include "effects/tlSkyDome.h"
+#include "gui/CGUIManager.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/ID3DXMesh.h"
@@ -106,8 +108,8 @@ bool qorScene::ReleaseAll() {
 
 bool qorScene::ReleaseDeviceObjects() {
   if (m_game) m_game->ReleaseDeviceObjects();
-  m_skyDome.ReleaseDeviceObjects();
-  m_guiManager.ReleaseDeviceObjects();
+  m_skyDome->ReleaseDeviceObjects();
+  m_guiManager->ReleaseDeviceObjects();
   if (m_weather) m_weather->ReleaseDeviceObjects();
   if (m_console) m_console->ReleaseDeviceObjects();
   for (const auto& [name, texture] : m_textures) texture->ReleaseDeviceObjects();
@@ -186,7 +188,7 @@ bool qorScene::CreateDeviceObjects(IDirect3DDevice8* device, qorScene*) {
     if (m_console) m_console->CreateDeviceObjects(device, this);
     if (m_shadowManager) m_shadowManager->CreateDeviceObjects(device, this);
     if (m_lightManager) m_lightManager->CreateDeviceObjects(device, this);
-    if (m_skyDomeEnabled) m_skyDome.CreateDeviceObjects(device, this);
+    if (m_skyDomeEnabled) m_skyDome->CreateDeviceObjects(device, this);
     if (m_weatherEnabled && m_weather) m_weather->CreateDeviceObjects(device, this);
     ApplyDefaultRenderStates(device);
     if (m_game) m_game->CreateDeviceObjects(device, this);

@@ -8,12 +8,13 @@
 #include "platform/FalseWarning.h"
 #include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
-#include "script/CScriptSystem.h"
+#include "core/CScriptHost.h"
 #include "core/ErrorReport.h"
 #include "core/SceneLocks.h"
 #include "effects/CWeather.h"
 #include "effects/CWind.h"
 #include "effects/qorWater.h"
+#include "effects/tlSkyDome.h"
 #include "core/qorScene.h"
 
 namespace {
@@ -84,7 +85,7 @@ bool qorScene::InitialUpdate(qorScene* scene, CLevel* level) { return OnLevelLoa
 
 bool qorScene::OnLevelLoaded(qorScene* scene, CLevel* level) {
   level->ProcessPendingObjects(scene);
-  if (m_skyDomeEnabled) m_skyDome.InitialUpdate(scene, level);
+  if (m_skyDomeEnabled) m_skyDome->InitialUpdate(scene, level);
   if (m_weather && m_weatherEnabled) m_weather->InitialUpdate(scene, level);
   if (level->GetSky()) level->GetSky()->InitialUpdate(scene, level);
   std::vector<CLevel::ObjectEntry> objects = level->GetObjects();
@@ -159,9 +160,9 @@ void qorScene::CallLevelEvent(CLevel* level, const char* suffix, std::optional<f
   std::string name = "_" + level->GetBaseName() + suffix;
   QOR_FALSE_WARNING_END
   if (number) {
-    m_scriptSystem->CallEvent(name.c_str(), {*number});
+    GetScriptHost()->CallEvent(name.c_str(), {*number});
   } else {
-    m_scriptSystem->CallEvent(name.c_str());
+    GetScriptHost()->CallEvent(name.c_str());
   }
 }
 

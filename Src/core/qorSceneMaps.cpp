@@ -4,7 +4,7 @@
 #include "core/CLevel.h"
 #include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
-#include "script/CScriptSystem.h"
+#include "core/CScriptHost.h"
 #include "core/CSoundManager.h"
 #include "render/CTexture.h"
 #include "core/HitInfo.h"
@@ -95,7 +95,7 @@ CPMTemplate* qorScene::LoadTemplate(const std::string& modelName, CLevel* level,
   if (found == m_templates.end()) {
     auto loaded = std::make_unique<CPMTemplate>(modelName);
     loaded->SetSeparateTransparentBatches(separateTransparentBatches);
-    m_scriptSystem->CallEvent("template_OnLoad", {modelName});
+    GetScriptHost()->CallEvent("template_OnLoad", {modelName});
     if (!loaded->Load(level, modelName + ".pm", this, unused, loadMaterials)) {
       if (FirstDataFault(modelName + ".pm")) {
         LogMessage(m_console, "Warning: Can't load template [%s]", modelName.c_str());
@@ -109,7 +109,7 @@ CPMTemplate* qorScene::LoadTemplate(const std::string& modelName, CLevel* level,
   }
   if (!isInObjectList(level, found->second.get())) {
     level->QueueObject(found->second.get(), false);
-    m_scriptSystem->CallEvent("template_OnLoad", {modelName});
+    GetScriptHost()->CallEvent("template_OnLoad", {modelName});
   }
   return found->second.get();
 }

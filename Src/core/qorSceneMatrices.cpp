@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/CLevel.h"
-#include "script/CScriptSystem.h"
+#include "core/CScriptHost.h"
 #include "core/MathHelpers.h"
 #include "core/EngineSettings.h"
 #include "platform/d3dx/D3DXMath.h"
@@ -69,7 +69,7 @@ void qorScene::LookAt(const Vec3& eye, const Vec3& target, float roll) {
   if (m_freeFly) return;
   D3DXVECTOR3 from(eye.x, eye.y, eye.z), to(target.x, target.y, target.z);
   float modified[6];
-  if (m_scriptSystem->CallEvent("LookAt_modifier", {eye.x, eye.y, eye.z, target.x, target.y, target.z}, modified)) {
+  if (GetScriptHost()->CallEvent("LookAt_modifier", {eye.x, eye.y, eye.z, target.x, target.y, target.z}, modified)) {
     from = D3DXVECTOR3(modified[0], modified[1], modified[2]);
     to = D3DXVECTOR3(modified[3], modified[4], modified[5]);
   }

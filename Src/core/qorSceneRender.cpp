@@ -12,6 +12,8 @@
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
+#include "effects/tlSkyDome.h"
+#include "gui/CGUIManager.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"
 #include "core/qorScene.h"
@@ -131,7 +133,7 @@ int32_t qorScene::RenderSceneAndOverlay() {
   BeginFrameScene();
   if (m_level) addDrawn(count, Render(m_device, this));
   m_device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  if (!m_freeFly) m_guiManager.Render(m_device, this);
+  if (!m_freeFly) m_guiManager->Render(m_device, this);
   m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   m_console->Render(m_device, this);
   return count;
@@ -251,9 +253,9 @@ int32_t qorScene::Render(IDirect3DDevice8* device, qorScene*) {
   setProjection(device, this, m_backgroundProjection);
   int32_t count = 0;
   if (!(m_mirroredPass && !waterRefl)) {
-    if (m_skyDomeEnabled) addDrawn(count, m_skyDome.Render(device, this));
+    if (m_skyDomeEnabled) addDrawn(count, m_skyDome->Render(device, this));
     if (m_weatherEnabled && m_weather) addDrawn(count, m_weather->Render(device, this));
-    m_skyDome.ApplySunLight(this, device, IsCameraUnderWater());
+    m_skyDome->ApplySunLight(this, device, IsCameraUnderWater());
   }
   // What the sky drew tells the water whether its sky image holds anything.
   if (m_reflectionPass) return count;

@@ -12,6 +12,8 @@
 #include "effects/CFlowerManager.h"
 #include "effects/CWeather.h"
 #include "effects/qorWater.h"
+#include "effects/tlSkyDome.h"
+#include "gui/CGUIManager.h"
 #include "platform/win32/KeyState.h"
 #include "platform/win32/VirtualKeys.h"
 #include "core/qorScene.h"
@@ -28,7 +30,7 @@ bool qorScene::Update(qorScene*) {
   PollLevelStates();
   if (m_game) m_game->Update(this);
   m_windField.Update(this);
-  m_guiManager.Update(this);
+  m_guiManager->Update(this);
   m_scriptSystem->Update(this);
   if (m_freeFly) UpdateFreeFly();
   if (m_level) UpdateLevel();
@@ -89,18 +91,18 @@ void qorScene::UpdateLevel() {
   m_level->UpdateObjects(this);
 }
 
-Vec3 qorScene::GetSunDirection() const { return m_skyDome.GetSunDirection(); }
+Vec3 qorScene::GetSunDirection() const { return m_skyDome->GetSunDirection(); }
 
 void qorScene::UpdateSky() {
   if (CSceneObject* sky = m_level->GetSky()) {
     sky->Update(this);
     return;
   }
-  if (m_skyDomeEnabled) m_skyDome.Update(this);
+  if (m_skyDomeEnabled) m_skyDome->Update(this);
   if (m_weather && m_weatherEnabled) m_weather->Update(this);
   if (m_skyDomeEnabled && m_shadowManager) {
-    m_shadowManager->SetLightDirection(-m_skyDome.GetSunDirection());
-    D3DCOLORVALUE sun = m_skyDome.GetSunColor();
+    m_shadowManager->SetLightDirection(-m_skyDome->GetSunDirection());
+    D3DCOLORVALUE sun = m_skyDome->GetSunColor();
     m_shadowManager->SetLightColor(sun.r, sun.g, sun.b, sun.a);
   }
 }

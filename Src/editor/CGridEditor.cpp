@@ -17,6 +17,7 @@
 #include "editor/CFloorGrid.h"
 #include "editor/EditorControls.h"
 #include "gui/CGUILabel.h"
+#include "gui/CGUIManager.h"
 #include "gui/CGUIMenuItem.h"
 #include "gui/CGUIModelView.h"
 #include "physics/CPhysicsObject.h"

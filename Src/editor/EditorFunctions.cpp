@@ -5,6 +5,7 @@
 #include "core/qorScene.h"
 #include "editor/CCheckedFloorGrid.h"
 #include "editor/CGridEditor.h"
+#include "gui/CGUIManager.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/PlaceInLevel.h"

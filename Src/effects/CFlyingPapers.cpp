@@ -1,6 +1,5 @@
 #include "effects/CFlyingPapers.h"
 
-#include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/qorScene.h"
 #include "effects/DirectionAhead.h"
@@ -88,16 +87,4 @@ int32_t CFlyingPapers::Render(IDirect3DDevice8* device, qorScene* scene) {
 bool CFlyingPapers::OnCommand(qorScene* scene, int32_t id, void* data) {
   RunToggleWord(scene, id, data, {"tpu", "Papers update OFF", "Papers update ON", "tpu - toggle paper update"}, m_updating);
   return false;
-}
-
-bool CGameplay::CreateFlyingPapers(qorScene* scene) {
-  CLevel* level = scene->GetLevel();
-  if (!level) return false;
-  auto* papers = new CFlyingPapers;
-  papers->InitialUpdate(scene, level);
-  scene->AddObjectToLevel(papers, level, true);
-  level->ProcessPendingAdditions(scene);
-  // Made during a level, the papers would wait for the next device reset to find their materials.
-  if (scene->AreDeviceObjectsValid()) papers->CreateDeviceObjects(scene->GetDevice(), scene);
-  return true;
 }

@@ -8,6 +8,7 @@
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
+#include "effects/tlSkyDome.h"
 #include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "render/CTexture.h"

@@ -3,6 +3,7 @@
 #include "core/CConsole.h"
 #include "core/ScreenOverlayItem.h"
 #include "core/qorScene.h"
+#include "gui/CGUIManager.h"
 #include "gui/CGUIObject.h"
 #include "platform/win32/MessageQueue.h"
 #include "script/CommandWords.h"

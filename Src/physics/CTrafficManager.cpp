@@ -11,6 +11,7 @@
 #include "core/MathHelpers.h"
 #include "core/Quaternion.h"
 #include "core/qorScene.h"
+#include "effects/tlSkyDome.h"
 #include "physics/CCar.h"
 #include "physics/CCharacter.h"
 #include "physics/CRigidBody.h"

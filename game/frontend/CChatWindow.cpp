@@ -9,6 +9,7 @@
 #include "frontend/GUIBuilder.h"
 #include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
+#include "gui/CGUIManager.h"
 #include "gui/GUIDraw.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "frontend/board/CChessSelector.h"
 #include "frontend/board/LiveObject.h"
 #include "gui/CGUIButton.h"
+#include "gui/CGUIManager.h"
 #include "gui/GUIDraw.h"
 
 namespace {

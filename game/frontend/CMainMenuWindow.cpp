@@ -10,6 +10,7 @@
 #include "frontend/Localization.h"
 #include "frontend/WindowLookup.h"
 #include "gui/CGUILabel.h"
+#include "gui/CGUIManager.h"
 
 namespace {
 constexpr const char* kPageTurn = "sounds\\menu\\pageturn1.wav";

@@ -7,6 +7,7 @@
 #include "frontend/Localization.h"
 #include "frontend/WindowLookup.h"
 #include "gui/CGUILabel.h"
+#include "gui/CGUIManager.h"
 
 namespace {
 constexpr int32_t kWidth = 400;

@@ -16,6 +16,7 @@
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/ChessScriptFunctions.h"
 #include "frontend/board/LiveObject.h"
+#include "gui/CGUIManager.h"
 #include "gui/CMessageEngine.h"
 #include "platform/win32/Cursor.h"
 #include "script/CScriptSystem.h"

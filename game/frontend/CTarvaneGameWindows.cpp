@@ -29,6 +29,7 @@
 #include "frontend/CTutorialWindow.h"
 #include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
+#include "gui/CGUIManager.h"
 #include "gui/GUIPicture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "frontend/WindowLookup.h"
 
 #include "core/qorScene.h"
+#include "gui/CGUIManager.h"
 #include "gui/CGUIObject.h"
 
 CGUIManager* GetGUI(qorScene* scene) { return scene ? scene->GetGUIManager() : nullptr; }

@@ -20,6 +20,7 @@
 #include "Arenas.h"
 #include "ContentTestUtil.h"
 #include "Encoders.h"
+#include "gui/CGUIManager.h"
 #include "Image.h"
 #include "SceneScriptChecks.h"
 #include "core/CSoundManager.h"

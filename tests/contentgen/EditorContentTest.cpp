@@ -13,6 +13,7 @@
 #include "editor/CEditorLoadDialog.h"
 #include "editor/CEditorSaveDialog.h"
 #include "gui/CGUILabel.h"
+#include "gui/CGUIManager.h"
 #include "models/EditorTiles.h"
 #include "render/CPMTemplate.h"
 

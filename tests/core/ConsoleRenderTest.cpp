@@ -14,6 +14,7 @@
 #include "core/Matrix4.h"
 #include "core/WriteTGA24.h"
 #include "core/qorScene.h"
+#include "gui/CGUIManager.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "editor/CEditorTile.h"
 #include "editor/CFloorGrid.h"
 #include "editor/CGridEditor.h"
+#include "gui/CGUIManager.h"
 #include "gui/CGUIMenuItem.h"
 #include "gui/CGUIModelView.h"
 #include "platform/win32/InputState.h"

@@ -28,6 +28,7 @@
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
+#include "gui/CGUIManager.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
 

@@ -4,6 +4,7 @@
 #include "BoardWindowTestUtil.h"
 #include "frontend/CCapturedWindow.h"
 #include "frontend/FigureIconPools.h"
+#include "gui/CGUIManager.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "chess/CChessRecord.h"
 #include "core/CComboMap.h"
+#include "gui/CGUIManager.h"
 #include "platform/win32/VirtualKeys.h"
 #include "frontend/CDragTool.h"
 #include "frontend/CFader.h"

@@ -7,6 +7,7 @@
 
 #include "BoardScenarios.h"
 #include "BoardWindowTestUtil.h"
+#include "gui/CGUIManager.h"
 #include "LoopbackSession.h"
 #include "frontend/CGameStatusWindow.h"
 #include "gui/CGUILabel.h"

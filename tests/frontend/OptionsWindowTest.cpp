@@ -20,6 +20,7 @@
 #include "frontend/CTarvaneOptions.h"
 #include "frontend/Localization.h"
 #include "frontend/VideoModes.h"
+#include "gui/CGUIManager.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/win32/Timers.h"
 #include "script/CScriptSystem.h"

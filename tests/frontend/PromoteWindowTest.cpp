@@ -3,6 +3,7 @@
 // pieces changes nothing, and a board that went leaves nothing to play.
 #include "BoardScenarios.h"
 #include "BoardWindowTestUtil.h"
+#include "gui/CGUIManager.h"
 #include "LoopbackSession.h"
 #include "chess/ChessEngine.h"
 #include "frontend/CTarvanePromote.h"

@@ -11,7 +11,8 @@ git init -q .
 plant() { mkdir -p "$(dirname "$1")"; printf '%s\n' "${@:2}" >"$1"; }
 # What the includes name.
 plant Src/core/Vec3.h '#pragma once'
-plant Src/core/qorScene.h '#pragma once' '#include "gui/CGUIManager.h"' '#include "core/Vec3.h"'
+plant Src/core/qorScene.h '#pragma once' '#include "core/Vec3.h"'
+plant Src/core/qorScene.cpp '#include "gui/CGUIManager.h"' '#include "core/Vec3.h"'
 plant Src/gui/CGUIManager.h '#pragma once' '#include "core/qorScene.h"'
 plant Src/effects/qorWater.h '#pragma once'
 # Up, and not allowed: a console file, a path through "..", and the chess engine on core.

@@ -11,6 +11,8 @@
 
 #include "../core/SoundTestUtil.h"
 #include "core/ObjectHandle.h"
+#include "effects/tlSkyDome.h"
+#include "gui/CGUIManager.h"
 #include "platform/d3d8/WindowedParameters.h"
 #include "core/CComboMap.h"
 #include "core/CLevel.h"
