@@ -15,10 +15,12 @@ plant Src/core/qorScene.h '#pragma once' '#include "core/Vec3.h"'
 plant Src/core/qorScene.cpp '#include "gui/CGUIManager.h"' '#include "core/Vec3.h"'
 plant Src/gui/CGUIManager.h '#pragma once' '#include "core/qorScene.h"'
 plant Src/effects/qorWater.h '#pragma once'
-# Up, and not allowed: a console file, a path through "..", and the chess engine on core.
+# Up, and not allowed: a console file, a path through "..", an angle-bracket name found through
+# the include root, and the chess engine on core.
 plant Src/core/CConsole.cpp '#include "core/qorScene.h"' '#include "gui/CGUIManager.h"'
 plant Src/core/CFrustum.cpp '#include "../effects/qorWater.h"'
 plant game/chess/Search.cpp '#include <cstdint>' '#include "core/Vec3.h"'
+plant Src/render/CMaterial.cpp '#include <effects/qorWater.h>' '#  include  <core/Vec3.h>'
 # Down, unknown, or the platform: nothing to say.
 plant Src/render/CTexture.cpp '#include "core/qorScene.h"' '#include "render/Missing.h"' '#include "platform/d3d8/d3d8.h"'
 git add -A
@@ -27,6 +29,7 @@ bash "$layers/check-layers.sh" . "$layers/allowance.txt" >found.txt || status=$?
 cat >expected.txt <<'LINES'
 Src/core/CConsole.cpp:2: #include "gui/CGUIManager.h"   (Src/core -> Src/gui)
 Src/core/CFrustum.cpp:1: #include "../effects/qorWater.h"   (Src/core -> Src/effects)
+Src/render/CMaterial.cpp:1: #include <effects/qorWater.h>   (Src/render -> Src/effects)
 game/chess/Search.cpp:2: #include "core/Vec3.h"   (game/chess -> Src/core)
 LINES
 if ! diff -u expected.txt found.txt; then
@@ -37,4 +40,4 @@ if [[ $status -eq 0 ]]; then
   echo "the checker passed a tree with upward includes" >&2
   exit 1
 fi
-echo "the checker named the three upward includes and failed"
+echo "the checker named the four upward includes and failed"

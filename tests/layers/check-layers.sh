@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prints every quoted include of Src/ and game/ that points up the layers and is not in the
+# Prints every include of Src/ and game/ that points up the layers and is not in the
 # allowance, and fails when it prints one. Bottom up: platform; core, render, script, gui;
 # effects, physics, editor; the front end. The chess engine stands on platform alone.
 # check-layers.sh ROOT [ALLOWANCE]   (ALLOWANCE: lines "file folder reason"; # starts a comment)
@@ -48,10 +48,12 @@ END {
     dir = file; sub(/\/[^\/]*$/, "", dir)
     while ((getline text < file) > 0) {
       line++
-      if (text !~ /^[ \t]*#[ \t]*include[ \t]*"/) continue
-      include = text; sub(/^[^"]*"/, "", include); sub(/".*$/, "", include)
+      if (text !~ /^[ \t]*#[ \t]*include[ \t]*["<]/) continue
+      include = text; sub(/^[^"<]*["<]/, "", include); sub(/[">].*$/, "", include)
       to = ""
-      n = split(normal(dir "/" include) " Src/" include " game/" include, candidate, " ")
+      # The compiler looks beside the file for a quoted name only.
+      near = text ~ /include[ \t]*"/ ? normal(dir "/" include) " " : ""
+      n = split(near "Src/" include " game/" include, candidate, " ")
       for (c = 1; c <= n && to == ""; c++) if (normal(candidate[c]) in tracked) to = folder(normal(candidate[c]))
       if (to == "" || down(from, to) || (file " " to) in allowed) continue
       printf "%s:%d: %s   (%s -> %s)\n", file, line, text, from, to
