@@ -185,8 +185,10 @@ TEST_F(ChessBoardWindowTest, TheLastMoveBlinksForFourSecondsWhileTheWindowIsShow
   EXPECT_EQ(window->highlightTime, 4.0f) << "no time runs while hidden";
   EXPECT_FALSE(window->highlight->visible);
 
+  // Two players at the machine: no computer's reply comes in to move the highlight on, however
+  // slowly the frames run.
+  ASSERT_EQ(board->GetGameMode(), kModeTwoPlayers);
   window->Show(scene.get());
-  board->SetGameModeOnly(kModePlayerWhite);  // seen from White's side whoever is to move
   int shown = 0, frames = 0;
   while (window->highlightTime > 0.0f && frames < 200) {
     const float elapsed = scene->GetElapsedTime();
