@@ -122,14 +122,18 @@ class NetworkGameTest : public GameTest {
   }
   CNewGameWindow* NewGame() { return gui->FindWindow<CNewGameWindow>("NewGame"); }
   CGameStatusWindow* Status() { return gui->FindWindow<CGameStatusWindow>("Game Status"); }
-  // The remote hosts, and the game joins it through its windows and starts on the remote's map.
-  void JoinAndStart() {
+  // The remote hosts, and the game joins it through its windows and is sent the remote's map.
+  void JoinTheRemotesSession() {
     ASSERT_EQ(remote.HostSession("bob/Ruins", 2), S_OK);
     OpenJoinWindow();
     FindAndPickSession();
     ClickOn(JoinWindow()->okButton);
     ASSERT_EQ(RemoteLine(), "#JOINED anna");
     Send("#MAP 3");
+  }
+  // The same, and the game starts on that map.
+  void JoinAndStart() {
+    JoinTheRemotesSession();
     ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
     Frame();
   }
@@ -545,12 +549,7 @@ TEST_F(NetworkGameTest, AnOpponentWhoLeavesWhileTheGameStartsEndsItWithTheMenu) 
       Send("#JOINED bob");
       EXPECT_EQ(RemoteLine(), "#MAP 0");
     } else {
-      ASSERT_EQ(remote.HostSession("bob/Ruins", 2), S_OK);
-      OpenJoinWindow();
-      FindAndPickSession();
-      ClickOn(JoinWindow()->okButton);
-      EXPECT_EQ(RemoteLine(), "#JOINED anna");
-      Send("#MAP 3");
+      JoinTheRemotesSession();
       Frame();
     }
     remote.Reset();
