@@ -93,8 +93,6 @@ class CTarvaneGame : public CGameplay {
   void OnOverflow(qorScene* scene);
   // The session is over: the peer starts afresh and what was refused in it is told.
   void ForgetSession(qorScene* scene);
-  // The session ends, told in the console only: the game loses nothing by it.
-  void CloseSession(qorScene* scene, const char* reason);
   // False when the message must wait for a later frame.
   bool HandleNetworkMessage(qorScene* scene, const NetworkMessage& message);
   // False, the line waiting, once this frame has shown its share of chat.

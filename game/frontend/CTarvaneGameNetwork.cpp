@@ -138,16 +138,12 @@ void CTarvaneGame::OnOverflow(qorScene* scene) {
 }
 
 void CTarvaneGame::EndSession(qorScene* scene, const char* reason) {
-  CloseSession(scene, reason);
-  if (CNewGameWindow* newGame = NewGameWindow(scene)) newGame->CancelStart(scene);
-  ShowMessageBox(scene, Translate("Session terminated. Connection lost."), "Ok", true);
-}
-
-void CTarvaneGame::CloseSession(qorScene* scene, const char* reason) {
   LogMessage(scene->GetConsole(), "Network game ended: %s", reason);
   ForgetSession(scene);
   ++m_sessionsEnded;
   m_networkWait = NetworkWait::kNone;
+  if (CNewGameWindow* newGame = NewGameWindow(scene)) newGame->CancelStart(scene);
+  ShowMessageBox(scene, Translate("Session terminated. Connection lost."), "Ok", true);
 }
 
 void CTarvaneGame::ForgetSession(qorScene* scene) {
@@ -186,12 +182,6 @@ bool CTarvaneGame::HandleNetworkMessage(qorScene* scene, const NetworkMessage& m
 // host goes on waiting. Otherwise a game that is on or starting has lost its opponent.
 void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
   if (m_networkWait == NetworkWait::kForOpponent) return;
-  // The side whose game ended first goes back to its menu first; this one's game lost nothing.
-  const CChessBoard* board = scene->GetLevel() ? FindLevelBoard(scene) : nullptr;
-  if (board && board->GetGameMode() == kModeNetwork && board->IsGameOver()) {
-    CloseSession(scene, "the opponent left after the game");
-    return;
-  }
   if (scene->GetLevel() || StartPending(scene) || m_networkWait == NetworkWait::kForHost)
     EndSession(scene, "the opponent left");
 }

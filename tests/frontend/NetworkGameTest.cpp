@@ -379,28 +379,6 @@ TEST_F(NetworkGameTest, AGameLeftMidwayByEitherSideEndsWithTheMenu) {
   EXPECT_FALSE(game->GetNetworkPeer().IsHosting());
 }
 
-// The side whose game is over first goes back to its menu first: the other's game has lost
-// nothing, and ends as a game ends.
-TEST_F(NetworkGameTest, AnOpponentWhoLeavesAfterTheMateLeavesTheGameToEndAsItDoes) {
-  HostAndStart();
-  PlayLocal("f3");
-  PlayRemote("e7e5");
-  PlayLocal("g4");
-  PlayRemote("d8h4");
-  ASSERT_TRUE(LevelBoard()->IsGameOver());
-  remote.Reset();
-  ASSERT_TRUE(WaitUntil([&] { return Logged("Network game ended"); }, 20.0));
-  Frames(5);
-  EXPECT_FALSE(Box() && Box()->visible) << Box()->message->text;
-  EXPECT_GT(game->GetFadeOutCountdown(), 0.0f);
-  // Nobody finds the session of a game that is over.
-  ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
-  EXPECT_EQ(remote.GetSession(0), nullptr);
-  game->SetFadeOutCountdown(0.12f);
-  ASSERT_TRUE(WaitUntil([&] { return Shown("MainMenu"); }, 10.0));
-  EXPECT_FALSE(Box() && Box()->visible);
-}
-
 TEST(HostText, AHostTextSplitsAtItsLastColon) {
   const struct {
     const char* text;
