@@ -27,7 +27,9 @@ void EraseAll(std::vector<T*>& list, const T* item) {
 CLevel::CLevel(qorScene* scene, const std::string& fileName, const std::string& name)
     : m_scene(scene), m_fileName(fileName), m_name(name) {
   // Each level starts "stderr.txt" afresh with what the process writes to its error stream.
-  std::freopen("stderr.txt", "w", stderr);
+  // Unbuffered as the stream it replaces, so that the lines before a crash, or a network session's
+  // end, are in the file as they are written.
+  if (std::freopen("stderr.txt", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
   InitODEOnce();
   m_world = dWorldCreate();
   dWorldSetCFM(m_world, scene->GetPhysicsGlobal("CFM"));

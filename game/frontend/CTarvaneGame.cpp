@@ -93,7 +93,7 @@ void CTarvaneGame::RunFadeOut(qorScene* scene) {
   if (!(m_fadeOutCountdown > 0.0f)) return;
   m_fadeOutCountdown -= scene->GetDT();
   if (m_fadeOutCountdown < kShortFadeOut) FadeOut();
-  if (m_fadeOutCountdown < 0.0f) ReturnToMainMenu(scene);
+  if (m_fadeOutCountdown <= 0.0f) ReturnToMainMenu(scene);
 }
 
 void CTarvaneGame::RunMusicTimer(qorScene* scene) {

@@ -299,4 +299,13 @@ TEST_F(LevelTest, EachNewLevelStartsTheErrorLogAfresh) {
   EXPECT_EQ(text.str(), "logged\n");
 }
 
+TEST_F(LevelTest, TheErrorLogHoldsEachLineAsSoonAsItIsWritten) {
+  ASSERT_TRUE(scene.LoadEmptyLevel("fresh"));
+  std::fputs("the last line before a crash\n", stderr);
+  std::ifstream file("stderr.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "the last line before a crash\n");
+}
+
 }  // namespace

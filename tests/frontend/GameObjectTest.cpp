@@ -235,6 +235,16 @@ TEST_F(GameObjectTest, AGamesEndFadesOutAndReturnsToTheMenuSoonerOnEscape) {
   EXPECT_TRUE(game->GetFader()->fadingIn);
 }
 
+// Frames of a fixed length can run a countdown down to exactly nothing.
+TEST_F(GameObjectTest, ACountdownThatEndsOnExactlyNothingReturnsToTheMenu) {
+  StartArena();
+  ShowWindow(scene.get(), "MainMenu", false);
+  game->SetFadeOutCountdown(2.0f * scene->GetDT());
+  Frames(3);
+  EXPECT_TRUE(Shown("MainMenu"));
+  EXPECT_EQ(scene->GetLevel(), nullptr);
+}
+
 TEST_F(GameObjectTest, EscapeOpensTheInGameMenuOverThePausedScene) {
   ReleaseEscape();
   Frame();
