@@ -725,6 +725,15 @@ class JoinSettingsTest : public NetworkGameTest {
     if (at == std::string::npos) return "(none)";
     return file.substr(at + entry.size(), file.find_first_of("\r\n", at) - at - entry.size());
   }
+  // Opens the host window from the main menu and commits the name there with Enter.
+  void CommitNameInTheHostWindow(const char* name) {
+    ClickOn("MainMenu", "NETWORK GAME");
+    ClickOn("NetworkGame", "Host");
+    TypeInto(HostWindow()->nameField, name);
+    KeyDown(VK_RETURN);
+    KeyUp(VK_RETURN);
+    Frame();
+  }
 };
 
 TEST_F(JoinSettingsTest, AJoinWindowNeverShownKeepsTheNameAndHostThroughApplyAndShutdown) {
@@ -739,12 +748,7 @@ TEST_F(JoinSettingsTest, AJoinWindowNeverShownKeepsTheNameAndHostThroughApplyAnd
 TEST_F(JoinSettingsTest, ANameCommittedInTheHostWindowOutlivesTheJoinWindowOpenedBefore) {
   OpenJoinWindow();
   ClickOn(JoinWindow()->cancelButton);
-  ClickOn("MainMenu", "NETWORK GAME");
-  ClickOn("NetworkGame", "Host");
-  TypeInto(HostWindow()->nameField, "bob");
-  KeyDown(VK_RETURN);
-  KeyUp(VK_RETURN);
-  Frame();
+  CommitNameInTheHostWindow("bob");
   EXPECT_EQ(SavedAtShutdown("PlayerName"), "bob");
   ClickOn(HostWindow()->cancelButton);
   OpenJoinWindow();
@@ -924,12 +928,7 @@ TEST_F(JoinSettingsTest, TheNameLastCommittedIsKeptOverOneLeftTypedInTheOtherWin
   OpenJoinWindow();
   TypeInto(JoinWindow()->nameField, "bob");
   ClickOn(JoinWindow()->cancelButton);
-  ClickOn("MainMenu", "NETWORK GAME");
-  ClickOn("NetworkGame", "Host");
-  TypeInto(HostWindow()->nameField, "carl");
-  KeyDown(VK_RETURN);
-  KeyUp(VK_RETURN);
-  Frame();
+  CommitNameInTheHostWindow("carl");
   ClickOn(HostWindow()->cancelButton);
   EXPECT_EQ(SavedAtShutdown("PlayerName"), "carl");
 }
