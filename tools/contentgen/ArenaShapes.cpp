@@ -22,34 +22,76 @@ HeightField CentredField(float half, int cells, float crowding, std::function<fl
   return field;
 }
 
+// Squares of the ground's ceiling each way: a few grid cells each where the grid is finest.
+constexpr int kCeilingSquares = 128;
+
 Occluders GroundOccluders(const HeightField& field) {
   Occluders occluders;
   auto samples = std::make_shared<GroundSamples>(field);
   occluders.ground = [samples](float x, float z) { return (*samples)(x, z); };
+  occluders.groundCeiling = samples->Ceiling(kCeilingSquares);
   return occluders;
 }
 
-GroundSamples::GroundSamples(const HeightField& field) {
-  for (int i = 0; i <= field.columns; ++i) m_xs.push_back(GridLine(field, i, true));
-  for (int j = 0; j <= field.rows; ++j) m_zs.push_back(GridLine(field, j, false));
-  for (float z : m_zs)
-    for (float x : m_xs) m_heights.push_back(field.height(x, z));
+GroundSamples::GroundSamples(const HeightField& field)
+    : m_xs(gridLines(field, true)), m_zs(gridLines(field, false)) {
+  for (float z : m_zs.Lines())
+    for (float x : m_xs.Lines()) m_heights.push_back(field.height(x, z));
+}
+
+std::vector<float> GroundSamples::gridLines(const HeightField& field, bool alongX) {
+  std::vector<float> lines;
+  for (int k = 0; k <= (alongX ? field.columns : field.rows); ++k) lines.push_back(GridLine(field, k, alongX));
+  return lines;
 }
 
 float GroundSamples::operator()(float x, float z) const {
   float tx, tz;
-  size_t i = cell(m_xs, x, tx), j = cell(m_zs, z, tz);
-  auto at = [&](size_t di, size_t dj) { return m_heights[(j + dj) * m_xs.size() + i + di]; };
+  size_t i = m_xs.Cell(x, tx), j = m_zs.Cell(z, tz);
+  auto at = [&](size_t di, size_t dj) { return m_heights[(j + dj) * m_xs.Lines().size() + i + di]; };
   // The cell's two triangles meet on its diagonal from (i, j) to (i + 1, j + 1).
   if (tz > tx) return at(0, 0) + tx * (at(1, 1) - at(0, 1)) + tz * (at(0, 1) - at(0, 0));
   return at(0, 0) + tx * (at(1, 0) - at(0, 0)) + tz * (at(1, 1) - at(1, 0));
 }
 
-size_t GroundSamples::cell(const std::vector<float>& lines, float value, float& t) {
-  value = std::clamp(value, lines.front(), lines.back());
-  size_t k = size_t(std::upper_bound(lines.begin(), lines.end(), value) - lines.begin());
-  k = std::clamp<size_t>(k, 1, lines.size() - 1) - 1;
-  t = (value - lines[k]) / (lines[k + 1] - lines[k]);
+HeightCeiling GroundSamples::Ceiling(int squares) const {
+  const std::vector<float>&xs = m_xs.Lines(), &zs = m_zs.Lines();
+  HeightCeiling ceiling(xs.front(), xs.back(), zs.front(), zs.back(), squares, squares);
+  for (size_t j = 0; j + 1 < zs.size(); ++j)
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const float* row = &m_heights[j * xs.size() + i];
+      const float* next = row + xs.size();
+      float highest = std::max({row[0], row[1], next[0], next[1]});
+      // A point inside the cell lies between its corners' heights, but for the rounding.
+      ceiling.Raise(xs[i], xs[i + 1], zs[j], zs[j + 1], highest + 1 + std::fabs(highest) * 1e-5f);
+    }
+  return ceiling;
+}
+
+GroundSamples::Axis::Axis(std::vector<float> lines) : m_lines(std::move(lines)) {
+  size_t starts = std::max<size_t>(4 * (m_lines.size() - 1), 1);
+  float extent = m_lines.back() - m_lines.front();
+  m_scale = extent > 0 ? float(starts) / extent : 0;
+  for (size_t b = 0; b < starts; ++b) {
+    float value = m_lines.front() + float(b) * (extent / float(starts));
+    m_start.push_back(uint32_t(std::upper_bound(m_lines.begin(), m_lines.end(), value) - m_lines.begin()));
+  }
+}
+
+size_t GroundSamples::Axis::Cell(float value, float& t) const {
+  value = std::clamp(value, m_lines.front(), m_lines.back());
+  size_t k = std::clamp<size_t>(firstAbove(value), 1, m_lines.size() - 1) - 1;
+  t = (value - m_lines[k]) / (m_lines[k + 1] - m_lines[k]);
+  return k;
+}
+
+// As std::upper_bound, from the start its table gives for the value.
+size_t GroundSamples::Axis::firstAbove(float value) const {
+  if (std::isnan(value)) return size_t(std::upper_bound(m_lines.begin(), m_lines.end(), value) - m_lines.begin());
+  float f = (value - m_lines.front()) * m_scale;
+  size_t k = m_start[f >= float(m_start.size()) ? m_start.size() - 1 : f > 0 ? size_t(f) : 0];
+  while (k > 0 && m_lines[k - 1] > value) --k;
+  while (k < m_lines.size() && m_lines[k] <= value) ++k;
   return k;
 }
 

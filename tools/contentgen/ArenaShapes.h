@@ -28,10 +28,29 @@ class GroundSamples {
  public:
   explicit GroundSamples(const HeightField& field);
   float operator()(float x, float z) const;
+  // The heights the grid stays under, over `squares` x `squares` squares of its extent.
+  HeightCeiling Ceiling(int squares) const;
 
  private:
-  static size_t cell(const std::vector<float>& lines, float value, float& t);
-  std::vector<float> m_xs, m_zs, m_heights;
+  // One axis's grid lines, and where to start looking for a value's cell among them, so that
+  // finding it takes a step or two.
+  class Axis {
+   public:
+    explicit Axis(std::vector<float> lines);
+    // The cell the value lies in, clamped to the grid, and how far across it lies.
+    size_t Cell(float value, float& t) const;
+    const std::vector<float>& Lines() const { return m_lines; }
+
+   private:
+    size_t firstAbove(float value) const;
+    std::vector<float> m_lines;
+    std::vector<uint32_t> m_start;
+    float m_scale = 0;
+  };
+  static std::vector<float> gridLines(const HeightField& field, bool alongX);
+
+  Axis m_xs, m_zs;
+  std::vector<float> m_heights;
 };
 
 // Occluders whose ground is the grid's, as its triangles draw it.

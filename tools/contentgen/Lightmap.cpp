@@ -10,11 +10,10 @@ namespace contentgen {
 
 namespace {
 
-Vec3 cross(const Vec3& a, const Vec3& b) { return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
+inline Vec3 cross(const Vec3& a, const Vec3& b) { return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
 
 // The ray's distance to the triangle, or a negative number for a miss.
-float rayTriangle(const Vec3& from, const Vec3& direction, const Vec3& a, const Vec3& b, const Vec3& c) {
-  Vec3 e1 = b - a, e2 = c - a;
+inline float rayTriangle(const Vec3& from, const Vec3& direction, const Vec3& a, const Vec3& e1, const Vec3& e2) {
   Vec3 p = cross(direction, e2);
   float det = Vec3Dot(e1, p);
   if (std::fabs(det) < 1e-9f) return -1;
@@ -28,22 +27,14 @@ float rayTriangle(const Vec3& from, const Vec3& direction, const Vec3& a, const 
   return Vec3Dot(e2, q) * inv;
 }
 
-bool rayMeetsBox(const Vec3& from, const Vec3& direction, float distance, const Vec3& low, const Vec3& high) {
-  float enter = 0, leave = distance;
-  const float origin[3] = {from.x, from.y, from.z}, dir[3] = {direction.x, direction.y, direction.z};
-  const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
-  for (int axis = 0; axis < 3; ++axis) {
-    if (std::fabs(dir[axis]) < 1e-9f) {
-      if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) return false;
-      continue;
-    }
-    float t0 = (lo[axis] - origin[axis]) / dir[axis], t1 = (hi[axis] - origin[axis]) / dir[axis];
-    if (t0 > t1) std::swap(t0, t1);
-    enter = std::max(enter, t0);
-    leave = std::min(leave, t1);
-    if (enter > leave) return false;
+Bounds boundsOf(const Vec3* corners, size_t count) {
+  Bounds bounds{corners[0], corners[0]};
+  for (size_t k = 1; k < count; ++k) {
+    const Vec3& p = corners[k];
+    bounds.low = Vec3(std::min(bounds.low.x, p.x), std::min(bounds.low.y, p.y), std::min(bounds.low.z, p.z));
+    bounds.high = Vec3(std::max(bounds.high.x, p.x), std::max(bounds.high.y, p.y), std::max(bounds.high.z, p.z));
   }
-  return true;
+  return bounds;
 }
 
 Rgba add(Rgba a, const Rgba& b, float weight) {
@@ -133,34 +124,47 @@ void dilate(Image& image, std::vector<uint8_t>& covered, int width, int height, 
 
 void Occluders::AddGroup(const std::vector<Vec3>& triangleCorners) {
   if (triangleCorners.empty()) return;
-  Group group{triangleCorners[0], triangleCorners[0], triangleCorners};
-  for (const Vec3& p : triangleCorners) {
-    group.low = Vec3(std::min(group.low.x, p.x), std::min(group.low.y, p.y), std::min(group.low.z, p.z));
-    group.high = Vec3(std::max(group.high.x, p.x), std::max(group.high.y, p.y), std::max(group.high.z, p.z));
+  std::vector<Triangle> group;
+  for (size_t i = 0; i + 2 < triangleCorners.size(); i += 3) {
+    const Vec3& a = triangleCorners[i];
+    group.push_back({a, triangleCorners[i + 1] - a, triangleCorners[i + 2] - a});
   }
   m_groups.push_back(std::move(group));
+  m_groupBounds.push_back(boundsOf(triangleCorners.data(), triangleCorners.size()));
+  m_tree.Build(m_groupBounds);
+}
+
+// Every triangle of a group whose box the ray meets is tested: a ray that grazes a triangle's
+// plane may meet it by the rounding far from its corners, and the bakes are kept as they are.
+bool Occluders::groupBlocks(const std::vector<Triangle>& group, const Vec3& from, const Vec3& direction,
+                            float distance) const {
+  for (const Triangle& triangle : group) {
+    float t = rayTriangle(from, direction, triangle.corner, triangle.edge1, triangle.edge2);
+    if (t > 0.01f && t < distance) return true;
+  }
+  return false;
 }
 
 bool Occluders::groundBlocks(const Vec3& from, const Vec3& direction, float distance) const {
   if (!ground) return false;
+  bool rising = direction.y >= 0;
   // Steps that grow with the distance: shadows close by are sharp, far ones only need to exist.
   for (float t = 4; t < distance; t += 4 + t * 0.04f) {
     Vec3 p = from + direction * t;
     if (p.y > 2500) return false;  // above every dune
+    if (groundCeiling.Top(p.x, p.z) < p.y) {
+      if (rising && p.y > groundCeiling.Highest()) return false;
+      continue;
+    }
     if (ground(p.x, p.z) > p.y) return true;
   }
   return false;
 }
 
 bool Occluders::Blocked(const Vec3& from, const Vec3& direction, float distance) const {
-  for (const Group& group : m_groups) {
-    if (!rayMeetsBox(from, direction, distance, group.low, group.high)) continue;
-    for (size_t i = 0; i + 2 < group.corners.size(); i += 3) {
-      float t = rayTriangle(from, direction, group.corners[i], group.corners[i + 1], group.corners[i + 2]);
-      if (t > 0.01f && t < distance) return true;
-    }
-  }
-  return groundBlocks(from, direction, distance);
+  bool met = m_tree.AnyAlong(from, direction, distance,
+                             [&](uint32_t g) { return groupBlocks(m_groups[g], from, direction, distance); });
+  return met || groundBlocks(from, direction, distance);
 }
 
 Image BakeLightmap(int width, int height, const std::vector<LitTriangle>& triangles, const Occluders& occluders,

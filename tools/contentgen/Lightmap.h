@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "BoxTree.h"
+#include "HeightCeiling.h"
 #include "Image.h"
 #include "core/Vec3.h"
 
@@ -24,19 +26,26 @@ struct LitTriangle {
 class Occluders {
  public:
   std::function<float(float x, float z)> ground;
+  // Where known, the heights the ground stays under, so that most steps of a ray need no
+  // exact height.
+  HeightCeiling groundCeiling;
 
   void AddGroup(const std::vector<Vec3>& triangleCorners);
   // Whether anything lies along the ray within the distance.
   bool Blocked(const Vec3& from, const Vec3& direction, float distance) const;
 
  private:
-  struct Group {
-    Vec3 low, high;
-    std::vector<Vec3> corners;
+  // A triangle by a corner and its two edges from there.
+  struct Triangle {
+    Vec3 corner, edge1, edge2;
   };
+  bool groupBlocks(const std::vector<Triangle>& group, const Vec3& from, const Vec3& direction,
+                   float distance) const;
   bool groundBlocks(const Vec3& from, const Vec3& direction, float distance) const;
 
-  std::vector<Group> m_groups;
+  std::vector<std::vector<Triangle>> m_groups;
+  std::vector<Bounds> m_groupBounds;
+  BoxTree m_tree;
 };
 
 // A point of light, its colour fading with the square of the distance to nothing at `reach`.
