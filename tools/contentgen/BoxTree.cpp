@@ -7,12 +7,6 @@ namespace contentgen {
 
 namespace {
 
-Bounds joined(Bounds a, const Bounds& b) {
-  a.low = Vec3(std::min(a.low.x, b.low.x), std::min(a.low.y, b.low.y), std::min(a.low.z, b.low.z));
-  a.high = Vec3(std::max(a.high.x, b.high.x), std::max(a.high.y, b.high.y), std::max(a.high.z, b.high.z));
-  return a;
-}
-
 float along(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 float centre(const Bounds& box, int axis) { return along(box.low, axis) + along(box.high, axis); }
@@ -23,6 +17,11 @@ int longestAxis(const Bounds& box) {
 }
 
 }  // namespace
+
+Bounds Joined(const Bounds& a, const Bounds& b) {
+  return {Vec3(std::min(a.low.x, b.low.x), std::min(a.low.y, b.low.y), std::min(a.low.z, b.low.z)),
+          Vec3(std::max(a.high.x, b.high.x), std::max(a.high.y, b.high.y), std::max(a.high.z, b.high.z))};
+}
 
 bool RayMeetsBox(const Vec3& from, const Vec3& direction, float distance, const Bounds& box) {
   float enter = 0, leave = distance;
@@ -52,7 +51,7 @@ void BoxTree::Build(const std::vector<Bounds>& items) {
 // A node's box joins its items' boxes exactly, so that it holds each of them.
 uint32_t BoxTree::build(const std::vector<Bounds>& items, uint32_t begin, uint32_t end) {
   Bounds bounds = items[m_order[begin]];
-  for (uint32_t k = begin + 1; k < end; ++k) bounds = joined(bounds, items[m_order[k]]);
+  for (uint32_t k = begin + 1; k < end; ++k) bounds = Joined(bounds, items[m_order[k]]);
   uint32_t index = uint32_t(m_nodes.size());
   m_nodes.push_back({bounds, m_order[begin], end - begin == 1});
   if (end - begin == 1) return index;
@@ -61,7 +60,7 @@ uint32_t BoxTree::build(const std::vector<Bounds>& items, uint32_t begin, uint32
   for (uint32_t k = begin; k < end; ++k) {
     const Bounds& item = items[m_order[k]];
     Vec3 c(centre(item, 0), centre(item, 1), centre(item, 2));
-    middles = joined(middles, {c, c});
+    middles = Joined(middles, {c, c});
   }
   int axis = longestAxis(middles);
   uint32_t half = begin + (end - begin) / 2;

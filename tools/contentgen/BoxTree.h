@@ -12,6 +12,9 @@ struct Bounds {
   Vec3 low, high;
 };
 
+// The box that holds both.
+Bounds Joined(const Bounds& a, const Bounds& b);
+
 // Whether the ray meets the box within the distance. A box that holds another is met by every
 // ray that meets the other, whatever the rounding.
 bool RayMeetsBox(const Vec3& from, const Vec3& direction, float distance, const Bounds& box);

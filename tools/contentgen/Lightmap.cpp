@@ -29,11 +29,7 @@ inline float rayTriangle(const Vec3& from, const Vec3& direction, const Vec3& a,
 
 Bounds boundsOf(const Vec3* corners, size_t count) {
   Bounds bounds{corners[0], corners[0]};
-  for (size_t k = 1; k < count; ++k) {
-    const Vec3& p = corners[k];
-    bounds.low = Vec3(std::min(bounds.low.x, p.x), std::min(bounds.low.y, p.y), std::min(bounds.low.z, p.z));
-    bounds.high = Vec3(std::max(bounds.high.x, p.x), std::max(bounds.high.y, p.y), std::max(bounds.high.z, p.z));
-  }
+  for (size_t k = 1; k < count; ++k) bounds = Joined(bounds, {corners[k], corners[k]});
   return bounds;
 }
 
@@ -131,7 +127,7 @@ void Occluders::AddGroup(const std::vector<Vec3>& triangleCorners) {
   }
   m_groups.push_back(std::move(group));
   m_groupBounds.push_back(boundsOf(triangleCorners.data(), triangleCorners.size()));
-  m_tree.Build(m_groupBounds);
+  m_tree.Build(m_groupBounds);  // a few hundred groups at the most: built anew at each
 }
 
 // Every triangle of a group whose box the ray meets is tested: a ray that grazes a triangle's
@@ -153,7 +149,7 @@ bool Occluders::groundBlocks(const Vec3& from, const Vec3& direction, float dist
     Vec3 p = from + direction * t;
     if (p.y > 2500) return false;  // above every dune
     if (groundCeiling.Top(p.x, p.z) < p.y) {
-      if (rising && p.y > groundCeiling.Highest()) return false;
+      if (rising && p.y > groundCeiling.Highest()) return false;  // nor will any step further on
       continue;
     }
     if (ground(p.x, p.z) > p.y) return true;
