@@ -72,14 +72,17 @@ merged=""
 trap '[[ -z "$merged" ]] || rm -f "$merged"' EXIT
 
 cd "$data"
-find . -type f -print0 | while IFS= read -r -d '' file; do
-  file=${file#./}
-  target="$run/$file"
-  mkdir -p "$(dirname "$target")"
-  case "$file" in
-    Config.ini) if [[ -e "$target" ]]; then merge_ini "$file" "$target"; else cp "$file" "$target"; fi ;;
-    "Saved Games"/* | EditorMaps/*) [[ -e "$target" ]] || cp "$file" "$target" ;;
-    *) cp "$file" "$target" ;;
-  esac
+# A few processes for the whole copy, not a few a file: the game waits on this at every start.
+find . -type d -print0 | (cd "$run" && xargs -0 mkdir -p)
+find . -type f ! -path ./Config.ini ! -path "./Saved Games/*" ! -path "./EditorMaps/*" -print0 |
+  xargs -0 -r cp --parents -t "$run"
+for folder in "Saved Games" EditorMaps; do
+  [[ -d "$folder" ]] || continue
+  find "$folder" -type f -print0 | while IFS= read -r -d '' file; do
+    [[ -e "$run/$file" ]] || cp "$file" "$run/$file"
+  done
 done
+if [[ -f Config.ini ]]; then
+  if [[ -e "$run/Config.ini" ]]; then merge_ini Config.ini "$run/Config.ini"; else cp Config.ini "$run/Config.ini"; fi
+fi
 mkdir -p "$run/EditorMaps"
