@@ -43,31 +43,32 @@ bool RayMeetsBox(const Vec3& from, const Vec3& direction, float distance, const 
 
 void BoxTree::Build(const std::vector<Bounds>& items) {
   m_nodes.clear();
-  m_order.resize(items.size());
-  for (uint32_t k = 0; k < items.size(); ++k) m_order[k] = k;
-  if (!items.empty()) build(items, 0, uint32_t(items.size()));
+  std::vector<uint32_t> order(items.size());
+  for (uint32_t k = 0; k < items.size(); ++k) order[k] = k;
+  if (!items.empty()) build(items, order, 0, uint32_t(items.size()));
 }
 
 // A node's box joins its items' boxes exactly, so that it holds each of them.
-uint32_t BoxTree::build(const std::vector<Bounds>& items, uint32_t begin, uint32_t end) {
-  Bounds bounds = items[m_order[begin]];
-  for (uint32_t k = begin + 1; k < end; ++k) bounds = Joined(bounds, items[m_order[k]]);
+uint32_t BoxTree::build(const std::vector<Bounds>& items, std::vector<uint32_t>& order, uint32_t begin,
+                       uint32_t end) {
+  Bounds bounds = items[order[begin]];
+  for (uint32_t k = begin + 1; k < end; ++k) bounds = Joined(bounds, items[order[k]]);
   uint32_t index = uint32_t(m_nodes.size());
-  m_nodes.push_back({bounds, m_order[begin], end - begin == 1});
+  m_nodes.push_back({bounds, order[begin], end - begin == 1});
   if (end - begin == 1) return index;
   // Halves by the items' middles along the longest side of their spread.
   Bounds middles{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
   for (uint32_t k = begin; k < end; ++k) {
-    const Bounds& item = items[m_order[k]];
+    const Bounds& item = items[order[k]];
     Vec3 c(centre(item, 0), centre(item, 1), centre(item, 2));
     middles = Joined(middles, {c, c});
   }
   int axis = longestAxis(middles);
   uint32_t half = begin + (end - begin) / 2;
-  std::nth_element(m_order.begin() + begin, m_order.begin() + half, m_order.begin() + end,
+  std::nth_element(order.begin() + begin, order.begin() + half, order.begin() + end,
                    [&](uint32_t a, uint32_t b) { return centre(items[a], axis) < centre(items[b], axis); });
-  build(items, begin, half);
-  m_nodes[index].index = build(items, half, end);
+  build(items, order, begin, half);
+  m_nodes[index].index = build(items, order, half, end);
   return index;
 }
 

@@ -51,10 +51,10 @@ class BoxTree {
     uint32_t index = 0;
     bool leaf = false;
   };
-  uint32_t build(const std::vector<Bounds>& items, uint32_t begin, uint32_t end);
+  // Builds over order[begin, end), which it reorders.
+  uint32_t build(const std::vector<Bounds>& items, std::vector<uint32_t>& order, uint32_t begin, uint32_t end);
 
   std::vector<Node> m_nodes;
-  std::vector<uint32_t> m_order;
 };
 
 }  // namespace contentgen
