@@ -21,8 +21,3 @@ class CSaveGameWindow : public CSlotListWindow {
   CGUITextItem* EditedSlot() const;
   void EditOnly(CGUITextItem* slot);
 };
-
-// A name the player typed may become a file name only when it cannot lead anywhere else: not
-// empty, no separators, wildcards or device punctuation, no control characters, and not ending in
-// a dot or a blank.
-bool IsPlainFileName(const std::string& name);
