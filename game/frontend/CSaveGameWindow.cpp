@@ -107,7 +107,7 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
   CreateDirectory("Saved Games", nullptr);
   auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu");
   auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status");
-  const std::string path = SavedGamePath(name), part = path + ".part";
+  const std::string path = SavedGamePath(name), part = path + kSavePartSuffix;
   // Written beside the old file and renamed over it: a failed save leaves the earlier one whole.
   bool saved = CChessRecord::SavePgn(part, level->GetName(), board->GetGameMode(), menu ? menu->GetDifficulty() : 0.5f,
                                      status ? status->whiteTime : 0.0f, status ? status->blackTime : 0.0f);
