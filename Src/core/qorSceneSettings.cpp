@@ -1,11 +1,13 @@
 // The scene's settings store over Config.ini.
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/IniFile.h"
 #include "core/qorScene.h"
 
 namespace {
+constexpr char kWrittenFile[] = "config.ini";
 constexpr size_t kMaxPathLength = 4096;
 constexpr DWORD kNameListSize = 16384;
 constexpr DWORD kValueSize = 4096;
@@ -20,20 +22,50 @@ std::vector<std::string> splitNameList(const std::vector<char>& list, DWORD leng
   }
   return names;
 }
-}  // namespace
 
-bool qorScene::ReadSettingsFile(const char* fileName) {
-  if (!fileName || !*fileName || std::strlen(fileName) > kMaxPathLength) return false;
+// Calls take(section, key, value) for each value the store takes from the file, in the order it
+// takes them: every section feeds the one flat map, so a key in a later section overrides an
+// earlier one, and an empty value is skipped.
+template <typename Take>
+void forEachStoredValue(const char* fileName, Take take) {
   std::vector<char> sections(kNameListSize), keys(kNameListSize), value(kValueSize);
   DWORD sectionLength = GetPrivateProfileSectionNames(sections.data(), kNameListSize, fileName);
-  // Every section feeds the one flat map: a key in a later section overrides an earlier one.
   for (const std::string& section : splitNameList(sections, sectionLength)) {
     DWORD keyLength = GetPrivateProfileString(section.c_str(), nullptr, "", keys.data(), kNameListSize, fileName);
     for (const std::string& key : splitNameList(keys, keyLength)) {
       GetPrivateProfileString(section.c_str(), key.c_str(), "", value.data(), kValueSize, fileName);
-      if (value[0]) m_settings[key] = value.data();
+      if (value[0]) take(section, key, value.data());
     }
   }
+}
+
+// The sections a value of `name` is written to, so that the next start reads it: the section the
+// store takes the key from, or `section` when none gives it. An empty value, which the store
+// skips, is written wherever the key has a value, or an earlier one would come back.
+std::vector<std::string> sectionsToWrite(const char* section, const char* name, const std::string& value) {
+  std::vector<std::string> giving;
+  forEachStoredValue(kWrittenFile, [&](const std::string& found, const std::string& key, const char*) {
+    if (key == name) giving.push_back(found);
+  });
+  if (giving.empty()) return {section};
+  if (!value.empty()) giving.erase(giving.begin(), giving.end() - 1);
+  return giving;
+}
+
+// The read drops blanks at a value's ends and one pair of quotes around it: such a value goes
+// between quotes, which the read takes off again.
+std::string asWritten(const std::string& value) {
+  const auto loose = [](char c) { return std::string_view(" \t\r\n\"'").find(c) != std::string_view::npos; };
+  if (value.empty() || (!loose(value.front()) && !loose(value.back()))) return value;
+  return '"' + value + '"';
+}
+}  // namespace
+
+bool qorScene::ReadSettingsFile(const char* fileName) {
+  if (!fileName || !*fileName || std::strlen(fileName) > kMaxPathLength) return false;
+  forEachStoredValue(fileName, [&](const std::string&, const std::string& key, const char* value) {
+    m_settings[key] = value;
+  });
   return true;
 }
 
@@ -47,7 +79,9 @@ void qorScene::SetSetting(const std::string& name, const std::string& value) { m
 void qorScene::WriteSetting(const char* section, const char* name, const char* value) {
   // A null section or key would delete a whole section or key under the profile rules.
   if (!section || !name) return;
-  WritePrivateProfileString(section, name, value ? value : "", "config.ini");
+  const std::string text = asWritten(value ? value : "");
+  for (const std::string& home : sectionsToWrite(section, name, text))
+    WritePrivateProfileString(home.c_str(), name, text.c_str(), kWrittenFile);
 }
 
 std::vector<std::string> qorScene::GetSettingNames() const { return m_settings.GetNames(); }

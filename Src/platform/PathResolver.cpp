@@ -17,17 +17,26 @@ bool isAscii(const std::string& text) {
   return true;
 }
 
-// Through UTF-16; false when the source is not well formed in its code page.
-bool convert(const std::string& text, UINT from, UINT to, std::string& out) {
+// Through UTF-16; false when the source is not well formed in its code page. `lossy` tells whether
+// a character had no place in the target and became '?'.
+bool convert(const std::string& text, UINT from, UINT to, std::string& out, BOOL* lossy = nullptr) {
   const int length = static_cast<int>(text.size());
   std::u16string wide(static_cast<size_t>(length), u'\0');  // never more units than bytes
   const DWORD strict = from == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
   const int units = MultiByteToWideChar(from, strict, text.data(), length, wide.data(), length);
   if (units == 0) return false;
   out.assign(static_cast<size_t>(units) * 4, '\0');
-  const int bytes = WideCharToMultiByte(to, 0, wide.data(), units, out.data(), units * 4, "?", nullptr);
+  const int bytes = WideCharToMultiByte(to, 0, wide.data(), units, out.data(), units * 4, "?", lossy);
   out.resize(static_cast<size_t>(bytes));
   return true;
+}
+
+// The code page's name for a disk name, with '?' for each character the code page lacks; false
+// when there is one.
+bool faithfulAnsi(const std::string& disk, std::string& ansi) {
+  BOOL lossy = FALSE;
+  if (isAscii(disk) || !convert(disk, CP_UTF8, CP_ACP, ansi, &lossy)) ansi = disk;
+  return !lossy;
 }
 
 std::string lowerAscii(std::string text) {
@@ -72,7 +81,9 @@ class DirectoryCache {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       // Two names differing only in case: keep the first listed, as a Windows disk could hold only one.
-      listing.names.emplace(lowerAscii(DiskNameToAnsi(name)), name);
+      // A name shown with '?' is left out: it would answer for every name of that shape.
+      std::string ansi;
+      if (faithfulAnsi(name, ansi)) listing.names.emplace(lowerAscii(ansi), name);
     }
     closedir(handle);
   }
@@ -114,6 +125,19 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// The name in `dir` ("" for the working directory) that a name in the code page opens: its UTF-8
+// form, the bytes as given (a name made in a single-byte code page, or a tool's disk path), or
+// the one that matches it without regard to case.
+bool findOnDisk(const std::string& dir, const std::string& part, std::string& name) {
+  name = AnsiToDiskName(part);
+  if (exists(join(dir, name))) return true;
+  if (name != part && exists(join(dir, part))) {
+    name = part;
+    return true;
+  }
+  return cache().find(dir.empty() ? "." : dir, part, name);
+}
+
 }  // namespace
 
 std::string AnsiToDiskName(const std::string& ansi) {
@@ -124,8 +148,14 @@ std::string AnsiToDiskName(const std::string& ansi) {
 
 std::string DiskNameToAnsi(const std::string& disk) {
   std::string ansi;
-  if (isAscii(disk) || !convert(disk, CP_UTF8, CP_ACP, ansi)) return disk;
+  faithfulAnsi(disk, ansi);
   return ansi;
+}
+
+bool ShowDiskName(const std::string& folder, const std::string& disk, std::string& ansi) {
+  if (!faithfulAnsi(disk, ansi) || ansi.find_first_of("/\\") != std::string::npos) return false;
+  std::string opened;
+  return ansi != "." && ansi != ".." && findOnDisk(folder, ansi, opened) && opened == disk;
 }
 
 std::string NormalizePath(const std::string& windowsPath) {
@@ -139,18 +169,12 @@ std::string ResolvePath(const std::string& windowsPath) {
   std::string resolved = isAbsolute(windowsPath) ? "/" : "";
   bool onDisk = true;
   for (const std::string& part : parts) {
-    const std::string disk = AnsiToDiskName(part);
-    std::string candidate = join(resolved, disk);
-    if (onDisk && part != ".." && !exists(candidate)) {
-      std::string actual;
-      if (disk != part && exists(join(resolved, part)))
-        candidate = join(resolved, part);
-      else if (cache().find(resolved.empty() ? "." : resolved, part, actual))
-        candidate = join(resolved, actual);
-      else
-        onDisk = false;
+    std::string name = part;
+    if (part != ".." && (!onDisk || !findOnDisk(resolved, part, name))) {
+      name = AnsiToDiskName(part);
+      onDisk = false;
     }
-    resolved = candidate;
+    resolved = join(resolved, name);
   }
   return resolved.empty() ? "." : resolved;
 }

@@ -16,6 +16,11 @@ std::string AnsiToDiskName(const std::string& ansi);
 // The code page's name for a name on disk, '?' for each character the code page lacks. A name
 // that is no UTF-8 was written in a single-byte code page and is given as it stands.
 std::string DiskNameToAnsi(const std::string& disk);
+// The code page's name for the file `disk` of the disk folder `folder`, when ResolvePath opens
+// that very file by it again: false when the code page lacks one of its characters, when it holds
+// a separator, or when the name opens another file of the folder first (a Latin-1 name beside
+// its UTF-8 twin).
+bool ShowDiskName(const std::string& folder, const std::string& disk, std::string& ansi);
 
 // The path with '/' separators and no "." components, not looked up on disk.
 std::string NormalizePath(const std::string& windowsPath);

@@ -67,7 +67,9 @@ const char* CLoadGameWindow::ReadHeader(const std::string& path, std::string& le
 bool CLoadGameWindow::LoadGame(qorScene* scene, const std::string& name) {
   const std::string path = SavedGamePath(name);
   std::string level;
-  if (const char* reason = ReadHeader(path, level)) {
+  // A slot names a file of "Saved Games" only; a name with a separator would reach beyond it.
+  const char* reason = IsPlainFileName(name) ? ReadHeader(path, level) : "its name is no plain file name";
+  if (reason) {
     LogMessage(scene->GetConsole(), "Failed to read %s: %s", path.c_str(), reason);
     ShowMessage(scene, false, Translate("Could not load the saved game."), 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
     return false;

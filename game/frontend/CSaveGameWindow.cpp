@@ -1,7 +1,6 @@
 #include "frontend/CSaveGameWindow.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "chess/CChessRecord.h"
 #include "core/CConsole.h"
@@ -22,8 +21,6 @@
 #include "platform/win32/FileOperations.h"
 
 namespace {
-constexpr size_t kNameLimit = 200;
-
 void Say(qorScene* scene, const char* text) {
   ShowMessage(scene, false, text, 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
@@ -35,15 +32,6 @@ bool FileExists(const std::string& path) {
   return true;
 }
 }  // namespace
-
-bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name.size() > kNameLimit) return false;
-  if (name.back() == '.' || name.back() == ' ') return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
-      return false;
-  return true;
-}
 
 CSaveGameWindow::CSaveGameWindow(qorScene* scene)
     : CSlotListWindow(scene, "SaveGame", Translate("Save Game"), "SAVEGAMESLOTS", Translate("Save")) {}
@@ -119,7 +107,7 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
   CreateDirectory("Saved Games", nullptr);
   auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu");
   auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status");
-  const std::string path = SavedGamePath(name), part = path + ".part";
+  const std::string path = SavedGamePath(name), part = path + kSavePartSuffix;
   // Written beside the old file and renamed over it: a failed save leaves the earlier one whole.
   bool saved = CChessRecord::SavePgn(part, level->GetName(), board->GetGameMode(), menu ? menu->GetDifficulty() : 0.5f,
                                      status ? status->whiteTime : 0.0f, status ? status->blackTime : 0.0f);

@@ -5,6 +5,9 @@
 
 #include "frontend/CSlotListWindow.h"
 
+// A save is written to its path with this suffix and renamed over the old file.
+inline constexpr char kSavePartSuffix[] = ".part";
+
 class CSaveGameWindow : public CSlotListWindow {
  public:
   explicit CSaveGameWindow(qorScene* scene);
@@ -21,8 +24,3 @@ class CSaveGameWindow : public CSlotListWindow {
   CGUITextItem* EditedSlot() const;
   void EditOnly(CGUITextItem* slot);
 };
-
-// A name the player typed may become a file name only when it cannot lead anywhere else: not
-// empty, no separators, wildcards or device punctuation, no control characters, and not ending in
-// a dot or a blank.
-bool IsPlainFileName(const std::string& name);

@@ -1,17 +1,21 @@
 #include "frontend/CSlotListWindow.h"
 
+#include <string_view>
+
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "frontend/CGUIBorder.h"
 #include "frontend/CGUITextItem.h"
 #include "frontend/GUIBuilder.h"
 #include "frontend/Localization.h"
+#include "platform/PathResolver.h"
 #include "platform/win32/FileSearch.h"
 
 const char kSaveSlotTag[] = "CTarvaneSaveSlot";
 const char kLoadSlotTag[] = "CTarvaneLoadSlot";
 
 namespace {
+constexpr size_t kNameLimit = 200;
 constexpr int32_t kListWidth = 230, kListLimit = 150;
 // A slot's height and the spacing below it.
 constexpr int32_t kSlotHeight = 17, kSlotPitch = kSlotHeight + 4;
@@ -25,6 +29,15 @@ int32_t RowWidth(const char* action) { return ButtonRowWidth({ActionButton(actio
 
 int32_t WindowWidth(const char* action) { return WidthForButtonRow(300, RowWidth(action)); }
 }  // namespace
+
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name.size() > kNameLimit) return false;
+  if (name.back() == '.' || name.back() == ' ') return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == 127 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+  return true;
+}
 
 CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
                                  const char* action)
@@ -63,8 +76,11 @@ std::vector<std::string> CSlotListWindow::SavedGameNames() {
   HANDLE search = FindFirstFile("Saved Games\\*.pgn", &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    std::string name = found.cFileName;
-    names.push_back(name.substr(0, name.rfind('.')));
+    const std::string file = found.cFileName, name = file.substr(0, file.rfind('.'));
+    // The slot's path spells the extension ".pgn": "A.PGN" beside "a.pgn" would open that one.
+    const bool opensItself = ResolvePath(SavedGamePath(name)) == ResolvePath("Saved Games\\" + file);
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPlainFileName(name) && opensItself)
+      names.push_back(name);
   } while (FindNextFile(search, &found));
   FindClose(search);
   return names;

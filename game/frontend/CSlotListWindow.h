@@ -14,6 +14,11 @@ class CGUITextItem;
 extern const char kSaveSlotTag[];
 extern const char kLoadSlotTag[];
 
+// A slot's name may become a file name only when it cannot lead anywhere else: not empty, no
+// separators, wildcards or device punctuation, no control characters, and not ending in a dot or
+// a blank.
+bool IsPlainFileName(const std::string& name);
+
 class CSlotListWindow : public CGUIFrameWindow {
  public:
   CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
@@ -23,7 +28,8 @@ class CSlotListWindow : public CGUIFrameWindow {
   void OnWheelUp(int32_t, int32_t) override;
   void OnWheelDown(int32_t, int32_t) override;
 
-  // The saved games' names, in the order the folder search gives them.
+  // The saved games' names, in the order the folder search gives them: the files whose names
+  // are plain file names, so each slot saves and loads the file it shows.
   static std::vector<std::string> SavedGameNames();
   // "Saved Games\" + name + ".pgn".
   static std::string SavedGamePath(const std::string& name);

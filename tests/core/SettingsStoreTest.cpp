@@ -87,3 +87,51 @@ TEST_F(SettingsStoreTest, OverlongValuesAndKeyListsAreCutAtTheBuffers) {
     EXPECT_EQ(scene.GetSetting(name), std::to_string(std::stoi(name.substr(3)) - 100000)) << name;
   }
 }
+
+// A key is written into the section the next start takes it from, and only that line changes.
+TEST_F(SettingsStoreTest, AWrittenKeyGoesWhereTheNextStartReadsIt) {
+  const struct {
+    const char* file;
+    const char* key;
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {"[OPTIONS]\nScreenWidth=1024\nFullScreen=false\n[Video]\nScreenWidth=800\nFullScreen=false\n", "ScreenWidth",
+       "1280", "[OPTIONS]\nScreenWidth=1024\nFullScreen=false\n[Video]\nScreenWidth=1280\nFullScreen=false\n"},
+      // An empty value and a name of another case give no value: the earlier section's is read.
+      {"[OPTIONS]\nScreenWidth=1024\n[Video]\nScreenWidth=\nscreenwidth=640\n", "ScreenWidth", "1280",
+       "[OPTIONS]\nScreenWidth=1280\n[Video]\nScreenWidth=\nscreenwidth=640\n"},
+      {"; mine\n[Video]\nGamma=1\n", "ScreenWidth", "1280",
+       "; mine\n[Video]\nGamma=1\n\n[OPTIONS]\nScreenWidth=1280\n"},
+      // The store skips an empty value, so every section that gives one loses it.
+      {"[OPTIONS]\nPlayerName=Anna\n[Player]\nPlayerName=Bob\n[Other]\nPlayerName=\n", "PlayerName", "",
+       "[OPTIONS]\nPlayerName=\n[Player]\nPlayerName=\n[Other]\nPlayerName=\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile("Config.ini", c.file);
+    qorScene scene;
+    scene.WriteSetting("OPTIONS", c.key, c.value);
+    EXPECT_EQ(ReadFile("Config.ini"), c.written);
+    qorScene next;
+    EXPECT_EQ(next.GetSetting(c.key), c.value);
+  }
+}
+
+// The read drops blanks at a value's ends and a pair of quotes around it; the write keeps them.
+TEST_F(SettingsStoreTest, ATextValueReadsBackAsItWasWritten) {
+  WriteFile("Config.ini", "[OPTIONS]\nPlayerName=\" Anna \"\nHost='localhost'\nLanguage=\"Language\\English.txt\"\n");
+  qorScene scene;
+  EXPECT_EQ(scene.GetSetting("PlayerName"), " Anna ");
+  EXPECT_EQ(scene.GetSetting("Host"), "localhost");
+  for (const std::string value : {" Anna ", "Anna ", "\tAnna", "\"Anna\"", "'Anna'", "\"", "'Anna", "Anna \"B\"",
+                                  "say \"hi\" now", "Language\\English.txt", "a'b"}) {
+    SCOPED_TRACE(value);
+    scene.WriteSetting("OPTIONS", "PlayerName", value.c_str());
+    qorScene next;
+    EXPECT_EQ(next.GetSetting("PlayerName"), value);
+  }
+  scene.WriteSetting("OPTIONS", "Host", "localhost");
+  scene.WriteSetting("OPTIONS", "PlayerName", "Anna");
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nPlayerName=Anna\nHost=localhost\nLanguage=\"Language\\English.txt\"\n");
+}

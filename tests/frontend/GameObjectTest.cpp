@@ -2,7 +2,13 @@
 // and what it and its windows do when the board goes with its level.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "../core/SoundTestUtil.h"
 #include "GameTestUtil.h"
@@ -330,6 +336,59 @@ TEST_F(GameObjectTest, AChatHistoryFilledAThousandTimesKeepsOnlyItsLines) {
   }
   chat->AddLine(scene.get(), "the last", 0xFFFFFFFF);
   EXPECT_EQ(chat->GetLineCount(), 1u);
+}
+
+// A process that has ended: its number names no running process.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A run killed while it wrote leaves its temporaries; the next start removes those and nothing
+// else: no file of another name or folder, no temporary of a process that runs (this one, or
+// another copy of the game in the same folder), no ".part" younger than a save takes.
+TEST_F(GameObjectTest, AStartRemovesWhatAKilledRunLeftAndNothingElse) {
+  namespace fs = std::filesystem;
+  const std::string ended = std::to_string(EndedProcess()), running = std::to_string(getpid()),
+                    another = std::to_string(getppid());
+  const struct {
+    std::string path;
+    bool old;
+    bool removed;
+  } files[] = {
+      {"Config.ini.tmp" + ended + ".0", false, true},
+      {"quenmar/registry.txt.tmp" + ended + ".2", false, true},
+      {"EditorMaps/castle.qorm.tmp" + ended + ".3", false, true},
+      {"sands.gcf.tmp" + ended + ".14", false, true},
+      {"Saved Games/killed.pgn.part", true, true},
+      {"Config.ini.tmp" + running + ".0", false, false},
+      {"Config.ini.tmp" + another + ".1", false, false},
+      {"Saved Games/saving.pgn.part", false, false},
+      {"Config.ini", true, false},
+      {"Saved Games/killed.pgn", true, false},
+      {"Saved Games/notes.part", true, false},
+      {"Saved Games/killed.pgn.part.bak", true, false},
+      {"notes.txt.tmp" + ended + ".0", false, false},
+      {"Config.ini.tmp" + ended, false, false},
+      {"Config.ini.tmp0" + ended + ".0", false, false},
+      {"Config.ini.tmpx.0", false, false},
+      {"Config.ini.tmp" + ended + ".0.bak", false, false},
+      {"EditorMaps/castle.txt.tmp" + ended + ".0", false, false},
+      {"Textures/sands.gcf.tmp" + ended + ".0", false, false},
+  };
+  for (const auto& file : files) {
+    WriteFile(file.path, "kept");
+    if (file.old) fs::last_write_time(file.path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  fs::create_directories("Saved Games/folder.pgn.part");
+  fs::last_write_time("Saved Games/folder.pgn.part", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  StartGame();
+  unsetenv("XDG_CONFIG_HOME");
+  for (const auto& file : files) EXPECT_EQ(fs::exists(file.path), !file.removed) << file.path;
+  EXPECT_TRUE(fs::is_directory("Saved Games/folder.pgn.part"));
 }
 
 class GameMusicTest : public sound_test::LoopbackSound {

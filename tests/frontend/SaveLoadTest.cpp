@@ -23,6 +23,7 @@
 #include "frontend/CGUIBorder.h"
 #include "gui/CGUILabel.h"
 #include "gui/CMessageEngine.h"
+#include "platform/PathResolver.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/win32/VirtualKeys.h"
 #include "script/CScriptSystem.h"
@@ -324,6 +325,60 @@ TEST_F(SaveLoadTest, ADamagedSavedGameIsRefusedAndTheGameThatRunsGoesOn) {
   ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
   EXPECT_EQ(scene->GetLevel()->GetName(), "sands");
   EXPECT_EQ(CChessRecord::GetMoves(), (std::vector<std::string>{"e4", "e5", "Nf3"}));
+}
+
+// Files that a file manager or another system named: every slot listed opens the file of its
+// name, and no name reaches beyond "Saved Games".
+TEST_F(SaveLoadTest, EverySlotListedOpensTheFileOfItsNameAndNoneOutsideSavedGames) {
+  const struct {
+    const char* disk;  // before ".pgn"
+    const char* slot;  // null: not listed
+  } files[] = {
+      {"\xC3\x9C" "bung", "\xDC" "bung"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", nullptr},  // beyond the code page: "??" would stand for both
+      {"\xE4\xB8\xAD\xE5\x9B\xBD", nullptr},
+      {"\xC3\x83\xC2\xA9\xE6\x97\xA5", nullptr},
+      {"caf\xC3\xA9", "caf\xE9"},
+      {"caf\xE9", nullptr},  // Latin-1, beside its UTF-8 twin
+      {"a\\b", nullptr},
+      {"..\\..\\outside", nullptr},
+      {"\\\xC3\x9C" "bung", nullptr},
+      {"\\only-leading", nullptr},
+      {"\xC3\xA9?", nullptr},  // a wildcard: the save could not write over it
+      {" ", nullptr},
+      {"A", "A"},
+      {"a", "a"},
+      {"z", "z"},
+  };
+  const std::string game = "[Arena \"sands\"]\n[Mode \"2\"]\n\n1. e4 e5 *\n";
+  auto text = [&](const std::string& disk) { return "[Event \"" + disk + "\"]\n" + game; };
+  std::vector<std::string> expected;
+  for (const auto& f : files) {
+    WriteFile(fs::path("Saved Games") / (std::string(f.disk) + ".pgn"), text(f.disk));
+    if (f.slot) expected.push_back(f.slot);
+  }
+  WriteFile("Saved Games/z.PGN", text("z.PGN"));  // its slot would open z.pgn
+  WriteFile("outside.pgn", game);
+  ClickOn("MainMenu", "LOAD GAME");
+  std::vector<std::string> listed;
+  for (CGUIObject* child : Load()->slots->children) listed.push_back(dynamic_cast<CGUITextItem*>(child)->GetText());
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  for (const auto& f : files) {
+    if (!f.slot) continue;
+    std::ifstream in(ResolvePath(CSlotListWindow::SavedGamePath(f.slot)), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text(f.disk)) << f.slot;
+  }
+
+  for (const char* name : {"..\\outside", "../outside"}) {
+    EXPECT_FALSE(Load()->LoadGame(scene.get(), name));
+    EXPECT_EQ(Count("Failed to read Saved Games\\" + std::string(name) + ".pgn: its name is no plain file name"), 1);
+  }
+  LoadSlot("\xDC" "bung");
+  ASSERT_TRUE(FramesUntil([&] { return !Load()->IsStarting(); }, 200));
+  EXPECT_EQ(scene->GetLevel()->GetName(), "sands");
+  EXPECT_EQ(CChessRecord::GetMoves(), (std::vector<std::string>{"e4", "e5"}));
 }
 
 TEST_F(SaveLoadTest, TheMenuOffersOnlyWhatTheGameAllowsAndFitsItsHeight) {

@@ -127,7 +127,6 @@ TEST_F(FileSystemTest, NamesOnDiskInUtf8AreGivenAndTakenInTheCodePage) {
       {"\xC3\x9C" "bung Gr\xC3\xB6\xC3\x9F" "e.pgn", "\xDC" "bung Gr\xF6\xDF" "e.pgn"},
       {"\xE2\x82\xAC" "100.pgn", "\x80" "100.pgn"},
       {"caf\xE9.pgn", "caf\xE9.pgn"},  // made in a single-byte code page: as it stands
-      {"\xE6\x97\xA5\xE6\x9C\xAC.pgn", "??.pgn"},  // beyond the code page
   };
   fs::create_directories("Ablage");
   std::vector<std::string> expected;
@@ -165,3 +164,43 @@ TEST_F(FileSystemTest, NamesOnDiskInUtf8AreGivenAndTakenInTheCodePage) {
   EXPECT_EQ(std::string(here).substr(std::string(here).rfind('/')), "/\xC4lter");
 }
 
+
+// A name is found only when the name given opens that same file again: not when the code page
+// lacks a character ("??" would stand for every such name), holds a separator, or names a twin.
+TEST_F(FileSystemTest, OnlyNamesThatOpenTheirOwnFileAgainAreFound) {
+  const struct {
+    const char* disk;
+    const char* found;  // null: not found
+  } names[] = {
+      {"\xE6\x97\xA5\xE6\x9C\xAC.pgn", nullptr},
+      {"\xE4\xB8\xAD\xE5\x9B\xBD.pgn", nullptr},
+      {"\xC3\x83\xC2\xA9\xE6\x97\xA5.pgn", nullptr},  // Latin-1 letters, then one beyond
+      {"caf\xC3\xA9.pgn", "caf\xE9.pgn"},
+      {"caf\xE9.pgn", nullptr},  // Latin-1: its name opens its UTF-8 twin
+      {"a\\b.pgn", nullptr},
+      {"..\\..\\outside.pgn", nullptr},
+      {"\\\xC3\x9C" "bung.pgn", nullptr},  // opens the one without the backslash
+      {"\xC3\x9C" "bung.pgn", "\xDC" "bung.pgn"},
+      {"\\only-leading.pgn", nullptr},
+      {"\xC3\xA9?.pgn", "\xE9?.pgn"},
+      {"A.pgn", "A.pgn"},
+      {"a.pgn", "a.pgn"},
+      {" .pgn", " .pgn"},
+      {"\\", nullptr},
+  };
+  fs::create_directories("Ablage");
+  std::vector<std::string> expected = {".", ".."};
+  for (const auto& name : names) {
+    ScratchDirectory::Write(fs::path("Ablage") / name.disk, name.disk);
+    if (name.found) expected.push_back(name.found);
+  }
+  std::vector<std::string> found = find("Ablage\\*.*");
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+  for (const auto& name : names) {
+    if (!name.found) continue;
+    EXPECT_EQ(ReadThrough(std::string("Ablage\\") + name.found), name.disk) << name.found;
+  }
+  EXPECT_EQ(ReadThrough("Ablage\\??.pgn"), "(does not open)");
+}

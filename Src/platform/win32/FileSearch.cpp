@@ -26,7 +26,9 @@ std::unordered_set<Search*> searches;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool matchesPattern(const char* name, const char* pattern) {
+}  // namespace
+
+bool MatchesFilePattern(const char* name, const char* pattern) {
   const char* starName = nullptr;
   const char* starPattern = nullptr;
   while (*name) {
@@ -46,6 +48,8 @@ bool matchesPattern(const char* name, const char* pattern) {
   while (*pattern == '*') ++pattern;
   return *pattern == '\0';
 }
+
+namespace {
 
 // 100-nanosecond intervals since 1601, the platform's file time.
 FILETIME fileTimeOf(const timespec& time) {
@@ -77,10 +81,11 @@ bool collect(const std::string& folder, const std::string& pattern, std::vector<
   if (!directory) return false;
   bool everything = pattern == "*.*";
   while (dirent* entry = readdir(directory)) {
-    const std::string shown = DiskNameToAnsi(entry->d_name);
+    std::string shown = entry->d_name;
+    if (shown != "." && shown != ".." && !ShowDiskName(folder, entry->d_name, shown)) continue;
     WIN32_FIND_DATA data;
-    if ((everything || matchesPattern(shown.c_str(), pattern.c_str())) && describe(folder, entry->d_name, shown, data))
-      matches.push_back(data);
+    const bool matching = everything || MatchesFilePattern(shown.c_str(), pattern.c_str());
+    if (matching && describe(folder, entry->d_name, shown, data)) matches.push_back(data);
   }
   closedir(directory);
   std::sort(matches.begin(), matches.end(), [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {

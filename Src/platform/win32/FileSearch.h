@@ -2,7 +2,8 @@
 // Searching a folder for files by a pattern with the wildcards * and ?, compared without regard
 // to case as on the platform; "*.*" matches every name. The folder part of the pattern is a
 // Windows-style path. Names come in the order of the platform's own disks: sorted, ignoring case,
-// and in the ANSI code page, so each opens again by the name given (see PathResolver.h).
+// and in the ANSI code page. Only names that open the same file again are given (see
+// ShowDiskName in PathResolver.h): a file whose name the code page cannot show is not found.
 #include "platform/win32/WinTypes.h"
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001
@@ -26,6 +27,9 @@ struct WIN32_FIND_DATA {
   CHAR cFileName[MAX_PATH];
   CHAR cAlternateFileName[14];
 };
+
+// Whether a name matches a pattern of the search's wildcards, without regard to case.
+bool MatchesFilePattern(const char* name, const char* pattern);
 
 // INVALID_HANDLE_VALUE with ERROR_PATH_NOT_FOUND for a missing folder, ERROR_FILE_NOT_FOUND when
 // nothing matches.

@@ -177,6 +177,8 @@ class RegistryStore {
   std::vector<RegistryKey> m_keys;
 };
 
+constexpr char kStoreFile[] = "/registry.txt";
+
 std::string storeDirectory() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return std::string(config) + "/quenmar";
@@ -201,7 +203,7 @@ LSTATUS loadStore(RegistryStore& store) {
   if (directory.empty()) return ERROR_PATH_NOT_FOUND;
   std::string content;
   bool exists = false;
-  if (!ReadWholeFile(directory + "/registry.txt", content, exists)) return static_cast<LSTATUS>(ErrorFromErrno(errno));
+  if (!ReadWholeFile(directory + kStoreFile, content, exists)) return static_cast<LSTATUS>(ErrorFromErrno(errno));
   store.Parse(content);
   return ERROR_SUCCESS;
 }
@@ -222,7 +224,7 @@ LSTATUS updateStore(Change change) {
   LSTATUS status = loadStore(store);
   bool changed = false;
   if (status == ERROR_SUCCESS) status = change(store, changed);
-  if (status == ERROR_SUCCESS && changed && !ReplaceFile(directory + "/registry.txt", store.Text()))
+  if (status == ERROR_SUCCESS && changed && !ReplaceFile(directory + kStoreFile, store.Text()))
     status = static_cast<LSTATUS>(ErrorFromErrno(errno));
   close(lock);
   return status;
@@ -364,4 +366,9 @@ LSTATUS RegCloseKey(HKEY key) {
   }
   delete key;
   return ERROR_SUCCESS;
+}
+
+void RemoveRegistryLeftovers() {
+  const std::string directory = storeDirectory();
+  if (!directory.empty()) RemoveReplaceLeftovers(directory + kStoreFile);
 }
