@@ -70,7 +70,7 @@ class CLevel {
   void SetLoadResult(int32_t result) { m_loadResult = result; }
 
   void QueueObject(CSceneObject* object, bool owned);
-  // False when the object is not in the object list.
+  // False when the object is neither in the object list nor queued to join it.
   bool QueueRemoval(CSceneObject* object);
   void ProcessPendingObjects(qorScene* scene);
   // The additions alone, for the engine functions and game code that insert: what they make
