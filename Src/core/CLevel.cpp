@@ -213,7 +213,9 @@ void CLevel::RegisterName(CSceneObject* object) {
 }
 
 void CLevel::UnregisterName(CSceneObject* object) {
-  if (!object->GetName().empty()) m_names.erase(object->GetName());
+  // Another object may have taken the name since: its entry stays.
+  auto named = m_names.find(object->GetName());
+  if (named != m_names.end() && named->second == object) m_names.erase(named);
 }
 
 CSceneObject* CLevel::FindNamedObject(const std::string& name) const {

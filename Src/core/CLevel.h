@@ -81,6 +81,7 @@ class CLevel {
   bool Holds(const CSceneObject* object) const;
 
   void RegisterName(CSceneObject* object);
+  // Only while the name still maps to this object.
   void UnregisterName(CSceneObject* object);
   CSceneObject* FindNamedObject(const std::string& name) const;
   void ClearNameMap() { m_names.clear(); }

@@ -185,6 +185,20 @@ TEST_F(ScriptLevelSafetyTest, AnObjectDestroyedBeforeItJoinedTheLevelGoesAtTheNe
   EXPECT_EQ(Global("after"), Global("before"));
 }
 
+TEST_F(ScriptLevelSafetyTest, ANameTakenFromAnObjectDestroyedInTheSameFrameNamesTheNewObject) {
+  Run("old = InsertMovableTris() SetName(old, 'MovableTris')");
+  Frame();
+  Run("Destroy(old) new = InsertMovableTris() SetName(new, 'MovableTris')");
+  Frame();
+  CLevel* level = scene->GetLevel();
+  ASSERT_NE(Object("new"), nullptr);
+  // Broken car glass finds the falling triangles through the level's names alone.
+  EXPECT_EQ(level->FindNamedObject("MovableTris"), Object("new"));
+  Run("Destroy(new)");
+  Frame();
+  EXPECT_EQ(level->FindNamedObject("MovableTris"), nullptr);
+}
+
 TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
   struct Case {
     const char* gamma;
