@@ -145,6 +145,8 @@ bool CLevel::QueueRemoval(CSceneObject* object) {
   return true;
 }
 
+bool CLevel::IsLeaving(const CSceneObject* object) const { return FindEntry(m_pendingRemove, object) != nullptr; }
+
 void CLevel::ProcessPendingObjects(qorScene* scene) {
   ProcessPendingAdditions(scene);
   if (!m_pendingRemove.empty()) RemovePendingObjects(scene);

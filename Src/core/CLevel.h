@@ -72,6 +72,8 @@ class CLevel {
   void QueueObject(CSceneObject* object, bool owned);
   // False when the object is neither in the object list nor queued to join it.
   bool QueueRemoval(CSceneObject* object);
+  // Queued for removal: it goes at the next application of the lists.
+  bool IsLeaving(const CSceneObject* object) const;
   void ProcessPendingObjects(qorScene* scene);
   // The additions alone, for the engine functions and game code that insert: what they make
   // joins the level at once, while removals wait for the frame's own application, so that no
