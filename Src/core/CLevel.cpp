@@ -17,6 +17,12 @@ void InitODEOnce() {
   (void)initialised;
 }
 
+const CLevel::ObjectEntry* FindEntry(const std::vector<CLevel::ObjectEntry>& list, const CSceneObject* object) {
+  auto entry =
+      std::find_if(list.begin(), list.end(), [object](const CLevel::ObjectEntry& e) { return e.object == object; });
+  return entry == list.end() ? nullptr : &*entry;
+}
+
 template <typename T>
 void EraseAll(std::vector<T*>& list, const T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -130,12 +136,16 @@ void CLevel::RemoveBodiesOf(qorScene*, const std::vector<CRigidBody*>& bodies) {
 void CLevel::QueueObject(CSceneObject* object, bool owned) { m_pendingAdd.push_back({object, owned}); }
 
 bool CLevel::QueueRemoval(CSceneObject* object) {
-  auto entry = std::find_if(m_objects.begin(), m_objects.end(),
-                            [object](const ObjectEntry& e) { return e.object == object; });
-  if (entry == m_objects.end()) return false;
+  // What joined this frame still waits among the additions, which the same application takes in
+  // before it removes.
+  const ObjectEntry* entry = FindEntry(m_objects, object);
+  if (!entry) entry = FindEntry(m_pendingAdd, object);
+  if (!entry) return false;
   m_pendingRemove.push_back(*entry);
   return true;
 }
+
+bool CLevel::IsLeaving(const CSceneObject* object) const { return FindEntry(m_pendingRemove, object) != nullptr; }
 
 void CLevel::ProcessPendingObjects(qorScene* scene) {
   ProcessPendingAdditions(scene);
@@ -147,9 +157,7 @@ void CLevel::ProcessPendingAdditions(qorScene* scene) {
 }
 
 bool CLevel::Holds(const CSceneObject* object) const {
-  auto listed = [object](const ObjectEntry& entry) { return entry.object == object; };
-  return std::any_of(m_objects.begin(), m_objects.end(), listed) ||
-         std::any_of(m_pendingAdd.begin(), m_pendingAdd.end(), listed);
+  return FindEntry(m_objects, object) || FindEntry(m_pendingAdd, object);
 }
 
 void CLevel::AddPendingObjects(qorScene* scene) {
@@ -207,7 +215,9 @@ void CLevel::RegisterName(CSceneObject* object) {
 }
 
 void CLevel::UnregisterName(CSceneObject* object) {
-  if (!object->GetName().empty()) m_names.erase(object->GetName());
+  // Another object may have taken the name since: its entry stays.
+  auto named = m_names.find(object->GetName());
+  if (named != m_names.end() && named->second == object) m_names.erase(named);
 }
 
 CSceneObject* CLevel::FindNamedObject(const std::string& name) const {

@@ -70,8 +70,10 @@ class CLevel {
   void SetLoadResult(int32_t result) { m_loadResult = result; }
 
   void QueueObject(CSceneObject* object, bool owned);
-  // False when the object is not in the object list.
+  // False when the object is neither in the object list nor queued to join it.
   bool QueueRemoval(CSceneObject* object);
+  // Queued for removal: it goes at the next application of the lists.
+  bool IsLeaving(const CSceneObject* object) const;
   void ProcessPendingObjects(qorScene* scene);
   // The additions alone, for the engine functions and game code that insert: what they make
   // joins the level at once, while removals wait for the frame's own application, so that no
@@ -81,6 +83,7 @@ class CLevel {
   bool Holds(const CSceneObject* object) const;
 
   void RegisterName(CSceneObject* object);
+  // Only while the name still maps to this object.
   void UnregisterName(CSceneObject* object);
   CSceneObject* FindNamedObject(const std::string& name) const;
   void ClearNameMap() { m_names.clear(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "gui/CGUIManager.h"
@@ -25,6 +26,11 @@ Matrix4 lookAt(const Vec3& eye, const Vec3& target) {
   return matrix;
 }
 
+bool isLeavingItsLevel(const CSceneObject& object) {
+  const CLevel* level = object.GetOwnerLevel();
+  return level && level->IsLeaving(&object);
+}
+
 void setDepth(IDirect3DDevice8* device, BOOL on) {
   device->SetRenderState(D3DRS_ZENABLE, on);
   device->SetRenderState(D3DRS_ZWRITEENABLE, on);
@@ -32,7 +38,7 @@ void setDepth(IDirect3DDevice8* device, BOOL on) {
 }  // namespace
 
 CGUIModelView::CGUIModelView(int32_t left, int32_t top, int32_t w, int32_t h, CTemplateObject* shown, float eyeDistance)
-    : distance(eyeDistance), object(shown) {
+    : distance(eyeDistance), object(shown), m_link(shown) {
   x = left;
   y = top;
   width = w;
@@ -46,16 +52,22 @@ void CGUIModelView::SetObject(CTemplateObject* shown) {
         (model.GetBoxMax() - model.GetBoxMin()).Length() * shown->GetUniformScale() + kDistanceBeyondBox;
   }
   object = shown;
+  m_link = ObjectLink(shown);
+}
+
+CTemplateObject* CGUIModelView::ObjectStillShown() {
+  if (object && (m_link.Get() != object || isLeavingItsLevel(*object))) object = nullptr;
+  return object;
 }
 
 void CGUIModelView::Update(qorScene* scene) {
-  if (!visible || !object) return;
+  if (!ObjectStillShown() || !visible) return;
   if (autoRotate) angle += scene->GetDT();
   CGUIObject::Update(scene);
 }
 
 int32_t CGUIModelView::Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect*) {
-  if (!visible || !object) return 0;
+  if (!ObjectStillShown() || !visible) return 0;
   D3DVIEWPORT8 saved{};
   device->GetViewport(&saved);
   const D3DVIEWPORT8 own{static_cast<DWORD>(x), static_cast<DWORD>(y), static_cast<DWORD>(width),
@@ -82,7 +94,7 @@ void CGUIModelView::OnClick(int32_t px, int32_t py) {
 }
 
 int32_t CGUIModelViewEx::Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) {
-  if (!visible || !object) return 0;
+  if (!ObjectStillShown() || !visible) return 0;
   const float halfWidth = static_cast<float>(width) * 0.5f, halfHeight = static_cast<float>(height) * 0.5f;
   GUIShape disc;
   disc.BuildArc((halfWidth + halfHeight) * 0.5f, kDiscSegments, 0.0f, 360.0f);

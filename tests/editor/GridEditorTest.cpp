@@ -378,6 +378,51 @@ TEST_F(EditorTest, FinalizeHandsEveryPlacedTileToTheScriptEvenWhenItDestroysThem
   EXPECT_EQ(editor->GetPlacedTiles().size(), 9u);
 }
 
+// A script destroys palette tiles while the views show them: at once, before the frame, or in
+// the level's update, after the editor's own update in that frame.
+struct PaletteDestroyed {
+  const char* name;
+  const char* lua;
+};
+
+class EditorPaletteDestroyedTest : public EditorTest, public testing::WithParamInterface<PaletteDestroyed> {};
+
+TEST_P(EditorPaletteDestroyedTest, ViewsOfDestroyedTilesDrawNothingAndLetThemGo) {
+  CGridEditor* editor = Open();
+  ASSERT_TRUE(Run("SetBGColor(0, 0, 0, 1)"));
+  ChooseTile(0);
+  const auto shownRed = [&] {
+    scene->RenderFrame();
+    const std::vector<D3DCOLOR> pixels = ShownFrame();
+    long red = 0;
+    for (int y = 0; y < 170; ++y)
+      for (int x = 0; x < 170; ++x) red += (pixels[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFF) == 0xFF0000;
+    return red;
+  };
+  ASSERT_GT(shownRed(), 50) << "the preview and the first ring place show the red tile";
+  ASSERT_TRUE(Run(GetParam().lua));
+  scene->Update(scene.get());
+  EXPECT_EQ(shownRed(), 0);
+  EXPECT_EQ(editor->GetRingPlace(0)->GetObject(), nullptr);
+  // The editor forgets them too, and its palette takes new tiles.
+  Frame(320, 240);
+  EXPECT_TRUE(editor->GetCategories()[0].tiles.empty());
+  ASSERT_TRUE(Run("AddObjectInEditorCategory('A', 'models\\\\one')"));
+  EXPECT_EQ(editor->GetCategories()[0].tiles.size(), 1u);
+  scene->Update(scene.get());
+  scene->RenderFrame();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, EditorPaletteDestroyedTest,
+    testing::Values(PaletteDestroyed{"PaletteTilesAtOnce",
+                                     "for i = 0, NumObjects() - 1 do local o = ObjectAtIdx(i) local t = GetTemplate(o) "
+                                     "if t == 'models\\\\one' or t == 'models\\\\two' then Destroy(o) end end"},
+                    PaletteDestroyed{"EveryObjectInTheLevelsUpdate",
+                                     "function _editor_Update() "
+                                     "for i = 0, NumObjects() - 1 do Destroy(ObjectAtIdx(i)) end _editor_Update = nil end"}),
+    [](const testing::TestParamInfo<PaletteDestroyed>& info) { return std::string(info.param.name); });
+
 TEST_F(EditorTest, AnEditorOutlivesItsLevelAndEntersTheNextOne) {
   CGridEditor* editor = Open();
   ChooseTile(0);

@@ -175,6 +175,30 @@ TEST_F(ScriptLevelSafetyTest, ADestroyedObjectsHandleNeverNamesALaterObject) {
   EXPECT_EQ(Global("alive"), 20.0f);
 }
 
+TEST_F(ScriptLevelSafetyTest, AnObjectDestroyedBeforeItJoinedTheLevelGoesAtTheNextFrame) {
+  // Particle sources wait for the frame to join the level.
+  Run("before = NumObjects() for i = 1, 500 do "
+      "p = InsertParticleSource('ParticleSystems\\\\fountain.psf', 0, 0, 0) Destroy(p) end");
+  Frame();
+  EXPECT_EQ(Object("p"), nullptr);
+  Run("after = NumObjects()");
+  EXPECT_EQ(Global("after"), Global("before"));
+}
+
+TEST_F(ScriptLevelSafetyTest, ANameTakenFromAnObjectDestroyedInTheSameFrameNamesTheNewObject) {
+  Run("old = InsertMovableTris() SetName(old, 'MovableTris')");
+  Frame();
+  Run("Destroy(old) new = InsertMovableTris() SetName(new, 'MovableTris')");
+  Frame();
+  CLevel* level = scene->GetLevel();
+  ASSERT_NE(Object("new"), nullptr);
+  // Broken car glass finds the falling triangles through the level's names alone.
+  EXPECT_EQ(level->FindNamedObject("MovableTris"), Object("new"));
+  Run("Destroy(new)");
+  Frame();
+  EXPECT_EQ(level->FindNamedObject("MovableTris"), nullptr);
+}
+
 TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
   struct Case {
     const char* gamma;
