@@ -116,6 +116,24 @@ float ReadSetting(const qorScene& scene, const FloatSetting& setting) {
 
 std::string ReadSetting(const qorScene& scene, const TextSetting& setting) { return scene.GetSetting(setting.key); }
 
+int32_t ReadShadowSlots(const qorScene& scene, const IntSetting& slots) {
+  constexpr int64_t kSlotTexels = int64_t(64) * 256 * 256;
+  // A kind asked for keeps one slot at the largest size: the cars and characters draw their own
+  // shadows only where there are none.
+  static_assert(kSlotTexels >= int64_t(setting::kTempRSWidth.highest) * setting::kTempRSHeight.highest);
+  const int32_t asked = ReadSetting(scene, slots);
+  const int32_t width = ReadSetting(scene, setting::kTempRSWidth);
+  const int32_t height = ReadSetting(scene, setting::kTempRSHeight);
+  const int32_t held = static_cast<int32_t>(std::min<int64_t>(asked, kSlotTexels / (int64_t(width) * height)));
+  if (held == asked) return held;
+  char line[160];
+  std::snprintf(line, sizeof line, "Settings: %s %d is too many slots of %d x %d, using %d", slots.key, asked, width,
+                height, held);
+  // Under a name of its own: the count's range report keeps the key's.
+  if (scene.IsNewSettingReport(std::string(slots.key) + " slots", line)) LogMessage(scene.GetConsole(), "%s", line);
+  return held;
+}
+
 void SaveSetting(qorScene& scene, const BoolSetting& setting, bool value) {
   keep(scene, setting.key, value ? "true" : "false");
 }

@@ -108,6 +108,10 @@ int32_t ReadSetting(const qorScene& scene, const IntSetting& setting);
 uint32_t ReadSetting(const qorScene& scene, const HexSetting& setting);
 float ReadSetting(const qorScene& scene, const FloatSetting& setting);
 std::string ReadSetting(const qorScene& scene, const TextSetting& setting);
+// MaxDecaledShadows or MaxProjectedShadows as the shadow manager makes them: every slot holds a
+// texture of TempRSWidth x TempRSHeight, made at each level start, so a kind gets no more slots
+// than 64 of 256 x 256 hold in texels; a count cut says so in one log line.
+int32_t ReadShadowSlots(const qorScene& scene, const IntSetting& slots);
 
 // Into the OPTIONS section of Config.ini and into the settings in memory, so that a restart
 // builds from what was written. Booleans are written "true" or "false", integers bounded.

@@ -139,8 +139,8 @@ void qorScene::ReleasePostEffect() {
 bool qorScene::CreateDeviceObjectsAll() {
   m_shadowManager.reset();
   m_lightManager.reset();
-  m_shadowManager = std::make_unique<qorShadowManager>(ReadSetting(*this, setting::kMaxDecaledShadows),
-                                                       ReadSetting(*this, setting::kMaxProjectedShadows));
+  m_shadowManager = std::make_unique<qorShadowManager>(ReadShadowSlots(*this, setting::kMaxDecaledShadows),
+                                                       ReadShadowSlots(*this, setting::kMaxProjectedShadows));
   m_lightManager = std::make_unique<CLightManager>();
   if (!CreateDeviceObjects(m_device, this)) return false;
   if (m_level) CreateLevelDeviceObjects();

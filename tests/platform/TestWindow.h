@@ -33,6 +33,9 @@ class TestWindow {
     AdjustWindowRect(&rect, kStyle, TRUE);
     handle = CreateWindow("Quenmar", "Quenmar", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
                           rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    // As the loop leaves it once shown: its first paint taken.
+    MSG paint;
+    PeekMessage(&paint, handle, WM_PAINT, WM_PAINT, PM_REMOVE);
   }
   ~TestWindow() {
     if (IsWindow(handle)) DestroyWindow(handle);

@@ -112,6 +112,23 @@ TEST(VertexShaderAssembler, RejectsWhatVs11Cannot) {
   }
 }
 
+// A program past 128 instructions is refused with one error, however long the text runs.
+TEST(VertexShaderAssembler, HoldsNoMoreInstructionsThanVs11) {
+  for (size_t instructions : {size_t(128), size_t(129), size_t(16384)}) {
+    std::string text = "vs.1.1\nmov oPos, v0\n";
+    for (size_t i = 1; i < instructions; ++i) text += "add r0, r0, c1\n";
+    Assembled out = assemble(text);
+    if (instructions == 128) {
+      EXPECT_EQ(out.result, S_OK) << out.errors;
+      EXPECT_EQ(out.tokens.size(), 2 + 3 + 127 * 4u);
+      continue;
+    }
+    EXPECT_EQ(out.result, D3DXERR_INVALIDDATA) << instructions;
+    EXPECT_EQ(out.errors, "line 130: error: more than 128 instructions\n") << instructions;
+    EXPECT_TRUE(out.tokens.empty());
+  }
+}
+
 TEST(VertexShaderAssembler, NeedsTheVersionFirstAndSomeText) {
   EXPECT_EQ(assemble("mov oPos, v0\n").result, D3DXERR_INVALIDDATA);
   EXPECT_EQ(assemble("ps.1.1\n").result, D3DXERR_INVALIDDATA);

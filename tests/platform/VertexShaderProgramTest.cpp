@@ -9,6 +9,7 @@
 
 #include "D3D8Fixture.h"
 #include "platform/d3d8/D3D8Extensions.h"
+#include "platform/d3d8/VertexShaderProgram.h"
 #include "platform/d3d8/VertexShaderTokens.h"
 #include "platform/d3dx/D3DXShader.h"
 
@@ -214,6 +215,48 @@ TEST_F(VertexShaderInstructions, DeviceRefusesBrokenPrograms) {
   const DWORD badDeclaration[] = {D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};  // no stream
   EXPECT_EQ(device->CreateVertexShader(badDeclaration, good.data(), &handle, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateVertexShader(kPositionOnly, nullptr, &handle, 0), D3DERR_INVALIDCALL);
+}
+
+namespace {
+
+// A program of that many instructions: mov oPos, v0, then movs of c3 into r0, then r0 to oD0.
+std::vector<DWORD> movChain(size_t instructions) {
+  std::vector<DWORD> tokens = {D3DVS_VERSION(1, 1), D3DSIO_MOV, 0xC00F0000, 0x90E40000};
+  for (size_t i = 2; i < instructions; ++i) tokens.insert(tokens.end(), {D3DSIO_MOV, 0x800F0000, 0xA0E40003});
+  tokens.insert(tokens.end(), {D3DSIO_MOV, 0xD00F0000, 0x80E40000, D3DVS_END()});
+  return tokens;
+}
+
+}  // namespace
+
+// Past 128 instructions a program is no vs.1.1 program, however it reaches the device: the
+// driver would take a minute over a long one at its first draw.
+TEST_F(VertexShaderInstructions, ProgramsPastTheInstructionsVs11HoldsAreRefusedInEveryOverload) {
+  const size_t positionOnly = std::size(kPositionOnly);
+  for (size_t instructions : {size_t(128), size_t(129), size_t(16384)}) {
+    const std::vector<DWORD> program = movChain(instructions);
+    const HRESULT expected = instructions <= 128 ? D3D_OK : D3DERR_INVALIDCALL;
+    d3d8::VertexShaderProgram byLength, byPointer;
+    EXPECT_EQ(byLength.Create(kPositionOnly, program), expected) << instructions;
+    EXPECT_EQ(byPointer.Create(kPositionOnly, program.data()), expected) << instructions;
+    if (instructions == 129) EXPECT_EQ(byLength.GetError(), "more than 128 instructions");
+    DWORD fromTokens = 7, fromPointer = 7;
+    EXPECT_EQ(d3d8::CreateVertexShaderFromTokens(device, kPositionOnly, positionOnly, program.data(), program.size(),
+                                                 &fromTokens),
+              expected)
+        << instructions;
+    EXPECT_EQ(device->CreateVertexShader(kPositionOnly, program.data(), &fromPointer, 0), expected) << instructions;
+    if (expected != D3D_OK) {
+      EXPECT_EQ(fromTokens, 0u);
+      EXPECT_EQ(fromPointer, 0u);
+      continue;
+    }
+    device->SetVertexShader(fromTokens);
+    Draw(D3DPT_TRIANGLELIST, 1, kCover, 12);
+    EXPECT_TRUE(ColourNear(Pixel(0, 0), argb(0.25f, 0.5f, 0.75f, 1), 1));
+    device->DeleteVertexShader(fromTokens);
+    device->DeleteVertexShader(fromPointer);
+  }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "TestWindow.h"
@@ -95,6 +96,53 @@ TEST(Window, FocusChangesActivateTheProgramOnlyWhenItChanges) {
   std::vector<WPARAM> activations;
   for (const Received& r : TestWindow::Of(WM_ACTIVATEAPP)) activations.push_back(r.wParam);
   EXPECT_EQ(activations, (std::vector<WPARAM>{FALSE, TRUE}));
+}
+
+namespace {
+
+// GetMessage as the game's loop calls it while inactive. A key pressed after a generous deadline
+// ends a wait that nothing else would, so the test fails instead of hanging.
+MSG WaitForMessage(const TestWindow& window) {
+  auto pressKey = [](Uint32, void* sdlId) -> Uint32 {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = static_cast<Uint32>(reinterpret_cast<uintptr_t>(sdlId));
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    key.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&key);
+    return 0;
+  };
+  SDL_TimerID deadline = SDL_AddTimer(30000, pressKey, reinterpret_cast<void*>(uintptr_t(window.SdlId())));
+  MSG message{};
+  GetMessage(&message, nullptr, 0, 0);
+  SDL_RemoveTimer(deadline);
+  return message;
+}
+
+}  // namespace
+
+// Activation is sent, never queued: a loop blocked in GetMessage wakes for the paint of a window
+// given the focus again, restored or uncovered, once each time.
+TEST(Window, AWindowActivatedOrUncoveredAgainWakesALoopThatWaitsForAMessage) {
+  TestWindow window;
+  const struct {
+    const char* what;
+    Uint8 away, back;
+  } cases[] = {
+      {"focus", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+      {"restore", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+      {"uncover", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_EXPOSED},
+  };
+  for (const auto& c : cases) {
+    window.PushWindowEvent(c.away);
+    EXPECT_TRUE(window.Drain().empty()) << c.what;
+    window.PushWindowEvent(c.back);
+    MSG woken = WaitForMessage(window);
+    EXPECT_EQ(woken.message, UINT(WM_PAINT)) << c.what;
+    EXPECT_EQ(woken.hwnd, window.handle) << c.what;
+    EXPECT_TRUE(window.Drain().empty()) << c.what;
+  }
+  EXPECT_EQ(GetActiveWindow(), nullptr) << "uncovered, yet without the focus";
 }
 
 TEST(Window, ResizingByThePlayerIsASizeMoveLoop) {

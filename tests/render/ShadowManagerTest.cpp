@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "ShadowFixture.h"
 #include "render/CTexture.h"
@@ -342,6 +343,42 @@ TEST_F(ShadowManager, ACasterWithoutExtentGetsNoShadow) {
   Frame();
   EXPECT_EQ(Shadows()->GetRecords()[dot->GetShadow()].slot, -1);
   EXPECT_TRUE(Shadows()->GetDecalSlots()[0].decal->GetTriangles().empty());
+}
+
+// Every slot's texture is made at each level start: surfaces of 2048 x 2048 with 64 slots of each
+// kind once took 4.4 GB. Of a kind the slots hold no more texels than 64 of 256 x 256.
+TEST_F(ShadowManager, TheSlotsOfAKindHoldNoMoreThanSixtyFourTexturesOfTheDefaultSize) {
+  const struct {
+    const char* config;
+    size_t slots;
+  } cases[] = {{"slots-max.ini", 1}, {"slots-64-256.ini", 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::filesystem::copy_file(std::string(QOR_FIXTURES_DIR) + "/repro/" + c.config, "Config.ini",
+                               std::filesystem::copy_options::overwrite_existing);
+    MakeScene();
+    ASSERT_TRUE(scene->LoadEmptyLevel("arena"));
+    ASSERT_TRUE(scene->SwitchLevel("arena"));
+    MakeDevice(kSize, kSize);
+    uint64_t bytes = 0;
+    auto add = [&](const CTexture* texture) {
+      ASSERT_NE(texture, nullptr);
+      D3DSURFACE_DESC desc{};
+      ASSERT_EQ(texture->GetD3DTexture()->GetLevelDesc(0, &desc), D3D_OK);
+      bytes += desc.Size;
+    };
+    for (const auto& slot : Shadows()->GetDecalSlots()) add(slot.texture.get());
+    for (const auto& slot : Shadows()->GetProjectedSlots()) add(slot.texture.get());
+    EXPECT_EQ(Shadows()->GetDecalSlots().size(), c.slots);
+    EXPECT_EQ(Shadows()->GetProjectedSlots().size(), c.slots);
+    EXPECT_LE(bytes, 2 * 64 * 256 * 256 * 4u);
+    const bool cut = c.slots < 64;
+    for (const char* key : {"MaxDecaledShadows", "MaxProjectedShadows"})
+      EXPECT_EQ(Count(std::string("Settings: ") + key + " 64 is too many slots of 2048 x 2048, using 1"), cut ? 1 : 0);
+    // A new level start says it no more.
+    ASSERT_TRUE(scene->CreateDeviceObjectsAll());
+    EXPECT_EQ(Count("Settings: MaxDecaledShadows 64 is too many slots of 2048 x 2048, using 1"), cut ? 1 : 0);
+  }
 }
 
 }  // namespace

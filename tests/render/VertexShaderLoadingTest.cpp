@@ -113,6 +113,28 @@ TEST_F(VertexShaderLoading, ACompiledShaderThatIsNoProgramFailsOncePerDevice) {
   }
 }
 
+// A program longer than vs.1.1 holds would stall the first frame that draws with it.
+TEST_F(VertexShaderLoading, ProgramsPastTheInstructionsVs11HoldsAreRefused) {
+  for (size_t instructions : {size_t(128), size_t(129), size_t(16384)}) {
+    const bool fits = instructions <= 128;
+    std::vector<DWORD> compiled = {0xFFFE0101, 0x00000001, 0xC00F0000, 0x90E40000};
+    std::string text = "vs.1.1\nmov oPos, v0\n";
+    for (size_t i = 1; i < instructions; ++i) {
+      compiled.insert(compiled.end(), {0x00000002, 0x800F0000, 0x80E40000, 0xA0E40001});
+      text += "add r0, r0, c1\n";
+    }
+    compiled.push_back(0x0000FFFF);
+    WriteFile("shaders/dot3_directional.vso",
+              std::string(reinterpret_cast<const char*>(compiled.data()), compiled.size() * sizeof(DWORD)));
+    WriteFile("shaders/caust.vsh", text);
+    const long refused = Count(Dot3Failed("0x8876086c"));
+    EXPECT_EQ(GetGameShader(device, GameShader::kDot3) != kNoShader, fits) << instructions;
+    EXPECT_EQ(Count(Dot3Failed("0x8876086c")), refused + (fits ? 0 : 1)) << instructions;
+    EXPECT_EQ(GetGameShader(device, GameShader::kCaustics) != kNoShader, fits) << instructions;
+    ReleaseGameShaders(device);
+  }
+}
+
 TEST_F(VertexShaderLoading, TheCausticsTextsAreReadAtTheirFirstUse) {
   // Written after the scene and its device objects were made.
   WriteFile("shaders/caust.vsh", DataText("caust.vsh"));

@@ -99,6 +99,7 @@ class Translator {
 bool Translator::Translate(std::span<const DWORD> function) {
   if (function.empty() || (function[0] != D3DVS_VERSION(1, 0) && function[0] != D3DVS_VERSION(1, 1)))
     return Fail("not a vs.1.0 or vs.1.1 program");
+  size_t instructions = 0;
   for (size_t at = 1; at < function.size();) {
     DWORD token = function[at];
     DWORD opcode = token & D3DSI_OPCODE_MASK;
@@ -113,6 +114,8 @@ bool Translator::Translate(std::span<const DWORD> function) {
       at += 1 + length;
       continue;
     }
+    if (++instructions > kMaxVertexShaderInstructions)
+      return Fail("more than " + std::to_string(kMaxVertexShaderInstructions) + " instructions");
     const InstructionShape* shape = findShape(opcode);
     if (!shape || (token & ~D3DSI_OPCODE_MASK)) return Fail("unsupported instruction " + std::to_string(opcode));
     if (shape->sources < 0) {

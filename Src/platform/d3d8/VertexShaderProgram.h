@@ -18,7 +18,8 @@ class VertexShaderProgram {
  public:
   // The declaration runs to D3DVSD_END(), the function to D3DVS_END(). Returns
   // D3DERR_INVALIDCALL for a missing or malformed stream, one that runs out before its end
-  // token, an unsupported instruction or a program that never writes oPos; GetError says why.
+  // token, an unsupported instruction, more than kMaxVertexShaderInstructions or a program that
+  // never writes oPos; GetError says why.
   HRESULT Create(std::span<const DWORD> declaration, std::span<const DWORD> function);
   // Streams of unknown length, as the platform's CreateVertexShader takes them: read no
   // further than a valid stream can reach.

@@ -3,10 +3,16 @@
 // D3D8Types.h: the program tokens (instructions and parameters) and the rest of the declaration
 // tokens, with the platform's numeric values, so that compiled ".vso" files read as on the
 // platform.
+#include <cstddef>
+
 #include "platform/d3d8/D3D8Types.h"
 
 // Program: a version token, instructions with their parameter tokens, the end token.
 #define D3DVS_END() 0x0000FFFFu
+
+// The most instructions a vs.1.1 program holds. A longer one is no program of that version, and
+// a driver may spend a minute compiling it.
+constexpr size_t kMaxVertexShaderInstructions = 128;
 
 enum D3DSHADER_INSTRUCTION_OPCODE_TYPE : DWORD {
   D3DSIO_NOP = 0,

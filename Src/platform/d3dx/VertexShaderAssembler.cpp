@@ -120,6 +120,7 @@ bool VertexShaderAssembler::Assemble(std::string_view text) {
   m_constants.clear();
   m_errors.clear();
   m_line = 0;
+  m_instructions = 0;
   m_versionSeen = false;
   std::string source = withoutBlockComments(text);
   std::string_view rest = source;
@@ -195,6 +196,9 @@ void VertexShaderAssembler::AssembleInstruction(const Opcode& opcode,
   for (size_t i = 0; i < operands.size(); ++i)
     if (!ParseOperand(operands[i], i == 0, parsed[i])) return;
   if (!CheckOperands(opcode, parsed)) return;
+  // Said once: a text of thousands of lines would otherwise give as many errors.
+  if (++m_instructions == kMaxVertexShaderInstructions + 1)
+    Fail("more than " + std::to_string(kMaxVertexShaderInstructions) + " instructions");
   m_tokens.push_back(opcode.code);
   for (size_t i = 0; i < parsed.size(); ++i)
     m_tokens.push_back(i == 0 ? destinationToken(parsed[i]) : sourceToken(parsed[i]));

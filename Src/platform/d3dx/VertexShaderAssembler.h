@@ -1,7 +1,8 @@
 #pragma once
 // Assembles vs.1.0 / vs.1.1 shader text into the Direct3D 8 token stream. Macros (exp, frc, log,
 // m4x4 ...) are kept as their own opcodes, as the device expands them. "def" lines do not enter
-// the program: they become a CONST fragment of a vertex declaration.
+// the program: they become a CONST fragment of a vertex declaration. A program holds at most
+// kMaxVertexShaderInstructions.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,6 @@ class VertexShaderAssembler {
   std::vector<DWORD> m_constants;
   std::string m_errors;
   int m_line = 0;
+  size_t m_instructions = 0;
   bool m_versionSeen = false;
 };

@@ -66,9 +66,21 @@ bool takeQuit(MSG* message, HWND window, UINT remove) {
   return true;
 }
 
+bool takePaint(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+  for (HWND each : LiveWindows()) {
+    if (!each->paintPending) continue;
+    MSG paint = makeMessage(each, WM_PAINT, 0, 0);
+    if (!matches(paint, window, first, last)) continue;
+    *message = paint;
+    if (remove & PM_REMOVE) each->paintPending = false;
+    return true;
+  }
+  return false;
+}
+
 bool find(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
   return take(posted, message, window, first, last, remove) || take(input, message, window, first, last, remove) ||
-         takeQuit(message, window, remove);
+         takeQuit(message, window, remove) || takePaint(message, window, first, last, remove);
 }
 
 void pumpSdlEvents() {

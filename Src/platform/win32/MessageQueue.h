@@ -1,9 +1,10 @@
 #pragma once
 // The message queue of the thread that owns the windows: posted messages, then input from the
 // SDL event queue turned into WM_ messages with Windows virtual-key codes, then WM_QUIT once
-// PostQuitMessage was called. Sent messages (SendMessage, and what the system sends while
-// translating input: WM_NCHITTEST, WM_SETCURSOR, WM_SYSCOMMAND, WM_ACTIVATEAPP, WM_SIZE) call the
-// window procedure at once. Alt, F10 and keys pressed with the left Alt arrive as WM_SYSKEYDOWN /
+// PostQuitMessage was called, then WM_PAINT once for each window uncovered or activated since
+// its last (nothing paints through BeginPaint: taking the message validates the window). Sent
+// messages (SendMessage, and what the system sends while translating input: WM_NCHITTEST,
+// WM_SETCURSOR, WM_SYSCOMMAND, WM_ACTIVATEAPP, WM_SIZE) call the window procedure at once. Alt, F10 and keys pressed with the left Alt arrive as WM_SYSKEYDOWN /
 // WM_SYSKEYUP, never as WM_KEYDOWN. Messages of a destroyed window are dropped. Main thread only.
 #include "platform/win32/WinTypes.h"
 
@@ -26,6 +27,7 @@ struct MINMAXINFO {
 
 #define WM_NULL 0x0000
 #define WM_SIZE 0x0005
+#define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ACTIVATEAPP 0x001C

@@ -127,6 +127,8 @@ void onWindow(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: ActivateProgram(window); break;
+    // Shown, raised or uncovered.
+    case SDL_WINDOWEVENT_EXPOSED: window->paintPending = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (GetActiveWindow() == window) DeactivateProgram();
       break;

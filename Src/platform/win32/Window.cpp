@@ -169,8 +169,11 @@ bool IsLiveWindow(HWND window) {
 void ActivateProgram(HWND window) {
   bool wasActive = activeWindow != nullptr;
   activeWindow = window;
-  if (!wasActive)
-    for (HWND each : LiveWindows()) SendMessage(each, WM_ACTIVATEAPP, TRUE, 0);
+  if (wasActive) return;
+  for (HWND each : LiveWindows()) SendMessage(each, WM_ACTIVATEAPP, TRUE, 0);
+  // Activation is sent, and a loop waiting in GetMessage only wakes for a message it takes: the
+  // platform has one for it in the repaint of the window brought to the front.
+  if (IsLiveWindow(window)) window->paintPending = true;
 }
 
 void DeactivateProgram() {

@@ -21,6 +21,7 @@ struct HWND__ {
   POINT clientOrigin{};  // screen position of the client area's top left corner
   SIZE clientSize{};
   RECT normalRect{};  // the window rectangle while neither minimised nor maximised
+  bool paintPending = false;  // uncovered or activated since its last WM_PAINT
 };
 
 // The live window made on that SDL window; null for none.
@@ -29,8 +30,9 @@ HWND FindWindowBySdlId(uint32_t id);
 std::vector<HWND> LiveWindows();
 bool IsLiveWindow(HWND window);
 
-// The program becomes active with `window` as its active window (WM_ACTIVATEAPP TRUE when it was
-// inactive), or inactive (WM_ACTIVATEAPP FALSE to every window when it was active).
+// The program becomes active with `window` as its active window (WM_ACTIVATEAPP TRUE and a
+// WM_PAINT when it was inactive), or inactive (WM_ACTIVATEAPP FALSE to every window when it was
+// active).
 void ActivateProgram(HWND window);
 void DeactivateProgram();
 
