@@ -51,9 +51,8 @@ Figures Summarise(std::vector<double> ms) {
 
 double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// With the effects off: the options' switch for the scripts' effects, no shadow slots, and
-// every particle source of the level hidden.
-void Bare(contentgen::GameStage& stage) {
+// Every particle source of the level hidden.
+void HideParticles(contentgen::GameStage& stage) {
   for (const CLevel::ObjectEntry& entry : stage.Scene().GetLevel()->GetObjects())
     if (entry.object->AsParticleSource()) entry.object->SetRenderable(false);
 }
@@ -102,14 +101,15 @@ bool MeasureArena(const char* level, const Variant& variant, int frames, const s
                   Figures& figures) {
   contentgen::GameStage stage(kWidth, kHeight);
   if (!stage.Open()) return false;
+  // The options' switch for the scripts' effects, whatever the run directory's settings say.
+  stage.Scene().GetScriptSystem()->SetGlobalNumber("SPECIALFX", variant.bare ? 0 : 1);
   if (variant.bare) {
     for (const char* setting : {"MaxDecaledShadows", "MaxProjectedShadows"}) stage.Scene().SetSetting(setting, "0");
     stage.Scene().SetSetting("StencilShadows", "false");
-    stage.Scene().GetScriptSystem()->SetGlobalNumber("SPECIALFX", 0);
   }
   if (variant.waterRefl) stage.Scene().SetSetting("WaterRefl", variant.waterRefl);
   if (!stage.Enter(level)) return false;
-  if (variant.bare) Bare(stage);
+  if (variant.bare) HideParticles(stage);
   if (variant.waterRefl && !ShowsWater(stage)) return false;
   if (variant.waterOff) HideWater(stage);
   std::vector<double> all;
