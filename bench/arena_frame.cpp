@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Arenas.h"
 #include "Encoders.h"
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
@@ -28,6 +30,10 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: arena_frame RUN [PICTURES [ARENA [FRAMES]]]\n"
+    "The frame time of each arena in the run directory RUN with its effects and without, and of each sea;\n"
+    "each view's last frame is written to PICTURES (\"-\" for none).\n";
 constexpr int kWidth = 800, kHeight = 600, kWarmUp = 30, kFrames = 300, kMostFrames = 100000;
 constexpr double kBudgetMs = 33.0;
 
@@ -146,10 +152,7 @@ void PrintWater(const char* level, int frames, const std::filesystem::path& pict
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 5) {
-    std::fprintf(stderr, "usage: arena_frame RUN [PICTURES [ARENA [FRAMES]]]\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 1, 4})) return *end;
   const std::string only = argc > 3 ? argv[3] : "";
   const int frames = argc > 4 ? std::atoi(argv[4]) : kFrames;
   if (frames < 1 || frames > kMostFrames) {

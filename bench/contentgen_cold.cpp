@@ -1,9 +1,8 @@
 // A cold full generation of the game's data on two cores, into a fresh folder each time.
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <random>
 
+#include "GoogleBenchmarks.h"
 #include "Product.h"
 #include "RunDirectory.h"
 
@@ -21,4 +20,8 @@ static void ColdGeneration(benchmark::State& state) {
 }
 BENCHMARK(ColdGeneration)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunGoogleBenchmarks(argc, argv,
+                             "usage: contentgen_cold [--benchmark_...]\n"
+                             "A cold full generation of the game's data on two cores, with Google Benchmark's options.\n");
+}

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Product.h"
+#include "ProgramStart.h"
 #include "RunDirectory.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
@@ -180,7 +182,12 @@ double Cloth(qorScene& scene) {
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: environment_effects\n"
+    "The litter, a flock and a cloth over the desert arena: milliseconds a frame each.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   std::filesystem::path root =
       std::filesystem::temp_directory_path() / ("qor_bench_effects_" + std::to_string(std::random_device{}()));
   if (!MakeArena(root)) {

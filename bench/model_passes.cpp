@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/OffscreenDevice.h"
 #include "core/CTemplateObject.h"
@@ -60,7 +62,12 @@ double FrameMilliseconds(IDirect3DDevice8* device, DrawFrame draw) {
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: model_passes\n"
+    "The board's 32 figures through the model draw passes against one raw batch.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   std::filesystem::path dir = EnterScratchDirectory();
   PMModel figure = Figure();
   WriteModel("models/figure.pm", figure);

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BenchFigure.h"
+#include "ProgramStart.h"
 #include "core/CFFT2D.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
@@ -140,7 +142,12 @@ void BoardFrames() {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: ocean [step|frames]\n"
+    "The water's simulation step, then whole frames with the sea; \"step\" or \"frames\" runs one half alone.\n";
+
 int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 1})) return *end;
   std::string only = argc > 1 ? argv[1] : "";
   std::filesystem::path dir = EnterScratchDirectory();
   if (only != "frames") {

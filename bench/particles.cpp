@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/OffscreenDevice.h"
 #include "core/WriteTGA24.h"
@@ -56,7 +58,12 @@ bool Drawn(IDirect3DDevice8* device) {
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: particles\n"
+    "20 particle sources of 200 particles moved and drawn: milliseconds a frame.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_particles";
   std::filesystem::remove_all(work);
   Write(work / "smoke.psf", Definition());

@@ -18,9 +18,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/CommandRecord.h"
 #include "core/qorScene.h"
@@ -348,7 +350,12 @@ Result RunBareTraffic(int walkers) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: physics_step [traffic]\n"
+    "Balls, taxis and characters stepped by the level against bare ODE; \"traffic\" runs the taxis and characters alone.\n";
+
 int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 1})) return *end;
   const bool trafficOnly = argc > 1 && std::string(argv[1]) == "traffic";
   qorScene scene;
   CScriptSystem* host = scene.GetScriptSystem();

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "BenchFigure.h"
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/OffscreenDevice.h"
 #include "core/CTemplateObject.h"
@@ -77,7 +79,12 @@ double BoardFrame(int slots, bool blur) {
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: shadows\n"
+    "The board's 32 figures casting decal shadows, blurred and not, against no shadows.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   std::filesystem::path dir = EnterScratchDirectory();
   WriteModel("models/figure.pm", Figure());
   WriteModel("models/board.pm", BoardModel());

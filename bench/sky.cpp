@@ -10,9 +10,11 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "core/OffscreenDevice.h"
 #include "core/qorScene.h"
 #include "effects/CSkyModel.h"
@@ -206,8 +208,13 @@ void MeasureHandOver() {
 
 }  // namespace
 
-// "passes [runs]" measures the passes alone, few enough for an instruction counter.
+constexpr char kUsage[] =
+    "usage: sky [passes [RUNS]]\n"
+    "The sky dome's colour passes and its per-frame update; \"passes\" measures RUNS passes alone, few enough\n"
+    "for an instruction counter.\n";
+
 int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 2})) return *end;
   if (argc > 1 && std::string(argv[1]) == "passes") {
     MeasurePasses(argc > 2 ? std::max(1, std::atoi(argv[2])) : kRuns);
     return 0;

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "render/AlfWriter.h"
@@ -70,7 +72,12 @@ double PoseAll(qorScene& scene, CPMTemplate& figure, std::vector<std::unique_ptr
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: vertex_update\n"
+    "32 skinned figures posed at a new frame every frame: milliseconds a frame.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_vertex_update";
   std::filesystem::remove_all(work);
   Write(work / "models" / "figure.pm", EncodePMFile(Figure()));
