@@ -14,6 +14,7 @@
 #include "Product.h"
 #include "ProgramStart.h"
 #include "RunDirectory.h"
+#include "ScratchFolder.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
@@ -188,13 +189,12 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
-  std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("qor_bench_effects_" + std::to_string(std::random_device{}()));
-  if (!MakeArena(root)) {
+  ScratchFolder root("qor_bench_effects_");
+  if (!MakeArena(root.Path())) {
     std::fprintf(stderr, "the arena was not made\n");
     return 1;
   }
-  std::filesystem::current_path(root);
+  root.Enter();
   int status = 1;
   {
     qorScene scene;
@@ -216,7 +216,5 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no device or level\n");
     }
   }
-  std::filesystem::current_path(root.parent_path());
-  std::filesystem::remove_all(root);
   return status;
 }

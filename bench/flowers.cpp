@@ -18,6 +18,7 @@
 
 #include "../tests/effects/FlowerTerrain.h"
 #include "ProgramStart.h"
+#include "ScratchFolder.h"
 #include "core/CLevel.h"
 #include "core/Matrix3.h"
 #include "core/OffscreenDevice.h"
@@ -198,10 +199,8 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("qor_bench_flowers_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(root);
-  std::filesystem::current_path(root);
+  ScratchFolder root("qor_bench_flowers_");
+  root.Enter();
   int status = 1;
   {
     GrowAndRead();
@@ -209,7 +208,5 @@ int main(int argc, char** argv) {
     if (CreateOffscreenDevice(scene, 800, 600) && DrawVisible(scene)) status = 0;
     else std::fprintf(stderr, "no device, or the visible flowers were not read\n");
   }
-  std::filesystem::current_path(root.parent_path());
-  std::filesystem::remove_all(root);
   return status;
 }

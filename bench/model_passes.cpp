@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "ProgramStart.h"
@@ -68,7 +67,8 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
-  std::filesystem::path dir = EnterScratchDirectory();
+  ScratchFolder scratch("qor_bench_");
+  EnterModelFolder(scratch);
   PMModel figure = Figure();
   WriteModel("models/figure.pm", figure);
 
@@ -133,9 +133,5 @@ int main(int argc, char** argv) {
   std::printf("one raw batch: %7.2f ms a frame, %zu triangles drawn, %zu pixels covered\n", batch, raw.size() / 3,
               batchPixels);
   std::printf("ratio: %.2f\n", passes / batch);
-  figures.clear();
-  scene.reset();
-  std::filesystem::current_path(dir.parent_path());
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -149,7 +148,8 @@ constexpr char kUsage[] =
 int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 1})) return *end;
   std::string only = argc > 1 ? argv[1] : "";
-  std::filesystem::path dir = EnterScratchDirectory();
+  ScratchFolder scratch("qor_bench_");
+  EnterModelFolder(scratch);
   if (only != "frames") {
     qorScene scene;
     scene.LoadEmptyLevel("sea");
@@ -167,7 +167,5 @@ int main(int argc, char** argv) {
                 kHeight, kFrames);
     BoardFrames();
   }
-  std::filesystem::current_path(dir.parent_path());
-  std::filesystem::remove_all(dir);
   return 0;
 }

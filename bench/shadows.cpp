@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "BenchFigure.h"
@@ -85,7 +84,8 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
-  std::filesystem::path dir = EnterScratchDirectory();
+  ScratchFolder scratch("qor_bench_");
+  EnterModelFolder(scratch);
   WriteModel("models/figure.pm", Figure());
   WriteModel("models/board.pm", BoardModel());
 
@@ -95,7 +95,5 @@ int main(int argc, char** argv) {
   double sharp = BoardFrame(kFigures, false);
   double blurred = BoardFrame(kFigures, true);
   std::printf("shadows on / off: %.2f unblurred, %.2f blurred\n", sharp / off, blurred / off);
-  std::filesystem::current_path(dir.parent_path());
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ProgramStart.h"
+#include "ScratchFolder.h"
 #include "core/OffscreenDevice.h"
 #include "core/qorScene.h"
 #include "effects/CSkyModel.h"
@@ -170,9 +171,8 @@ void MeasurePasses(int runs) {
 }
 
 void MeasureHandOver() {
-  std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_sky";
-  std::filesystem::create_directories(work);
-  std::filesystem::current_path(work);
+  ScratchFolder work("qor_bench_sky_");
+  work.Enter();
   qorScene scene;
   scene.SetSetting("TimeSpeed", "0.1");
   scene.EnableSkyDome(true);
@@ -203,7 +203,6 @@ void MeasureHandOver() {
   std::printf("sky update, no pass           %8.4f ms\n", MedianOf(idle));
   std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", MedianOf(ordinary), ordinary.size());
   std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", MedianOf(handOver), handOver.size());
-  std::filesystem::current_path(work.parent_path());
 }
 
 }  // namespace
