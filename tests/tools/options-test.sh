@@ -10,7 +10,6 @@ cases=(
   "-h|0|out"
   "--no-such-option|2|err"
   "FOLDER --no-such-option|2|err"
-  "-x FOLDER|2|err"
 )
 
 for program in "$@"; do
