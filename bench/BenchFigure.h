@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/MathHelpers.h"
@@ -23,12 +23,10 @@
 #include "render/CPMTemplate.h"
 #include "render/PMWriter.h"
 
-// A fresh working directory with a "models" folder, entered; the caller removes it.
-inline std::filesystem::path EnterScratchDirectory() {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qor_bench_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir / "models");
-  std::filesystem::current_path(dir);
-  return dir;
+// The scratch folder as the working directory of the models written there, with a "models" folder.
+inline void EnterModelFolder(const ScratchFolder& scratch) {
+  std::filesystem::create_directories(scratch.Path() / "models");
+  scratch.Enter();
 }
 
 inline double Seconds() {

@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Arenas.h"
 #include "Encoders.h"
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
@@ -28,6 +30,10 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: arena_frame RUN [PICTURES [ARENA [FRAMES]]]\n"
+    "The frame time of each arena in the run directory RUN with its effects and without, and of each sea;\n"
+    "each view's last frame is written to PICTURES (\"-\" for none).\n";
 constexpr int kWidth = 800, kHeight = 600, kWarmUp = 30, kFrames = 300, kMostFrames = 100000;
 constexpr double kBudgetMs = 33.0;
 
@@ -51,9 +57,8 @@ Figures Summarise(std::vector<double> ms) {
 
 double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// With the effects off: the options' switch for the scripts' effects, no shadow slots, and
-// every particle source of the level hidden.
-void Bare(contentgen::GameStage& stage) {
+// Every particle source of the level hidden.
+void HideParticles(contentgen::GameStage& stage) {
   for (const CLevel::ObjectEntry& entry : stage.Scene().GetLevel()->GetObjects())
     if (entry.object->AsParticleSource()) entry.object->SetRenderable(false);
 }
@@ -102,14 +107,15 @@ bool MeasureArena(const char* level, const Variant& variant, int frames, const s
                   Figures& figures) {
   contentgen::GameStage stage(kWidth, kHeight);
   if (!stage.Open()) return false;
+  // The options' switch for the scripts' effects, whatever the run directory's settings say.
+  stage.Scene().GetScriptSystem()->SetGlobalNumber("SPECIALFX", variant.bare ? 0 : 1);
   if (variant.bare) {
     for (const char* setting : {"MaxDecaledShadows", "MaxProjectedShadows"}) stage.Scene().SetSetting(setting, "0");
     stage.Scene().SetSetting("StencilShadows", "false");
-    stage.Scene().GetScriptSystem()->SetGlobalNumber("SPECIALFX", 0);
   }
   if (variant.waterRefl) stage.Scene().SetSetting("WaterRefl", variant.waterRefl);
   if (!stage.Enter(level)) return false;
-  if (variant.bare) Bare(stage);
+  if (variant.bare) HideParticles(stage);
   if (variant.waterRefl && !ShowsWater(stage)) return false;
   if (variant.waterOff) HideWater(stage);
   std::vector<double> all;
@@ -146,10 +152,7 @@ void PrintWater(const char* level, int frames, const std::filesystem::path& pict
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 5) {
-    std::fprintf(stderr, "usage: arena_frame RUN [PICTURES [ARENA [FRAMES]]]\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 1, 4})) return *end;
   const std::string only = argc > 3 ? argv[3] : "";
   const int frames = argc > 4 ? std::atoi(argv[4]) : kFrames;
   if (frames < 1 || frames > kMostFrames) {

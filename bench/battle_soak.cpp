@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 #include "Arenas.h"
+#include "ProgramStart.h"
 #include "chess/CChessRecord.h"
 #include "core/qorScene.h"
 #include "frontend/CTarvaneGame.h"
@@ -27,6 +29,10 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: battle_soak RUN [GAMES] [MAXPLIES] [DRAW_EVERY]\n"
+    "Automatic battles, one arena after another, from the run directory RUN (20 games, taken back after 400 plies,\n"
+    "every frame drawn).\n";
 constexpr int kWidth = 800, kHeight = 600;
 // The figures' last fight plays out before the game starts its own countdown to the menu; a
 // result that stands this long without one is taken back.
@@ -105,10 +111,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 5) {
-    std::fprintf(stderr, "usage: battle_soak RUN [GAMES] [MAXPLIES] [DRAW_EVERY]\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 1, 4})) return *end;
   const int games = argc > 2 ? std::atoi(argv[2]) : 20;
   const long maxPlies = argc > 3 ? std::atol(argv[3]) : 400;
   const long drawEvery = argc > 4 ? std::atol(argv[4]) : 1;

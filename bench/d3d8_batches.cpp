@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "platform/d3d8/D3D8Extensions.h"
 #include "platform/d3d8/GL.h"
 #include "platform/d3d8/GLContext.h"
@@ -284,7 +286,12 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: d3d8_batches\n"
+    "1,000 lit, textured batches a frame through the Direct3D 8 layer against the same in raw GL.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   std::vector<Vertex> vertices;
   std::vector<WORD> indices;
   BuildMesh(&vertices, &indices);

@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Product.h"
+#include "ProgramStart.h"
 #include "RunDirectory.h"
+#include "ScratchFolder.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
@@ -180,14 +183,18 @@ double Cloth(qorScene& scene) {
 
 }  // namespace
 
-int main() {
-  std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("qor_bench_effects_" + std::to_string(std::random_device{}()));
-  if (!MakeArena(root)) {
+constexpr char kUsage[] =
+    "usage: environment_effects\n"
+    "The litter, a flock and a cloth over the desert arena: milliseconds a frame each.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
+  ScratchFolder root("qor_bench_effects_");
+  if (!MakeArena(root.Path())) {
     std::fprintf(stderr, "the arena was not made\n");
     return 1;
   }
-  std::filesystem::current_path(root);
+  root.Enter();
   int status = 1;
   {
     qorScene scene;
@@ -209,7 +216,5 @@ int main() {
       std::fprintf(stderr, "no device or level\n");
     }
   }
-  std::filesystem::current_path(root.parent_path());
-  std::filesystem::remove_all(root);
   return status;
 }

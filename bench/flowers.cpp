@@ -4,6 +4,7 @@
 // world matrices, computed beforehand). Prints milliseconds and the CPU time of the submitting
 // thread per frame; their ratio is what the manager adds. Other work on the machine comes and
 // goes, so the two draw their frames in turn and the medians over many frames are reported.
+#include <optional>
 #include <time.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "../tests/effects/FlowerTerrain.h"
+#include "ProgramStart.h"
+#include "ScratchFolder.h"
 #include "core/CLevel.h"
 #include "core/Matrix3.h"
 #include "core/OffscreenDevice.h"
@@ -190,11 +193,14 @@ bool DrawVisible(qorScene& scene) {
 
 }  // namespace
 
-int main() {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("qor_bench_flowers_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(root);
-  std::filesystem::current_path(root);
+constexpr char kUsage[] =
+    "usage: flowers\n"
+    "Growing, caching and drawing a level's flowers against the same draws made straight.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
+  ScratchFolder root("qor_bench_flowers_");
+  root.Enter();
   int status = 1;
   {
     GrowAndRead();
@@ -202,7 +208,5 @@ int main() {
     if (CreateOffscreenDevice(scene, 800, 600) && DrawVisible(scene)) status = 0;
     else std::fprintf(stderr, "no device, or the visible flowers were not read\n");
   }
-  std::filesystem::current_path(root.parent_path());
-  std::filesystem::remove_all(root);
   return status;
 }

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <optional>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/OffscreenDevice.h"
 #include "core/CTemplateObject.h"
@@ -60,8 +61,14 @@ double FrameMilliseconds(IDirect3DDevice8* device, DrawFrame draw) {
 
 }  // namespace
 
-int main() {
-  std::filesystem::path dir = EnterScratchDirectory();
+constexpr char kUsage[] =
+    "usage: model_passes\n"
+    "The board's 32 figures through the model draw passes against one raw batch.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
+  ScratchFolder scratch("qor_bench_");
+  EnterModelFolder(scratch);
   PMModel figure = Figure();
   WriteModel("models/figure.pm", figure);
 
@@ -126,9 +133,5 @@ int main() {
   std::printf("one raw batch: %7.2f ms a frame, %zu triangles drawn, %zu pixels covered\n", batch, raw.size() / 3,
               batchPixels);
   std::printf("ratio: %.2f\n", passes / batch);
-  figures.clear();
-  scene.reset();
-  std::filesystem::current_path(dir.parent_path());
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BenchFigure.h"
+#include "ProgramStart.h"
 #include "core/CFFT2D.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
@@ -140,9 +141,15 @@ void BoardFrames() {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: ocean [step|frames]\n"
+    "The water's simulation step, then whole frames with the sea; \"step\" or \"frames\" runs one half alone.\n";
+
 int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 1})) return *end;
   std::string only = argc > 1 ? argv[1] : "";
-  std::filesystem::path dir = EnterScratchDirectory();
+  ScratchFolder scratch("qor_bench_");
+  EnterModelFolder(scratch);
   if (only != "frames") {
     qorScene scene;
     scene.LoadEmptyLevel("sea");
@@ -160,7 +167,5 @@ int main(int argc, char** argv) {
                 kHeight, kFrames);
     BoardFrames();
   }
-  std::filesystem::current_path(dir.parent_path());
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
+#include "ProgramStart.h"
+#include "ScratchFolder.h"
 #include "core/CLevel.h"
 #include "core/OffscreenDevice.h"
 #include "core/WriteTGA24.h"
@@ -56,15 +59,20 @@ bool Drawn(IDirect3DDevice8* device) {
 
 }  // namespace
 
-int main() {
-  std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_particles";
-  std::filesystem::remove_all(work);
+constexpr char kUsage[] =
+    "usage: particles\n"
+    "20 particle sources of 200 particles moved and drawn: milliseconds a frame.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
+  ScratchFolder scratch("qor_bench_particles_");
+  const std::filesystem::path& work = scratch.Path();
   Write(work / "smoke.psf", Definition());
   // A 16 x 16 white sprite, opaque.
   const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
   std::filesystem::create_directories(work / "Textures" / "Sprite");
   WriteTGA32((work / "Textures" / "Sprite" / "fire.tga").c_str(), 16, 16, white.data());
-  std::filesystem::current_path(work);
+  scratch.Enter();
 
   int status = 1;
   {
@@ -120,7 +128,5 @@ int main() {
       status = 0;
     }
   }
-  std::filesystem::current_path(work.parent_path());
-  std::filesystem::remove_all(work);
   return status;
 }

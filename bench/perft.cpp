@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "ProgramStart.h"
 #include "chess/ChessEngine.h"
 #include "chess/Perft.h"
 
+constexpr char kUsage[] =
+    "usage: perft \"FEN\" DEPTH [divide]\n"
+    "The leaf count of the legal move tree and nodes per second; \"divide\" counts each first move's tree.\n";
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: perft \"FEN\" DEPTH [divide]\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 2, 3})) return *end;
   chess::ChessEngineInit();
   chess::CChessPosition position;
   if (!position.SetFen(argv[1], false)) std::fprintf(stderr, "warning: not a valid position\n");

@@ -18,9 +18,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ProgramStart.h"
+#include "ScratchFolder.h"
 #include "core/CLevel.h"
 #include "core/CommandRecord.h"
 #include "core/qorScene.h"
@@ -167,18 +170,14 @@ Result RunBareODE(float spacing) {
 constexpr int kCars = 30, kCarFrames = 300;
 constexpr float kCarSpacing = 600.0f, kCarHeight = 90.0f;
 
-// The taxi's files in a fresh directory that becomes the working directory.
+// The taxi's files in the working directory.
 void WriteTaxi() {
-  std::filesystem::path root = std::filesystem::temp_directory_path() / "qor_bench_physics_step";
-  std::filesystem::remove_all(root);
   for (const contentgen::GeneratedFile& file : contentgen::TaxiFiles()) {
     std::string path = file.path;
     for (char& c : path) c = c == '\\' ? '/' : c;
-    std::filesystem::path at = root / path;
-    std::filesystem::create_directories(at.parent_path());
-    std::ofstream(at, std::ios::binary) << file.bytes;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << file.bytes;
   }
-  std::filesystem::current_path(root);
 }
 
 Vec3 CarStart(int i) { return Vec3(kCarSpacing * float(i % 6), kCarHeight, kCarSpacing * float(i / 6)); }
@@ -348,8 +347,16 @@ Result RunBareTraffic(int walkers) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: physics_step [traffic]\n"
+    "Balls, taxis and characters stepped by the level against bare ODE; \"traffic\" runs the taxis and characters alone.\n";
+
 int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 1})) return *end;
   const bool trafficOnly = argc > 1 && std::string(argv[1]) == "traffic";
+  // The scene's settings, its levels' logs and the taxi's files are the bench's own.
+  ScratchFolder scratch("qor_bench_physics_step_");
+  scratch.Enter();
   qorScene scene;
   CScriptSystem* host = scene.GetScriptSystem();
   host->SetGlobalNumber("G_GRAVITY", kGravity);

@@ -2,10 +2,9 @@
 // 2048 x 2048, and of devices with smaller textures, where the remainders to pack are many:
 // every power of two from 16 up, as the picture control asks them, sorted by area. Prints the
 // tiles and their texture total alongside the time.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 
+#include "GoogleBenchmarks.h"
 #include "gui/GUIPicture.h"
 
 namespace {
@@ -51,4 +50,8 @@ BENCHMARK(BuildTiles)
     ->Args({1600, 1200, 64})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunGoogleBenchmarks(argc, argv,
+                             "usage: picture_tiles [--benchmark_...]\n"
+                             "The picture tile packer against devices' texture sizes, with Google Benchmark's options.\n");
+}

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "ProgramStart.h"
 #include "chess/CChessRecord.h"
 #include "chess/ChessEngine.h"
 #include "chess/Notation.h"
@@ -64,7 +66,12 @@ void Levels() {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: search [DEPTH] [levels]\n"
+    "The engine's signature searches; \"levels\" adds each position at each of the ten levels.\n";
+
 int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 2})) return *end;
   const int depth = argc > 1 ? std::atoi(argv[1]) : chess::kSignatureDepth;
   const bool levels = argc > 2 && std::strcmp(argv[2], "levels") == 0;
   CChessRecord::InitEngine();

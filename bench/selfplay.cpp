@@ -2,8 +2,10 @@
 // times and noise, colours alternating (A has White in even games), and the score of A.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "ProgramStart.h"
 #include "chess/CChessRecord.h"
 #include "chess/ChessEngine.h"
 
@@ -30,11 +32,12 @@ int PlayGame(int whiteLevel, int blackLevel, std::string& moves) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: selfplay LEVEL_A LEVEL_B GAMES [FIRST_GAME]\n"
+    "Games between two levels, colours alternating, and the score of A.\n";
+
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: selfplay LEVEL_A LEVEL_B GAMES [FIRST_GAME]\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 3, 4})) return *end;
   const int levelA = std::atoi(argv[1]), levelB = std::atoi(argv[2]), games = std::atoi(argv[3]);
   const int first = argc > 4 ? std::atoi(argv[4]) : 0;
   CChessRecord::InitEngine();

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <optional>
 #include <vector>
 
 #include "BenchFigure.h"
+#include "ProgramStart.h"
 #include "core/CLevel.h"
 #include "core/OffscreenDevice.h"
 #include "core/CTemplateObject.h"
@@ -77,8 +78,14 @@ double BoardFrame(int slots, bool blur) {
 
 }  // namespace
 
-int main() {
-  std::filesystem::path dir = EnterScratchDirectory();
+constexpr char kUsage[] =
+    "usage: shadows\n"
+    "The board's 32 figures casting decal shadows, blurred and not, against no shadows.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
+  ScratchFolder scratch("qor_bench_");
+  EnterModelFolder(scratch);
   WriteModel("models/figure.pm", Figure());
   WriteModel("models/board.pm", BoardModel());
 
@@ -88,7 +95,5 @@ int main() {
   double sharp = BoardFrame(kFigures, false);
   double blurred = BoardFrame(kFigures, true);
   std::printf("shadows on / off: %.2f unblurred, %.2f blurred\n", sharp / off, blurred / off);
-  std::filesystem::current_path(dir.parent_path());
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -10,9 +10,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ProgramStart.h"
+#include "ScratchFolder.h"
 #include "core/OffscreenDevice.h"
 #include "core/qorScene.h"
 #include "effects/CSkyModel.h"
@@ -168,9 +171,8 @@ void MeasurePasses(int runs) {
 }
 
 void MeasureHandOver() {
-  std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_sky";
-  std::filesystem::create_directories(work);
-  std::filesystem::current_path(work);
+  ScratchFolder work("qor_bench_sky_");
+  work.Enter();
   qorScene scene;
   scene.SetSetting("TimeSpeed", "0.1");
   scene.EnableSkyDome(true);
@@ -201,13 +203,17 @@ void MeasureHandOver() {
   std::printf("sky update, no pass           %8.4f ms\n", MedianOf(idle));
   std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", MedianOf(ordinary), ordinary.size());
   std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", MedianOf(handOver), handOver.size());
-  std::filesystem::current_path(work.parent_path());
 }
 
 }  // namespace
 
-// "passes [runs]" measures the passes alone, few enough for an instruction counter.
+constexpr char kUsage[] =
+    "usage: sky [passes [RUNS]]\n"
+    "The sky dome's colour passes and its per-frame update; \"passes\" measures RUNS passes alone, few enough\n"
+    "for an instruction counter.\n";
+
 int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 2})) return *end;
   if (argc > 1 && std::string(argv[1]) == "passes") {
     MeasurePasses(argc > 2 ? std::max(1, std::atoi(argv[2])) : kRuns);
     return 0;

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "ProgramStart.h"
+#include "ScratchFolder.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "render/AlfWriter.h"
@@ -70,11 +73,16 @@ double PoseAll(qorScene& scene, CPMTemplate& figure, std::vector<std::unique_ptr
 
 }  // namespace
 
-int main() {
-  std::filesystem::path work = std::filesystem::temp_directory_path() / "qor_bench_vertex_update";
-  std::filesystem::remove_all(work);
+constexpr char kUsage[] =
+    "usage: vertex_update\n"
+    "32 skinned figures posed at a new frame every frame: milliseconds a frame.\n";
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
+  ScratchFolder scratch("qor_bench_vertex_update_");
+  const std::filesystem::path& work = scratch.Path();
   Write(work / "models" / "figure.pm", EncodePMFile(Figure()));
-  std::filesystem::current_path(work);
+  scratch.Enter();
   qorScene scene;
   CPMTemplate figure("figure");
   if (!figure.Load(nullptr, "models\\figure.pm", &scene, 0, false)) return 1;
@@ -93,7 +101,5 @@ int main() {
   double bent = PoseAll(scene, figure, objects);
   std::printf("posing %d figures of %d vertices, %d bones: %.3f ms per frame\n", kFigures, kVertices, kBones, plain);
   std::printf("the same with a bone transform: %.3f ms per frame\n", bent);
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
-  std::filesystem::remove_all(work);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "StopSignals.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 
@@ -70,6 +71,7 @@ bool upToDate(const std::string& runDirectory, const std::vector<StampEntry>& en
 
 bool writeFile(const std::string& runDirectory, const GeneratedFile& file, std::string& error) {
   std::string path = DiskPath(runDirectory, file.path);
+  StopHold whole;  // a stop leaves no half-written file behind
   std::error_code code;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), code);
   if (code || !ReplaceFile(path, file.bytes)) {
@@ -132,6 +134,7 @@ class GenerationRun {
   }
 
   GenerationReport Finish() {
+    StopHold whole;
     if (!ReplaceFile(stampPath(), stampText(m_next))) {
       m_report.ok = false;
       m_report.errors.push_back("cannot write " + stampPath());

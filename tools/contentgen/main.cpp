@@ -5,13 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "Product.h"
+#include "ProgramStart.h"
 #include "RunDirectory.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: contentgen <run directory>\n"
+    "Writes the game's generated data there, remaking only what is missing, changed or from another build.\n";
 
 // This build of the generator: its own executable's bytes.
 std::string buildIdentity() {
@@ -23,10 +29,7 @@ std::string buildIdentity() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: contentgen <run directory>\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 1, 1})) return *end;
   int threads = int(std::max(1u, std::thread::hardware_concurrency()));
   contentgen::GenerationReport report =
       contentgen::Generate(argv[1], contentgen::AllProducts(), buildIdentity(), threads);

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "Arenas.h"
 #include "Encoders.h"
+#include "ProgramStart.h"
 #include "models/Figures.h"
 #include "stage/EngineStage.h"
 #include "stage/GameStage.h"
@@ -17,6 +19,10 @@
 namespace {
 
 using contentgen::EngineStage;
+
+constexpr char kUsage[] =
+    "usage: preview <run directory> <output directory>\n"
+    "Draws the generated figures, and each arena as a game enters it, into PNG files in the output directory.\n";
 
 bool save(const contentgen::Image& image, const std::filesystem::path& path) {
   std::string bytes = contentgen::EncodePng(image);
@@ -75,10 +81,7 @@ bool arenaViews(const std::filesystem::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: preview <run directory> <output directory>\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 2, 2})) return *end;
   std::error_code error;
   std::filesystem::path out = std::filesystem::absolute(argv[2]);
   std::filesystem::create_directories(out, error);

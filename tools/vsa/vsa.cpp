@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "ProgramStart.h"
 #include "platform/d3dx/D3DXShader.h"
 
+constexpr char kUsage[] =
+    "usage: vsa <shader.vsh> <shader.vso>\n"
+    "Assembles vs.1.x text into a compiled vertex shader file.\n";
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vsa <shader.vsh> <shader.vso>\n");
-    return 2;
-  }
+  if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 2, 2})) return *end;
   std::ifstream input(argv[1], std::ios::binary);
   if (!input) {
     std::fprintf(stderr, "vsa: cannot read %s\n", argv[1]);

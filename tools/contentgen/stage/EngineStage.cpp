@@ -1,7 +1,5 @@
 #include "stage/EngineStage.h"
 
-#include <cstdio>
-
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
 #include "core/OffscreenDevice.h"
@@ -36,10 +34,9 @@ Image BackBufferPicture(IDirect3DDevice8* device, int width, int height) {
 EngineStage::EngineStage(int width, int height) : m_width(width), m_height(height) {}
 
 EngineStage::~EngineStage() {
+  StopHold whole;  // a stop waits for the scene's last writes, then puts the run directory back
   m_objects.clear();
   m_scene.reset();
-  // The level's log of the stage is no product of the run directory.
-  std::remove("stderr.txt");
 }
 
 bool EngineStage::Open() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Image.h"
+#include "KeptFiles.h"
 #include "core/Vec3.h"
 #include "platform/ErrorStream.h"
 #include "platform/d3d8/d3d8.h"
@@ -16,6 +17,10 @@ class CPMTemplate;
 class CTemplateObject;
 
 namespace contentgen {
+
+// What a scene writes into its run directory: the settings every window saves at its end, and
+// its level's log. A stage leaves them as it found them.
+inline const std::vector<std::string> kSceneWrittenFiles{"Config.ini", "stderr.txt"};
 
 // The device's back buffer as a picture; black when it cannot be read.
 Image BackBufferPicture(IDirect3DDevice8* device, int width, int height);
@@ -46,7 +51,8 @@ class EngineStage {
   Image Shoot(const Vec3& eye, const Vec3& target, float fov, D3DCOLOR background);
 
  private:
-  KeptErrorStream m_errors;  // first made, last restored: outlives the scene's levels
+  KeptFiles m_runFiles{kSceneWrittenFiles};
+  KeptErrorStream m_errors;  // made before the scene, restored after it: outlives the scene's levels
   int m_width, m_height;
   std::unique_ptr<qorScene> m_scene;
   std::vector<std::unique_ptr<CTemplateObject>> m_objects;

@@ -1,7 +1,6 @@
 #include "stage/GameStage.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "core/CLevel.h"
 #include "core/CSoundManager.h"
@@ -30,12 +29,12 @@ const Vec3 kBoardCentre(-400, 10, 400);
 GameStage::GameStage(int width, int height) : m_width(width), m_height(height) {}
 
 GameStage::~GameStage() {
+  StopHold whole;  // a stop waits for the scene's last writes, then puts the run directory back
   m_scene.reset();
   // Materials.lua made the process's sound manager; it goes with the scene that made it, and the
   // process's volumes, which the game turned to its settings', go back.
   delete CSoundManager::GetInstance();
   CVolumeMixer::GetInstance().RestoreAll();
-  std::remove("stderr.txt");
 }
 
 bool GameStage::Open(bool windows) {

@@ -3,13 +3,15 @@
 // (scripts\Materials.lua with the scripts it runs, the game object with its windows and chess
 // functions), and arenas entered by their level name through the game's own new-game window,
 // so that their scripts place the board, the 32 figures and their effects. The current
-// directory must be a run directory holding the game's data and scripts.
+// directory must be a run directory holding the game's data and scripts; what the scene writes
+// there is put back as it was when the stage ends.
 #include <memory>
 #include <string>
 
 #include "Image.h"
 #include "core/Vec3.h"
 #include "platform/ErrorStream.h"
+#include "stage/EngineStage.h"
 
 class qorScene;
 class CChessBoard;
@@ -52,7 +54,8 @@ class GameStage {
 
  private:
 
-  KeptErrorStream m_errors;  // first made, last restored: outlives the scene's levels
+  KeptFiles m_runFiles{kSceneWrittenFiles};
+  KeptErrorStream m_errors;  // made before the scene, restored after it: outlives the scene's levels
   int m_width, m_height;
   std::unique_ptr<qorScene> m_scene;
   CChessBoard* m_board = nullptr;  // the level's; found again after every Enter
