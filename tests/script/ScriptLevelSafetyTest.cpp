@@ -4,6 +4,7 @@
 // Each case runs the script lines in a loaded level and then frames of the scene.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "render/CMaterial.h"
+#include "render/CShadowCoverage.h"
 #include "render/ParticleDefinition.h"
 
 namespace {
@@ -194,30 +196,65 @@ TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
   Frame();
 }
 
-TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStands) {
+TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStandsInsideTheGamesFolders) {
   const std::string notes = "14 bytes text\n";
   WriteFile("Docs/notes.txt", notes);
   Run("SetSetting('FontFile', 'Docs\\\\notes.txt') console('set level arena')");
   Frame();
   EXPECT_EQ(ReadFile("Docs/notes.txt"), notes);
   EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr) << "the sheet is drawn all the same";
+  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_font_new.tga");
+  Run("SetSetting('FontFile', '../" + outside.filename().string() + "') console('set level arena')");
+  Frame();
+  const bool wroteOutside = std::filesystem::exists(outside);
+  std::filesystem::remove(outside);
+  EXPECT_FALSE(wroteOutside);
+  EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr);
   Run("SetSetting('FontFile', 'Docs\\\\sheet.tga') console('set level arena')");
   Frame();
   EXPECT_GT(std::filesystem::file_size("Docs/sheet.tga"), 512u * 512u) << "a sheet where no file stood";
 }
 
-TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyInsideTheGamesFolders) {
+TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyNewFilesAndCoverageFilesInsideTheGamesFolders) {
   const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.bin");
   const std::filesystem::path absolute = root / "absolute.bin";
-  Run("InsertObject('models\\\\cube') c = InsertShadowCoverage() "
-      "Cmd(c, 'save ../" + outside.filename().string() + "') Cmd(c, 'save " + absolute.string() +
-      "') Cmd(c, 'save Saved\\\\..\\\\..\\\\up.bin') Cmd(c, 'save coverage.bin')");
+  struct Case {
+    const char* name;
+    std::filesystem::path disk;
+    std::string standing;  // empty: no file
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"models\\\\cube.pm", "models/cube.pm", ReadFile("models/cube.pm"), false},
+      {"scripts\\\\figures.lua", "scripts/figures.lua", "-- the figures\n", false},
+      {"CONFIG.INI", "Config.ini", "[Settings]\nGamma=1\n", false},
+      {"EditorMaps\\\\map.qorm", "EditorMaps/map.qorm", "map", false},
+      // A coverage file of another level's count is one all the same.
+      {"old.bin", "old.bin", std::string("\x01\0\0\0\xff\xff\xff\xff", 8), true},
+      {"coverage.bin", "coverage.bin", "", true},
+  };
+  for (const Case& c : cases)
+    if (!c.standing.empty()) WriteFile(c.disk, c.standing);
+  std::string saves = "InsertObject('models\\\\cube') c = InsertShadowCoverage() "
+                      "Cmd(c, 'save ../" + outside.filename().string() + "') Cmd(c, 'save " + absolute.string() +
+                      "') Cmd(c, 'save Saved\\\\..\\\\..\\\\up.bin')";
+  for (const Case& c : cases) saves += std::string(" Cmd(c, 'save ") + c.name + "')";
+  Run(saves);
   const bool wroteOutside = std::filesystem::exists(outside);
   std::filesystem::remove(outside);
   EXPECT_FALSE(wroteOutside);
   EXPECT_FALSE(std::filesystem::exists(absolute));
   EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "up.bin"));
-  EXPECT_TRUE(std::filesystem::exists("coverage.bin"));
+  const auto vertices = static_cast<uint32_t>(static_cast<CShadowCoverage*>(Object("c"))->GetVertices().size());
+  for (const Case& c : cases) {
+    std::string now = ReadFile(c.disk);
+    if (!c.replaced) {
+      EXPECT_EQ(now, c.standing) << c.name;
+      continue;
+    }
+    ASSERT_EQ(now.size(), 4 + 4 * vertices) << c.name;
+    EXPECT_EQ(std::memcmp(now.data(), &vertices, 4), 0) << c.name;
+  }
   Frame();
 }
 
