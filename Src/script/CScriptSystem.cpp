@@ -8,6 +8,7 @@
 #include "core/ConsoleCommand.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptIoLibrary.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
 
@@ -39,7 +40,7 @@ void OpenLibraries(lua_State* state) {
   OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
   OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
   OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
-  OpenLibrary(state, luaopen_io, LUA_IOLIBNAME);
+  OpenScriptIoLibrary(state);
   OpenLibrary(state, luaopen_debug, LUA_DBLIBNAME);
   lua_register(state, "_ALERT", SilentAlert);
   // The engine's print replaces the library's.

@@ -258,6 +258,50 @@ TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyNewFilesAndCoverageFiles
   Frame();
 }
 
+TEST_F(ScriptLevelSafetyTest, ScriptsReadAnyFileButWriteOnlyNewFilesInsideTheGamesFoldersAndRunNoProgram) {
+  const std::string config = "[Settings]\nGamma=1\n";
+  WriteFile("Config.ini", config);
+  std::filesystem::create_directory("Saved Games");
+  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_io.txt");
+  struct Case {
+    std::string name, mode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"notes.txt", "w", true},
+      {"notes.txt", "w", false},
+      {"NOTES.TXT", "a", false},
+      {"Config.ini", "w", false},
+      {"Config.ini", "a+", false},
+      {"Config.ini", "r+", false},
+      {"models\\\\cube.pm", "wb", false},
+      {"../" + outside.filename().string(), "w", false},
+      {outside.string(), "a", false},
+      {"Saved Games\\\\log.txt", "a", true},
+  };
+  for (const Case& c : cases) {
+    Run("f, message = io.open('" + c.name + "', '" + c.mode + "') opened = f ~= nil if f then f:write('" + c.mode +
+        "') f:close() end");
+    EXPECT_EQ(GlobalText("opened"), c.opens ? "true" : "false") << c.name << " " << c.mode << ": " << GlobalText("message");
+  }
+  Run("outputs = pcall(io.output, 'Config.ini') io.output('out.txt') io.write('written') io.close() "
+      "io.output(io.stdout) read = io.open('Config.ini'):read('*a') "
+      "for line in io.lines('notes.txt') do lines = line end "
+      "absent = (io.popen or io.tmpfile or os or require or package or loadlib) == nil");
+  EXPECT_EQ(GlobalText("outputs"), "false");
+  EXPECT_EQ(GlobalText("read"), config);
+  EXPECT_EQ(GlobalText("lines"), "w");
+  EXPECT_EQ(GlobalText("absent"), "true");
+  const bool wroteOutside = std::filesystem::exists(outside);
+  std::filesystem::remove(outside);
+  EXPECT_FALSE(wroteOutside);
+  EXPECT_EQ(ReadFile("Config.ini"), config);
+  EXPECT_EQ(ReadFile("notes.txt"), "w");
+  EXPECT_EQ(ReadFile("Saved Games/log.txt"), "a");
+  EXPECT_EQ(ReadFile("out.txt"), "written");
+  Frame();
+}
+
 TEST_F(ScriptLevelSafetyTest, BoxAndRadiusOfAnEditorTileAreThoseOfTheTileAsDrawn) {
   Run("plain = InsertObject('models\\\\cube') AddGrid(0, 0, 0, 4, 4, 100, 'a', 'b') CreateGridEditor() "
       "AddEditorCategory('Stones') AddObjectInEditorCategory('Stones', 'models\\\\cube') "
