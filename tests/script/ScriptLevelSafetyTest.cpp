@@ -2,6 +2,7 @@
 // calling the engine's own functions: objects freed while the engine is inside them, lists left
 // with freed objects, numbers out of range, handles that come back, files outside the game.
 // Each case runs the script lines in a loaded level and then frames of the scene.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "render/ParticleDefinition.h"
 
 namespace {
+
+using ::testing::Contains;
 
 // A closed box from -10 to 10 of the material "stone", with a helper on its top.
 PMModel Box() {
@@ -300,6 +303,70 @@ TEST_F(ScriptLevelSafetyTest, ScriptsReadAnyFileButWriteOnlyNewFilesInsideTheGam
   EXPECT_EQ(ReadFile("Saved Games/log.txt"), "a");
   EXPECT_EQ(ReadFile("out.txt"), "written");
   Frame();
+}
+
+// A chunk that states `constants` constants and ends before the first, as the precompiled form
+// of this Lua writes it.
+std::string ChunkStating(uint32_t constants) {
+  std::string chunk("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12);
+  auto put = [&chunk](uint64_t value, size_t bytes) { chunk.append(reinterpret_cast<const char*>(&value), bytes); };
+  put(0, 8);           // no source name
+  put(0, 8);           // lines defined
+  put(0x02020000, 4);  // no upvalues or parameters, vararg flag 2, stack size 2
+  put(1, 4);           // one instruction: RETURN
+  put(0x0080001E, 4);
+  put(constants, 4);
+  return chunk;
+}
+
+TEST_F(ScriptLevelSafetyTest, AScriptThatAsksForMoreThanTheCapGetsAnErrorAndTheGameGoesOn) {
+  // Past the cap: a precompiled level script of 44 bytes, and a script that fills a table with
+  // tables of more than 32 bytes each.
+  const auto constants = static_cast<uint32_t>(CScriptSystem::kMemoryCap / 8);
+  std::string chunk = ChunkStating(constants);
+  ASSERT_EQ(chunk.size(), 44u);
+  WriteFile("scripts/arena_s.luab", chunk);
+  WriteFile("scripts/fill.lua",
+            "local t = {} for i = 1, " + std::to_string(CScriptSystem::kMemoryCap / 32) + " do t[i] = {} end");
+  Run("console('set level arena')");
+  Frame();
+  Run("console('run scripts\\\\fill.lua')");
+  const std::string cap = std::to_string(CScriptSystem::kMemoryCap >> 20);
+  std::vector<std::string> log = NewLog();
+  for (const char* name : {"scripts\\arena_s.lua", "scripts\\fill.lua"})
+    EXPECT_THAT(log, Contains(std::string(name) + ": out of memory, scripts may hold " + cap + " MB"));
+  // The refused script's garbage is collected: the next script has room.
+  Run("after = {} for i = 1, 100000 do after[i] = {i} end");
+  Frames(2);
+}
+
+TEST_F(ScriptLevelSafetyTest, AScriptThatNeverReturnsIsStoppedAndTheGameGoesOn) {
+  WriteFile("scripts/forever.lua", "while true do end");
+  struct Case {
+    const char* script;
+    const char* typed;
+    const char* stopped;
+  };
+  // The update takes the hook away if it can, and catches the error it is stopped with.
+  const Case cases[] = {
+      {"if debug.sethook then debug.sethook() end "
+       "function gui_Update() while true do pcall(function() while true do end end) end end",
+       "", "gui_Update"},
+      {"me = InsertObject('models\\\\cube') SetUpdateFunction(me, 'spin') function spin_Render() while true do end end",
+       "", "spin_Render"},
+      {"", "run scripts\\forever.lua", "scripts\\forever.lua"},
+  };
+  const std::string after = std::string(": stopped, still running after ") +
+                            std::to_string(static_cast<int>(CScriptSystem::kSecondsPerRun)) + " seconds";
+  for (const Case& c : cases) {
+    Run(c.script);
+    if (*c.typed) Typed(c.typed);
+    Frame();
+    EXPECT_THAT(NewLog(), Contains(c.stopped + after));
+    // An event that was stopped is called no more: the next frames go on at their pace.
+    Frames(2);
+    for (const std::string& line : NewLog()) EXPECT_EQ(line.find(after), std::string::npos) << line;
+  }
 }
 
 TEST_F(ScriptLevelSafetyTest, BoxAndRadiusOfAnEditorTileAreThoseOfTheTileAsDrawn) {
