@@ -58,6 +58,10 @@ class ScriptLevelSafetyTest : public ScriptArenaTest {
     for (int i = 0; i < count; ++i) Frame();
   }
   CSceneObject* Object(const char* global) { return GlobalObject(host, global); }
+  // A path beside the game's folder, reached from inside it as "../" and its name.
+  std::filesystem::path Beside(const char* suffix) const {
+    return root.parent_path() / (root.filename().string() + suffix);
+  }
 };
 
 // The inserts that apply a level's pending lists at once, each called right after the object
@@ -206,12 +210,10 @@ TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStandsInsideTh
   Frame();
   EXPECT_EQ(ReadFile("Docs/notes.txt"), notes);
   EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr) << "the sheet is drawn all the same";
-  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_font_new.tga");
+  const std::filesystem::path outside = Beside("_font_new.tga");
   Run("SetSetting('FontFile', '../" + outside.filename().string() + "') console('set level arena')");
   Frame();
-  const bool wroteOutside = std::filesystem::exists(outside);
-  std::filesystem::remove(outside);
-  EXPECT_FALSE(wroteOutside);
+  EXPECT_FALSE(std::filesystem::remove(outside)) << "written outside the game's folders";
   EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr);
   Run("SetSetting('FontFile', 'Docs\\\\sheet.tga') console('set level arena')");
   Frame();
@@ -219,7 +221,7 @@ TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStandsInsideTh
 }
 
 TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyNewFilesAndCoverageFilesInsideTheGamesFolders) {
-  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.bin");
+  const std::filesystem::path outside = Beside("_outside.bin");
   const std::filesystem::path absolute = root / "absolute.bin";
   struct Case {
     const char* name;
@@ -243,9 +245,7 @@ TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyNewFilesAndCoverageFiles
                       "') Cmd(c, 'save Saved\\\\..\\\\..\\\\up.bin')";
   for (const Case& c : cases) saves += std::string(" Cmd(c, 'save ") + c.name + "')";
   Run(saves);
-  const bool wroteOutside = std::filesystem::exists(outside);
-  std::filesystem::remove(outside);
-  EXPECT_FALSE(wroteOutside);
+  EXPECT_FALSE(std::filesystem::remove(outside)) << "written outside the game's folders";
   EXPECT_FALSE(std::filesystem::exists(absolute));
   EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "up.bin"));
   const auto vertices = static_cast<uint32_t>(static_cast<CShadowCoverage*>(Object("c"))->GetVertices().size());
@@ -265,7 +265,7 @@ TEST_F(ScriptLevelSafetyTest, ScriptsReadAnyFileButWriteOnlyNewFilesInsideTheGam
   const std::string config = "[Settings]\nGamma=1\n";
   WriteFile("Config.ini", config);
   std::filesystem::create_directory("Saved Games");
-  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_io.txt");
+  const std::filesystem::path outside = Beside("_io.txt");
   struct Case {
     std::string name, mode;
     bool opens;
@@ -295,9 +295,7 @@ TEST_F(ScriptLevelSafetyTest, ScriptsReadAnyFileButWriteOnlyNewFilesInsideTheGam
   EXPECT_EQ(GlobalText("read"), config);
   EXPECT_EQ(GlobalText("lines"), "w");
   EXPECT_EQ(GlobalText("absent"), "true");
-  const bool wroteOutside = std::filesystem::exists(outside);
-  std::filesystem::remove(outside);
-  EXPECT_FALSE(wroteOutside);
+  EXPECT_FALSE(std::filesystem::remove(outside)) << "written outside the game's folders";
   EXPECT_EQ(ReadFile("Config.ini"), config);
   EXPECT_EQ(ReadFile("notes.txt"), "w");
   EXPECT_EQ(ReadFile("Saved Games/log.txt"), "a");
