@@ -1,6 +1,7 @@
 // What a level script, which may come with a downloaded arena, must not be able to break by
-// calling the engine's own functions: objects freed while the engine is inside them, lists left
-// with freed objects, numbers out of range, handles that come back, files outside the game.
+// calling the engine's own functions and libraries: objects freed while the engine is inside
+// them, lists left with freed objects, numbers out of range, handles that come back, files
+// outside the game or over its own, programs, memory and time without end.
 // Each case runs the script lines in a loaded level and then frames of the scene.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
