@@ -6,6 +6,7 @@
 
 #include "core/CConsole.h"
 #include "core/EngineSettings.h"
+#include "core/GamePath.h"
 #include "core/WriteTGA24.h"
 #include "core/StreamFile.h"
 #include "platform/d3d8/DeviceHelpers.h"
@@ -77,9 +78,11 @@ IDirect3DTexture8* createSheetTexture(IDirect3DDevice8* device, int width, int h
 }
 
 // The sheet as the file keeps it: rows from the bottom up, with the alpha, so that a sheet
-// loaded on a later start draws as this one. Only where no file stands: the setting may name
-// any file, and one that is no sheet is not the console's to replace.
+// loaded on a later start draws as this one. Only where no file stands inside the game's
+// folders: a script may set the setting to any name, and a file that is no sheet is not the
+// console's to replace.
 void saveSheet(const std::string& path, int width, int height, const std::vector<DWORD>& pixels) {
+  if (!IsInsideGameFolders(path)) return;
   std::vector<uint32_t> bottomUp(pixels.size());
   for (int y = 0; y < height; ++y) {
     std::memcpy(&bottomUp[static_cast<size_t>(height - 1 - y) * width], &pixels[static_cast<size_t>(y) * width],

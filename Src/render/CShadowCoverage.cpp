@@ -1,7 +1,9 @@
 #include "render/CShadowCoverage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/CConsole.h"
@@ -16,6 +18,7 @@
 #include "core/qorScene.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
+#include "platform/crt/CrtFile.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "render/CPMTemplate.h"
 #include "render/MaterialParams.h"
@@ -31,6 +34,17 @@ uint32_t mapChannels(uint32_t colour, F&& f) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) out |= (static_cast<uint32_t>(f((colour >> shift) & 0xFF)) & 0xFF) << shift;
   return out;
+}
+
+// Where no file stands, or a coverage file: a vertex count and as many colours, nothing more.
+bool mayWriteOver(const std::string& path) {
+  FILE* file = crt::fopen(path.c_str(), "rb");
+  if (!file) return errno == ENOENT;
+  uint32_t count = 0;
+  bool coverage = std::fread(&count, sizeof count, 1, file) == 1 && std::fseek(file, 0, SEEK_END) == 0 &&
+                  std::ftell(file) == 4 + 4 * static_cast<long>(count);
+  std::fclose(file);
+  return coverage;
 }
 
 // Script numbers of any size (or none) clamped before they become integers.
@@ -265,8 +279,8 @@ void CShadowCoverage::Blur(float radius) {
 
 bool CShadowCoverage::Save(const std::string& path) const {
   // A level script names the file, and may come with a downloaded arena: it writes only in the
-  // game's folders.
-  if (!IsInsideGameFolders(path)) return false;
+  // game's folders, and over no model, script, setting or saved game.
+  if (!IsInsideGameFolders(path) || !mayWriteOver(path)) return false;
   auto count = static_cast<uint32_t>(m_vertices.size());
   std::string bytes(reinterpret_cast<const char*>(&count), sizeof count);
   for (const CoverageVertex& vertex : m_vertices) bytes.append(reinterpret_cast<const char*>(&vertex.colour), 4);

@@ -55,7 +55,7 @@ class CShadowCoverage : public CSceneObject {
   void BrightnessContrast(float a, int32_t b);
   void Blur(float radius);
   // The coverage file: the vertex count, then each vertex's colour. False when it cannot be
-  // written, and for a path outside the game's folders.
+  // written, for a path outside the game's folders, and where a file of another kind stands.
   bool Save(const std::string& path) const;
   // Applies a file of this coverage's vertex count, read whole; anything else is logged and
   // changes nothing.

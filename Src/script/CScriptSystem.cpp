@@ -8,6 +8,7 @@
 #include "core/ConsoleCommand.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptIoLibrary.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
 
@@ -39,8 +40,13 @@ void OpenLibraries(lua_State* state) {
   OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
   OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
   OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
-  OpenLibrary(state, luaopen_io, LUA_IOLIBNAME);
+  OpenScriptIoLibrary(state);
   OpenLibrary(state, luaopen_debug, LUA_DBLIBNAME);
+  // The hook that keeps a script's time is the host's: no script takes it away.
+  lua_getglobal(state, LUA_DBLIBNAME);
+  lua_pushnil(state);
+  lua_setfield(state, -2, "sethook");
+  lua_pop(state, 1);
   lua_register(state, "_ALERT", SilentAlert);
   // The engine's print replaces the library's.
   lua_pushnil(state);
@@ -111,7 +117,7 @@ void PushArg(lua_State* state, const ScriptArg& arg) {
 }  // namespace
 
 CScriptSystem::CScriptSystem() {
-  m_state = luaL_newstate();
+  m_state = m_budget.NewState();
   if (!m_state) return;
   OpenLibraries(m_state);
   RegisterEngineFunctions(m_state);
@@ -126,10 +132,18 @@ int32_t CScriptSystem::RunBuffer(qorScene* scene, const char* text, size_t size,
   int top = lua_gettop(m_state);
   // Unnamed chunks are named by their text, as error positions quote it.
   std::string chunkName = name ? name : std::string(text, size);
-  int status = luaL_loadbuffer(m_state, text, size, chunkName.c_str());
-  if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
+  int status = 0;
+  bool stopped = false;
+  {
+    ScriptBudget::Run run(m_budget, m_state);
+    status = luaL_loadbuffer(m_state, text, size, chunkName.c_str());
+    if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
+    stopped = run.WasStopped();
+  }
+  ScriptBudget::HostValues host(m_budget);
   CountError(status);
   lua_settop(m_state, top);
+  LogLimit(scene, chunkName.c_str(), status, stopped);
   int32_t result = HostStatus(status);
   const char* format = OutcomeFormat(result);
   if (name && format) LogMessage(ConsoleOf(scene), format, name);
@@ -186,15 +200,27 @@ bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> ar
   if (!m_state) return false;
   top = lua_gettop(m_state);
   int argCount = static_cast<int>(args.size());
-  if (!lua_checkstack(m_state, 1 + argCount + resultCount)) return false;
+  if (!lua_checkstack(m_state, 2 + argCount + resultCount)) return false;
   PushGlobal(m_state, name);
-  if (lua_isnil(m_state, -1)) {
+  if (lua_isnil(m_state, -1) || WasStopped(-1)) {
     lua_settop(m_state, top);
     return false;
   }
+  // A copy of the function stays below the call, to be remembered when it is stopped.
+  lua_pushvalue(m_state, -1);
   for (const ScriptArg& arg : args) PushArg(m_state, arg);
-  const int status = lua_pcall(m_state, argCount, resultCount, 0);
+  int status = 0;
+  bool stopped = false, ranOutOfItsOwnTime = false;
+  {
+    ScriptBudget::Run run(m_budget, m_state);
+    status = lua_pcall(m_state, argCount, resultCount, 0);
+    stopped = run.WasStopped();
+    ranOutOfItsOwnTime = stopped && run.IsOutermost();
+  }
   CountError(status);
+  LogLimit(qorScene::GetInstance(), name, status, stopped);
+  if (ranOutOfItsOwnTime) RememberStopped(top + 1);
+  lua_remove(m_state, top + 1);
   if (status == 0) return true;
   lua_settop(m_state, top);
   return false;
@@ -202,6 +228,7 @@ bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> ar
 
 template <typename Number>
 bool CScriptSystem::Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results) {
+  ScriptBudget::HostValues host(m_budget);
   int top = 0;
   if (!Invoke(name, args, static_cast<int>(results.size()), top)) return false;
   for (size_t i = 0; i < results.size(); ++i)
@@ -212,6 +239,7 @@ bool CScriptSystem::Call(const char* name, std::initializer_list<ScriptArg> args
 
 bool CScriptSystem::CallEventKeeping(const char* name, std::initializer_list<ScriptArg> args,
                                      std::span<float> numbers, std::string& text) {
+  ScriptBudget::HostValues host(m_budget);
   int top = 0;
   int resultCount = static_cast<int>(numbers.size()) + 1;
   if (!Invoke(name, args, resultCount, top)) return false;
@@ -231,8 +259,35 @@ void CScriptSystem::CountError(int luaStatus) {
   m_lastError = message ? message : "(no message)";
 }
 
+void CScriptSystem::LogLimit(qorScene* scene, const char* name, int luaStatus, bool stopped) {
+  if (stopped) {
+    LogMessage(ConsoleOf(scene), "%s: stopped, still running after %d seconds", name,
+               static_cast<int>(kSecondsPerRun));
+  } else if (luaStatus == LUA_ERRMEM) {
+    LogMessage(ConsoleOf(scene), "%s: out of memory, scripts may hold %d MB", name,
+               static_cast<int>(kMemoryCap >> 20));
+  }
+}
+
+bool CScriptSystem::WasStopped(int index) {
+  index = index < 0 ? lua_gettop(m_state) + 1 + index : index;
+  for (int reference : m_stoppedFunctions) {
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, reference);
+    bool same = lua_rawequal(m_state, -1, index) != 0;
+    lua_pop(m_state, 1);
+    if (same) return true;
+  }
+  return false;
+}
+
+void CScriptSystem::RememberStopped(int index) {
+  lua_pushvalue(m_state, index);
+  m_stoppedFunctions.push_back(luaL_ref(m_state, LUA_REGISTRYINDEX));
+}
+
 void CScriptSystem::SetGlobalNumber(const char* name, float value) {
   if (!m_state) return;
+  ScriptBudget::HostValues host(m_budget);
   lua_pushstring(m_state, name);
   lua_pushnumber(m_state, value);
   lua_rawset(m_state, LUA_GLOBALSINDEX);
@@ -240,6 +295,7 @@ void CScriptSystem::SetGlobalNumber(const char* name, float value) {
 
 float CScriptSystem::GetGlobalNumber(const char* name) {
   if (!m_state) return 0.0f;
+  ScriptBudget::HostValues host(m_budget);
   PushGlobal(m_state, name);
   auto value = static_cast<float>(lua_tonumber(m_state, -1));
   lua_pop(m_state, 1);

@@ -8,8 +8,10 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/CScriptHost.h"
+#include "script/ScriptBudget.h"
 
 struct lua_State;
 
@@ -25,6 +27,13 @@ enum ScriptStatus : int32_t {
 
 class CScriptSystem : public CScriptHost {
  public:
+  // What the scripts may take: memory for the whole state, and processor time for each run of a
+  // chunk or call of an event, the engine functions it calls included. The shipped levels and
+  // the game's own scripts hold under 1 MB, and the longest run, an arena's start, takes under a
+  // tenth of a second.
+  static constexpr size_t kMemoryCap = size_t{256} << 20;
+  static constexpr double kSecondsPerRun = 5;
+
   CScriptSystem();
   ~CScriptSystem() override;
   CScriptSystem(const CScriptSystem&) = delete;
@@ -72,8 +81,15 @@ class CScriptSystem : public CScriptHost {
   bool Call(const char* name, std::initializer_list<ScriptArg> args, std::span<Number> results);
 
   void CountError(int luaStatus);
+  // The line that says a run or an event was stopped at a limit: its time or the memory cap.
+  void LogLimit(qorScene* scene, const char* name, int luaStatus, bool stopped);
+  // An event function that was stopped for its time is called no more: it would stop every frame.
+  bool WasStopped(int index);
+  void RememberStopped(int index);
 
+  ScriptBudget m_budget{kMemoryCap, kSecondsPerRun};
   lua_State* m_state = nullptr;
+  std::vector<int> m_stoppedFunctions;  // references in the registry
   int m_errorCount = 0;
   std::string m_lastError;
 };

@@ -1,9 +1,12 @@
 // What a level script, which may come with a downloaded arena, must not be able to break by
-// calling the engine's own functions: objects freed while the engine is inside them, lists left
-// with freed objects, numbers out of range, handles that come back, files outside the game.
+// calling the engine's own functions and libraries: objects freed while the engine is inside
+// them, lists left with freed objects, numbers out of range, handles that come back, files
+// outside the game or over its own, programs, memory and time without end.
 // Each case runs the script lines in a loaded level and then frames of the scene.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,9 +15,12 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "render/CMaterial.h"
+#include "render/CShadowCoverage.h"
 #include "render/ParticleDefinition.h"
 
 namespace {
+
+using ::testing::Contains;
 
 // A closed box from -10 to 10 of the material "stone", with a helper on its top.
 PMModel Box() {
@@ -53,6 +59,10 @@ class ScriptLevelSafetyTest : public ScriptArenaTest {
     for (int i = 0; i < count; ++i) Frame();
   }
   CSceneObject* Object(const char* global) { return GlobalObject(host, global); }
+  // A path beside the game's folder, reached from inside it as "../" and its name.
+  std::filesystem::path Beside(const char* suffix) const {
+    return root.parent_path() / (root.filename().string() + suffix);
+  }
 };
 
 // The inserts that apply a level's pending lists at once, each called right after the object
@@ -218,31 +228,168 @@ TEST_F(ScriptLevelSafetyTest, SetGammaTakesAnyNumber) {
   Frame();
 }
 
-TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStands) {
+TEST_F(ScriptLevelSafetyTest, TheFontSheetIsWrittenOnlyWhereNoFileStandsInsideTheGamesFolders) {
   const std::string notes = "14 bytes text\n";
   WriteFile("Docs/notes.txt", notes);
   Run("SetSetting('FontFile', 'Docs\\\\notes.txt') console('set level arena')");
   Frame();
   EXPECT_EQ(ReadFile("Docs/notes.txt"), notes);
   EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr) << "the sheet is drawn all the same";
+  const std::filesystem::path outside = Beside("_font_new.tga");
+  Run("SetSetting('FontFile', '../" + outside.filename().string() + "') console('set level arena')");
+  Frame();
+  EXPECT_FALSE(std::filesystem::remove(outside)) << "written outside the game's folders";
+  EXPECT_NE(scene->GetConsole()->GetFontTexture(), nullptr);
   Run("SetSetting('FontFile', 'Docs\\\\sheet.tga') console('set level arena')");
   Frame();
   EXPECT_GT(std::filesystem::file_size("Docs/sheet.tga"), 512u * 512u) << "a sheet where no file stood";
 }
 
-TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyInsideTheGamesFolders) {
-  const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.bin");
+TEST_F(ScriptLevelSafetyTest, TheShadowCoverageSavesOnlyNewFilesAndCoverageFilesInsideTheGamesFolders) {
+  const std::filesystem::path outside = Beside("_outside.bin");
   const std::filesystem::path absolute = root / "absolute.bin";
-  Run("InsertObject('models\\\\cube') c = InsertShadowCoverage() "
-      "Cmd(c, 'save ../" + outside.filename().string() + "') Cmd(c, 'save " + absolute.string() +
-      "') Cmd(c, 'save Saved\\\\..\\\\..\\\\up.bin') Cmd(c, 'save coverage.bin')");
-  const bool wroteOutside = std::filesystem::exists(outside);
-  std::filesystem::remove(outside);
-  EXPECT_FALSE(wroteOutside);
+  struct Case {
+    const char* name;
+    std::filesystem::path disk;
+    std::string standing;  // empty: no file
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"models\\\\cube.pm", "models/cube.pm", ReadFile("models/cube.pm"), false},
+      {"scripts\\\\figures.lua", "scripts/figures.lua", "-- the figures\n", false},
+      {"CONFIG.INI", "Config.ini", "[Settings]\nGamma=1\n", false},
+      {"EditorMaps\\\\map.qorm", "EditorMaps/map.qorm", "map", false},
+      // A coverage file of another level's count is one all the same.
+      {"old.bin", "old.bin", std::string("\x01\0\0\0\xff\xff\xff\xff", 8), true},
+      {"coverage.bin", "coverage.bin", "", true},
+  };
+  for (const Case& c : cases)
+    if (!c.standing.empty()) WriteFile(c.disk, c.standing);
+  std::string saves = "InsertObject('models\\\\cube') c = InsertShadowCoverage() "
+                      "Cmd(c, 'save ../" + outside.filename().string() + "') Cmd(c, 'save " + absolute.string() +
+                      "') Cmd(c, 'save Saved\\\\..\\\\..\\\\up.bin')";
+  for (const Case& c : cases) saves += std::string(" Cmd(c, 'save ") + c.name + "')";
+  Run(saves);
+  EXPECT_FALSE(std::filesystem::remove(outside)) << "written outside the game's folders";
   EXPECT_FALSE(std::filesystem::exists(absolute));
   EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "up.bin"));
-  EXPECT_TRUE(std::filesystem::exists("coverage.bin"));
+  const auto vertices = static_cast<uint32_t>(static_cast<CShadowCoverage*>(Object("c"))->GetVertices().size());
+  for (const Case& c : cases) {
+    std::string now = ReadFile(c.disk);
+    if (!c.replaced) {
+      EXPECT_EQ(now, c.standing) << c.name;
+      continue;
+    }
+    ASSERT_EQ(now.size(), 4 + 4 * vertices) << c.name;
+    EXPECT_EQ(std::memcmp(now.data(), &vertices, 4), 0) << c.name;
+  }
   Frame();
+}
+
+TEST_F(ScriptLevelSafetyTest, ScriptsReadAnyFileButWriteOnlyNewFilesInsideTheGamesFoldersAndRunNoProgram) {
+  const std::string config = "[Settings]\nGamma=1\n";
+  WriteFile("Config.ini", config);
+  std::filesystem::create_directory("Saved Games");
+  const std::filesystem::path outside = Beside("_io.txt");
+  struct Case {
+    std::string name, mode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"notes.txt", "w", true},
+      {"notes.txt", "w", false},
+      {"NOTES.TXT", "a", false},
+      {"Config.ini", "w", false},
+      {"Config.ini", "a+", false},
+      {"Config.ini", "r+", false},
+      {"models\\\\cube.pm", "wb", false},
+      {"../" + outside.filename().string(), "w", false},
+      {outside.string(), "a", false},
+      {"Saved Games\\\\log.txt", "a", true},
+  };
+  for (const Case& c : cases) {
+    Run("f, message = io.open('" + c.name + "', '" + c.mode + "') opened = f ~= nil if f then f:write('" + c.mode +
+        "') f:close() end");
+    EXPECT_EQ(GlobalText("opened"), c.opens ? "true" : "false") << c.name << " " << c.mode << ": " << GlobalText("message");
+  }
+  Run("outputs = pcall(io.output, 'Config.ini') io.output('out.txt') io.write('written') io.close() "
+      "io.output(io.stdout) read = io.open('Config.ini'):read('*a') "
+      "for line in io.lines('notes.txt') do lines = line end "
+      "absent = (io.popen or io.tmpfile or os or require or package or loadlib) == nil");
+  EXPECT_EQ(GlobalText("outputs"), "false");
+  EXPECT_EQ(GlobalText("read"), config);
+  EXPECT_EQ(GlobalText("lines"), "w");
+  EXPECT_EQ(GlobalText("absent"), "true");
+  EXPECT_FALSE(std::filesystem::remove(outside)) << "written outside the game's folders";
+  EXPECT_EQ(ReadFile("Config.ini"), config);
+  EXPECT_EQ(ReadFile("notes.txt"), "w");
+  EXPECT_EQ(ReadFile("Saved Games/log.txt"), "a");
+  EXPECT_EQ(ReadFile("out.txt"), "written");
+  Frame();
+}
+
+// A chunk that states `constants` constants and ends before the first, as the precompiled form
+// of this Lua writes it.
+std::string ChunkStating(uint32_t constants) {
+  std::string chunk("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12);
+  auto put = [&chunk](uint64_t value, size_t bytes) { chunk.append(reinterpret_cast<const char*>(&value), bytes); };
+  put(0, 8);           // no source name
+  put(0, 8);           // lines defined
+  put(0x02020000, 4);  // no upvalues or parameters, vararg flag 2, stack size 2
+  put(1, 4);           // one instruction: RETURN
+  put(0x0080001E, 4);
+  put(constants, 4);
+  return chunk;
+}
+
+TEST_F(ScriptLevelSafetyTest, AScriptThatAsksForMoreThanTheCapGetsAnErrorAndTheGameGoesOn) {
+  // Past the cap: a precompiled level script of 44 bytes, and a script that fills a table with
+  // tables of more than 32 bytes each.
+  const auto constants = static_cast<uint32_t>(CScriptSystem::kMemoryCap / 8);
+  std::string chunk = ChunkStating(constants);
+  ASSERT_EQ(chunk.size(), 44u);
+  WriteFile("scripts/arena_s.luab", chunk);
+  WriteFile("scripts/fill.lua",
+            "local t = {} for i = 1, " + std::to_string(CScriptSystem::kMemoryCap / 32) + " do t[i] = {} end");
+  Run("console('set level arena')");
+  Frame();
+  Run("console('run scripts\\\\fill.lua')");
+  const std::string cap = std::to_string(CScriptSystem::kMemoryCap >> 20);
+  std::vector<std::string> log = NewLog();
+  for (const char* name : {"scripts\\arena_s.lua", "scripts\\fill.lua"})
+    EXPECT_THAT(log, Contains(std::string(name) + ": out of memory, scripts may hold " + cap + " MB"));
+  // The refused script's garbage is collected: the next script has room.
+  Run("after = {} for i = 1, 100000 do after[i] = {i} end");
+  Frames(2);
+}
+
+TEST_F(ScriptLevelSafetyTest, AScriptThatNeverReturnsIsStoppedAndTheGameGoesOn) {
+  WriteFile("scripts/forever.lua", "while true do end");
+  struct Case {
+    const char* script;
+    const char* typed;
+    const char* stopped;
+  };
+  // The update takes the hook away if it can, and catches the error it is stopped with.
+  const Case cases[] = {
+      {"if debug.sethook then debug.sethook() end "
+       "function gui_Update() while true do pcall(function() while true do end end) end end",
+       "", "gui_Update"},
+      {"me = InsertObject('models\\\\cube') SetUpdateFunction(me, 'spin') function spin_Render() while true do end end",
+       "", "spin_Render"},
+      {"", "run scripts\\forever.lua", "scripts\\forever.lua"},
+  };
+  const std::string after = std::string(": stopped, still running after ") +
+                            std::to_string(static_cast<int>(CScriptSystem::kSecondsPerRun)) + " seconds";
+  for (const Case& c : cases) {
+    Run(c.script);
+    if (*c.typed) Typed(c.typed);
+    Frame();
+    EXPECT_THAT(NewLog(), Contains(c.stopped + after));
+    // An event that was stopped is called no more: the next frames go on at their pace.
+    Frames(2);
+    for (const std::string& line : NewLog()) EXPECT_EQ(line.find(after), std::string::npos) << line;
+  }
 }
 
 TEST_F(ScriptLevelSafetyTest, BoxAndRadiusOfAnEditorTileAreThoseOfTheTileAsDrawn) {
