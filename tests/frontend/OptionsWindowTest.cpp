@@ -22,6 +22,7 @@
 #include "frontend/VideoModes.h"
 #include "gui/CGUIManager.h"
 #include "platform/mixer/Mixer.h"
+#include "platform/win32/MessageQueue.h"
 #include "platform/win32/Timers.h"
 #include "script/CScriptSystem.h"
 
@@ -253,16 +254,21 @@ class OptionsRestartTest : public InTempDirectory {
     ASSERT_NE(source, nullptr);
     window->OnEvent(&Scene(), {source, kGUIEventClick, source->id});
   }
-  // The GUI drawn, which lays it out; a press and a release on the control through the GUI
-  // manager; then the update that hands its windows their events.
+  // The GUI drawn, which lays it out.
+  void DrawGUI() {
+    qorScene& scene = Scene();
+    IDirect3DDevice8* device = scene.GetDevice();
+    device->BeginScene();
+    scene.GetGUIManager()->Render(device, &scene);
+    device->EndScene();
+  }
+  // A press and a release on the control, laid out, through the GUI manager; then the update
+  // that hands its windows their events.
   void ClickThroughGUI(CGUIObject* control) {
     ASSERT_NE(control, nullptr);
     qorScene& scene = Scene();
     CGUIManager* gui = scene.GetGUIManager();
-    IDirect3DDevice8* device = scene.GetDevice();
-    device->BeginScene();
-    gui->Render(device, &scene);
-    device->EndScene();
+    DrawGUI();
     const POINT at{control->x + control->width / 2, control->y + control->height / 2}, from = scene.GetMousePos();
     scene.SetMousePos(at);
     scene.SetMouseDelta({at.x - from.x, at.y - from.y});
@@ -319,6 +325,22 @@ TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWrite
                            "SpecialFX=false", "ShowBoard=false", "AutomaticCamera=false", "Gamma=0.80",
                            "Language=Language\\French.txt"})
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
+// At a few frames a second a click's down and up come between two updates: the slider it lands
+// on moves there all the same.
+TEST_F(OptionsRestartTest, AClickShorterThanAFrameMovesTheSliderItLandsOn) {
+  qorScene& scene = Scene();
+  ClickThroughGUI(Find<CGUIObject>("MainMenu", "OPTIONS"));
+  auto* music = Find<CGUISlider>("CTarvaneOptions", "MUSICVOLUME");
+  ASSERT_NE(music, nullptr);
+  music->SetValue(0.0f);
+  DrawGUI();
+  scene.SetMousePos({music->x + music->width * 3 / 4, music->y + music->height / 2});
+  SendMessage(app->GetWindow(), WM_LBUTTONDOWN, 0, 0);
+  SendMessage(app->GetWindow(), WM_LBUTTONUP, 0, 0);
+  scene.Update(&scene);
+  EXPECT_NEAR(music->GetValue(), 0.75f, 0.05f);
 }
 
 // The shipped 800 x 600 on a display that does not offer it: no size is ticked.
