@@ -21,15 +21,17 @@ class CApp {
 
   // Creates the window when none exists, then the device. 0 on success, -1 on failure.
   int CreateWindowAndDevice(HINSTANCE instance);
+  // A new window and device in the mode the settings ask for; when the display refuses it, in
+  // the last mode that worked (at the start, the shipped one). False when no device could be made.
+  bool OpenDisplay(HINSTANCE instance);
   // One frame: device check, update, render, level requests, mouse, pacing.
   void Frame();
   // Runs at the loop's next idle pass.
   void RequestRestart() { m_restart = true; }
-  // Window, device and game again, in the running loop; when the display refuses the mode the
-  // settings ask for, the last mode that worked comes back. False when no device could be made.
+  // Window, device and game again, in the running loop, through OpenDisplay.
   bool Restart();
-  // Whether the last restart ran in the last mode that worked, the one asked for being refused.
-  bool RestartFellBack() const { return m_fellBack; }
+  // Whether the display in use is the last mode that worked, the one asked for being refused.
+  bool DisplayFellBack() const { return m_fellBack; }
   void DestroyWindow();
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -49,7 +51,7 @@ class CApp {
   bool CreateDeviceWithFallbacks(IDirect3D8* d3d, D3DPRESENT_PARAMETERS& params, D3DFORMAT desktopFormat,
                                  DWORD behaviour);
   void DowngradeToCaps(const D3DCAPS8& caps);
-  bool RecreateWindowAndDevice();
+  bool RecreateWindowAndDevice(HINSTANCE instance);
   // The settings of the last mode that worked, in memory and in Config.ini; false when they are
   // the ones just refused.
   bool FallBackToWorkingDisplay();

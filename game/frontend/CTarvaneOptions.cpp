@@ -20,7 +20,6 @@
 #include "frontend/Localization.h"
 #include "frontend/VideoModes.h"
 #include "frontend/WindowLookup.h"
-#include "gui/CMessageEngine.h"
 #include "platform/crt/CrtString.h"
 #include "script/CScriptSystem.h"
 
@@ -69,9 +68,6 @@ CTarvaneOptions::CTarvaneOptions(qorScene* scene)
   const char* back = Translate("Back");
   AddTextItem(m_controls, this, scene, 0, 0, 14 * static_cast<int32_t>(std::strlen(back) + 2), 20, back);
   m_runningLanguage = LanguageOf(ChooseLocalizationFile());
-  // Built again by every restart: one that fell back to the last mode that worked says so.
-  if (CApp* app = CApp::GetInstance(); app && app->RestartFellBack())
-    ShowMessage(scene, false, Translate("The display refused that mode."), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 
 CGUITextItem* CTarvaneOptions::Box(const char* name) { return dynamic_cast<CGUITextItem*>(FindByName(name)); }

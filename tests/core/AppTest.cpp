@@ -319,7 +319,7 @@ TEST_F(AppTest, ARestartIntoAModeTheDisplayRefusesComesBackInTheLastModeThatWork
     Scene().WriteSetting("OPTIONS", key, value);
   }
   ASSERT_TRUE(app->Restart());
-  EXPECT_TRUE(app->RestartFellBack());
+  EXPECT_TRUE(app->DisplayFellBack());
   EXPECT_TRUE(app->IsWindowed());
   EXPECT_EQ(Scene().GetViewport().Width, 800u);
   EXPECT_EQ(Scene().GetViewport().Height, 600u);
@@ -330,7 +330,7 @@ TEST_F(AppTest, ARestartIntoAModeTheDisplayRefusesComesBackInTheLastModeThatWork
   Scene().SetSetting("ScreenWidth", "1024");
   Scene().SetSetting("ScreenHeight", "768");
   ASSERT_TRUE(app->Restart());
-  EXPECT_FALSE(app->RestartFellBack());
+  EXPECT_FALSE(app->DisplayFellBack());
   EXPECT_EQ(Scene().GetViewport().Width, 1024u);
 }
 

@@ -21,6 +21,7 @@
 #include "frontend/Localization.h"
 #include "frontend/VideoModes.h"
 #include "gui/CGUIManager.h"
+#include "gui/CMessageEngine.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Timers.h"
@@ -229,10 +230,12 @@ class OptionsRestartTest : public InTempDirectory {
     fs::create_directories("Language");
     fs::copy_file(fs::path(QOR_DATA_DIR) / "Language" / "French.txt", "Language/French.txt");
     WriteFile("Config.ini", "[OPTIONS]\nFullScreen=false\nScreenWidth=800\nScreenHeight=600\nMusicVolume=0.60\n");
+    StartApp();
+  }
+  // As the program starts: the display and the game from Config.ini.
+  void StartApp() {
     app = std::make_unique<CApp>();
-    app->SetCreating(true);
-    ASSERT_EQ(app->CreateWindowAndDevice(nullptr), 0);
-    app->SetCreating(false);
+    ASSERT_TRUE(app->OpenDisplay(nullptr));
     app->GetScene().Start();
   }
   void TearDown() override {
@@ -341,6 +344,38 @@ TEST_F(OptionsRestartTest, AClickShorterThanAFrameMovesTheSliderItLandsOn) {
   SendMessage(app->GetWindow(), WM_LBUTTONUP, 0, 0);
   scene.Update(&scene);
   EXPECT_NEAR(music->GetValue(), 0.75f, 0.05f);
+}
+
+// Whether the start or a restart meets a mode the display refuses, the game comes up in the last
+// mode that worked and says so over the menu, in the player's language.
+TEST_F(OptionsRestartTest, AModeTheDisplayRefusesIsToldOverTheMenuAtTheStartAndAtARestart) {
+  auto expectTold = [&](const char* when) {
+    CGUIManager* gui = Scene().GetGUIManager();
+    auto* message = gui->FindWindow<CMessageEngine>("MessageEngine");
+    CGUIObject* menu = gui->FindWindow("MainMenu");
+    ASSERT_TRUE(message && menu && menu->visible) << when;
+    EXPECT_EQ(Scene().GetViewport().Width, 800u) << when;
+    EXPECT_TRUE(message->IsRunning()) << when;
+    EXPECT_EQ(message->text, "L'\xE9" "cran a refus\xE9" " ce mode.") << when;
+    for (const MessageLetter& letter : message->letters) {
+      GUIRect overlap;
+      EXPECT_FALSE(IntersectRectangles(
+          overlap, {static_cast<int32_t>(letter.x), static_cast<int32_t>(letter.y), letter.width, letter.height},
+          menu->GetRect()))
+          << when << ": a letter over the menu";
+    }
+  };
+  const std::pair<const char*, const char*> refused[] = {
+      {"FullScreen", "true"}, {"ScreenWidth", "1111"}, {"ScreenHeight", "777"}, {"Language", "Language\\French.txt"}};
+  for (const auto& [key, value] : refused) Scene().SetSetting(key, value);
+  ASSERT_TRUE(app->Restart());
+  expectTold("at a restart");
+
+  app->DestroyWindow();
+  app.reset();
+  WriteFile("Config.ini", "[OPTIONS]\nFullScreen=true\nScreenWidth=1111\nScreenHeight=777\nLanguage=Language\\French.txt\n");
+  StartApp();
+  expectTold("at the start");
 }
 
 // The shipped 800 x 600 on a display that does not offer it: no size is ticked.
