@@ -87,7 +87,7 @@ void CTarvaneOptions::Show(qorScene* scene) {
 
 void CTarvaneOptions::FillVideoModes(qorScene* scene) {
   m_controls.DeleteChildren(videoModes);
-  const VideoMode current{ReadOption(*scene, option::kScreenWidth), ReadOption(*scene, option::kScreenHeight)};
+  const VideoMode current = GetVideoModeInUse(*scene);
   for (const VideoMode& mode : GetSupportedVideoModes(scene)) {
     char text[32];
     std::snprintf(text, sizeof text, "%d x %d", mode.width, mode.height);
@@ -151,8 +151,8 @@ CGUITextItem* CTarvaneOptions::FirstCheckedMode() const {
 }
 
 void CTarvaneOptions::ApplyChanges(qorScene* scene) {
-  // With no size ticked (the display may not offer the one in use) the size stays, and only a
-  // change of the other choices asks for the restart.
+  // With no size ticked (the display gave no list) the size stays, and only a change of the other
+  // choices asks for the restart.
   CGUITextItem* chosen = FirstCheckedMode();
   CGUITextItem* fullScreen = Box("FS");
   const bool otherChange = languages->GetSelected() != m_runningLanguage ||

@@ -38,20 +38,26 @@ const int32_t kFrench = [] {
   return -1;
 }();
 
-TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThem) {
+TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThemAndTheSizeInUse) {
   const struct {
     std::vector<D3DDISPLAYMODE> display;
+    VideoMode inUse;
     std::vector<VideoMode> offered;
   } cases[] = {
       {{{800, 600, 60, D3DFMT_X8R8G8B8}, {1152, 864, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_X8R8G8B8},
         {800, 600, 75, D3DFMT_R5G6B5}},
+       {640, 480},
        {{800, 600}, {640, 480}}},
       {{{1600, 1200, 60, D3DFMT_X8R8G8B8}, {1280, 1024, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}},
+       {0, 0},
        {{1600, 1200}, {1280, 1024}, {1024, 768}}},
-      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}, {600, 800, 60, D3DFMT_X8R8G8B8}}, {}},
-      {{}, {}},
+      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}, {600, 800, 60, D3DFMT_X8R8G8B8}}, {0, 0}, {}},
+      {{}, {0, 0}, {}},
+      // The size in use leads when the display has no such mode.
+      {{{1280, 1024, 60, D3DFMT_X8R8G8B8}}, {800, 600}, {{800, 600}, {1280, 1024}}},
+      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}}, {1920, 1080}, {{1920, 1080}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(FilterVideoModes(c.display), c.offered);
+  for (const auto& c : cases) EXPECT_EQ(FilterVideoModes(c.display, c.inUse), c.offered);
 }
 
 class OptionsWindowTest : public GameTest {
@@ -63,6 +69,11 @@ class OptionsWindowTest : public GameTest {
   }
   CGUISlider* Slider(const char* window, const char* name) { return dynamic_cast<CGUISlider*>(Control(window, name)); }
   CGUITextItem* Item(const char* window, const char* name) { return dynamic_cast<CGUITextItem*>(Control(window, name)); }
+  std::vector<std::string> Items() {
+    std::vector<std::string> items;
+    for (CGUIObject* child : Options()->videoModes->children) items.push_back(dynamic_cast<CGUITextItem*>(child)->GetText());
+    return items;
+  }
   std::vector<std::string> CheckedModes() {
     std::vector<std::string> checked;
     for (CGUIObject* child : Options()->videoModes->children)
@@ -72,27 +83,23 @@ class OptionsWindowTest : public GameTest {
   void ApplyChanges() { ClickOn("CTarvaneOptions", "Apply Changes"); }
 };
 
-TEST_F(OptionsWindowTest, OpeningListsTheDisplaysModesAndChecksTheCurrentSizeOnly) {
+TEST_F(OptionsWindowTest, OpeningListsTheDisplaysModesAndTicksTheSizeInUseOnly) {
+  // Asked for, not yet in use.
   scene->SetSetting("ScreenWidth", "1024");
   scene->SetSetting("ScreenHeight", "768");
   Open();
   // Without modes of its own the off-screen display offers these four.
-  std::vector<std::string> items;
-  for (CGUIObject* child : Options()->videoModes->children) items.push_back(dynamic_cast<CGUITextItem*>(child)->GetText());
-  EXPECT_EQ(items, (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
-  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"1024 x 768"});
+  EXPECT_EQ(Items(), (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
+  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"800 x 600"});
   EXPECT_TRUE(Item("CTarvaneOptions", "FS")->checked) << "no FullScreen setting: checked";
 
   const size_t owned = Options()->OwnedControlCount();
   ClickOn("CTarvaneOptions", "Back");
-  scene->SetSetting("ScreenWidth", "1000");
+  MakeDevice(1000, 700);  // a window of a size no mode of the display has
   Open();
-  EXPECT_TRUE(CheckedModes().empty());
-  EXPECT_EQ(Options()->videoModes->children.size(), 4u);
-  EXPECT_EQ(Options()->OwnedControlCount(), owned) << "the old mode items are deleted";
-  ApplyChanges();
-  EXPECT_EQ(scene->GetSetting("ScreenWidth"), "1000") << "no mode checked: nothing happens";
-  EXPECT_EQ(scene->GetSetting("FullScreen"), "");
+  EXPECT_EQ(Items(), (std::vector<std::string>{"1000 x 700", "640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
+  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"1000 x 700"});
+  EXPECT_EQ(Options()->OwnedControlCount(), owned + 1) << "the old mode items are deleted";
 }
 
 TEST_F(OptionsWindowTest, ModeItemsActAsARadioListAndApplyStoresTheModeInMemory) {
@@ -378,23 +385,33 @@ TEST_F(OptionsRestartTest, AModeTheDisplayRefusesIsToldOverTheMenuAtTheStartAndA
   expectTold("at the start");
 }
 
-// The shipped 800 x 600 on a display that does not offer it: no size is ticked.
-TEST_F(OptionsRestartTest, ALanguageIsAppliedWhenTheSizeInUseIsNotOffered) {
+// A window of a size the display lists no mode of: the options tick it, and after Apply Changes
+// (a new language here) the rebuilt options tick it again.
+TEST_F(OptionsRestartTest, TheSizeInUseIsTickedThoughTheDisplayListsNoSuchModeAndAfterApply) {
+  app->DestroyWindow();
+  app.reset();
+  WriteFile("Config.ini", "[OPTIONS]\nFullScreen=false\nScreenWidth=1000\nScreenHeight=700\n");
+  StartApp();
   qorScene& scene = Scene();
-  scene.SetSetting("ScreenWidth", "1000");
+  ASSERT_EQ(scene.GetViewport().Width, 1000u);
+  auto tickedModes = [&] {
+    ClickThroughGUI(Find<CGUIObject>("MainMenu", "OPTIONS"));
+    auto* options = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
+    std::vector<std::string> ticked;
+    for (CGUIObject* child : options->videoModes->children)
+      if (auto* item = dynamic_cast<CGUITextItem*>(child); item && item->checked) ticked.push_back(item->GetText());
+    return ticked;
+  };
+  EXPECT_EQ(tickedModes(), std::vector<std::string>{"1000 x 700"});
   auto* options = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
-  ASSERT_NE(options, nullptr);
-  ClickThroughGUI(Find<CGUIObject>("MainMenu", "OPTIONS"));
-  ASSERT_TRUE(options->visible);
-  ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
-  EXPECT_FALSE(app->IsRestartRequested()) << "nothing changed: nothing happens";
   for (int32_t i = 0; i < kFrench; ++i) ClickThroughGUI(&options->languages->downArrow);
   ASSERT_EQ(options->languages->GetSelected(), kFrench);
   ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
   ASSERT_TRUE(app->IsRestartRequested());
   ASSERT_TRUE(app->Restart());
   EXPECT_NE(scene.GetGUIManager()->FindWindow("MainMenu")->FindByName("NOUVELLE PARTIE"), nullptr);
-  EXPECT_EQ(scene.GetSetting("ScreenWidth"), "1000") << "the size in use stays";
+  EXPECT_EQ(scene.GetViewport().Width, 1000u);
+  EXPECT_EQ(tickedModes(), std::vector<std::string>{"1000 x 700"});
 }
 
 }  // namespace
