@@ -41,8 +41,6 @@ class CApp {
   bool IsActive() const { return m_active; }
   bool IsReady() const { return m_ready; }
   bool IsRestartRequested() const { return m_restart; }
-  // Activation messages leave the device alone while a window and device are being created.
-  void SetCreating(bool creating) { m_creating = creating; }
   // Seconds by which the last frame's sleep overran the frame period.
   float GetOvershoot() const { return m_overshoot; }
 
@@ -68,6 +66,7 @@ class CApp {
   bool m_windowed = true;
   bool m_active = false;
   bool m_restart = false;
+  // Activation messages leave the device alone while a window and device are being created.
   bool m_creating = false;
   bool m_ready = false;
   bool m_fellBack = false;

@@ -72,11 +72,11 @@ class AppTest : public InTempDirectory {
     InTempDirectory::TearDown();
   }
 
+  // As the program starts, in the mode Config.ini asks for.
   void Create() {
     app = std::make_unique<CApp>();
-    app->SetCreating(true);
-    ASSERT_EQ(app->CreateWindowAndDevice(nullptr), 0);
-    app->SetCreating(false);
+    ASSERT_TRUE(app->OpenDisplay(nullptr));
+    ASSERT_FALSE(app->DisplayFellBack());
   }
   TimedGame* UseTimedGame() {
     auto game = std::make_unique<TimedGame>();
