@@ -14,10 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteScratchFile("Config.ini", data, size);
   {
     CApp app;
-    app.SetCreating(true);
-    int created = app.CreateWindowAndDevice(nullptr);
-    app.SetCreating(false);
-    if (created == 0) {
+    if (app.OpenDisplay(nullptr)) {
       app.GetScene().ToggleAviRecording(true);
       app.Frame();
       app.GetScene().ToggleAviRecording(false);

@@ -54,7 +54,11 @@ int64_t counterNow(bool* read) {
 
 }  // namespace
 
-CApp::CApp() { instance = this; }
+// Until a device is made, the mode to fall back to is the one the settings default to.
+CApp::CApp()
+    : m_workingDisplay{setting::kScreenWidth.fallback, setting::kScreenHeight.fallback, setting::kFullScreen.fallback} {
+  instance = this;
+}
 
 CApp::~CApp() { instance = nullptr; }
 
@@ -241,18 +245,23 @@ bool CApp::Restart() {
   m_scene.ReleaseDevice();
   m_scene.DeleteGame();
   m_scene.GetGUIManager()->DeleteAllWindows();
-  m_fellBack = false;
-  if (!RecreateWindowAndDevice() && !(FallBackToWorkingDisplay() && RecreateWindowAndDevice())) return false;
+  if (!OpenDisplay(m_scene.GetInstanceHandle())) return false;
   m_scene.Start();
   m_restart = false;
   return true;
 }
 
-bool CApp::RecreateWindowAndDevice() {
+bool CApp::OpenDisplay(HINSTANCE instanceHandle) {
+  m_fellBack = false;
+  return RecreateWindowAndDevice(instanceHandle) ||
+         (FallBackToWorkingDisplay() && RecreateWindowAndDevice(instanceHandle));
+}
+
+bool CApp::RecreateWindowAndDevice(HINSTANCE instanceHandle) {
   DestroyWindow();
   m_ready = false;
   m_creating = true;
-  int created = CreateWindowAndDevice(m_scene.GetInstanceHandle());
+  int created = CreateWindowAndDevice(instanceHandle);
   m_creating = false;
   return created == 0;
 }

@@ -21,15 +21,17 @@ class CApp {
 
   // Creates the window when none exists, then the device. 0 on success, -1 on failure.
   int CreateWindowAndDevice(HINSTANCE instance);
+  // A new window and device in the mode the settings ask for; when the display refuses it, in
+  // the last mode that worked (at the start, the shipped one). False when no device could be made.
+  bool OpenDisplay(HINSTANCE instance);
   // One frame: device check, update, render, level requests, mouse, pacing.
   void Frame();
   // Runs at the loop's next idle pass.
   void RequestRestart() { m_restart = true; }
-  // Window, device and game again, in the running loop; when the display refuses the mode the
-  // settings ask for, the last mode that worked comes back. False when no device could be made.
+  // Window, device and game again, in the running loop, through OpenDisplay.
   bool Restart();
-  // Whether the last restart ran in the last mode that worked, the one asked for being refused.
-  bool RestartFellBack() const { return m_fellBack; }
+  // Whether the display in use is the last mode that worked, the one asked for being refused.
+  bool DisplayFellBack() const { return m_fellBack; }
   void DestroyWindow();
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -39,8 +41,6 @@ class CApp {
   bool IsActive() const { return m_active; }
   bool IsReady() const { return m_ready; }
   bool IsRestartRequested() const { return m_restart; }
-  // Activation messages leave the device alone while a window and device are being created.
-  void SetCreating(bool creating) { m_creating = creating; }
   // Seconds by which the last frame's sleep overran the frame period.
   float GetOvershoot() const { return m_overshoot; }
 
@@ -49,7 +49,7 @@ class CApp {
   bool CreateDeviceWithFallbacks(IDirect3D8* d3d, D3DPRESENT_PARAMETERS& params, D3DFORMAT desktopFormat,
                                  DWORD behaviour);
   void DowngradeToCaps(const D3DCAPS8& caps);
-  bool RecreateWindowAndDevice();
+  bool RecreateWindowAndDevice(HINSTANCE instance);
   // The settings of the last mode that worked, in memory and in Config.ini; false when they are
   // the ones just refused.
   bool FallBackToWorkingDisplay();
@@ -66,6 +66,7 @@ class CApp {
   bool m_windowed = true;
   bool m_active = false;
   bool m_restart = false;
+  // Activation messages leave the device alone while a window and device are being created.
   bool m_creating = false;
   bool m_ready = false;
   bool m_fellBack = false;

@@ -55,23 +55,25 @@ LRESULT CApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NCHITTEST:
       if (!m_windowed) return HTCLIENT;
       break;
+    // An up leaves the press for the update that has not seen it yet: a click shorter than a
+    // frame is still a click. The update clears both.
     case WM_LBUTTONDOWN:
       OnMouseButton(kMouseLeftHeld | kMouseLeftPressed, 0);
       break;
     case WM_LBUTTONUP:
-      OnMouseButton(kMouseLeftReleased, kMouseLeftHeld | kMouseLeftPressed);
+      OnMouseButton(kMouseLeftReleased, kMouseLeftHeld);
       break;
     case WM_RBUTTONDOWN:
       OnMouseButton(kMouseRightHeld | kMouseRightPressed, 0);
       break;
     case WM_RBUTTONUP:
-      OnMouseButton(kMouseRightReleased, kMouseRightHeld | kMouseRightPressed);
+      OnMouseButton(kMouseRightReleased, kMouseRightHeld);
       break;
     case WM_MBUTTONDOWN:
       OnMouseButton(kMouseMiddleHeld | kMouseMiddlePressed, 0);
       break;
     case WM_MBUTTONUP:
-      OnMouseButton(kMouseMiddleReleased, kMouseMiddleHeld | kMouseMiddlePressed);
+      OnMouseButton(kMouseMiddleReleased, kMouseMiddleHeld);
       break;
     case WM_MOUSEWHEEL: {
       short delta = GET_WHEEL_DELTA_WPARAM(wParam);

@@ -106,10 +106,7 @@ int runGame(CApp& app, HINSTANCE instance) {
   LogMessage(scene.GetConsole(), "Current dir: %s", directory);
   OutputDebugString("Engine: Programm started\n");
   LogMessage(scene.GetConsole(), "Create App");
-  app.SetCreating(true);
-  int created = app.CreateWindowAndDevice(instance);
-  app.SetCreating(false);
-  if (created != 0) {
+  if (!app.OpenDisplay(instance)) {
     app.DestroyWindow();
     return -1;
   }

@@ -88,7 +88,8 @@ enum MouseButtonBits : uint32_t {
   kMouseMiddlePressed = 256,
   kMouseWheelUp = 512,
   kMouseWheelDown = 1024,
-  kMousePerFrameBits = 1852,
+  kMousePerFrameBits = kMouseRightReleased | kMouseLeftReleased | kMouseRightPressed | kMouseLeftPressed |
+                       kMouseMiddleReleased | kMouseMiddlePressed | kMouseWheelUp | kMouseWheelDown,
 };
 
 class qorScene : public CSceneObject {

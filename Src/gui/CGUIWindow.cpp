@@ -219,9 +219,18 @@ void CGUIWindow::LayoutChildren() {
   int32_t cursorX = rowStart;
   int32_t rowHeight = 0;
   contentHeight = spacingY;
+  auto startRow = [&] {
+    cursorY += rowHeight + spacingY;
+    contentHeight += rowHeight + spacingY;
+    cursorX = rowStart;
+    rowHeight = spacingY;
+  };
   for (size_t i = 0; i < children.size(); ++i) {
     CGUIObject* child = children[i];
     if (!child->visible) continue;
+    // A child that would stick out of a row already begun starts the next one; one wider than
+    // the whole row still has a row of its own.
+    if (cursorX > rowStart && cursorX + child->width > usableWidth) startRow();
     int32_t childX = x + cursorX;
     switch (layoutMode) {
       case kLayoutLeft: childX = x + marginLeft + spacingX; break;
@@ -232,12 +241,7 @@ void CGUIWindow::LayoutChildren() {
     child->SetPos(childX, y + cursorY);
     cursorX += child->width + spacingX;
     rowHeight = std::max(rowHeight, child->height);
-    if (cursorX >= usableWidth || layoutMode != kLayoutFlow) {
-      cursorY += rowHeight + spacingY;
-      contentHeight += rowHeight + spacingY;
-      cursorX = rowStart;
-      rowHeight = spacingY;
-    }
+    if (cursorX >= usableWidth || layoutMode != kLayoutFlow) startRow();
   }
   contentHeight += spacingY + rowHeight;
 }

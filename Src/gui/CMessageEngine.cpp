@@ -58,6 +58,8 @@ CMessageEngine::CMessageEngine(qorScene* scene)
   SetAutoLayout(false);
   SetSpacingX(0);
   SetSpacingY(0);
+  // Drawn after every other window, whenever that was made or raised: no message hides behind one.
+  underOverlay = false;
 }
 
 int32_t CMessageEngine::AddMessage(qorScene* scene, const char* message, int32_t in, int32_t out, float seconds,

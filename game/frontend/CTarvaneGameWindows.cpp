@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/CApp.h"
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "frontend/CCapturedWindow.h"
@@ -30,6 +31,7 @@
 #include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
 #include "gui/CGUIManager.h"
+#include "gui/CMessageEngine.h"
 #include "gui/GUIPicture.h"
 
 namespace {
@@ -77,6 +79,13 @@ CGUIObject* MakeLoadingBanner(qorScene* scene) {
   banner->wordWrap = false;
   return banner;
 }
+
+// The windows are built at the start and again by every display restart: one that fell back to
+// the last mode that worked says so over the menu.
+void SayIfTheDisplayFellBack(qorScene* scene) {
+  if (CApp* app = CApp::GetInstance(); app && app->DisplayFellBack())
+    ShowMessage(scene, false, Translate("The display refused that mode."), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+}
 }  // namespace
 
 void CTarvaneGame::BuildWindows(qorScene* scene) {
@@ -107,6 +116,7 @@ void CTarvaneGame::BuildWindows(qorScene* scene) {
   Ensure(scene, "Game Status", [scene] { return new CGameStatusWindow(scene); });
   if (captured) captured->chessBoardWindow = board;
   if (board) board->capturedWindow = captured;
+  SayIfTheDisplayFellBack(scene);
 }
 
 void CTarvaneGame::BuildNetworkWindows(qorScene* scene) {

@@ -20,7 +20,6 @@
 #include "frontend/Localization.h"
 #include "frontend/VideoModes.h"
 #include "frontend/WindowLookup.h"
-#include "gui/CMessageEngine.h"
 #include "platform/crt/CrtString.h"
 #include "script/CScriptSystem.h"
 
@@ -69,9 +68,6 @@ CTarvaneOptions::CTarvaneOptions(qorScene* scene)
   const char* back = Translate("Back");
   AddTextItem(m_controls, this, scene, 0, 0, 14 * static_cast<int32_t>(std::strlen(back) + 2), 20, back);
   m_runningLanguage = LanguageOf(ChooseLocalizationFile());
-  // Built again by every restart: one that fell back to the last mode that worked says so.
-  if (CApp* app = CApp::GetInstance(); app && app->RestartFellBack())
-    ShowMessage(scene, false, Translate("The display refused that mode."), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 
 CGUITextItem* CTarvaneOptions::Box(const char* name) { return dynamic_cast<CGUITextItem*>(FindByName(name)); }
@@ -91,7 +87,7 @@ void CTarvaneOptions::Show(qorScene* scene) {
 
 void CTarvaneOptions::FillVideoModes(qorScene* scene) {
   m_controls.DeleteChildren(videoModes);
-  const VideoMode current{ReadOption(*scene, option::kScreenWidth), ReadOption(*scene, option::kScreenHeight)};
+  const VideoMode current = GetVideoModeInUse(*scene);
   for (const VideoMode& mode : GetSupportedVideoModes(scene)) {
     char text[32];
     std::snprintf(text, sizeof text, "%d x %d", mode.width, mode.height);
@@ -155,8 +151,8 @@ CGUITextItem* CTarvaneOptions::FirstCheckedMode() const {
 }
 
 void CTarvaneOptions::ApplyChanges(qorScene* scene) {
-  // With no size ticked (the display may not offer the one in use) the size stays, and only a
-  // change of the other choices asks for the restart.
+  // With no size ticked (the display gave no list) the size stays, and only a change of the other
+  // choices asks for the restart.
   CGUITextItem* chosen = FirstCheckedMode();
   CGUITextItem* fullScreen = Box("FS");
   const bool otherChange = languages->GetSelected() != m_runningLanguage ||

@@ -8,7 +8,7 @@ namespace {
 constexpr VideoMode kCandidates[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
 }
 
-std::vector<VideoMode> FilterVideoModes(const std::vector<D3DDISPLAYMODE>& displayModes) {
+std::vector<VideoMode> FilterVideoModes(const std::vector<D3DDISPLAYMODE>& displayModes, VideoMode inUse) {
   std::vector<VideoMode> candidates(std::begin(kCandidates), std::end(kCandidates));
   std::vector<VideoMode> offered;
   for (const D3DDISPLAYMODE& mode : displayModes) {
@@ -18,7 +18,14 @@ std::vector<VideoMode> FilterVideoModes(const std::vector<D3DDISPLAYMODE>& displ
     offered.push_back(size);
     candidates.erase(found);
   }
+  if (inUse.width > 0 && inUse.height > 0 && std::find(offered.begin(), offered.end(), inUse) == offered.end())
+    offered.insert(offered.begin(), inUse);
   return offered;
+}
+
+VideoMode GetVideoModeInUse(const qorScene& scene) {
+  const D3DPRESENT_PARAMETERS& params = scene.GetPresentParameters();
+  return {static_cast<int32_t>(params.BackBufferWidth), static_cast<int32_t>(params.BackBufferHeight)};
 }
 
 std::vector<VideoMode> GetSupportedVideoModes(qorScene* scene) {
@@ -28,5 +35,5 @@ std::vector<VideoMode> GetSupportedVideoModes(qorScene* scene) {
   std::vector<D3DDISPLAYMODE> modes(d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT));
   for (UINT i = 0; i < modes.size(); ++i) d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &modes[i]);
   d3d->Release();
-  return FilterVideoModes(modes);
+  return FilterVideoModes(modes, GetVideoModeInUse(*scene));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The screen sizes the options window offers: five fixed sizes, each offered once when the
-// display lists it, in the order the display first lists it.
+// display lists it, in the order the display first lists it, and the size in use.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +13,10 @@ struct VideoMode {
   bool operator==(const VideoMode&) const = default;
 };
 
-std::vector<VideoMode> FilterVideoModes(const std::vector<D3DDISPLAYMODE>& displayModes);
+// The size in use leads when the display lists no mode of its size (a window takes any size), so
+// that it can be shown as the one in use; a size of nothing adds nothing.
+std::vector<VideoMode> FilterVideoModes(const std::vector<D3DDISPLAYMODE>& displayModes, VideoMode inUse);
+// The size the game draws at now: its back buffer's.
+VideoMode GetVideoModeInUse(const qorScene& scene);
 // The display's modes through the scene's device; empty when it cannot give its Direct3D object.
 std::vector<VideoMode> GetSupportedVideoModes(qorScene* scene);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 #include "core/CApp.h"
 #include "core/CConsole.h"
@@ -27,10 +29,12 @@ class TimedGame : public CGameplay {
   bool Update(qorScene* scene) override {
     win32::AdvanceClock(workMicroseconds);
     markerAtUpdate = scene->GetSetting("Marker");
+    buttonsAtUpdate = scene->GetMouseButtons();
     return true;
   }
   uint64_t workMicroseconds = 0;
   std::string markerAtUpdate;
+  uint32_t buttonsAtUpdate = 0;
 };
 
 // Holds a vertex buffer of the default pool that its release forgets, so a reset must fail.
@@ -68,11 +72,11 @@ class AppTest : public InTempDirectory {
     InTempDirectory::TearDown();
   }
 
+  // As the program starts, in the mode Config.ini asks for.
   void Create() {
     app = std::make_unique<CApp>();
-    app->SetCreating(true);
-    ASSERT_EQ(app->CreateWindowAndDevice(nullptr), 0);
-    app->SetCreating(false);
+    ASSERT_TRUE(app->OpenDisplay(nullptr));
+    ASSERT_FALSE(app->DisplayFellBack());
   }
   TimedGame* UseTimedGame() {
     auto game = std::make_unique<TimedGame>();
@@ -315,7 +319,7 @@ TEST_F(AppTest, ARestartIntoAModeTheDisplayRefusesComesBackInTheLastModeThatWork
     Scene().WriteSetting("OPTIONS", key, value);
   }
   ASSERT_TRUE(app->Restart());
-  EXPECT_TRUE(app->RestartFellBack());
+  EXPECT_TRUE(app->DisplayFellBack());
   EXPECT_TRUE(app->IsWindowed());
   EXPECT_EQ(Scene().GetViewport().Width, 800u);
   EXPECT_EQ(Scene().GetViewport().Height, 600u);
@@ -326,7 +330,7 @@ TEST_F(AppTest, ARestartIntoAModeTheDisplayRefusesComesBackInTheLastModeThatWork
   Scene().SetSetting("ScreenWidth", "1024");
   Scene().SetSetting("ScreenHeight", "768");
   ASSERT_TRUE(app->Restart());
-  EXPECT_FALSE(app->RestartFellBack());
+  EXPECT_FALSE(app->DisplayFellBack());
   EXPECT_EQ(Scene().GetViewport().Width, 1024u);
 }
 
@@ -339,11 +343,13 @@ TEST_F(AppTest, TheWindowProcedureKeepsTheMouseWordActivationAndReadiness) {
     uint32_t before, after;
   } kButtons[] = {
       {WM_LBUTTONDOWN, 0, 0, kMouseLeftHeld | kMouseLeftPressed},
-      {WM_LBUTTONUP, 0, kMouseLeftHeld | kMouseLeftPressed, kMouseLeftReleased},
+      {WM_LBUTTONUP, 0, kMouseLeftHeld, kMouseLeftReleased},
+      // A press no update has seen yet stays for the next.
+      {WM_LBUTTONUP, 0, kMouseLeftHeld | kMouseLeftPressed, kMouseLeftPressed | kMouseLeftReleased},
       {WM_RBUTTONDOWN, 0, kMouseLeftReleased, kMouseLeftReleased | kMouseRightHeld | kMouseRightPressed},
       {WM_RBUTTONUP, 0, kMouseRightHeld, kMouseRightReleased},
       {WM_MBUTTONDOWN, 0, 0, kMouseMiddleHeld | kMouseMiddlePressed},
-      {WM_MBUTTONUP, 0, kMouseMiddleHeld | kMouseMiddlePressed, kMouseMiddleReleased},
+      {WM_MBUTTONUP, 0, kMouseMiddleHeld, kMouseMiddleReleased},
       {WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0, kMouseWheelUp},
       {WM_MOUSEWHEEL, static_cast<WPARAM>(0xFF88) << 16, 0, kMouseWheelDown},
       {WM_MOUSEWHEEL, 0, kMouseRightHeld, kMouseRightHeld},
@@ -372,6 +378,32 @@ TEST_F(AppTest, TheWindowProcedureKeepsTheMouseWordActivationAndReadiness) {
   EXPECT_EQ(SendMessage(window, WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(QuitPosted());
   EXPECT_TRUE(IsWindow(window));  // destroyed by the loop's end, not here
+}
+
+// At a few frames a second a short click's down and up come between two updates: the update
+// after them sees the whole click, the one after that nothing; a button kept down reads as held.
+TEST_F(AppTest, EachFramesUpdateSeesEveryButtonChangeSinceTheLastOnce) {
+  Create();
+  TimedGame* game = UseTimedGame();
+  const struct {
+    std::vector<UINT> messages;
+    uint32_t seen;
+  } kFrames[] = {
+      {{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP},
+       kMouseLeftPressed | kMouseLeftReleased | kMouseRightPressed | kMouseRightReleased | kMouseMiddlePressed |
+           kMouseMiddleReleased},
+      {{}, 0},
+      {{WM_LBUTTONDOWN}, kMouseLeftPressed | kMouseLeftHeld},
+      {{}, kMouseLeftHeld},
+      {{WM_LBUTTONUP, WM_LBUTTONDOWN}, kMouseLeftReleased | kMouseLeftPressed | kMouseLeftHeld},
+      {{WM_LBUTTONUP}, kMouseLeftReleased},
+      {{}, 0},
+  };
+  for (size_t i = 0; i < std::size(kFrames); ++i) {
+    for (UINT message : kFrames[i].messages) SendMessage(app->GetWindow(), message, 0, 0);
+    app->Frame();
+    EXPECT_EQ(game->buttonsAtUpdate, kFrames[i].seen) << "frame " << i;
+  }
 }
 
 // Ctrl is often let go before the key message is handled; the console goes by the message.

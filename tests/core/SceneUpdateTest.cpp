@@ -58,7 +58,7 @@ TEST_F(SceneUpdate, AFrameRunsTheGameThenTheLevelStepThenItsObjectsThenClearsThe
   auto* spawned = new WatchingObject;
   game->spawn = spawned;
   float dt = scene->GetDT();
-  scene->SetMouseButtons(kMouseLeftHeld | kMouseLeftPressed | kMouseWheelUp | kMouseMiddleHeld);
+  scene->SetMouseButtons(kMouseLeftHeld | kMouseLeftPressed | kMouseWheelUp | kMouseMiddleHeld | kMouseMiddleReleased);
   ASSERT_TRUE(scene->Update(scene.get()));
 
   EXPECT_EQ(game->updates, 1);
@@ -66,7 +66,8 @@ TEST_F(SceneUpdate, AFrameRunsTheGameThenTheLevelStepThenItsObjectsThenClearsThe
   ASSERT_EQ(spawned->seen.size(), 1u);
   EXPECT_FLOAT_EQ(spawned->seen[0].levelTime, dt);  // the level's step ran first
   EXPECT_FLOAT_EQ(spawned->seen[0].elapsed, 0.0f);  // the elapsed time moves last
-  EXPECT_EQ(spawned->seen[0].buttons, kMouseLeftHeld | kMouseLeftPressed | kMouseWheelUp | kMouseMiddleHeld);
+  EXPECT_EQ(spawned->seen[0].buttons,
+            kMouseLeftHeld | kMouseLeftPressed | kMouseWheelUp | kMouseMiddleHeld | kMouseMiddleReleased);
   EXPECT_EQ(scene->GetMouseButtons(), kMouseLeftHeld | kMouseMiddleHeld);
   EXPECT_FLOAT_EQ(scene->GetElapsedTime(), dt);
 }

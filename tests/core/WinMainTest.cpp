@@ -64,6 +64,17 @@ TEST_F(WinMainTest, OpensTheQuenmarWindowAndQuitsWhenItCloses) {
   EXPECT_EQ(titles.front(), "Quenmar");
 }
 
+// A full-screen size the display does not list no longer ends the start: the game opens in the
+// settings' default window and keeps that mode for the next start.
+TEST_F(WinMainTest, AFullScreenSizeTheDisplayLacksStartsInTheDefaultWindowAndIsKept) {
+  WriteFile("Config.ini", "[OPTIONS]\nFullScreen=true\nScreenWidth=1111\nScreenHeight=777\n");
+  WriteFile("autoexec.cfg", "exit\n");
+  EXPECT_EQ(Run(), 0);
+  const std::string kept = ReadFile("Config.ini");
+  for (const char* line : {"FullScreen=false\n", "ScreenWidth=800\n", "ScreenHeight=600\n"})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << " in\n" << kept;
+}
+
 // The splash draws once a frame period, not as fast as the machine can (a whole core, once).
 // On a clock that only sleeping moves, a splash that never sleeps would never end.
 TEST_F(WinMainTest, TheSplashSleepsBetweenItsFrames) {

@@ -83,4 +83,21 @@ TEST_F(CapturedWindowTest, TheIconsTakeTheBoardsSizeAndTheWindowItsRows) {
   EXPECT_TRUE(captured->whiteRow->children.empty()) << "no board, empty rows";
 }
 
+// The large board's icons fit six to a row: the seventh loss starts the next row, where it is
+// drawn like the others.
+TEST_F(CapturedWindowTest, LossesBeyondARowGoOnInTheNextAndEveryIconIsDrawn) {
+  StartNewGameFrom(*this, {"a3", "e5", "b3", "Qg5", "c3", "Qxg2", "d3", "Qxh1", "e3", "Qxg1", "f3", "Qxh2", "a4",
+                           "Qh1", "a5", "Qxf1", "Kd2", "Qxf3", "a6", "bxa6"});
+  window->UpdateFigurePositions(scene.get());
+  ASSERT_EQ(RowKinds(*captured->whiteRow, 0, 32).size(), 7u);
+  EXPECT_EQ(captured->height, captured->whiteRow->height + captured->blackRow->height + 32);
+  EXPECT_LT(captured->whiteRow->y + captured->whiteRow->height, captured->blackRow->y + 1);
+  captured->Show(scene.get());
+  const std::vector<D3DCOLOR> pixels = RenderGUI();
+  for (CGUIObject* icon : captured->whiteRow->children) {
+    const auto* figure = reinterpret_cast<CChessFigure*>(icon->id);
+    EXPECT_EQ(LookAt(pixels, Centre(*icon)), (SquareLook{figure->GetKind(), 0})) << figure->GetName();
+  }
+}
+
 }  // namespace

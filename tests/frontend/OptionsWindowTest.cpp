@@ -21,7 +21,9 @@
 #include "frontend/Localization.h"
 #include "frontend/VideoModes.h"
 #include "gui/CGUIManager.h"
+#include "gui/CMessageEngine.h"
 #include "platform/mixer/Mixer.h"
+#include "platform/win32/MessageQueue.h"
 #include "platform/win32/Timers.h"
 #include "script/CScriptSystem.h"
 
@@ -36,20 +38,26 @@ const int32_t kFrench = [] {
   return -1;
 }();
 
-TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThem) {
+TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThemAndTheSizeInUse) {
   const struct {
     std::vector<D3DDISPLAYMODE> display;
+    VideoMode inUse;
     std::vector<VideoMode> offered;
   } cases[] = {
       {{{800, 600, 60, D3DFMT_X8R8G8B8}, {1152, 864, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_X8R8G8B8},
         {800, 600, 75, D3DFMT_R5G6B5}},
+       {640, 480},
        {{800, 600}, {640, 480}}},
       {{{1600, 1200, 60, D3DFMT_X8R8G8B8}, {1280, 1024, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}},
+       {0, 0},
        {{1600, 1200}, {1280, 1024}, {1024, 768}}},
-      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}, {600, 800, 60, D3DFMT_X8R8G8B8}}, {}},
-      {{}, {}},
+      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}, {600, 800, 60, D3DFMT_X8R8G8B8}}, {0, 0}, {}},
+      {{}, {0, 0}, {}},
+      // The size in use leads when the display has no such mode.
+      {{{1280, 1024, 60, D3DFMT_X8R8G8B8}}, {800, 600}, {{800, 600}, {1280, 1024}}},
+      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}}, {1920, 1080}, {{1920, 1080}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(FilterVideoModes(c.display), c.offered);
+  for (const auto& c : cases) EXPECT_EQ(FilterVideoModes(c.display, c.inUse), c.offered);
 }
 
 class OptionsWindowTest : public GameTest {
@@ -61,6 +69,11 @@ class OptionsWindowTest : public GameTest {
   }
   CGUISlider* Slider(const char* window, const char* name) { return dynamic_cast<CGUISlider*>(Control(window, name)); }
   CGUITextItem* Item(const char* window, const char* name) { return dynamic_cast<CGUITextItem*>(Control(window, name)); }
+  std::vector<std::string> Items() {
+    std::vector<std::string> items;
+    for (CGUIObject* child : Options()->videoModes->children) items.push_back(dynamic_cast<CGUITextItem*>(child)->GetText());
+    return items;
+  }
   std::vector<std::string> CheckedModes() {
     std::vector<std::string> checked;
     for (CGUIObject* child : Options()->videoModes->children)
@@ -70,27 +83,23 @@ class OptionsWindowTest : public GameTest {
   void ApplyChanges() { ClickOn("CTarvaneOptions", "Apply Changes"); }
 };
 
-TEST_F(OptionsWindowTest, OpeningListsTheDisplaysModesAndChecksTheCurrentSizeOnly) {
+TEST_F(OptionsWindowTest, OpeningListsTheDisplaysModesAndTicksTheSizeInUseOnly) {
+  // Asked for, not yet in use.
   scene->SetSetting("ScreenWidth", "1024");
   scene->SetSetting("ScreenHeight", "768");
   Open();
   // Without modes of its own the off-screen display offers these four.
-  std::vector<std::string> items;
-  for (CGUIObject* child : Options()->videoModes->children) items.push_back(dynamic_cast<CGUITextItem*>(child)->GetText());
-  EXPECT_EQ(items, (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
-  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"1024 x 768"});
+  EXPECT_EQ(Items(), (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
+  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"800 x 600"});
   EXPECT_TRUE(Item("CTarvaneOptions", "FS")->checked) << "no FullScreen setting: checked";
 
   const size_t owned = Options()->OwnedControlCount();
   ClickOn("CTarvaneOptions", "Back");
-  scene->SetSetting("ScreenWidth", "1000");
+  MakeDevice(1000, 700);  // a window of a size no mode of the display has
   Open();
-  EXPECT_TRUE(CheckedModes().empty());
-  EXPECT_EQ(Options()->videoModes->children.size(), 4u);
-  EXPECT_EQ(Options()->OwnedControlCount(), owned) << "the old mode items are deleted";
-  ApplyChanges();
-  EXPECT_EQ(scene->GetSetting("ScreenWidth"), "1000") << "no mode checked: nothing happens";
-  EXPECT_EQ(scene->GetSetting("FullScreen"), "");
+  EXPECT_EQ(Items(), (std::vector<std::string>{"1000 x 700", "640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
+  EXPECT_EQ(CheckedModes(), std::vector<std::string>{"1000 x 700"});
+  EXPECT_EQ(Options()->OwnedControlCount(), owned + 1) << "the old mode items are deleted";
 }
 
 TEST_F(OptionsWindowTest, ModeItemsActAsARadioListAndApplyStoresTheModeInMemory) {
@@ -228,10 +237,12 @@ class OptionsRestartTest : public InTempDirectory {
     fs::create_directories("Language");
     fs::copy_file(fs::path(QOR_DATA_DIR) / "Language" / "French.txt", "Language/French.txt");
     WriteFile("Config.ini", "[OPTIONS]\nFullScreen=false\nScreenWidth=800\nScreenHeight=600\nMusicVolume=0.60\n");
+    StartApp();
+  }
+  // As the program starts: the display and the game from Config.ini.
+  void StartApp() {
     app = std::make_unique<CApp>();
-    app->SetCreating(true);
-    ASSERT_EQ(app->CreateWindowAndDevice(nullptr), 0);
-    app->SetCreating(false);
+    ASSERT_TRUE(app->OpenDisplay(nullptr));
     app->GetScene().Start();
   }
   void TearDown() override {
@@ -253,16 +264,21 @@ class OptionsRestartTest : public InTempDirectory {
     ASSERT_NE(source, nullptr);
     window->OnEvent(&Scene(), {source, kGUIEventClick, source->id});
   }
-  // The GUI drawn, which lays it out; a press and a release on the control through the GUI
-  // manager; then the update that hands its windows their events.
+  // The GUI drawn, which lays it out.
+  void DrawGUI() {
+    qorScene& scene = Scene();
+    IDirect3DDevice8* device = scene.GetDevice();
+    device->BeginScene();
+    scene.GetGUIManager()->Render(device, &scene);
+    device->EndScene();
+  }
+  // A press and a release on the control, laid out, through the GUI manager; then the update
+  // that hands its windows their events.
   void ClickThroughGUI(CGUIObject* control) {
     ASSERT_NE(control, nullptr);
     qorScene& scene = Scene();
     CGUIManager* gui = scene.GetGUIManager();
-    IDirect3DDevice8* device = scene.GetDevice();
-    device->BeginScene();
-    gui->Render(device, &scene);
-    device->EndScene();
+    DrawGUI();
     const POINT at{control->x + control->width / 2, control->y + control->height / 2}, from = scene.GetMousePos();
     scene.SetMousePos(at);
     scene.SetMouseDelta({at.x - from.x, at.y - from.y});
@@ -321,23 +337,81 @@ TEST_F(OptionsRestartTest, ApplyKeepsEveryChangedSettingAcrossTheRestartAndWrite
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
 }
 
-// The shipped 800 x 600 on a display that does not offer it: no size is ticked.
-TEST_F(OptionsRestartTest, ALanguageIsAppliedWhenTheSizeInUseIsNotOffered) {
+// At a few frames a second a click's down and up come between two updates: the slider it lands
+// on moves there all the same.
+TEST_F(OptionsRestartTest, AClickShorterThanAFrameMovesTheSliderItLandsOn) {
   qorScene& scene = Scene();
-  scene.SetSetting("ScreenWidth", "1000");
-  auto* options = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
-  ASSERT_NE(options, nullptr);
   ClickThroughGUI(Find<CGUIObject>("MainMenu", "OPTIONS"));
-  ASSERT_TRUE(options->visible);
-  ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
-  EXPECT_FALSE(app->IsRestartRequested()) << "nothing changed: nothing happens";
+  auto* music = Find<CGUISlider>("CTarvaneOptions", "MUSICVOLUME");
+  ASSERT_NE(music, nullptr);
+  music->SetValue(0.0f);
+  DrawGUI();
+  scene.SetMousePos({music->x + music->width * 3 / 4, music->y + music->height / 2});
+  SendMessage(app->GetWindow(), WM_LBUTTONDOWN, 0, 0);
+  SendMessage(app->GetWindow(), WM_LBUTTONUP, 0, 0);
+  scene.Update(&scene);
+  EXPECT_NEAR(music->GetValue(), 0.75f, 0.05f);
+}
+
+// Whether the start or a restart meets a mode the display refuses, the game comes up in the last
+// mode that worked and says so over the menu, in the player's language.
+TEST_F(OptionsRestartTest, AModeTheDisplayRefusesIsToldOverTheMenuAtTheStartAndAtARestart) {
+  auto expectTold = [&](const char* when) {
+    CGUIManager* gui = Scene().GetGUIManager();
+    auto* message = gui->FindWindow<CMessageEngine>("MessageEngine");
+    CGUIObject* menu = gui->FindWindow("MainMenu");
+    ASSERT_TRUE(message && menu && menu->visible) << when;
+    EXPECT_EQ(Scene().GetViewport().Width, 800u) << when;
+    EXPECT_TRUE(message->IsRunning()) << when;
+    EXPECT_EQ(message->text, "L'\xE9" "cran a refus\xE9" " ce mode.") << when;
+    for (const MessageLetter& letter : message->letters) {
+      GUIRect overlap;
+      EXPECT_FALSE(IntersectRectangles(
+          overlap, {static_cast<int32_t>(letter.x), static_cast<int32_t>(letter.y), letter.width, letter.height},
+          menu->GetRect()))
+          << when << ": a letter over the menu";
+    }
+  };
+  const std::pair<const char*, const char*> refused[] = {
+      {"FullScreen", "true"}, {"ScreenWidth", "1111"}, {"ScreenHeight", "777"}, {"Language", "Language\\French.txt"}};
+  for (const auto& [key, value] : refused) Scene().SetSetting(key, value);
+  ASSERT_TRUE(app->Restart());
+  expectTold("at a restart");
+
+  app->DestroyWindow();
+  app.reset();
+  WriteFile("Config.ini", "[OPTIONS]\nFullScreen=true\nScreenWidth=1111\nScreenHeight=777\nLanguage=Language\\French.txt\n");
+  StartApp();
+  expectTold("at the start");
+}
+
+// A window of a size the display lists no mode of: the options tick it, and after Apply Changes
+// (a new language here) the rebuilt options tick it again.
+TEST_F(OptionsRestartTest, TheSizeInUseIsTickedThoughTheDisplayListsNoSuchModeAndAfterApply) {
+  app->DestroyWindow();
+  app.reset();
+  WriteFile("Config.ini", "[OPTIONS]\nFullScreen=false\nScreenWidth=1000\nScreenHeight=700\n");
+  StartApp();
+  qorScene& scene = Scene();
+  ASSERT_EQ(scene.GetViewport().Width, 1000u);
+  auto tickedModes = [&] {
+    ClickThroughGUI(Find<CGUIObject>("MainMenu", "OPTIONS"));
+    auto* options = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
+    std::vector<std::string> ticked;
+    for (CGUIObject* child : options->videoModes->children)
+      if (auto* item = dynamic_cast<CGUITextItem*>(child); item && item->checked) ticked.push_back(item->GetText());
+    return ticked;
+  };
+  EXPECT_EQ(tickedModes(), std::vector<std::string>{"1000 x 700"});
+  auto* options = scene.GetGUIManager()->FindWindow<CTarvaneOptions>("CTarvaneOptions");
   for (int32_t i = 0; i < kFrench; ++i) ClickThroughGUI(&options->languages->downArrow);
   ASSERT_EQ(options->languages->GetSelected(), kFrench);
   ClickThroughGUI(Find<CGUITextItem>("CTarvaneOptions", "Apply Changes"));
   ASSERT_TRUE(app->IsRestartRequested());
   ASSERT_TRUE(app->Restart());
   EXPECT_NE(scene.GetGUIManager()->FindWindow("MainMenu")->FindByName("NOUVELLE PARTIE"), nullptr);
-  EXPECT_EQ(scene.GetSetting("ScreenWidth"), "1000") << "the size in use stays";
+  EXPECT_EQ(scene.GetViewport().Width, 1000u);
+  EXPECT_EQ(tickedModes(), std::vector<std::string>{"1000 x 700"});
 }
 
 }  // namespace

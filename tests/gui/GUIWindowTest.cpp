@@ -44,10 +44,13 @@ TEST_F(GUIWindowLayoutTest, EachModePlacesTheVisibleChildren) {
     int hidden;  // index of a hidden child, or -1
     std::vector<Position> expected;
     int32_t contentHeight;
+    int32_t marginRight = 0;
   };
   const std::vector<Case> cases = {
       // Flow breaks the row when the x cursor reaches the usable width.
       {CGUIWindow::kLayoutFlow, -1, {{105, 55}, {170, 55}, {235, 55}, {105, 80}}, 55},
+      // A child that would pass the row's end starts the next row.
+      {CGUIWindow::kLayoutFlow, -1, {{105, 55}, {170, 55}, {105, 80}, {170, 80}}, 55, 10},
       // A hidden child keeps its place and takes none.
       {CGUIWindow::kLayoutFlow, 1, {{105, 55}, {1000, 1000}, {170, 55}, {235, 55}}, 40},
       {CGUIWindow::kLayoutCentre, -1, {{170, 55}, {170, 80}, {170, 105}, {170, 130}}, 115},
@@ -61,6 +64,7 @@ TEST_F(GUIWindowLayoutTest, EachModePlacesTheVisibleChildren) {
       child->SetPos(1000, 1000);
     }
     if (c.hidden >= 0) children[static_cast<size_t>(c.hidden)]->visible = false;
+    window.SetMargins(0, 0, c.marginRight, 0);
     window.SetLayoutMode(c.mode, 255);
     window.LayoutChildren();
     EXPECT_EQ(Positions(), c.expected) << int(c.mode);

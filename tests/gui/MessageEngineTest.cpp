@@ -270,6 +270,18 @@ TEST(MessagePlace, ALineClearsTheWindowsAlongItsRowThenAwayFromItsEdge) {
   EXPECT_FALSE(PlaceClearOfWindows({}, GUIRect{-100, 544, 1000, 44}, 2, 800, 600)) << "wider than the screen";
 }
 
+// A window made after the message, even one over its letters, stays behind them.
+TEST_F(MessageEngineTest, TheLettersAreInFrontOfEveryWindow) {
+  CMessageEngine* engine = Show("H", 0, 0, 5.0f);
+  auto* cover = new CGUIWindow(0, 0, kWidth, kHeight, "cover");
+  cover->SetTitleBar(false);
+  cover->SetBackColor(0xFF0000FF);
+  cover->visible = true;
+  gui->AddWindow(cover);
+  const int top = static_cast<int>(engine->letters[0].y), left = static_cast<int>(engine->letters[0].x);
+  EXPECT_GT(BrightestRed(RenderGUI(0xFF000000), {left, top, 20, 30}), 0xF0u);
+}
+
 TEST_F(MessageEngineTest, AShownWindowMovesTheLettersAlongTheirRowAndAHiddenOneDoesNot) {
   auto* window = new CGUIWindow(0, 400, 300, 80, "beside");
   gui->AddWindow(window);
