@@ -9,6 +9,7 @@
 
 #include "frontend/AnsiText.h"
 #include "frontend/Localization.h"
+#include "frontend/NetworkLine.h"
 #include "platform/FalseWarning.h"
 #include "platform/d3d8/DeviceHelpers.h"
 
@@ -48,7 +49,7 @@ void FreeSessionList(NetworkSession* session) {
 }  // namespace
 
 bool IsChat(const NetworkMessage& message) {
-  return message.kind == NetworkMessage::Kind::kLine && (message.text.empty() || message.text[0] != '#');
+  return message.kind == NetworkMessage::Kind::kLine && !IsCommand(message.text);
 }
 
 HRESULT DirectPlayMessageHandler(void* context, DWORD messageId, void* message) {
@@ -162,7 +163,8 @@ DPN_APPLICATION_DESC CNetworkPeer::Description() const {
 HRESULT CNetworkPeer::HostSession(const char* name, DWORD maxPlayers) {
   std::u16string sessionName = AnsiToWide(name ? name : "", kMaxSessionNameChars);
   DPN_APPLICATION_DESC description = Description();
-  description.dwFlags = DPNSESSION_MIGRATE_HOST;
+  // A joiner takes the seat by saying "#JOINED" (SeatJoiner), not by its hello.
+  description.dwFlags = DPNSESSION_MIGRATE_HOST | DPNSESSION_HOSTSEATS;
   description.dwMaxPlayers = maxPlayers;
   description.pwszSessionName = sessionName.data();
   // Without a peer (its start failed) every session verb fails with its own message.
@@ -309,6 +311,11 @@ void CNetworkPeer::KeepMessages(std::deque<NetworkMessage> messages) {
   while (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
 }
 
+bool CNetworkPeer::LeavingWaits() {
+  return std::any_of(m_commands.begin(), m_commands.end(),
+                     [](const NetworkMessage& m) { return m.kind == NetworkMessage::Kind::kPlayerLeft; });
+}
+
 bool CNetworkPeer::TakeOverflow() {
   std::lock_guard<std::mutex> lock(m_queueLock);
   return std::exchange(m_overflow, false);
@@ -318,18 +325,6 @@ void CNetworkPeer::ClearQueue() {
   std::lock_guard<std::mutex> lock(m_queueLock);
   m_chat.clear();
   m_commands.clear();
-  m_overflow = false;
-}
-
-// In a session of two every line waiting is the dropped player's.
-void CNetworkPeer::DropPlayer(DPNID player) {
-  m_droppedPlayer = player;
-  DPNID remote = player;
-  m_remotePlayer.compare_exchange_strong(remote, 0);
-  if (m_peer) m_peer->DestroyPeer(player, nullptr, 0, 0);
-  std::lock_guard<std::mutex> lock(m_queueLock);
-  m_chat.clear();
-  std::erase_if(m_commands, [](const NetworkMessage& m) { return m.kind == NetworkMessage::Kind::kLine; });
   m_overflow = false;
 }
 
@@ -405,8 +400,6 @@ void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
 }
 
 void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
-  // Sent before the link closed, after the host dropped the player.
-  if (message.dpnidSender == m_droppedPlayer) return;
   std::u16string text;
   for (DWORD at = 0; at + 1 < message.dwReceiveDataSize; at += 2) {
     char16_t unit;
@@ -416,7 +409,27 @@ void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
   }
   std::string line = WideToAnsi(text.data(), text.size());
   if (line.size() > kMaxLineChars) line.resize(kMaxLineChars);
+  if (message.dpnidSender != m_remotePlayer && !SeatJoiner(message.dpnidSender, line)) return;
   QueueLine(line.c_str());
+}
+
+// Lines from another than the player are a guest's of this host. It comes in by saying
+// "#JOINED", once nobody holds the seat and the last one's leaving has reached the game: a
+// program that joins and leaves over and over adds one leaving at most while the game is away.
+bool CNetworkPeer::SeatJoiner(DPNID guest, const std::string& line) {
+  if (!m_hosting || !IsCommand(line) || !IsWord(SplitCommand(line), "JOINED")) return false;
+  bool seatFree;
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    seatFree = m_remotePlayer == 0 && !LeavingWaits();
+  }
+  if (seatFree && SUCCEEDED(m_peer->SeatGuest(guest))) {
+    m_remotePlayer = guest;
+    return true;
+  }
+  // Too late: it hears at once that there is no game for it.
+  m_peer->DestroyPeer(guest, nullptr, 0, 0);
+  return false;
 }
 
 HRESULT CNetworkPeer::Reset() {
@@ -426,7 +439,6 @@ HRESULT CNetworkPeer::Reset() {
   m_hosting = false;
   m_localPlayer = 0;
   m_remotePlayer = 0;
-  m_droppedPlayer = 0;
   ClearQueue();
   if (!m_peer || FAILED(m_peer->Initialize(this, DirectPlayMessageHandler, 0))) return E_FAIL;
   return S_OK;

@@ -136,15 +136,16 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
     t.board->SetWhiteTurn(whiteToMove);
     t.status->whiteTime = t.status->blackTime = 0.0f;
     t.Frames(65);
-    const std::vector<std::string> lines = LinesWithin(remote, std::chrono::milliseconds(500));
     float& mover = whiteToMove ? t.status->whiteTime : t.status->blackTime;
     EXPECT_EQ(whiteToMove ? t.status->blackTime : t.status->whiteTime, 0.0f);
     if (whiteToMove != hosting) {
       EXPECT_EQ(mover, 0.0f) << "the other machine's clock";
-      EXPECT_TRUE(lines.empty());
+      EXPECT_TRUE(LinesWithin(remote, std::chrono::milliseconds(500)).empty());
       continue;
     }
     EXPECT_NEAR(mover, 3.25f, 0.01f);
+    std::vector<std::string> lines = WaitForLines(remote, 3);
+    for (const std::string& more : LinesWithin(remote, std::chrono::milliseconds(200))) lines.push_back(more);
     ASSERT_EQ(lines.size(), 3u) << "one a whole second";
     const std::string prefix = whiteToMove ? "#WHITETIME " : "#DARKTIME ";
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -70,7 +70,7 @@ int RunJoiner(int pipeEnd) {
   if (port == 0) return 9;
   CNetworkPeer peer;
   if (FAILED(peer.Init(kQuenmarApplication))) return 10;
-  if (FAILED(peer.EnumerateSessions("127.0.0.1", port)) || !peer.GetSession(0)) return 11;
+  if (!FindSession(peer, port)) return 11;
   if (FAILED(peer.ConnectToSession(0))) return 12;
   if (FAILED(peer.SendText("#JOINED %s", "child"))) return 13;
   if (!SendAll(peer, "#c")) return 14;
