@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/socket.h>
 
 #include "platform/FalseWarning.h"
 #include "platform/dplay8/DPlay8.h"
@@ -711,3 +715,52 @@ TEST(DPlay8Peer, OnlyAnAddressThatKeepsMisbehavingIsTurnedAway) {
   EXPECT_TRUE(host.destroyed.empty());
 }
 
+// A connection begun from there, not waited for: the system keeps asking while the host's
+// queue of connections is full.
+net::Socket BeginConnection(const char* local, DWORD port) {
+  sockaddr_in target, from;
+  EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  EXPECT_TRUE(net::Resolve(local, 0, &from));
+  net::Socket s(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (bind(s.Fd(), reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0)
+    connect(s.Fd(), reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  return s;
+}
+
+// Connections from two hundred and fifty addresses, thousands a second, take every waiting
+// place of the host again and again: a joiner whose hello is there when the host takes its
+// connection in keeps its place and is answered.
+TEST(DPlay8Peer, AJoinerAmongAFloodOfConnectionsIsAnswered) {
+  TestPeer host;
+  const DWORD port = host.Host();
+  std::atomic<bool> stop{false};
+  std::atomic<int> made{0};
+  std::thread flood([&] {
+    std::deque<net::Socket> open;
+    for (int i = 0; !stop; ++i) {
+      const std::string from = "127.0.2." + std::to_string(1 + i % 250);
+      open.push_back(BeginConnection(from.c_str(), port));
+      if (open.size() > 500) open.pop_front();
+      ++made;
+      if (i % 8 == 7) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const auto until = net::Clock::now() + kPatience;
+  while (made < 1000 && net::Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  constexpr int kTries = 20;
+  int welcomed = 0;
+  for (int i = 0; i < kTries; ++i) {
+    net::Socket joiner;
+    const std::string from = "127.0.3." + std::to_string(i + 1);
+    // Answered, whether the seat is still free or not.
+    const HRESULT answer = SayHelloFrom(from.c_str(), port, &joiner);
+    if (answer == S_OK || answer == DPNERR_SESSIONFULL) ++welcomed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  stop = true;
+  flood.join();
+
+  // A joiner's thread that the machine puts aside between its connection and its hello may lose
+  // its place; the host itself loses none.
+  EXPECT_GE(welcomed, kTries - 1);
+}

@@ -595,8 +595,15 @@ CPeerLink* CDirectPlay8Peer::LongestWaiting(CPeerLink::State state) const {
 
 // With every place taken, as four addresses can take them, the connection that has waited
 // longest makes room: a joiner says hello within a round trip, a stranger waits out its time.
-// A guest goes only when no place waits for a hello.
+// What has arrived is read first, so that connections taken in one burst do not push out a
+// joiner whose hello is there; a guest goes only when no place waits for a hello.
 bool CDirectPlay8Peer::MakeWaitingPlace() {
+  if (CountWaiting() < kMaxWaitingStrangers) return true;
+  for (const auto& link : m_links) {
+    if (!link->IsOpen() || link->GetState() != CPeerLink::State::kAwaitingHello) continue;
+    link->Receive();
+    Greet(*link);
+  }
   if (CountWaiting() < kMaxWaitingStrangers) return true;
   CPeerLink* longest = LongestWaiting(CPeerLink::State::kAwaitingHello);
   if (!longest) longest = LongestWaiting(CPeerLink::State::kGuest);
