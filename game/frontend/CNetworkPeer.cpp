@@ -274,12 +274,29 @@ HRESULT CNetworkPeer::SendText(const char* format, ...) {
 
 void CNetworkPeer::QueueLine(const char* text) { Queue({NetworkMessage::Kind::kLine, text}); }
 
+std::deque<NetworkMessage>& CNetworkPeer::QueueFor(const NetworkMessage& message) {
+  if (IsChat(message)) return m_chat;
+  if (message.kind == NetworkMessage::Kind::kLine) {
+    const CommandLine command = SplitCommand(message.text);
+    if (IsWord(command, "WHITETIME")) return m_clocks[0];
+    if (IsWord(command, "DARKTIME")) return m_clocks[1];
+  }
+  return m_commands;
+}
+
 void CNetworkPeer::Queue(NetworkMessage message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
   message.order = ++m_arrived;
-  if (IsChat(message)) {
+  std::deque<NetworkMessage>& into = QueueFor(message);
+  if (&into == &m_chat) {
     m_chat.push_back(std::move(message));
     if (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
+    return;
+  }
+  // An honest opponent's clock comes every second it thinks, however long the game is away.
+  if (&into != &m_commands) {
+    into.clear();
+    into.push_back(std::move(message));
     return;
   }
   // A leaving always waits: only a player who came can leave.
@@ -292,21 +309,21 @@ void CNetworkPeer::Queue(NetworkMessage message) {
 
 bool CNetworkPeer::TakeMessage(NetworkMessage* message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  const bool chatFirst =
-      !m_chat.empty() && (m_commands.empty() || m_chat.front().order < m_commands.front().order);
-  std::deque<NetworkMessage>& from = chatFirst ? m_chat : m_commands;
-  if (from.empty()) return false;
-  *message = std::move(from.front());
-  from.pop_front();
+  std::deque<NetworkMessage>* from = nullptr;
+  for (std::deque<NetworkMessage>* queue : {&m_chat, &m_commands, &m_clocks[0], &m_clocks[1]})
+    if (!queue->empty() && (!from || queue->front().order < from->front().order)) from = queue;
+  if (!from) return false;
+  *message = std::move(from->front());
+  from->pop_front();
   return true;
 }
 
 void CNetworkPeer::KeepMessages(std::deque<NetworkMessage> messages) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  // What came in meanwhile stays behind what was kept.
+  // What came in meanwhile stays behind what was kept; a clock that came is newer than a kept one.
   for (auto kept = messages.rbegin(); kept != messages.rend(); ++kept) {
-    std::deque<NetworkMessage>& into = IsChat(*kept) ? m_chat : m_commands;
-    into.push_front(std::move(*kept));
+    std::deque<NetworkMessage>& into = QueueFor(*kept);
+    if (&into == &m_commands || &into == &m_chat || into.empty()) into.push_front(std::move(*kept));
   }
   while (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
 }
@@ -325,6 +342,7 @@ void CNetworkPeer::ClearQueue() {
   std::lock_guard<std::mutex> lock(m_queueLock);
   m_chat.clear();
   m_commands.clear();
+  for (std::deque<NetworkMessage>& clock : m_clocks) clock.clear();
   m_overflow = false;
 }
 

@@ -43,8 +43,8 @@ class CNetworkPeer {
   static constexpr size_t kListedSessions = 256;
   // Chat lines waiting; the chat window shows no more than its history keeps, so older ones go.
   static constexpr size_t kWaitingChatLines = 200;
-  // Other messages waiting: a game sends a line a second and a move a turn, so this many that
-  // the game could not take yet is a flood.
+  // Other messages waiting besides the clocks, of which only the latest of each side waits: a
+  // game sends a move a turn, so this many that the game could not take yet is a flood.
   static constexpr size_t kWaitingCommands = 1024;
 
   CNetworkPeer();
@@ -103,15 +103,19 @@ class CNetworkPeer {
   bool SeatJoiner(DPNID guest, const std::string& line);
   void OnDestroyPlayer(DPNID player);
   void Queue(NetworkMessage message);
+  // Where the message waits; under the queue lock.
+  std::deque<NetworkMessage>& QueueFor(const NetworkMessage& message);
   bool LeavingWaits();  // under the queue lock
   void ClearQueue();
 
   mutable std::mutex m_errorLock;
   char m_lastError[256];
   std::mutex m_queueLock;
-  // Chat and the rest wait apart, so that the oldest chat can go at once; order merges them.
+  // Chat, the clocks and the rest wait apart, so that the oldest chat can go at once and a clock
+  // replaces the one of its side; order merges them. Each clock queue holds one line at most.
   std::deque<NetworkMessage> m_chat;
   std::deque<NetworkMessage> m_commands;
+  std::deque<NetworkMessage> m_clocks[2];  // White's, Black's
   uint64_t m_arrived = 0;
   bool m_overflow = false;
   GUID m_application{};

@@ -135,17 +135,23 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
     SCOPED_TRACE(whiteToMove ? "White to move" : "Black to move");
     t.board->SetWhiteTurn(whiteToMove);
     t.status->whiteTime = t.status->blackTime = 0.0f;
-    t.Frames(65);
     float& mover = whiteToMove ? t.status->whiteTime : t.status->blackTime;
+    // Each line is taken as it comes: a clock that waits is replaced by the next.
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < 65; ++frame) {
+      const float before = std::floor(mover);
+      t.Frame();
+      if (std::floor(mover) != before)
+        for (const std::string& line : WaitForLines(remote, 1)) lines.push_back(line);
+    }
     EXPECT_EQ(whiteToMove ? t.status->blackTime : t.status->whiteTime, 0.0f);
+    for (const std::string& more : LinesWithin(remote, std::chrono::milliseconds(300))) lines.push_back(more);
     if (whiteToMove != hosting) {
       EXPECT_EQ(mover, 0.0f) << "the other machine's clock";
-      EXPECT_TRUE(LinesWithin(remote, std::chrono::milliseconds(500)).empty());
+      EXPECT_TRUE(lines.empty());
       continue;
     }
     EXPECT_NEAR(mover, 3.25f, 0.01f);
-    std::vector<std::string> lines = WaitForLines(remote, 3);
-    for (const std::string& more : LinesWithin(remote, std::chrono::milliseconds(200))) lines.push_back(more);
     ASSERT_EQ(lines.size(), 3u) << "one a whole second";
     const std::string prefix = whiteToMove ? "#WHITETIME " : "#DARKTIME ";
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -864,31 +864,50 @@ TEST_F(NetworkGameTest, AJoinedSentInTimeIsAcceptedHoweverLateTheFrameThatTakesI
   EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
 }
 
-// Refused lines reach the console once a session, cut and without their line breaks, and their
-// number when the session ends; fifty thousand of them hold neither the console nor memory.
+// An honest opponent thinks for twenty minutes while this window is in the background: its
+// clock line comes each second and only the latest waits, so the game goes on with it.
+TEST_F(NetworkGameTest, TwelveHundredClockLinesWhileNoFramesRunLeaveTheGameOnWithTheLatest) {
+  HostAndStart();
+  PlayLocal("e4");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#e2e4");
+  for (int second = 1; second <= 1200; ++second) ASSERT_EQ(remote.SendText("#DARKTIME %d.000", second), S_OK);
+  ASSERT_TRUE(PollUntil([&] { return Waits("#DARKTIME 1200.000"); }));
+  PlayRemote("e7e5");
+  EXPECT_FALSE(Shown("CTarvaneErrorMessage"));
+  EXPECT_EQ(Status()->blackTime, 1200.0f);
+  PlayLocal("Nf3");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#g1f3");
+}
+
+// Refused lines reach the console once a session, cut and without their line breaks; fifty
+// thousand of them hold neither the console nor memory, and end no game, since only the latest
+// clock of each side waits.
 TEST_F(NetworkGameTest, FiftyThousandRefusedClockLinesLeaveTheConsoleAndMemoryBounded) {
   HostAndStart();
   const std::string refused = "#DARKTIME nan" + std::string(490, '\n');
   const size_t linesBefore = ConsoleLines().size();
   for (int i = 0; i < 100; ++i) Send(refused);
-  Frames(20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitUntil([&] { return ConsoleLines().size() > linesBefore; }, 10.0));
   Frames(20);
   EXPECT_EQ(ConsoleLines().size(), linesBefore + 1);
   EXPECT_EQ(ConsoleLines()[1], "A clock line from the network was refused: \"nan\"; more of them are counted");
   EXPECT_FALSE(Shown("CTarvaneErrorMessage")) << "refused clocks end no game";
 
   const size_t heapBefore = HeapInUse();
-  for (int i = 0; i < 50000; ++i) remote.SendText("%s", refused.c_str());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (int i = 0; i < 50000; ++i) {
+    remote.SendText("%s", refused.c_str());
+    if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Send("all sent");
+  // All of it here, unless the remote's own peer gave the link up, this side taking it slower
+  // than it was sent.
+  ASSERT_TRUE(PollUntil([&] { return Waits("all sent") || !game->GetNetworkPeer().GetRemotePlayer(); }, 60.0));
   Frames(40);
   // The frames' own allocations come and go by some tens of megabytes; the flood is 50 MB and
   // would be kept many times over.
   EXPECT_LT(HeapInUse(), heapBefore + 64 * 1024 * 1024);
-  // So many lines faster than the game takes them are no game's: the session ends.
-  EXPECT_TRUE(BoxShows("Session terminated. Connection lost."));
+  EXPECT_FALSE(Logged("sends more than the game takes")) << "clock lines are no flood";
   EXPECT_LE(ConsoleLines().size(), linesBefore + 3);
-  EXPECT_TRUE(Logged("more clock lines from the network were refused in this session"));
 }
 
 // A move the host sent just before it left is played, whether the figures were at rest or still
