@@ -37,6 +37,13 @@ constexpr ResultMeaning kResultMeanings[] = {
     {DPNERR_HOSTREJECTEDCONNECTION, Translatable("The session is full or busy.")},
 };
 
+// An answer may claim anything; a session is joined at the port its host names.
+bool NamesPort(IDirectPlay8Address* address) {
+  DWORD port = 0, size = sizeof port, type = 0;
+  return SUCCEEDED(address->GetComponentByName(DPNA_KEY_PORT, &port, &size, &type)) &&
+         type == DPNA_DATATYPE_DWORD && port != 0;
+}
+
 void FreeSessionList(NetworkSession* session) {
   while (session) {
     NetworkSession* next = session->next;
@@ -398,8 +405,8 @@ void CNetworkPeer::OnDestroyPlayer(DPNID player) {
 
 void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
   const DPN_APPLICATION_DESC& found = *response.pApplicationDescription;
+  if (found.dwCurrentPlayers >= found.dwMaxPlayers || !NamesPort(response.pAddressSender)) return;
   std::lock_guard<std::mutex> lock(m_sessionLock);
-  if (found.dwCurrentPlayers == found.dwMaxPlayers) return;
   size_t listed = 0;
   for (NetworkSession* s = m_sessions; s; s = s->next, ++listed)
     if (s->description.guidInstance == found.guidInstance) return;

@@ -3,7 +3,9 @@
 // picks, and the lines a peer receives within a while.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -128,3 +130,42 @@ inline bool HungUp(const net::Socket& link, std::chrono::seconds patience) {
   return !net::ReceiveBefore(link, &byte, 1, net::Clock::now() + patience);
 }
 
+// A machine of its own making on a port of 127.0.0.1: it answers each search with what `answers`
+// makes of the search's token, a few datagrams at a time as a flood of them would come.
+class ForgedHost {
+ public:
+  using Answers = std::function<std::vector<wire::EnumResponse>(uint64_t token)>;
+  ForgedHost(int port, Answers answers) {
+    sockaddr_in local;
+    EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &local));
+    m_socket = net::OpenUdp(local);
+    EXPECT_TRUE(m_socket.Valid());
+    m_thread = std::thread([this, answers] { Run(answers); });
+  }
+  ~ForgedHost() {
+    m_stop = true;
+    m_thread.join();
+  }
+
+ private:
+  void Run(const Answers& answers) {
+    std::vector<BYTE> datagram;
+    sockaddr_in from;
+    wire::EnumRequest request;
+    while (!m_stop) {
+      if (!net::ReceiveDatagram(m_socket, datagram, &from) || !wire::Decode(datagram.data(), datagram.size(), &request)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      int sent = 0;
+      for (const wire::EnumResponse& answer : answers(request.token)) {
+        net::SendDatagram(m_socket, wire::Encode(answer), from);
+        if (++sent % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+
+  net::Socket m_socket;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};

@@ -977,31 +977,17 @@ TEST_F(NetworkGameTest, OnceAChatLineIsSentTheMenuKeyOpensTheMenu) {
 // A machine that answers a search with twenty thousand sessions: the join window lists a few
 // hundred of them.
 TEST_F(NetworkGameTest, AHostAnsweringWithTwentyThousandSessionsIsListedWithAFewHundred) {
-  sockaddr_in local;
-  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &local));
-  net::Socket answering = net::OpenUdp(local);
-  ASSERT_TRUE(answering.Valid());
-  std::thread host([&] {
-    std::vector<BYTE> datagram;
-    sockaddr_in from;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!net::ReceiveDatagram(answering, datagram, &from))
-      if (std::chrono::steady_clock::now() > until) return;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    wire::EnumRequest request;
-    if (!wire::Decode(datagram.data(), datagram.size(), &request)) return;
+  ForgedHost host(port, [&](uint64_t token) {
+    std::vector<wire::EnumResponse> answers;
     for (uint32_t i = 0; i < 20000; ++i) {
       const GUID instance = {i, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-      const wire::EnumResponse answer{kQuenmarApplication, instance, request.token, 0, 2, 1,
-                                      static_cast<uint16_t>(port), u"flood/Desert"};
-      net::SendDatagram(answering, wire::Encode(answer), from);
-      if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      answers.push_back({kQuenmarApplication, instance, token, 0, 2, 1, static_cast<uint16_t>(port), u"flood/Desert"});
     }
+    return answers;
   });
   OpenJoinWindow();
   TypeInto(JoinWindow()->hostField, "127.0.0.1:" + std::to_string(port));
   ClickOn(JoinWindow()->refreshButton);
-  host.join();
   const size_t listed = JoinWindow()->sessions->children.size();
   EXPECT_GT(listed, 0u);
   EXPECT_LE(listed, CNetworkPeer::kListedSessions);

@@ -250,6 +250,33 @@ TEST_F(NetworkPeerTest, WithoutAPeerEverySessionVerbFailsWithItsMessage) {
   EXPECT_EQ(idle.Reset(), E_FAIL);
 }
 
+// An answer to a search may claim anything: only a session with a free place and a port to join
+// at is listed.
+TEST_F(NetworkPeerTest, OnlySessionsWithAFreePlaceAndAPortAreListed) {
+  const int port = 20000 + static_cast<int>(std::random_device()() % 30000);
+  const struct {
+    DWORD current, max;
+    uint16_t port;
+    const char16_t* name;
+  } answers[] = {{9, 2, static_cast<uint16_t>(port), u"nine of two"},
+                 {1, 2, 0, u"no port"},
+                 {2, 2, static_cast<uint16_t>(port), u"full"},
+                 {1, 2, static_cast<uint16_t>(port), u"free"}};
+  ForgedHost host(port, [&](uint64_t token) {
+    std::vector<wire::EnumResponse> sent;
+    for (uint32_t i = 0; i < std::size(answers); ++i) {
+      const GUID instance = {i, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+      sent.push_back({kQuenmarApplication, instance, token, DPNSESSION_MIGRATE_HOST, answers[i].max,
+                      answers[i].current, answers[i].port, answers[i].name});
+    }
+    return sent;
+  });
+  Player searcher;
+  ASSERT_TRUE(FindSession(searcher.peer, port));
+  ASSERT_EQ(searcher.SessionCount(), 1);
+  EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "free"));
+}
+
 // Until a joiner says "#JOINED" nothing it says waits for the game, and a program that joins,
 // says "#JOINED" and leaves over and over while the game takes no line leaves one joining and one
 // leaving waiting, however often it comes.
