@@ -879,6 +879,22 @@ TEST_F(NetworkGameTest, TwelveHundredClockLinesWhileNoFramesRunLeaveTheGameOnWit
   EXPECT_EQ(RemoteLineBesidesClocks(), "#g1f3");
 }
 
+// The in-game menu stops no clock of a network game: the other machine's game goes on. The
+// player's own clock runs and is sent while the menu is open, and so the other machine's shows it.
+TEST_F(NetworkGameTest, ThePlayersClockRunsAndIsSentWhileTheMenuIsOpen) {
+  HostAndStart();
+  ReleaseEscape();
+  Frame();
+  ASSERT_TRUE(Shown("GameMenu"));
+  ASSERT_TRUE(scene->IsPaused());
+  const float opened = Status()->whiteTime;
+  std::string clock;
+  ASSERT_TRUE(WaitUntil([&] { return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0 &&
+                                     std::stof(clock.substr(11)) >= opened + 1.0f; }, 20.0));
+  EXPECT_GE(Status()->whiteTime, opened + 1.0f);
+  ClickOn("GameMenu", "Continue");
+}
+
 // Refused lines reach the console once a session, cut and without their line breaks; fifty
 // thousand of them hold neither the console nor memory, and end no game, since only the latest
 // clock of each side waits.
