@@ -187,6 +187,8 @@ void CTarvaneGame::StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, in
 }
 
 bool CTarvaneGame::OnMove(qorScene* scene, const std::string& move) {
+  // The host may move before this machine's board is made and set up: the move waits for it.
+  if (StartPending(scene)) return false;
   CChessBoard* board = scene->GetLevel() ? FindLevelBoard(scene) : nullptr;
   if (!board || board->GetGameMode() != kModeNetwork) return true;
   if (!board->IsIdle(scene)) return false;

@@ -895,6 +895,21 @@ TEST_F(NetworkGameTest, ThePlayersClockRunsAndIsSentWhileTheMenuIsOpen) {
   ClickOn("GameMenu", "Continue");
 }
 
+// The host moves while this machine still builds its arena: the move waits for the board and is
+// played once it stands.
+TEST_F(NetworkGameTest, AHostsMoveSentBeforeTheJoinersBoardExistsIsPlayedOnceItDoes) {
+  JoinTheRemotesSession();
+  Send("#OPPONENT bob");
+  Send("#e2e4");
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  ASSERT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 10.0));
+  Rest();
+  EXPECT_NE(LevelBoard()->GetFigureOnSquare("e4"), nullptr);
+  EXPECT_FALSE(LevelBoard()->IsWhiteTurn());
+  PlayLocal("e5");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#e7e5");
+}
+
 // Refused lines reach the console once a session, cut and without their line breaks; fifty
 // thousand of them hold neither the console nor memory, and end no game, since only the latest
 // clock of each side waits.
