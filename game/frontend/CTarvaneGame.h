@@ -94,7 +94,7 @@ class CTarvaneGame : public CGameplay {
   void ForgetSession(qorScene* scene);
   // False when the message must wait for a later frame.
   bool HandleNetworkMessage(qorScene* scene, const NetworkMessage& message);
-  // False, the line waiting, once this frame has shown its share of chat.
+  // False, the line waiting, once this frame has shown its share of chat or while a game starts.
   bool ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame);
   void OnPlayerLeft(qorScene* scene);
   void OnJoined(qorScene* scene);

@@ -107,7 +107,8 @@ void CTarvaneGame::ForgetSession(qorScene* scene) {
 }
 
 bool CTarvaneGame::ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame) {
-  if (shownThisFrame == kChatLinesPerFrame) return false;
+  // The start clears the chat: a line that comes while the arena is made waits for the game.
+  if (shownThisFrame == kChatLinesPerFrame || StartPending(scene)) return false;
   ++shownThisFrame;
   if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.c_str(), kReceivedChat);
   return true;

@@ -895,17 +895,20 @@ TEST_F(NetworkGameTest, ThePlayersClockRunsAndIsSentWhileTheMenuIsOpen) {
   ClickOn("GameMenu", "Continue");
 }
 
-// The host moves while this machine still builds its arena: the move waits for the board and is
-// played once it stands.
-TEST_F(NetworkGameTest, AHostsMoveSentBeforeTheJoinersBoardExistsIsPlayedOnceItDoes) {
+// The host moves and chats while this machine still builds its arena: the move waits for the
+// board and is played once it stands, the line is shown in the game's chat.
+TEST_F(NetworkGameTest, AHostsMoveAndChatSentBeforeTheJoinersBoardExistsArePlayedAndShownOnceItDoes) {
   JoinTheRemotesSession();
   Send("#OPPONENT bob");
   Send("#e2e4");
+  Send("good luck");
   ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
   ASSERT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 10.0));
   Rest();
   EXPECT_NE(LevelBoard()->GetFigureOnSquare("e4"), nullptr);
   EXPECT_FALSE(LevelBoard()->IsWhiteTurn());
+  ASSERT_EQ(Chat()->GetLineCount(), 1u);
+  EXPECT_EQ(dynamic_cast<CGUILabel*>(Chat()->history->children[0])->text, "good luck");
   PlayLocal("e5");
   EXPECT_EQ(RemoteLineBesidesClocks(), "#e7e5");
 }
