@@ -89,13 +89,12 @@ class CTarvaneGame : public CGameplay {
   float PullInTarget(qorScene* scene, const Vec3& centre, const Vec3& eye, float length) const;
   void UpdateIdleTime(qorScene* scene, bool moved);
   void UpdateDistanceTarget(qorScene* scene);
-  void WatchNewcomer(qorScene* scene);
   void OnOverflow(qorScene* scene);
   // The session is over: the peer starts afresh and what was refused in it is told.
   void ForgetSession(qorScene* scene);
   // False when the message must wait for a later frame.
   bool HandleNetworkMessage(qorScene* scene, const NetworkMessage& message);
-  // False, the line waiting, once this frame has shown its share of chat.
+  // False, the line waiting, once this frame has shown its share of chat or while a game starts.
   bool ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame);
   void OnPlayerLeft(qorScene* scene);
   void OnJoined(qorScene* scene);
@@ -121,8 +120,6 @@ class CTarvaneGame : public CGameplay {
   bool m_hostsNetworkGame = false;
   uint32_t m_sessionsEnded = 0;  // by EndSession
   RefusedLines m_refused;
-  DPNID m_newcomer = 0;  // the player in the seat while the host waits for "#JOINED"
-  long m_newcomerSince = 0;
   Vec3 m_eye;
 };
 
