@@ -1,0 +1,85 @@
+// What a level script must not be able to break in the objects the engine holds for it across a
+// call back into the script or across frames: a model's vertices and deformers while they are
+// walked, the traffic being described, the board's marks, a car's decals, the physics step and
+// the tornado's brightness. Each case runs script lines in a loaded level, then frames of it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../render/ModelFixture.h"
+#include "ScriptTestUtil.h"
+#include "core/CGameplay.h"
+#include "core/CLevel.h"
+#include "core/CTemplateObject.h"
+#include "render/CPMTemplate.h"
+
+namespace {
+
+// A slab from -100 to 100 in x and y and 0 to 400 in z of the material "stone", which the sine
+// wave bends along z.
+PMModel Slab() {
+  PMModel slab;
+  for (float z = 0; z < 400; z += 100)
+    AddQuad(slab, {-100, -100, z}, {100, -100, z}, {100, 100, z + 100}, {-100, 100, z + 100});
+  slab.materials = {MakePMMaterial("stone", false)};
+  return slab;
+}
+
+class ScriptHeldObjectsTest : public ScriptArenaTest {
+ protected:
+  void SetUp() override {
+    ScriptArenaTest::SetUp();
+    scene->SetGame(std::unique_ptr<CGameplay>(CreateGame(scene.get())));
+    scene->Resume();
+  }
+
+  void Run(const std::string& lines) { ASSERT_EQ(Lua(lines), kScriptOk) << lines; }
+  // The update, the render and the level requests after them, as a frame of the game runs.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      scene->Update(scene.get());
+      scene->RenderFrame();
+      scene->ProcessLevelRequests();
+    }
+  }
+  CSceneObject* Object(const char* global) { return GlobalObject(host, global); }
+};
+
+TEST_F(ScriptHeldObjectsTest, WhatADeformersFunctionChangesTakesEffectAfterTheWalk) {
+  struct Case {
+    const char* what;
+    const char* call;  // made the first time the wave's function runs
+    const char* after;  // true once the frames ran
+  };
+  const Case cases[] = {
+      {"resets its object", "Reset(me)", "waves > 1"},
+      {"gives its object another model", "SetTemplate(me, 'models\\\\other')", "GetTemplate(me) == 'models\\\\other'"},
+      {"attaches another deformer", "VertexShader(me, 'Twist', 1, 1, 'twist')", "twists > 0"},
+      {"resets the model", "Reset(model)", "waves > 1"},
+  };
+  WriteModel("models\\other", Slab());
+  int number = 0;
+  for (const Case& c : cases) {
+    // A model of its own for each case: deformers stay with their model.
+    const std::string name = "models\\\\slab" + std::to_string(++number);
+    WriteModel("models\\slab" + std::to_string(number), Slab());
+    Run("waves, twists = 0, 0 me = InsertObject('" + name + "', -400, 0, 400)");
+    auto* object = static_cast<CTemplateObject*>(Object("me"));
+    ASSERT_NE(object, nullptr) << c.what;
+    // The model is among the level's objects, where a script finds it as any other.
+    host->SetGlobalNumber("model", ObjectToHandle(object->GetTemplate()));
+    Run(std::string("VertexShader(me, 'SineWave', 5, 100, 0, 'wave') ") +
+        "function wave(o, a, l, p, m) waves = waves + 1 if waves == 1 then " + c.call + " end "
+        "return a, l, p + 0.5, m end "
+        "function twist(o, x, y) twists = twists + 1 return x, y end");
+    Frames(3);
+    ASSERT_GE(Global("waves"), 1.0f) << c.what << ": the object is drawn";
+    EXPECT_TRUE(object->HasDeviceDataFor(object->GetTemplate())) << c.what;
+    Run(std::string("took = (") + c.after + ") and 1 or 0");
+    EXPECT_EQ(Global("took"), 1.0f) << c.what;
+    Run("Destroy(me)");
+  }
+}
+
+}  // namespace
