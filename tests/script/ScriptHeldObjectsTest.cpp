@@ -12,6 +12,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "physics/CTrafficManager.h"
 #include "render/CPMTemplate.h"
 
 namespace {
@@ -44,6 +45,13 @@ class ScriptHeldObjectsTest : public ScriptArenaTest {
     }
   }
   CSceneObject* Object(const char* global) { return GlobalObject(host, global); }
+  std::vector<CTrafficManager*> TrafficManagers() {
+    std::vector<CTrafficManager*> managers;
+    CLevel* level = scene->GetLevel();
+    for (size_t i = 0; i < level->GetObjectCount(); ++i)
+      if (auto* manager = dynamic_cast<CTrafficManager*>(level->GetObjectAt(i))) managers.push_back(manager);
+    return managers;
+  }
 };
 
 TEST_F(ScriptHeldObjectsTest, WhatADeformersFunctionChangesTakesEffectAfterTheWalk) {
@@ -79,6 +87,26 @@ TEST_F(ScriptHeldObjectsTest, WhatADeformersFunctionChangesTakesEffectAfterTheWa
     Run(std::string("took = (") + c.after + ") and 1 or 0");
     EXPECT_EQ(Global("took"), 1.0f) << c.what;
     Run("Destroy(me)");
+  }
+}
+
+TEST_F(ScriptHeldObjectsTest, ATrafficMemberWhoseTextEndsTheDescriptionJoinsNone) {
+  struct Case {
+    const char* what;
+    const char* member;  // the texts' maker ends the description
+  };
+  const Case cases[] = {
+      {"the script's tostring", "tostring = function(v) TrafficEnd() return '1' end TrafficMember(2, 'models\\\\x')"},
+      {"the argument's __tostring",
+       "TrafficMember(setmetatable({}, {__tostring = function() TrafficEnd() return '2' end}), 'models\\\\x')"},
+  };
+  for (const Case& c : cases) {
+    const size_t before = TrafficManagers().size();
+    Run(std::string("local kept = tostring TrafficBegin() ") + c.member + " tostring = kept TrafficMember(3, 'late')");
+    const std::vector<CTrafficManager*> managers = TrafficManagers();
+    ASSERT_EQ(managers.size(), before + 1) << c.what;
+    EXPECT_TRUE(managers.back()->GetMemberKinds().empty()) << c.what;
+    Frames(1);
   }
 }
 
