@@ -14,6 +14,7 @@
 #include "core/CTemplateObject.h"
 #include "physics/CTrafficManager.h"
 #include "render/CPMTemplate.h"
+#include "render/ParticleDefinition.h"
 
 namespace {
 
@@ -108,6 +109,20 @@ TEST_F(ScriptHeldObjectsTest, ATrafficMemberWhoseTextEndsTheDescriptionJoinsNone
     EXPECT_TRUE(managers.back()->GetMemberKinds().empty()) << c.what;
     Frames(1);
   }
+}
+
+TEST_F(ScriptHeldObjectsTest, TheSelectorLeavesAParticleSourceMadeWhereItsMarkWasDestroyed) {
+  ParticleDefinition fountain;
+  WriteFile("ParticleSystems/fountain.psf", EncodeParticleDefinition(fountain));
+  Run("board = CreateChessBoard(0, 0, 0, 100) Destroy(FindObject('FX_OPTIONAL_0'))");
+  Frames(1);
+  // Made at once after the mark went, where the allocator hands its room out again.
+  Run("sources = {} for i = 1, 20 do sources[i] = InsertParticleSource('ParticleSystems\\\\fountain.psf', 1000, 0, 1000) end");
+  Frames(3);
+  Run("moved = 0 for i = 1, 20 do local x, y, z = GetPosition(sources[i]) "
+      "if x ~= 1000 or y ~= 0 or z ~= 1000 then moved = moved + 1 end end");
+  EXPECT_EQ(Global("moved"), 0.0f);
+  EXPECT_NE(Object("board"), nullptr);
 }
 
 }  // namespace

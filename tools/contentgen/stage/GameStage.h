@@ -9,6 +9,7 @@
 
 #include "Image.h"
 #include "core/Vec3.h"
+#include "frontend/board/LiveObject.h"
 #include "platform/ErrorStream.h"
 
 class qorScene;
@@ -55,7 +56,7 @@ class GameStage {
   KeptErrorStream m_errors;  // first made, last restored: outlives the scene's levels
   int m_width, m_height;
   std::unique_ptr<qorScene> m_scene;
-  CChessBoard* m_board = nullptr;  // the level's; found again after every Enter
+  LiveObject<CChessBoard> m_board;  // the level's; found again after every Enter
   Vec3 m_eye, m_target;
 };
 
