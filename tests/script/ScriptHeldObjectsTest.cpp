@@ -12,6 +12,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "models/Taxi.h"
 #include "physics/CTrafficManager.h"
 #include "render/CPMTemplate.h"
 #include "render/ParticleDefinition.h"
@@ -46,6 +47,16 @@ class ScriptHeldObjectsTest : public ScriptArenaTest {
     }
   }
   CSceneObject* Object(const char* global) { return GlobalObject(host, global); }
+  // The generated taxi's files as "models\<name>", a car's model as level scripts make it.
+  void WriteTaxi(const std::string& name) {
+    for (const contentgen::GeneratedFile& file : contentgen::TaxiFiles()) {
+      std::string path = file.path;
+      if (const size_t at = path.find("models\\taxi"); at != std::string::npos) path.replace(at + 7, 4, name);
+      for (char& c : path) c = c == '\\' ? '/' : c;
+      WriteFile(path, file.bytes);
+    }
+    Run("ClassForName('models\\\\" + name + "', 'car')");
+  }
   std::vector<CTrafficManager*> TrafficManagers() {
     std::vector<CTrafficManager*> managers;
     CLevel* level = scene->GetLevel();
@@ -123,6 +134,20 @@ TEST_F(ScriptHeldObjectsTest, TheSelectorLeavesAParticleSourceMadeWhereItsMarkWa
       "if x ~= 1000 or y ~= 0 or z ~= 1000 then moved = moved + 1 end end");
   EXPECT_EQ(Global("moved"), 0.0f);
   EXPECT_NE(Object("board"), nullptr);
+}
+
+TEST_F(ScriptHeldObjectsTest, ACarResetOrGivenAModelAgainKeepsItsDecalMaterials) {
+  WriteTaxi("taxi");
+  WriteTaxi("cab");
+  Run("car = InsertObject('models\\\\taxi', -400, 100, 400) SetTemplate(car, 'models\\\\cab') "
+      "SetTemplate(car, 'models\\\\taxi')");
+  Frames(1);
+  const size_t objects = scene->GetLevel()->GetObjectCount();
+  const size_t materials = scene->GetLevel()->GetNamedObjectCount();
+  Run("for i = 1, 25 do Reset(car) SetTemplate(car, 'models\\\\cab') Reset(car) SetTemplate(car, 'models\\\\taxi') end");
+  Frames(1);
+  EXPECT_EQ(scene->GetLevel()->GetObjectCount(), objects);
+  EXPECT_EQ(scene->GetLevel()->GetNamedObjectCount(), materials);
 }
 
 }  // namespace
