@@ -12,6 +12,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "frontend/board/CTornado.h"
 #include "models/Taxi.h"
 #include "physics/CTrafficManager.h"
 #include "render/CPMTemplate.h"
@@ -148,6 +149,27 @@ TEST_F(ScriptHeldObjectsTest, ACarResetOrGivenAModelAgainKeepsItsDecalMaterials)
   Frames(1);
   EXPECT_EQ(scene->GetLevel()->GetObjectCount(), objects);
   EXPECT_EQ(scene->GetLevel()->GetNamedObjectCount(), materials);
+}
+
+TEST_F(ScriptHeldObjectsTest, TheTornadosBrightnessIsTakenWithinTheGreysItCanReach) {
+  struct Case {
+    const char* clr;
+    uint32_t colour;  // every sprite's
+  };
+  const Case cases[] = {{"2147483647", 0x80FFFFFF}, {"99999999999", 0x80FFFFFF}, {"-2147483648", 0x80000000},
+                        {"-99999999999", 0x80000000}};
+  Run("tornado = CreateTornado()");
+  auto* tornado = dynamic_cast<CTornado*>(Object("tornado"));
+  ASSERT_NE(tornado, nullptr);
+  for (const Case& c : cases) {
+    Run(std::string("SetString(tornado, 'clr', '") + c.clr + "')");
+    Frames(1);
+    scene->ClearSortedTriangles();
+    tornado->Render(scene->GetDevice(), scene.get());
+    const TransparentQueue& queue = scene->GetSortedTriangles();
+    ASSERT_GT(queue.GetCount(), 0u) << c.clr;
+    for (uint32_t i = 0; i < queue.GetCount(); ++i) ASSERT_EQ(queue.GetTriangle(i).colour, c.colour) << c.clr;
+  }
 }
 
 }  // namespace
