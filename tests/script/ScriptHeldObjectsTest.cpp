@@ -4,6 +4,7 @@
 // the tornado's brightness. Each case runs script lines in a loaded level, then frames of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,25 @@ TEST_F(ScriptHeldObjectsTest, ACarResetOrGivenAModelAgainKeepsItsDecalMaterials)
   Frames(1);
   EXPECT_EQ(scene->GetLevel()->GetObjectCount(), objects);
   EXPECT_EQ(scene->GetLevel()->GetNamedObjectCount(), materials);
+}
+
+TEST_F(ScriptHeldObjectsTest, CarsPiledAtOneSpotStepWithinWhatAStepMayCost) {
+  WriteTaxi("taxi");
+  // Settings the physics takes one by one, each at the end of its reach.
+  Run("G_GRAVITY = -9.81 function CarSettings(m, f, s, su, ma, sp, st, wd, wt, wm, wf, wo, snd) "
+      "return f, s, 4, 3e38, sp, st, 1e7, wt, wm, wf, 1e7, snd end "
+      "lone = InsertObject('models\\\\taxi', -3000, 500, -3000) "
+      "for i = 1, 196 do InsertObject('models\\\\taxi', 1500, 0, 1500) end");
+  NewLog();
+  Frames(5);
+  const std::vector<std::string> lines = NewLog();
+  for (const char* bound : {"a pair keeps", "piled at one spot", "for the exact step"})
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [bound](const std::string& line) { return line.find(bound) != std::string::npos; }),
+              1)
+        << bound;
+  Run("x, y, z = GetPosition(lone)");
+  EXPECT_LT(Global("y"), 490.0f) << "the rest of the world goes on moving";
 }
 
 TEST_F(ScriptHeldObjectsTest, TheTornadosBrightnessIsTakenWithinTheGreysItCanReach) {
