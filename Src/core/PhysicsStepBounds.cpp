@@ -1,5 +1,8 @@
 #include "core/PhysicsStepBounds.h"
 
+#include <iterator>
+#include <type_traits>
+
 #include "core/CConsole.h"
 
 namespace {
@@ -31,9 +34,16 @@ bool PhysicsStepBounds::AdmitPair(const CRigidBody* a, const CRigidBody* b) {
 }
 
 void PhysicsStepBounds::EndStep(CConsole* console) {
-  for (const CutLine& line : kCutLines)
-    if ((m_cuts & line.cut) && !(m_cutBefore & line.cut)) LogMessage(console, "%s", line.text);
-  m_cutBefore = m_cuts;
+  static_assert(std::size(kCutLines) == std::extent_v<decltype(m_quietSteps)>);
+  for (size_t i = 0; i < std::size(kCutLines); ++i) {
+    uint32_t& quiet = m_quietSteps[i];
+    if (m_cuts & kCutLines[i].cut) {
+      if (quiet >= kQuietSteps) LogMessage(console, "%s", kCutLines[i].text);
+      quiet = 0;
+    } else if (quiet < kQuietSteps) {
+      ++quiet;
+    }
+  }
   m_cuts = 0;
   m_partners.clear();
 }

@@ -125,12 +125,12 @@ TEST_F(ScriptHeldObjectsTest, ATrafficMemberWhoseTextEndsTheDescriptionJoinsNone
 }
 
 TEST_F(ScriptHeldObjectsTest, TheSelectorLeavesAParticleSourceMadeWhereItsMarkWasDestroyed) {
-  ParticleDefinition fountain;
-  WriteFile("ParticleSystems/fountain.psf", EncodeParticleDefinition(fountain));
+  // Definitions are kept for the process by name: one of our own.
+  WriteFile("ParticleSystems/spring.psf", EncodeParticleDefinition(ParticleDefinition()));
   Run("board = CreateChessBoard(0, 0, 0, 100) Destroy(FindObject('FX_OPTIONAL_0'))");
   Frames(1);
   // Made at once after the mark went, where the allocator hands its room out again.
-  Run("sources = {} for i = 1, 20 do sources[i] = InsertParticleSource('ParticleSystems\\\\fountain.psf', 1000, 0, 1000) end");
+  Run("sources = {} for i = 1, 20 do sources[i] = InsertParticleSource('ParticleSystems\\\\spring.psf', 1000, 0, 1000) end");
   Frames(3);
   Run("moved = 0 for i = 1, 20 do local x, y, z = GetPosition(sources[i]) "
       "if x ~= 1000 or y ~= 0 or z ~= 1000 then moved = moved + 1 end end");
