@@ -15,6 +15,7 @@
 #include "core/CWindField.h"
 #include "core/Matrix4.h"
 #include "core/PhysicsGlobals.h"
+#include "core/PhysicsStepBounds.h"
 #include "core/PropertyMap.h"
 #include "core/TransparentQueue.h"
 #include "core/Vec3.h"
@@ -363,6 +364,8 @@ class qorScene : public CSceneObject {
   float GetScriptGlobal(const char* name) const;
   // One that reaches the dynamics world, as the world holds it (PhysicsGlobals).
   float GetPhysicsGlobal(const char* name);
+  // What the current level's physics step may cost, and what it cut.
+  PhysicsStepBounds& GetPhysicsStepBounds() { return m_physicsStepBounds; }
 
   // --- Settings store: one flat map filled from every section of Config.ini at construction.
   // Values are text; readers convert them with the Parse* functions.
@@ -496,6 +499,7 @@ class qorScene : public CSceneObject {
   CWindField m_windField;
   CObjectSensor m_sensor;
   PhysicsGlobals m_physicsGlobals;
+  PhysicsStepBounds m_physicsStepBounds;
   std::unique_ptr<CVBManager> m_vbManager;
   std::unique_ptr<tlSkyDome> m_skyDome;
   bool m_skyDomeEnabled = false;

@@ -13,7 +13,6 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessSelector.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUILabel.h"
 
 namespace {
@@ -74,7 +73,7 @@ void CGameStatusWindow::Update(qorScene* scene) {
 }
 
 void CGameStatusWindow::RunClocks(qorScene* scene) {
-  CChessBoard* live = IsLive(board) ? board : nullptr;
+  CChessBoard* live = board.Get();
   if (!live || live->IsGameOver()) return;
   const bool white = live->IsWhiteTurn();
   // The other machine's game goes on while this one's menu is open, for as long as the session.

@@ -10,6 +10,7 @@
 #include "core/Vec3.h"
 #include "frontend/CNetworkPeer.h"
 #include "frontend/RefusedLines.h"
+#include "frontend/board/LiveObject.h"
 
 class CChessBoard;
 class CDragTool;
@@ -49,7 +50,7 @@ class CTarvaneGame : public CGameplay {
 
   // Null unless the linked board still lives.
   CChessBoard* GetBoard() const;
-  void SetBoard(CChessBoard* board) { m_board = board; }
+  void SetBoard(CChessBoard* board);
   // The board is going: nothing of the front end may point at it any more.
   void ForgetBoard(qorScene* scene, const CChessBoard* board);
   void SetFadeOutCountdown(float seconds) { m_fadeOutCountdown = seconds; }
@@ -106,7 +107,7 @@ class CTarvaneGame : public CGameplay {
 
   float m_musicTimer = 1.0f;
   CNetworkPeer m_network;
-  CChessBoard* m_board = nullptr;
+  LiveObject<CChessBoard> m_board;
   float m_fadeOutCountdown = 0.0f;
   CFader* m_fader = nullptr;
   HCURSOR m_cursor = nullptr;
