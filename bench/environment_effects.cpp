@@ -12,6 +12,7 @@
 
 #include "Product.h"
 #include "RunDirectory.h"
+#include "core/CConstraintParticles.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
@@ -20,7 +21,6 @@
 #include "core/OffscreenDevice.h"
 #include "core/SphereContact.h"
 #include "core/qorScene.h"
-#include "effects/CConstraintParticles.h"
 #include "effects/CFlock.h"
 #include "effects/CFlyingPapers.h"
 #include "platform/crt/Rand.h"
