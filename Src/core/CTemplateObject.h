@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/CConstraintParticles.h"
 #include "core/CSceneObject.h"
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
 #include "core/Vec4.h"
-#include "effects/CConstraintParticles.h"
 
 class CPMTemplate;
 struct Quaternion;

@@ -126,10 +126,12 @@ class qorScene : public CSceneObject {
   // The key combo map, a key listener of the console for the scene's whole life.
   CComboMap* GetCombos() const { return m_combos.get(); }
   CGUIManager* GetGUIManager() { return m_guiManager.get(); }
-  // Through the GUI manager: an item drawn over the screen this frame, and a splash picture of
-  // the start (a picture file over the whole viewport, shown, with the GUI's render states set).
+  // Through the GUI manager: an item drawn over the screen this frame, a splash picture of the
+  // start (a picture file over the whole viewport, shown, with the GUI's render states set), and
+  // every window deleted, as a restart does before the game's start builds them again.
   void QueueOverlayItem(const ScreenOverlayItem& item);
   std::unique_ptr<CSplashPicture> CreateSplashPicture(const char* file, D3DFORMAT format);
+  void DeleteAllWindows();
   // The Lua host, for the scene's whole life.
   CScriptSystem* GetScriptSystem() const { return m_scriptSystem.get(); }
   // The same host, as the layers below the scripts raise its events.

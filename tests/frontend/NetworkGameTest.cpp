@@ -242,7 +242,7 @@ TEST_F(NetworkGameTest, AHostedGameIsPlayedToMateWithClocksAndChatBothWays) {
   PlayLocal("g4");
   EXPECT_EQ(RemoteLineBesidesClocks(), "#g2g4");
   PlayRemote("d8h4");
-  EXPECT_EQ(CChessRecord::GetResult(), 0) << "Black mates";
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kBlackWon) << "Black mates";
   EXPECT_GT(game->GetFadeOutCountdown(), 0.0f);
 }
 
