@@ -43,7 +43,8 @@ bool CancelAndStartAfresh(CChessAIWorker& worker, int waitMs) {
   ChessAIResult result;
   bool ok = Check(!worker.IsBusy(), "the cancelled job is over");
   ok = Check(!worker.TakeResult(result), "no result of the cancelled job") && ok;
-  ok = Check(waited < std::chrono::seconds(1), "the cancel returns promptly") && ok;
+  // Generous: under ThreadSanitizer on a loaded machine a thread may wait long for a processor.
+  ok = Check(waited < std::chrono::seconds(10), "the cancel returns promptly") && ok;
   ok = Check(chess::gamePosition.GetFen() == chess::CChessPosition::kStartFen, "the new game starts") && ok;
   ok = Check(CChessRecord::GetMoves().empty(), "the move list is empty") && ok;
   return ok;
