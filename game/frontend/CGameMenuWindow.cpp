@@ -22,7 +22,6 @@
 #include "frontend/Localization.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUIMenuItem.h"
 #include "gui/CMessageEngine.h"
 #include "script/CScriptSystem.h"
@@ -101,7 +100,7 @@ void CGameMenuWindow::Show(qorScene* scene) {
   ShowVolumeSliders(scene, this);
   if (auto* fast = dynamic_cast<CGUIMenuItem*>(FindByName("FASTMOVEMENT")))
     fast->checked = std::trunc(scene->GetScriptSystem()->GetGlobalNumber("FASTMOVEMENT")) != 0.0f;
-  UpdateVisibility(IsLive(board) ? board : nullptr);
+  UpdateVisibility(board.Get());
   LayoutChildren();
   SetSize(width, contentHeight + 32);
   CGUIFrameWindow::Show(scene);
@@ -154,7 +153,7 @@ bool CGameMenuWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.code != kGUIEventClick) return CGUIWindow::OnEvent(scene, event);
   for (const auto& entry : kWindowBoxes)
     if (event.source == FindByName(entry.box)) ToggleWindow(scene, entry.box, entry.window);
-  CChessBoard* live = IsLive(board) ? board : nullptr;
+  CChessBoard* live = board.Get();
   if (event.source == FindByName("FASTMOVEMENT")) {
     scene->GetScriptSystem()->SetGlobalNumber("FASTMOVEMENT", IsTicked("FASTMOVEMENT") ? 1.0f : 0.0f);
   } else if (event.source == FindByName(Translate("Main Menu"))) {
