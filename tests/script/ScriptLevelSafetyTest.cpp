@@ -18,7 +18,6 @@
 #include "core/ObjectHandle.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
-#include "frontend/board/LiveObject.h"
 #include "render/CMaterial.h"
 #include "render/CShadowCoverage.h"
 #include "render/ParticleDefinition.h"
@@ -111,7 +110,8 @@ int FiguresListedButGone(lua_State* state) {
   auto* board = dynamic_cast<CChessBoard*>(HandleToObject(lua_tonumber(state, -1)));
   size_t gone = 0;
   for (int side = 0; side < 2 && board; ++side)
-    gone += std::ranges::count_if(board->GetSide(side).figures, [](CChessFigure* figure) { return !IsLive(figure); });
+    gone += std::ranges::count_if(board->GetSide(side).figures,
+                                  [](CChessFigure* figure) { return HandleToObject(ObjectToHandle(figure)) != figure; });
   lua_pushnumber(state, static_cast<lua_Number>(gone));
   return 1;
 }
