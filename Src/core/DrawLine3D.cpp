@@ -1,5 +1,6 @@
 #include "core/DrawLine3D.h"
 
+#include "core/DeviceMatrix.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace {
@@ -24,9 +25,7 @@ HRESULT DrawLine3D(IDirect3DDevice8* device, float x1, float y1, float z1, float
                    uint32_t colour) {
   D3DMATRIX world;
   device->GetTransform(D3DTS_WORLD, &world);
-  D3DMATRIX identity = {};
-  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
-  device->SetTransform(D3DTS_WORLD, &identity);
+  SetDeviceTransform(device, D3DTS_WORLD, Matrix4());
 
   DWORD textureFactor = 0;
   device->GetRenderState(D3DRS_TEXTUREFACTOR, &textureFactor);

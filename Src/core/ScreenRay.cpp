@@ -1,23 +1,14 @@
 #include "core/ScreenRay.h"
 
-#include <cstring>
-
+#include "core/DeviceMatrix.h"
 #include "core/qorScene.h"
 #include "platform/d3dx/D3DXMath.h"
-
-namespace {
-D3DXMATRIX toD3DX(const Matrix4& matrix) {
-  D3DXMATRIX result;
-  std::memcpy(result.m, matrix.m, sizeof result.m);
-  return result;
-}
-}  // namespace
 
 bool ScreenPickRay(const qorScene& scene, float x, float y, Vec3& nearPoint, Vec3& farPoint) {
   const D3DVIEWPORT8& viewport = scene.GetViewport();
   if (viewport.Width == 0 || viewport.Height == 0) return false;
-  const D3DXMATRIX projection = toD3DX(scene.GetMatrix(qorScene::kMatrixProjection));
-  const D3DXMATRIX view = toD3DX(scene.GetMatrix(qorScene::kMatrixView));
+  const D3DXMATRIX projection = ToD3DMatrix(scene.GetMatrix(qorScene::kMatrixProjection));
+  const D3DXMATRIX view = ToD3DMatrix(scene.GetMatrix(qorScene::kMatrixView));
   D3DXMATRIX world;
   D3DXMatrixIdentity(&world);
   Vec3* points[2] = {&nearPoint, &farPoint};

@@ -1,9 +1,9 @@
 // The scene's transforms: the four matrices, the two projections and the camera.
 #include <cmath>
-#include <cstring>
 
 #include "core/CLevel.h"
 #include "core/CScriptHost.h"
+#include "core/DeviceMatrix.h"
 #include "core/MathHelpers.h"
 #include "core/EngineSettings.h"
 #include "platform/d3dx/D3DXMath.h"
@@ -13,16 +13,10 @@
 namespace {
 constexpr float kDegreesToRadians = kPi / 180.0f;
 
-Matrix4 fromD3DX(const D3DXMATRIX& source) {
-  Matrix4 matrix;
-  std::memcpy(matrix.m, source.m, sizeof matrix.m);
-  return matrix;
-}
-
 Matrix4 perspective(float fovRadians, float aspect, float nearPlane, float farPlane) {
   D3DXMATRIX projection;
   D3DXMatrixPerspectiveFovLH(&projection, fovRadians, aspect, nearPlane, farPlane);
-  return fromD3DX(projection);
+  return FromD3DMatrix(projection);
 }
 
 void checkKind(int32_t kind) {
@@ -76,7 +70,7 @@ void qorScene::LookAt(const Vec3& eye, const Vec3& target, float roll) {
   D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
   D3DXMATRIX view;
   D3DXMatrixLookAtLH(&view, &from, &to, &up);
-  SetMatrix(kMatrixView, fromD3DX(view));
+  SetMatrix(kMatrixView, FromD3DMatrix(view));
   Matrix4 rolled;
   rolled.RotationZ(roll);
   SetMatrix(kMatrixView, m_matrices[kMatrixView] * rolled);
@@ -88,8 +82,7 @@ void qorScene::ApplyTransforms(IDirect3DDevice8* device) {
     int32_t kind;
   } kTransforms[] = {{D3DTS_WORLD, kMatrixWorld}, {D3DTS_VIEW, kMatrixView}, {D3DTS_PROJECTION, kMatrixProjection}};
   for (const auto& transform : kTransforms) {
-    D3DMATRIX matrix;
-    std::memcpy(matrix.m, m_matrices[transform.kind].m, sizeof matrix.m);
+    const D3DMATRIX matrix = ToD3DMatrix(m_matrices[transform.kind]);
     HRESULT result = device->SetTransform(transform.state, &matrix);
     if (FAILED(result)) throw qorLib::ErrorDXFail(static_cast<uint32_t>(result), ".\\Src\\qorScene", __LINE__);
   }

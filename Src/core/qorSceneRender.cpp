@@ -1,9 +1,8 @@
 // One frame on the device: the cooperative-level test and reset, the water's off-screen pass,
 // the scene render with its passes, the GUI and console, motion blur, Present.
-#include <cstring>
-
 #include "core/CConsole.h"
 #include "core/CLevel.h"
+#include "core/DeviceMatrix.h"
 #include "core/DynamicVertexBuffer.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
@@ -45,9 +44,7 @@ void setFog(IDirect3DDevice8* device, D3DCOLOR colour, float start, float end, f
 
 void setProjection(IDirect3DDevice8* device, qorScene* scene, const Matrix4& projection) {
   scene->SetMatrix(qorScene::kMatrixProjection, projection);
-  D3DMATRIX matrix;
-  std::memcpy(matrix.m, projection.m, sizeof matrix.m);
-  device->SetTransform(D3DTS_PROJECTION, &matrix);
+  SetDeviceTransform(device, D3DTS_PROJECTION, projection);
 }
 
 }  // namespace
@@ -233,8 +230,7 @@ void qorScene::SetPostEffectStates() {
   m_device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   m_device->SetTexture(0, m_postEffectTexture);
   m_device->SetTexture(1, nullptr);
-  D3DMATRIX identity{};
-  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  const D3DMATRIX identity = ToD3DMatrix();
   for (D3DTRANSFORMSTATETYPE state : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) m_device->SetTransform(state, &identity);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/DeviceMatrix.h"
 #include "effects/EffectDevice.h"
 #include "platform/crt/Rand.h"
 

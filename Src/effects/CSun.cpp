@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/DeviceMatrix.h"
 #include "core/DynamicVertexBuffer.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/CLevel.h"
+#include "core/DeviceMatrix.h"
 #include "core/HitInfo.h"
 #include "core/MathHelpers.h"
 #include "core/qorScene.h"

@@ -22,12 +22,6 @@ bool fill(Buffer* buffer, const void* data, UINT bytes) {
 
 }  // namespace
 
-void SetDeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state, const Matrix4& matrix) {
-  D3DMATRIX d3d;
-  std::memcpy(d3d.m, matrix.m, sizeof d3d.m);
-  device->SetTransform(state, &d3d);
-}
-
 bool IsSkyPass(const qorScene* scene, bool underWater) {
   if (scene->IsRefractionPass() && !underWater) return false;
   return scene->IsMirroredPass() || !underWater;

@@ -1,18 +1,15 @@
 #pragma once
 // What the sky and the weather share in their device work: static buffers (write-only, in the
 // pool that the scene's compatibility setting selects, registered under a tag and filled at
-// once), transforms from the engine's matrices, and releasing interfaces.
+// once), and releasing interfaces.
 #include <cstdint>
 #include <vector>
 
-#include "core/Matrix4.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "platform/d3d8/d3d8.h"
 
 class CSphereMesh;
 class qorScene;
-
-void SetDeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state, const Matrix4& matrix);
 
 // The sky's passes: the view above the water and its mirror image from below; no refraction
 // image unless under the water, and from below only the mirrored view.

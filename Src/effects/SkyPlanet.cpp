@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/DeviceMatrix.h"
 #include "platform/d3dx/D3DXMath.h"
 
 Vec3 SkyPlanet::GetDirection() const {
@@ -23,5 +24,5 @@ Matrix4 SkyPlanet::GetTerminatorTransform(const Matrix4& cameraMatrix, const Vec
   scale.Scaling(shrink, shrink, shrink);
   bias.m[0][0] = bias.m[1][1] = 0.5f;
   bias.m[3][0] = bias.m[3][1] = 0.5f;
-  return cameraMatrix * toCentre * Matrix4(&lookAt.m[0][0]) * scale * bias;
+  return cameraMatrix * toCentre * FromD3DMatrix(lookAt) * scale * bias;
 }

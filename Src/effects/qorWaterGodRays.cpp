@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/DeviceMatrix.h"
 #include "core/EngineSettings.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
 #include "effects/tlSkyDome.h"
-#include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "render/CTexture.h"
 #include "render/PMDrawStates.h"
@@ -77,8 +77,7 @@ int32_t qorWater::RenderGodRays(IDirect3DDevice8* device, qorScene* scene) {
   device->SetRenderState(D3DRS_FOGEND, FloatBits(kReach));
   DisableStage(device, 1);
   DisableStage(device, 2);
-  D3DMATRIX identity = ToD3DMatrix();
-  device->SetTransform(D3DTS_WORLD, &identity);
+  SetDeviceTransform(device, D3DTS_WORLD, Matrix4());
   if (!CausticFrame(device, scene)) device->SetTexture(0, nullptr);
 
   float t = scene->GetElapsedTime();

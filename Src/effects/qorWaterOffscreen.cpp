@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/CFrustum.h"
+#include "core/DeviceMatrix.h"
 #include "core/EngineSettings.h"
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
-#include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "platform/d3dx/ID3DXRenderToSurface.h"
 #include "render/PMDrawStates.h"

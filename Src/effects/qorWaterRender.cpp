@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "core/CFrustum.h"
+#include "core/DeviceMatrix.h"
 #include "core/EngineSettings.h"
 #include "core/Matrix4.h"
 #include "core/TruncateSaturated.h"
 #include "core/qorScene.h"
 #include "effects/EffectDevice.h"
-#include "effects/WaterRenderStates.h"
 #include "effects/qorWater.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "render/CTexture.h"
@@ -62,8 +62,7 @@ float farthestCorner(const Vec3& p, const Vec3& boxMin, const Vec3& boxMax) {
 }
 
 void setWorld(IDirect3DDevice8* device, float x, float z) {
-  D3DMATRIX world = ToD3DMatrix(Matrix4().Translation(x, 0.0f, z));
-  device->SetTransform(D3DTS_WORLD, &world);
+  SetDeviceTransform(device, D3DTS_WORLD, Matrix4().Translation(x, 0.0f, z));
 }
 
 void setBlend(IDirect3DDevice8* device, bool on, DWORD source = D3DBLEND_ONE, DWORD destination = D3DBLEND_ZERO) {

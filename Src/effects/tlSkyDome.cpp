@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/CLevel.h"
+#include "core/DeviceMatrix.h"
 #include "core/EngineSettings.h"
 #include "core/MathHelpers.h"
 #include "core/Matrix4.h"

@@ -1,10 +1,10 @@
 #include "gui/CGUIModelView.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/DeviceMatrix.h"
 #include "core/qorScene.h"
 #include "gui/CGUIManager.h"
 #include "gui/GUIDraw.h"
@@ -21,9 +21,7 @@ Matrix4 lookAt(const Vec3& eye, const Vec3& target) {
   D3DXVECTOR3 from(eye.x, eye.y, eye.z), to(target.x, target.y, target.z), up(0.0f, 1.0f, 0.0f);
   D3DXMATRIX view;
   D3DXMatrixLookAtLH(&view, &from, &to, &up);
-  Matrix4 matrix;
-  std::memcpy(matrix.m, view.m, sizeof matrix.m);
-  return matrix;
+  return FromD3DMatrix(view);
 }
 
 bool isLeavingItsLevel(const CSceneObject& object) {

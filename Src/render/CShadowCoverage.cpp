@@ -9,6 +9,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/DeviceMatrix.h"
 #include "core/GamePath.h"
 #include "core/HitInfo.h"
 #include "core/ObjectHandle.h"
@@ -57,12 +58,6 @@ int32_t clampToInt(float value, float lowest, float highest) {
 int32_t sliceIndex(size_t n, float percent) {
   double at = static_cast<double>(n) * percent * static_cast<double>(0.01f);
   return static_cast<int32_t>(at > -1.0 ? std::min(at, static_cast<double>(n)) : -1.0);
-}
-
-void setTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state, const Matrix4& matrix) {
-  D3DMATRIX d3d;
-  std::memcpy(d3d.m, matrix.m, sizeof d3d.m);
-  device->SetTransform(state, &d3d);
 }
 
 // At most five words from the first 254 characters; missing words are empty.
@@ -184,8 +179,8 @@ int32_t CShadowCoverage::Render(IDirect3DDevice8* device, qorScene* scene) {
   device->SetRenderState(D3DRS_FOGCOLOR, kWhite);
   D3DMATRIX savedProjection;
   device->GetTransform(D3DTS_PROJECTION, &savedProjection);
-  setTransform(device, D3DTS_PROJECTION, scene->GetMatrix(qorScene::kMatrixProjection));
-  setTransform(device, D3DTS_WORLD, Matrix4());
+  SetDeviceTransform(device, D3DTS_PROJECTION, scene->GetMatrix(qorScene::kMatrixProjection));
+  SetDeviceTransform(device, D3DTS_WORLD, Matrix4());
 
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);

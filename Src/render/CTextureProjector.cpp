@@ -1,9 +1,8 @@
 #include "render/CTextureProjector.h"
 
-#include <cstring>
-
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/DeviceMatrix.h"
 #include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "platform/d3d8/DeviceHelpers.h"
@@ -21,9 +20,7 @@ CTerrain* terrainOf(qorScene* scene) {
 }
 
 void setTextureTransform(IDirect3DDevice8* device, DWORD stage, const Matrix4& matrix) {
-  D3DMATRIX d3d;
-  std::memcpy(d3d.m, matrix.m, sizeof d3d.m);
-  device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &d3d);
+  SetDeviceTransform(device, static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), matrix);
 }
 
 Matrix4 rows(const float (&cells)[16]) { return Matrix4(cells); }
@@ -34,7 +31,7 @@ CTextureProjector::CTextureProjector() {
   SetMatrix(kPlacement, Matrix4());
   D3DXMATRIX perspective;
   D3DXMatrixPerspectiveFovLH(&perspective, kPi / 2, 1.0f, 10.0f, 10000.0f);
-  SetMatrix(kProjection, Matrix4(&perspective.m[0][0]));
+  SetMatrix(kProjection, FromD3DMatrix(perspective));
 }
 
 CTextureProjector::~CTextureProjector() { m_texture = nullptr; }

@@ -1,6 +1,7 @@
 #pragma once
 // Vertex shader constants from the engine's row-vector matrices: a shader multiplies column
 // vectors, so each matrix goes in transposed, one row per register.
+#include "core/DeviceMatrix.h"
 #include "core/Matrix4.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -21,9 +22,9 @@ struct ShaderMatrices {
   ShaderMatrices(IDirect3DDevice8* device, const Matrix4& projection) : projection(projection) {
     D3DMATRIX transform;
     device->GetTransform(D3DTS_WORLD, &transform);
-    world = Matrix4(&transform.m[0][0]);
+    world = FromD3DMatrix(transform);
     device->GetTransform(D3DTS_VIEW, &transform);
-    view = Matrix4(&transform.m[0][0]);
+    view = FromD3DMatrix(transform);
     worldView = world * view;
     worldViewProjection = worldView * projection;
   }

@@ -8,6 +8,7 @@
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CTemplateObject.h"
+#include "core/DeviceMatrix.h"
 #include "core/EngineSettings.h"
 #include "core/ErrorReport.h"
 #include "core/MathHelpers.h"
@@ -37,18 +38,6 @@ struct BlurVertex {
 };
 static_assert(sizeof(BlurVertex) == 20);
 
-Matrix4 fromD3DX(const D3DXMATRIX& source) {
-  Matrix4 matrix;
-  std::memcpy(matrix.m, source.m, sizeof matrix.m);
-  return matrix;
-}
-
-void setTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state, const Matrix4& matrix) {
-  D3DMATRIX d3d;
-  std::memcpy(d3d.m, matrix.m, sizeof d3d.m);
-  device->SetTransform(state, &d3d);
-}
-
 // A look-at that stays defined when the view runs along the usual up vector.
 Matrix4 lookAt(const Vec3& eye, const Vec3& at) {
   Vec3 direction = (at - eye).Normalized();
@@ -56,13 +45,13 @@ Matrix4 lookAt(const Vec3& eye, const Vec3& at) {
   D3DXVECTOR3 from(eye.x, eye.y, eye.z), to(at.x, at.y, at.z);
   D3DXMATRIX view;
   D3DXMatrixLookAtLH(&view, &from, &to, &up);
-  return fromD3DX(view);
+  return FromD3DMatrix(view);
 }
 
 Matrix4 ortho(float width, float height, float zNear, float zFar) {
   D3DXMATRIX projection;
   D3DXMatrixOrthoLH(&projection, width, height, zNear, zFar);
-  return fromD3DX(projection);
+  return FromD3DMatrix(projection);
 }
 
 void fillTransparentBlack(D3DXVECTOR4* out, const D3DXVECTOR2*, const D3DXVECTOR2*, LPVOID) {
@@ -398,13 +387,13 @@ int32_t qorShadowManager::DrawCasters(IDirect3DDevice8* device, qorScene* scene,
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
   device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
   float r = group.radius;
-  setTransform(device, D3DTS_PROJECTION, ortho(2 * r, 2 * r, r, 3 * r));
-  setTransform(device, D3DTS_VIEW, lookAt(group.centre - group.lightDirection * (2 * r), group.centre));
+  SetDeviceTransform(device, D3DTS_PROJECTION, ortho(2 * r, 2 * r, r, 3 * r));
+  SetDeviceTransform(device, D3DTS_VIEW, lookAt(group.centre - group.lightDirection * (2 * r), group.centre));
   int32_t drawn = 0;
   for (const ShadowCaster& caster : group.casters) {
     CPMTemplate* model = caster.object->GetTemplate();
     if (!model) continue;
-    setTransform(device, D3DTS_WORLD, caster.matrix);
+    SetDeviceTransform(device, D3DTS_WORLD, caster.matrix);
     int32_t count = model->Draw(device, scene, caster.object, CPMTemplate::kDrawGeometry);
     if (count > 0) drawn += count;
   }
@@ -429,7 +418,8 @@ int32_t qorShadowManager::Blur(IDirect3DDevice8* device, int passes) {
   device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
   device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
   Matrix4 identity;
-  for (D3DTRANSFORMSTATETYPE state : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) setTransform(device, state, identity);
+  for (D3DTRANSFORMSTATETYPE state : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+    SetDeviceTransform(device, state, identity);
   device->SetStreamSource(0, m_blurQuad, sizeof(BlurVertex));
   device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
   for (int i = 0; i < passes; ++i) {
@@ -438,7 +428,7 @@ int32_t qorShadowManager::Blur(IDirect3DDevice8* device, int passes) {
     Matrix4 shift;
     shift.m[2][0] = std::sin(theta) / 128.0f;
     shift.m[2][1] = std::cos(theta) / 128.0f;
-    setTransform(device, D3DTS_TEXTURE0, shift);
+    SetDeviceTransform(device, D3DTS_TEXTURE0, shift);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     if (i == 0) device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   }

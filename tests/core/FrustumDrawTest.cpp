@@ -3,6 +3,7 @@
 
 #include "../platform/D3D8Fixture.h"
 #include "core/CFrustum.h"
+#include "core/DeviceMatrix.h"
 #include "core/Matrix4.h"
 #include "ProjectionTestUtil.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 constexpr UINT kSide = 64;
 constexpr D3DCOLOR kGreen = 0xFF00FF00;
-
-D3DMATRIX ToDevice(const Matrix4& m) {
-  D3DMATRIX d;
-  std::memcpy(d.m, m.m, sizeof d.m);
-  return d;
-}
 
 class FrustumEdgesDrawn : public D3D8Fixture {
  protected:
@@ -33,9 +28,9 @@ class FrustumEdgesDrawn : public D3D8Fixture {
 TEST_F(FrustumEdgesDrawn, GreenEdgesAndTheDeviceLeftAsItWas) {
   // Seen from 100 units behind its apex, a 60-degree frustum reaching to 50 shows its far face
   // as a square about 6 pixels around the centre and its side edges as diagonals.
-  D3DMATRIX view = ToDevice(Matrix4().Translation(0, 0, 100));
-  D3DMATRIX projection = ToDevice(PerspectiveFovLH(kTestPi / 2, 1, 1, 1000));
-  D3DMATRIX world = ToDevice(Matrix4().Translation(1, 2, 3));
+  D3DMATRIX view = ToD3DMatrix(Matrix4().Translation(0, 0, 100));
+  D3DMATRIX projection = ToD3DMatrix(PerspectiveFovLH(kTestPi / 2, 1, 1, 1000));
+  D3DMATRIX world = ToD3DMatrix(Matrix4().Translation(1, 2, 3));
   device->SetTransform(D3DTS_VIEW, &view);
   device->SetTransform(D3DTS_PROJECTION, &projection);
   device->SetTransform(D3DTS_WORLD, &world);

@@ -1,7 +1,6 @@
 #pragma once
 // Projections for the frustum tests, built by the renderer's utility library.
-#include <cstring>
-
+#include "core/DeviceMatrix.h"
 #include "core/Matrix4.h"
 #include "platform/d3dx/D3DXMath.h"
 
@@ -11,7 +10,5 @@ constexpr float kTestPi = D3DX_PI;
 inline Matrix4 PerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
   D3DXMATRIX projection;
   D3DXMatrixPerspectiveFovLH(&projection, fovY, aspect, zn, zf);
-  Matrix4 m;
-  std::memcpy(m.m, projection.m, sizeof m.m);
-  return m;
+  return FromD3DMatrix(projection);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FlowerFixture.h"
+#include "core/DeviceMatrix.h"
 #include "core/Matrix3.h"
 #include "core/Matrix4.h"
 #include "effects/CWeather.h"
@@ -53,7 +54,7 @@ TEST(FlowerWorldMatrix, TurnsAboutTheVerticalScalesTheHeightAndSwaysWithTheClust
   Matrix3 sway;
   D3DMATRIX world = FlowerWorldMatrix(flower, sway);
   Vec3 moved;
-  Vec3TransformCoord(&moved, tip, Matrix4(&world._11));
+  Vec3TransformCoord(&moved, tip, FromD3DMatrix(world));
   EXPECT_NEAR((moved - Vec3(100 + 16.9047f, 5 + 18.12615f, -50)).Length(), 0.0f, 1e-3f);
 
   // Swayed by 90 degrees about z, the half-height blade lies along -x.
@@ -61,7 +62,7 @@ TEST(FlowerWorldMatrix, TurnsAboutTheVerticalScalesTheHeightAndSwaysWithTheClust
   flower.cosine = 1.0f;
   sway.RotationAxis(Vec3(0, 0, 1), kPi / 2);
   world = FlowerWorldMatrix(flower, sway);
-  Vec3TransformCoord(&moved, Vec3(0, 40, 0), Matrix4(&world._11));
+  Vec3TransformCoord(&moved, Vec3(0, 40, 0), FromD3DMatrix(world));
   EXPECT_NEAR((moved - Vec3(100 - 20, 5, -50)).Length(), 0.0f, 1e-3f);
 }
 

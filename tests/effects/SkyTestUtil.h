@@ -7,6 +7,7 @@
 
 #include "../core/SceneTestUtil.h"
 #include "SkyPasses.h"
+#include "core/DeviceMatrix.h"
 #include "effects/CSkyModel.h"
 #include "effects/tlSkyDome.h"
 #include "platform/d3dx/D3DXMath.h"
@@ -68,7 +69,7 @@ class SkyTest : public SceneTest {
     D3DXVECTOR3 eye(0, 0, 0), at(direction.x, direction.y, direction.z), upward(up.x, up.y, up.z);
     D3DXMATRIX view;
     D3DXMatrixLookAtLH(&view, &eye, &at, &upward);
-    scene->SetMatrix(qorScene::kMatrixView, Matrix4(&view.m[0][0]));
+    scene->SetMatrix(qorScene::kMatrixView, FromD3DMatrix(view));
   }
 
   bool WaitForPasses(uint32_t passes) { return WaitForSkyPasses(*scene, passes); }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GameTestUtil.h"
-#include <cstring>
 
 #include "chess/CChessRecord.h"
 #include "core/CComboMap.h"
+#include "core/DeviceMatrix.h"
 #include "gui/CGUIManager.h"
 #include "platform/win32/VirtualKeys.h"
 #include "frontend/CDragTool.h"
@@ -56,9 +56,9 @@ class DragToolTest : public GameTest {
   // Where a world point shows on the screen.
   POINT Project(const Vec3& point) {
     D3DXVECTOR3 world(point.x, point.y, point.z), screen;
-    D3DXMATRIX projection, view, identity;
-    std::memcpy(projection.m, scene->GetMatrix(qorScene::kMatrixProjection).m, sizeof projection.m);
-    std::memcpy(view.m, scene->GetMatrix(qorScene::kMatrixView).m, sizeof view.m);
+    const D3DXMATRIX projection = ToD3DMatrix(scene->GetMatrix(qorScene::kMatrixProjection));
+    const D3DXMATRIX view = ToD3DMatrix(scene->GetMatrix(qorScene::kMatrixView));
+    D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     D3DXVec3Project(&screen, &world, &scene->GetViewport(), &projection, &view, &identity);
     return {static_cast<LONG>(screen.x + 0.5f), static_cast<LONG>(screen.y + 0.5f)};

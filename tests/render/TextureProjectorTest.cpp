@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ShadowFixture.h"
+#include "core/DeviceMatrix.h"
 #include "editor/CFloorGrid.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "render/CTerrain.h"
@@ -17,7 +18,7 @@ namespace {
 Matrix4 Ortho(float size) {
   D3DXMATRIX m;
   D3DXMatrixOrthoLH(&m, size, size, 0, 1000);
-  return Matrix4(&m.m[0][0]);
+  return FromD3DMatrix(m);
 }
 
 // Looking down from p, x to the right and z up the image.
