@@ -8,7 +8,6 @@
 #include "core/CConsole.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
-#include "core/ObjectHandle.h"
 #include "core/MathHelpers.h"
 #include "core/qorScene.h"
 #include "editor/CEditorLoadDialog.h"
@@ -30,8 +29,6 @@ namespace {
 constexpr D3DCOLOR kRingSelected = 0x64FF0000;
 constexpr D3DCOLOR kRingOther = 0x6400FFA6;
 constexpr float kDegrees = kPi / 180.0f;
-
-bool isLive(const CSceneObject* object) { return object && HandleToObject(ObjectToHandle(object)) == object; }
 
 // A template loaded while its level runs: its materials are in the level now, but find their
 // textures only when their device objects are made, which the level's start has done already.
@@ -117,29 +114,27 @@ void CGridEditor::BuildDialogs(qorScene* scene) {
 void CGridEditor::MakeCursorTile(qorScene* scene) {
   CLevel* level = scene->GetLevel();
   if (!level) return;
-  m_cursorTile = new CEditorTile;
-  m_cursorTile->SetTemplate(prepareTemplate(scene, scene->LoadTemplate("models\\pizza", level, 0, true, false)));
+  auto* cursor = new CEditorTile;
+  cursor->SetTemplate(prepareTemplate(scene, scene->LoadTemplate("models\\pizza", level, 0, true, false)));
   // Tiles are seen from far above the grid.
-  m_cursorTile->EnableClipDistance(false);
-  m_cursorTile->SetUpdatable(false);
-  m_cursorTile->SetRenderable(false);
-  scene->AddObjectToLevel(m_cursorTile, level, true);
+  cursor->EnableClipDistance(false);
+  cursor->SetUpdatable(false);
+  cursor->SetRenderable(false);
+  scene->AddObjectToLevel(cursor, level, true);
   level->ProcessPendingAdditions(scene);
-  m_cursorTile->CreateDeviceObjects(scene->GetDevice(), scene);
+  cursor->CreateDeviceObjects(scene->GetDevice(), scene);
+  m_cursorTile = cursor;
 }
 
 void CGridEditor::ForgetDeadObjects() {
-  if (m_grid && !isLive(m_grid)) m_grid = nullptr;
-  std::erase_if(m_placedTiles, [](CEditorTile* tile) { return !isLive(tile); });
+  const auto dead = [](const LevelObjectLink<CEditorTile>& tile) { return !tile; };
+  std::erase_if(m_placedTiles, dead);
   bool paletteChanged = false;
   for (EditorCategory& category : m_categories) {
-    const size_t before = category.tiles.size();
-    std::erase_if(category.tiles, [](CEditorTile* tile) { return !isLive(tile); });
-    if (category.tiles.size() == before) continue;
+    if (std::erase_if(category.tiles, dead) == 0) continue;
     paletteChanged = true;
     if (category.selectedTile >= static_cast<int32_t>(category.tiles.size())) category.selectedTile = -1;
   }
-  if (m_cursorTile && !isLive(m_cursorTile)) m_cursorTile = nullptr;
   const bool cursorRemade = !m_cursorTile && m_scene->GetLevel();
   if (cursorRemade) MakeCursorTile(m_scene);
   if (paletteChanged) {

@@ -13,13 +13,14 @@
 
 #include "core/CKeyListener.h"
 #include "core/Vec3.h"
+#include "editor/CEditorTile.h"
+#include "editor/CFloorGrid.h"
 #include "editor/GridFrame.h"
+#include "editor/LevelObjectLink.h"
 #include "gui/CGUIWindow.h"
 
 class CEditorLoadDialog;
 class CEditorSaveDialog;
-class CEditorTile;
-class CFloorGrid;
 class CGUILabel;
 class CGUIMenuItem;
 class CGUIModelViewEx;
@@ -29,8 +30,8 @@ struct EditorMap;
 
 struct EditorCategory {
   static constexpr size_t kNameLength = 127;
-  std::string name;                  // at most kNameLength characters
-  std::vector<CEditorTile*> tiles;   // the palette models, owned by their level
+  std::string name;  // at most kNameLength characters
+  std::vector<LevelObjectLink<CEditorTile>> tiles;  // the palette models, owned by their level
   int32_t selectedTile = -1;
 };
 
@@ -100,7 +101,7 @@ class CGridEditor : public CGUIWindow, public CKeyListener {
   // --- State, for the dialogs and the tests.
   const std::vector<EditorCategory>& GetCategories() const { return m_categories; }
   int32_t GetSelectedCategory() const { return m_selectedCategory; }
-  const std::vector<CEditorTile*>& GetPlacedTiles() const { return m_placedTiles; }
+  const std::vector<LevelObjectLink<CEditorTile>>& GetPlacedTiles() const { return m_placedTiles; }
   CEditorTile* GetCursorTile() const { return m_cursorTile; }
   CFloorGrid* GetGrid() const { return m_grid; }
   const GridFrame& GetFrame() const { return m_frame; }
@@ -171,13 +172,13 @@ class CGridEditor : public CGUIWindow, public CKeyListener {
   CEditorSaveDialog* m_saveDialog = nullptr;
   CEditorLoadDialog* m_loadDialog = nullptr;
 
-  CFloorGrid* m_grid = nullptr;
+  LevelObjectLink<CFloorGrid> m_grid;
   GridFrame m_frame;
   Vec3 m_planeNormal{0.0f, 1.0f, 0.0f};
   std::vector<EditorCategory> m_categories;
   int32_t m_selectedCategory = -1;
-  std::vector<CEditorTile*> m_placedTiles;
-  CEditorTile* m_cursorTile = nullptr;
+  std::vector<LevelObjectLink<CEditorTile>> m_placedTiles;
+  LevelObjectLink<CEditorTile> m_cursorTile;
   float m_cursorYaw = 0.0f;
   Vec3 m_cursorBoxMin, m_cursorBoxMax;
   Vec3 m_cursorHit;

@@ -6,7 +6,6 @@
 
 #include "core/CConsole.h"
 #include "core/CLevel.h"
-#include "core/ObjectHandle.h"
 #include "core/MathHelpers.h"
 #include "core/ParseValue.h"
 #include "core/StreamFile.h"
@@ -63,11 +62,9 @@ void CGridEditor::Command(qorScene* scene, const char* text) {
 void CGridEditor::Finalize() {
   CScriptSystem* scripts = m_scene->GetScriptSystem();
   if (!scripts || !scripts->GetState()) return;
-  const std::vector<CEditorTile*> placed = m_placedTiles;
-  for (CEditorTile* tile : placed) {
-    const double handle = ObjectToHandle(tile);
-    if (HandleToObject(handle) == tile) scripts->CallEvent("tile_Finalize", {handle});
-  }
+  const std::vector<LevelObjectLink<CEditorTile>> placed = m_placedTiles;
+  for (const LevelObjectLink<CEditorTile>& tile : placed)
+    if (tile) scripts->CallEvent("tile_Finalize", {tile.GetHandle()});
 }
 
 // Blocks of 4 x 4 cells at the height, taken, each with a copy of the first tile of the first
@@ -85,12 +82,13 @@ void CGridEditor::Fill(float height) {
     return;
   }
   const float cell = m_frame.cellSize;
+  CFloorGrid* grid = m_grid;
   for (int32_t bc = 0; bc < m_frame.columns; bc += kFillBlock) {
     for (int32_t br = 0; br < m_frame.rows; br += kFillBlock) {
       for (int32_t c = bc; c < bc + kFillBlock; ++c)
         for (int32_t r = br; r < br + kFillBlock; ++r) {
-          m_grid->SetWorldHeight(c, r, height);
-          m_grid->SetFlag(c, r, m_grid->GetFlag(c, r) | kTaken);
+          grid->SetWorldHeight(c, r, height);
+          grid->SetFlag(c, r, grid->GetFlag(c, r) | kTaken);
         }
       CEditorTile* placed = CloneTile(tile);
       if (!placed) return;
@@ -115,8 +113,9 @@ EditorMap CGridEditor::BuildMap(const std::string& title) const {
   map.columns = m_frame.columns;
   map.rows = m_frame.rows;
   map.heights.resize(static_cast<size_t>(map.columns) * static_cast<size_t>(map.rows));
+  CFloorGrid* grid = m_grid;
   for (int32_t c = 0; c < map.columns; ++c)
-    for (int32_t r = 0; r < map.rows; ++r) map.HeightAt(c, r) = m_grid->GetWorldHeight(c, r);
+    for (int32_t r = 0; r < map.rows; ++r) map.HeightAt(c, r) = grid->GetWorldHeight(c, r);
   for (CEditorTile* tile : m_placedTiles) {
     if (!tile->GetTemplate()) continue;
     map.objects.push_back({map.NameIndex(tile->GetTemplate()->GetName()), tile->GetWorldMatrix()});
@@ -168,13 +167,14 @@ bool CGridEditor::LoadMap(const char* path) {
 
 void CGridEditor::ApplyMap(const EditorMap& map) {
   ClearPlacedTiles();
-  m_grid->Resize(static_cast<uint32_t>(map.columns), static_cast<uint32_t>(map.rows));
+  CFloorGrid* grid = m_grid;
+  grid->Resize(static_cast<uint32_t>(map.columns), static_cast<uint32_t>(map.rows));
   // The grid's size is the map's from now on.
   CopyGridFrame();
   for (int32_t c = 0; c < map.columns; ++c)
     for (int32_t r = 0; r < map.rows; ++r) {
-      m_grid->SetWorldHeight(c, r, map.HeightAt(c, r));
-      m_grid->SetFlag(c, r, 0);
+      grid->SetWorldHeight(c, r, map.HeightAt(c, r));
+      grid->SetFlag(c, r, 0);
     }
   for (const EditorMapObject& object : map.objects) {
     CEditorTile* palette = FindTileByTemplateName(map.names[static_cast<size_t>(object.nameIndex)]);

@@ -190,7 +190,7 @@ void CGridEditor::RemoveFromLevel(CEditorTile* tile) {
 }
 
 void CGridEditor::ClearPlacedTiles() {
-  std::vector<CEditorTile*> placed;
+  std::vector<LevelObjectLink<CEditorTile>> placed;
   placed.swap(m_placedTiles);
   for (CEditorTile* tile : placed) RemoveFromLevel(tile);
 }
@@ -214,7 +214,7 @@ void CGridEditor::PickUpTile() {
   }
   if (!nearest) return;
   for (size_t c = 0; c < m_categories.size(); ++c) {
-    std::vector<CEditorTile*>& palette = m_categories[c].tiles;
+    const std::vector<LevelObjectLink<CEditorTile>>& palette = m_categories[c].tiles;
     auto entry = std::find_if(palette.begin(), palette.end(),
                               [&](CEditorTile* tile) { return tile->GetTemplate() == nearest->GetTemplate(); });
     if (entry == palette.end()) continue;
