@@ -834,6 +834,36 @@ TEST_F(NetworkGameTest, AHelloAndCloseLoopLeavesTheLogAndTheGameBounded) {
   RemoteJoinsAndTheGameStarts();
 }
 
+// A program names itself, is seated and leaves while no frames run, then comes back over and
+// over saying "#JOINED" while its leaving waits for the game: each time the host turns it away
+// within the strangers' budget of log lines, and nothing more waits for the game.
+TEST_F(NetworkGameTest, AJoinAndLeaveLoopWhileNoFramesRunLeavesTheLogAndTheGameBounded) {
+  Launch();
+  CNetworkPeer& peer = game->GetNetworkPeer();
+  {
+    net::Socket first = ConnectFrom("127.0.0.2", port);
+    ASSERT_EQ(SayHello(first), S_OK);
+    ASSERT_TRUE(SendLine(first, u"#JOINED first"));
+    ASSERT_TRUE(PollUntil([&] { return peer.GetRemotePlayer() != 0; }));
+  }
+  ASSERT_TRUE(PollUntil([&] { return peer.GetRemotePlayer() == 0; }));
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  int turnedAway = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    for (const char* from : {"127.0.0.3", "127.0.0.4"}) {
+      net::Socket link = ConnectFrom(from, port);
+      if (SayHello(link) == S_OK && SendLine(link, u"#JOINED again") && PollUntil([&] { return IsClosed(link); }))
+        ++turnedAway;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_GT(turnedAway, 0);
+  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * static_cast<long>(seconds) + 4) << log;
+  EXPECT_EQ(WaitForLines(peer, 3, 0.5), (std::vector<std::string>{"#JOINED first", kPlayerLeft}));
+}
+
 // What a program says after its hello, before any "#JOINED", reaches no screen of the host: the
 // chat stays closed over the waiting message, while the program waits and after it is dropped.
 TEST_F(NetworkGameTest, AStrangersChatIsNeverShown) {

@@ -413,8 +413,10 @@ HRESULT CDirectPlay8Peer::DestroyPeer(DPNID player, const void* data, DWORD data
   if (m_role != Role::kHost) return DPNERR_NOTALLOWED;
   for (auto& link : m_links) {
     if (!link->CarriesMessages() || link->GetPlayer() != player || !link->IsOpen()) continue;
-    net::LogNetwork("%s, %s %u, dropped by the host", link->GetRemote().c_str(),
-                    link->GetState() == CPeerLink::State::kGuest ? "guest" : "player", player);
+    // A guest is a hello and what it said, which a program can repeat at will.
+    const bool guest = link->GetState() == CPeerLink::State::kGuest;
+    (guest ? net::LogStranger : net::LogNetwork)("%s, %s %u, dropped by the host", link->GetRemote().c_str(),
+                                                 guest ? "guest" : "player", player);
     link->Close();
     net::Signal(m_wake);
     return S_OK;
