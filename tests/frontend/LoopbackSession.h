@@ -125,11 +125,6 @@ inline bool IsClosed(const net::Socket& link) {
   return net::ReceiveSome(link, byte, 1) == net::Io::kClosed;
 }
 
-inline bool HungUp(const net::Socket& link, std::chrono::seconds patience) {
-  BYTE byte;
-  return !net::ReceiveBefore(link, &byte, 1, net::Clock::now() + patience);
-}
-
 // A machine of its own making on a port of 127.0.0.1: it answers each search with what `answers`
 // makes of the search's token, a few datagrams at a time as a flood of them would come.
 class ForgedHost {

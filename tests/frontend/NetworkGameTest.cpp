@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <malloc.h>
 #include <random>
 #include <thread>
@@ -204,6 +205,24 @@ class NetworkGameTest : public GameTest {
     Send("#" + text);
     ASSERT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == before + 1; }, 10.0)) << text;
     Rest();
+  }
+
+  // A program connects from the addresses in turn for three seconds, doing on each connection
+  // what `visit` does, which is true when the host answered as the program meant: the session
+  // layer logs within the strangers' budget.
+  void ExpectFewLogLinesFromAConnectionLoop(std::initializer_list<const char*> addresses,
+                                            const std::function<bool(const net::Socket&)>& visit) {
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    int answered = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+      for (const char* from : addresses)
+        if (visit(ConnectFrom(from, port))) ++answered;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_GT(answered, 0);
+    EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * static_cast<long>(seconds) + 4) << log;
   }
 
   CNetworkPeer remote;
@@ -815,23 +834,30 @@ TEST_F(NetworkGameTest, TenStrangersTakingTheSeatInTurnKeepNoRealJoinerOut) {
 // host still takes a real joiner.
 TEST_F(NetworkGameTest, AHelloAndCloseLoopLeavesTheLogAndTheGameBounded) {
   Launch();
-  testing::internal::CaptureStderr();
-  const auto start = std::chrono::steady_clock::now();
-  int joins = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
-    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
-      net::Socket link = ConnectFrom(from, port);
-      if (SayHello(link) == S_OK) ++joins;
-    }
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_GT(joins, 0);
-  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * static_cast<long>(seconds) + 4) << log;
+  ExpectFewLogLinesFromAConnectionLoop({"127.0.0.2", "127.0.0.3"}, [](const net::Socket& link) { return SayHello(link) == S_OK; });
   NetworkMessage message;
   EXPECT_FALSE(game->GetNetworkPeer().TakeMessage(&message)) << message.text;
   ASSERT_TRUE(FindSession(remote, port));
   RemoteJoinsAndTheGameStarts();
+}
+
+// A program names itself, is seated and leaves while no frames run, then comes back over and
+// over saying "#JOINED" while its leaving waits for the game: each time the host turns it away
+// within the strangers' budget of log lines, and nothing more waits for the game.
+TEST_F(NetworkGameTest, AJoinAndLeaveLoopWhileNoFramesRunLeavesTheLogAndTheGameBounded) {
+  Launch();
+  CNetworkPeer& peer = game->GetNetworkPeer();
+  {
+    net::Socket first = ConnectFrom("127.0.0.2", port);
+    ASSERT_EQ(SayHello(first), S_OK);
+    ASSERT_TRUE(SendLine(first, u"#JOINED first"));
+    ASSERT_TRUE(PollUntil([&] { return peer.GetRemotePlayer() != 0; }));
+  }
+  ASSERT_TRUE(PollUntil([&] { return peer.GetRemotePlayer() == 0; }));
+  ExpectFewLogLinesFromAConnectionLoop({"127.0.0.3", "127.0.0.4"}, [](const net::Socket& link) {
+    return SayHello(link) == S_OK && SendLine(link, u"#JOINED again") && PollUntil([&] { return IsClosed(link); });
+  });
+  EXPECT_EQ(WaitForLines(peer, 3, 0.5), (std::vector<std::string>{"#JOINED first", kPlayerLeft}));
 }
 
 // What a program says after its hello, before any "#JOINED", reaches no screen of the host: the

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/FalseWarning.h"
 #include "platform/dplay8/DPlay8.h"
@@ -221,6 +223,18 @@ std::vector<BYTE> Frame(const std::string& text) {
   return frame;
 }
 
+// The other end closed the link within the while, and sent nothing more before it did.
+bool HungUp(const net::Socket& socket, std::chrono::seconds patience) {
+  const auto until = net::Clock::now() + patience;
+  std::vector<BYTE> byte;
+  for (;;) {
+    const net::Io io = net::ReceiveSome(socket, byte, 1);
+    if (io != net::Io::kWouldBlock) return io == net::Io::kClosed;
+    if (net::Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 TEST(DPlay8Peer, OffersTcpIpAsTheOnlyServiceProvider) {
@@ -370,10 +384,7 @@ TEST(DPlay8Peer, StrangersOnThePortAreDroppedAndTheSessionGoesOn) {
   net::Socket silent = RawConnect(port);
 
   // The host hangs up on each of them; the silent one too, once its time is up.
-  for (const net::Socket* stranger : {&garbage, &oversized, &wrongHello}) {
-    BYTE byte;
-    EXPECT_FALSE(net::ReceiveBefore(*stranger, &byte, 1, net::Clock::now() + kPatience));
-  }
+  for (const net::Socket* stranger : {&garbage, &oversized, &wrongHello}) EXPECT_TRUE(HungUp(*stranger, kPatience));
   ASSERT_EQ(host.Send("to joiner"), S_OK);
   ASSERT_EQ(joiner.Send("to host"), S_OK);
   ASSERT_TRUE(joiner.WaitForReceived(1));
@@ -406,11 +417,6 @@ net::Socket RawJoin(DWORD port) {
   net::Socket raw;
   EXPECT_EQ(SayHelloFrom("127.0.0.1", port, &raw), S_OK);
   return raw;
-}
-
-bool HungUp(const net::Socket& socket, std::chrono::seconds patience) {
-  BYTE byte;
-  return !net::ReceiveBefore(socket, &byte, 1, net::Clock::now() + patience);
 }
 
 // A player that sends more than a message may hold, or holds back the rest of one, loses its
@@ -525,12 +531,11 @@ TEST(DPlay8Peer, FourAddressesHoldingTheWaitingPlacesMakeRoomForAJoiner) {
     silent.push_back(ConnectFrom(from, port));
     ASSERT_TRUE(silent.back().Valid());
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The host takes waiting connections in before it answers a search that came after them.
   TestPeer joiner;
-  const auto start = net::Clock::now();
-  EXPECT_EQ(joiner.Join(port), S_OK);
-  EXPECT_LT(net::Clock::now() - start, std::chrono::seconds(1));
-  EXPECT_TRUE(HungUp(silent[0], std::chrono::seconds(1))) << "the one that waited longest";
+  ASSERT_FALSE(joiner.Search(port).empty());
+  EXPECT_EQ(joiner.Join(port), S_OK) << "turned away at once when no place is made";
+  EXPECT_TRUE(HungUp(silent[0], kPatience)) << "the one that waited longest";
   std::vector<BYTE> bytes;
   for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(net::ReceiveSome(silent[i], bytes, 1), net::Io::kWouldBlock) << i;
 }
@@ -605,11 +610,41 @@ TEST(LogBudget, AfterABurstOneLineASecondGoesOutAndTheCountOfThoseLeftOutWhenThe
   EXPECT_FALSE(budget.Take(later));
 }
 
+// What the process writes to stderr, where the session layer logs, from its making on; it can
+// be read while it is written.
+class CapturedLog {
+ public:
+  CapturedLog() : m_file(std::tmpfile()), m_saved(dup(STDERR_FILENO)) {
+    fflush(stderr);
+    dup2(fileno(m_file), STDERR_FILENO);
+  }
+  ~CapturedLog() {
+    fflush(stderr);
+    dup2(m_saved, STDERR_FILENO);
+    close(m_saved);
+    fclose(m_file);
+  }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+
+  std::string Text() const {
+    std::string text;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = pread(fileno(m_file), chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0)
+      text.append(chunk, static_cast<size_t>(got));
+    return text;
+  }
+
+ private:
+  FILE* m_file;
+  int m_saved;
+};
+
 // A host, and a socket that sends it stray datagrams; the log is captured from then on.
 struct StrayDatagrams {
   StrayDatagrams() : port(host.Host()) {
     EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
-    testing::internal::CaptureStderr();
   }
   // One in each fifty is followed by a short pause, so that the host reads rather than drops.
   void Send(int i) {
@@ -620,6 +655,7 @@ struct StrayDatagrams {
   DWORD port;
   sockaddr_in target{};
   net::Socket udp = net::OpenUdp(net::AnyAddress(0));
+  CapturedLog log;
 };
 
 // Each datagram that is no search is a line of the log; a flood of them writes only a few.
@@ -629,7 +665,7 @@ TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
   // The host answers a search after it has read what came before.
   TestPeer searcher;
   EXPECT_FALSE(searcher.Search(strays.port).empty());
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = strays.log.Text();
   const auto lines = std::count(log.begin(), log.end(), '\n');
   EXPECT_LE(lines, net::LogBudget::kBurst + 10);
 }
@@ -639,16 +675,27 @@ TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
 // left out is written when its second ends, though no line follows.
 TEST(DPlay8Peer, ASilentConnectionDroppedDuringAFloodOfStraysIsLoggedAndSoIsTheCountLeftOut) {
   StrayDatagrams strays;
+  const auto start = net::Clock::now();
   net::Socket silent = RawConnect(strays.port);
-  const auto until = net::Clock::now() + std::chrono::seconds(6);
-  for (int i = 0; net::Clock::now() < until; ++i) strays.Send(i);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(HungUp(silent, std::chrono::seconds(1)));
+  std::vector<BYTE> byte;
+  net::Io silence = net::Io::kWouldBlock;
+  for (int i = 0; silence == net::Io::kWouldBlock && net::Clock::now() < start + std::chrono::seconds(30); ++i) {
+    strays.Send(i);
+    silence = net::ReceiveSome(silent, byte, 1);
+  }
+  EXPECT_EQ(silence, net::Io::kClosed);
+  std::string log;
+  const auto countIsLast = [&] {
+    log = strays.log.Text();
+    const size_t last = log.rfind('\n', log.size() - 2);
+    return last != std::string::npos && log.find("lines more were not logged", last) != std::string::npos;
+  };
+  const auto until = net::Clock::now() + std::chrono::seconds(10);
+  while (!countIsLast() && net::Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(countIsLast()) << log;
   EXPECT_NE(log.find("said nothing in time; dropped"), std::string::npos) << log;
-  const size_t last = log.rfind('\n', log.size() - 2);
-  EXPECT_NE(log.find("lines more were not logged", last), std::string::npos) << log;
-  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * 8 + 2);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(net::Clock::now() - start).count();
+  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * (seconds + 1) + 2);
 }
 
 constexpr DWORD kHostSeats = DPNSESSION_MIGRATE_HOST | DPNSESSION_HOSTSEATS;

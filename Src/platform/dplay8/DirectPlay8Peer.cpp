@@ -20,18 +20,6 @@ constexpr auto kConnectTime = std::chrono::seconds(3);
 constexpr auto kFlushTime = std::chrono::milliseconds(500);
 constexpr int kIdlePollMs = 1000;
 constexpr int kDatagramsPerTurn = 64;
-constexpr size_t kMaxWaitingStrangers = 4;
-constexpr size_t kWaitingPerAddress = 1;  // a joiner needs one
-// An address that broke off or kept silent this many times lately is turned away, with one try
-// more each period: a program that keeps at it costs the host little, and an honest joiner from
-// there (the same machine, a shared router) gets in after one such stranger or two.
-constexpr uint32_t kMisbehaviours = 3;
-constexpr auto kForgiveTime = std::chrono::seconds(10);
-// A search asks four times a few hundred milliseconds apart: two searches at once, then one a
-// second, are answered. Each answer is larger than its request, so more would only multiply
-// what a flooding source sends.
-constexpr uint32_t kAnswerBurst = 8;
-constexpr auto kAnswerPeriod = std::chrono::milliseconds(250);
 const char16_t kTcpIpName[] = u"TCP/IP";
 
 uint32_t NowMs() {
@@ -106,8 +94,7 @@ bool ValidDescription(const DPN_APPLICATION_DESC* application) {
 
 }  // namespace
 
-CDirectPlay8Peer::CDirectPlay8Peer()
-    : m_strikes(kMisbehaviours, kForgiveTime), m_answerRates(kAnswerBurst, kAnswerPeriod) {}
+CDirectPlay8Peer::CDirectPlay8Peer() = default;
 
 CDirectPlay8Peer::~CDirectPlay8Peer() {
   if (m_initialized) Close(0);
@@ -163,8 +150,7 @@ void CDirectPlay8Peer::ResetSession() {
   m_local = m_host = 0;
   m_hostSeats = false;
   m_links.clear();
-  m_strikes.Clear();
-  m_answerRates.Clear();
+  m_admission.Clear();
   m_listener.Close();
   m_searchPort.Close();
 }
@@ -427,8 +413,10 @@ HRESULT CDirectPlay8Peer::DestroyPeer(DPNID player, const void* data, DWORD data
   if (m_role != Role::kHost) return DPNERR_NOTALLOWED;
   for (auto& link : m_links) {
     if (!link->CarriesMessages() || link->GetPlayer() != player || !link->IsOpen()) continue;
-    net::LogNetwork("%s, %s %u, dropped by the host", link->GetRemote().c_str(),
-                    link->GetState() == CPeerLink::State::kGuest ? "guest" : "player", player);
+    // A guest is a hello and what it said, which a program can repeat at will.
+    const bool guest = link->GetState() == CPeerLink::State::kGuest;
+    (guest ? net::LogStranger : net::LogNetwork)("%s, %s %u, dropped by the host", link->GetRemote().c_str(),
+                                                 guest ? "guest" : "player", player);
     link->Close();
     net::Signal(m_wake);
     return S_OK;
@@ -513,7 +501,7 @@ void CDirectPlay8Peer::Run() {
     net::WriteLeftOutCount();
     DeliverEvents();
     std::lock_guard<std::mutex> lock(m_lock);
-    ExpireWaiting();
+    m_admission.ExpireWaiting(m_links);
   }
 }
 
@@ -542,7 +530,7 @@ void CDirectPlay8Peer::AcceptJoiners() {
     sockaddr_in remote{};
     net::Socket socket = net::Accept(m_listener, &remote);
     if (!socket.Valid()) return;
-    const char* why = WhyTurnedAway(remote);
+    const char* why = m_admission.WhyTurnedAway(m_links, remote);
     if (!why && !MakeWaitingPlace()) why = "too many connections waiting";
     if (why) {
       TurnAway(socket, remote, why);
@@ -553,64 +541,16 @@ void CDirectPlay8Peer::AcceptJoiners() {
   }
 }
 
-// One address holds at most its share of the places where connections wait to say hello, so
-// that a program reconnecting from there as its places expire keeps nobody else out.
-const char* CDirectPlay8Peer::WhyTurnedAway(const sockaddr_in& remote) {
-  if (IsBarred(remote.sin_addr.s_addr, net::Clock::now()))
-    return "its connections keep breaking off or keeping silent";
-  size_t fromThere = 0;
-  for (const auto& link : m_links) {
-    if (link->GetState() != CPeerLink::State::kJoined && link->IsOpen() &&
-        link->GetRemoteAddress() == remote.sin_addr.s_addr)
-      ++fromThere;
-  }
-  return fromThere >= kWaitingPerAddress ? "its address has connections waiting" : nullptr;
-}
-
-bool CDirectPlay8Peer::IsBarred(in_addr_t address, net::Clock::time_point now) const {
-  const net::RateBucket* strikes = m_strikes.Find(address);
-  return strikes && strikes->IsEmpty(now);
-}
-
-void CDirectPlay8Peer::Strike(in_addr_t address) {
-  const auto now = net::Clock::now();
-  m_strikes.For(address, now).Take(now);
-}
-
-size_t CDirectPlay8Peer::CountWaiting() const {
-  return std::count_if(m_links.begin(), m_links.end(), [](const auto& link) {
-    return link->IsOpen() && link->GetState() != CPeerLink::State::kJoined;
-  });
-}
-
-CPeerLink* CDirectPlay8Peer::LongestWaiting(CPeerLink::State state) const {
-  CPeerLink* longest = nullptr;
-  for (const auto& link : m_links) {
-    if (link->IsOpen() && link->GetState() == state &&
-        (!longest || link->GetDeadline() < longest->GetDeadline()))
-      longest = link.get();
-  }
-  return longest;
-}
-
-// With every place taken, as four addresses can take them, the connection that has waited
-// longest makes room: a joiner says hello within a round trip, a stranger waits out its time.
-// What has arrived is read first, so that connections taken in one burst do not push out a
-// joiner whose hello is there; a guest goes only when no place waits for a hello.
+// What has arrived is read before a waiting place is made, so that connections taken in one
+// burst do not push out a joiner whose hello is there.
 bool CDirectPlay8Peer::MakeWaitingPlace() {
-  if (CountWaiting() < kMaxWaitingStrangers) return true;
+  if (!m_admission.IsFull(m_links)) return true;
   for (const auto& link : m_links) {
     if (!link->IsOpen() || link->GetState() != CPeerLink::State::kAwaitingHello) continue;
     link->Receive();
     Greet(*link);
   }
-  if (CountWaiting() < kMaxWaitingStrangers) return true;
-  CPeerLink* longest = LongestWaiting(CPeerLink::State::kAwaitingHello);
-  if (!longest) longest = LongestWaiting(CPeerLink::State::kGuest);
-  if (!longest) return false;
-  net::LogStranger("%s waited longest; dropped to make room", longest->GetRemote().c_str());
-  longest->Close();
-  return true;
+  return m_admission.MakeRoom(m_links);
 }
 
 // The refusal goes out before the hello arrives, so that the joiner can tell a busy host from
@@ -670,19 +610,12 @@ void CDirectPlay8Peer::AnswerSearches() {
     }
     if (!IsNull(request.application) && !(request.application == m_session.application))
       continue;
-    if (!MayAnswer(from)) continue;
+    if (!m_admission.MayAnswer(from)) continue;
     wire::EnumResponse answer{m_session.application, m_session.instance, request.token,
                               m_session.flags, m_session.maxPlayers, PlayerCount(),
                               ntohs(m_hostAddress.sin_port), m_session.name};
     net::SendDatagram(m_searchPort, wire::Encode(answer), from);
   }
-}
-
-bool CDirectPlay8Peer::MayAnswer(const sockaddr_in& from) {
-  const auto now = net::Clock::now();
-  if (m_answerRates.For(from.sin_addr.s_addr, now).Take(now)) return true;
-  net::LogStranger("%s searches more often than it is answered", net::AddressText(from).c_str());
-  return false;
 }
 
 void CDirectPlay8Peer::CollectAnswers() {
@@ -724,22 +657,6 @@ void CDirectPlay8Peer::ServeLink(CPeerLink& link, short ready) {
   }
 }
 
-// The places where connections wait are few and bounded in time, so these lines are too.
-void CDirectPlay8Peer::ExpireWaiting() {
-  const auto now = net::Clock::now();
-  for (auto& link : m_links) {
-    if (!link->IsOpen() || link->GetState() == CPeerLink::State::kJoined || now < link->GetDeadline())
-      continue;
-    if (link->GetState() == CPeerLink::State::kRefused) {
-      link->Close();
-      continue;
-    }
-    net::LogNetwork("%s %s in time; dropped", link->GetRemote().c_str(),
-                    link->GetState() == CPeerLink::State::kGuest ? "was not seated" : "said nothing");
-    link->CloseForMisbehaving();
-  }
-}
-
 void CDirectPlay8Peer::DropClosedLinks() {
   for (auto it = m_links.begin(); it != m_links.end();) {
     CPeerLink& link = **it;
@@ -747,11 +664,7 @@ void CDirectPlay8Peer::DropClosedLinks() {
       ++it;
       continue;
     }
-    // A guest that hangs up is a hello and nothing more, which a program can repeat at will.
-    const bool guestLeft = link.GetState() == CPeerLink::State::kGuest && link.HungUp();
-    if (guestLeft)
-      net::LogStranger("%s, guest %u, left before it was seated", link.GetRemote().c_str(), link.GetPlayer());
-    if (guestLeft || link.Misbehaved()) Strike(link.GetRemoteAddress());
+    m_admission.NoteClosed(link);
     if (link.GetState() == CPeerLink::State::kJoined) {
       DPNID gone = link.GetPlayer();
       net::LogNetwork("%s, player %u, left the session", link.GetRemote().c_str(), gone);

@@ -10,10 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dplay8/AddressBuckets.h"
 #include "platform/dplay8/DPlay8.h"
+#include "platform/dplay8/HostAdmission.h"
 #include "platform/dplay8/PeerLink.h"
-#include "platform/dplay8/RateBucket.h"
 #include "platform/dplay8/Socket.h"
 #include "platform/dplay8/WireFormat.h"
 
@@ -93,23 +92,13 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   void Run();
   int PollTimeout() const;
   void AcceptJoiners();
-  // Why a connection from there may not wait for its hello now, or null when it may.
-  const char* WhyTurnedAway(const sockaddr_in& remote);
-  bool IsBarred(in_addr_t address, net::Clock::time_point now) const;
-  void Strike(in_addr_t address);
-  size_t CountWaiting() const;
-  // The open link in that state that has waited longest, or null.
-  CPeerLink* LongestWaiting(CPeerLink::State state) const;
   // False when every waiting place is taken by a connection that is already going.
   bool MakeWaitingPlace();
   void TurnAway(net::Socket& socket, const sockaddr_in& remote, const char* why);
-  bool MayAnswer(const sockaddr_in& from);
   void Greet(CPeerLink& link);
   void AnswerSearches();
   void CollectAnswers();
   void ServeLink(CPeerLink& link, short ready);
-  // After what arrived was delivered, so that a message in time counts.
-  void ExpireWaiting();
   void DropClosedLinks();
   void DeliverEvents();
   void Deliver(Event& event);
@@ -133,9 +122,8 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   net::Socket m_listener;
   net::Socket m_searchPort;  // where a host answers searches
   sockaddr_in m_hostAddress{};
-  std::vector<std::unique_ptr<CPeerLink>> m_links;
-  net::AddressBuckets m_strikes;      // what each address did wrong lately
-  net::AddressBuckets m_answerRates;  // by the searcher's address
+  PeerLinks m_links;
+  CHostAdmission m_admission;
   Search m_search;
   std::vector<net::Socket> m_retired;  // closed by the network thread, never under its poll
   std::deque<Event> m_events;
