@@ -111,7 +111,7 @@ int FiguresListedButGone(lua_State* state) {
   auto* board = dynamic_cast<CChessBoard*>(HandleToObject(lua_tonumber(state, -1)));
   size_t gone = 0;
   for (int side = 0; side < 2 && board; ++side)
-    gone += std::ranges::count_if(board->GetSide(side).figures, [](CChessFigure* figure) { return !IsLive(figure); });
+    gone += std::ranges::count_if(board->GetSide(side).figures, [](CChessFigure* figure) { return HandleToObject(ObjectToHandle(figure)) != figure; });
   lua_pushnumber(state, static_cast<lua_Number>(gone));
   return 1;
 }
