@@ -64,9 +64,10 @@ TEST_F(BoardTest, TheTurnIsTheEnginesThroughAPromotionAndTheComputersReply) {
   CChessRecord::SetDifficulty(9);
   const auto agree = [this](const char* when) {
     const bool engineWhite = chess::gamePosition.sideToMove == chess::kWhite;
+    const bool recordWhite = CChessRecord::GetMoves().size() % 2 == 0;
     EXPECT_EQ(board->IsWhiteTurn(), engineWhite) << when;
-    EXPECT_EQ(CChessRecord::GetMoves().size() % 2 == 0, engineWhite) << when;
-    return !HasFailure();
+    EXPECT_EQ(recordWhite, engineWhite) << when;
+    return board->IsWhiteTurn() == engineWhite && recordWhite == engineWhite;
   };
   chess::MoveEntry knight;
   ASSERT_TRUE(CChessRecord::ParseLegalMove("g7h8n", knight));

@@ -102,8 +102,9 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   void DumpBoardToLog(qorScene* scene) const;
 
   // The one path of every move onto the figures: the engine's move, played, recorded and its
-  // turn ended. A player's promotion may first ask for its piece, and then counts as played.
-  bool PlayMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move, bool askPromotion);
+  // turn ended. A player's promotion may first ask for its piece in the promotion window, which
+  // plays it after the choice.
+  void PlayMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move, bool askPromotion);
   // A move that comes as text (a received line): coordinates, SAN, or the target square alone
   // for the figure's own square. Played without asking; false, and logged, unless it is a
   // legal move of that figure.

@@ -26,8 +26,6 @@ constexpr const char* kKindNames[7] = {"",
                                        Translatable("Queen"),
                                        Translatable("King")};
 
-CChessBoard* s_replyBoard = nullptr;
-
 int FlagByte(chess::MoveWord move) { return (move >> 16) & 0xFF; }
 
 const char* PromotionName(int code) {
@@ -66,15 +64,15 @@ bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text) {
     LogMessage(scene->GetConsole(), "Invalid move: %s", given.c_str());
     return false;
   }
-  return PlayMove(scene, figure, move, false);
+  PlayMove(scene, figure, move, false);
+  return true;
 }
 
-bool CChessBoard::PlayMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move, bool askPromotion) {
-  if (askPromotion && PausedForPromotion(scene, figure, move)) return true;
+void CChessBoard::PlayMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move, bool askPromotion) {
+  if (askPromotion && PausedForPromotion(scene, figure, move)) return;
   SendToOpponent(scene, move);
   AnimateMove(scene, figure, move);
   EndTurn(scene, move);
-  return true;
 }
 
 // Only the mover's machine sends, while its side is still to move: a received move is never
