@@ -6,8 +6,8 @@ GAME_VIEW = { fov = 70, near = 10, far = 10000 }
 -- The arena's scenery and the board. The level model is named "level": the camera's pull-in
 -- and the pick ray test it every frame, so its floor is real geometry around the board. The
 -- backdrop and the painted sky, when the arena has them, are objects of their own. The board
--- stands at the one place the selector, the figures' shadows and the camera assume, its squares
--- at `boardHeight` (0 when not given) where the ground must clear a sea. Gives the level
+-- stands at the one place the figures' shadows assume, its squares at `boardHeight` (0 when not
+-- given) where the ground must clear a sea; the game's board is CHESS_BOARD. Gives the level
 -- model's handle.
 function PlaceArena(levelModel, backdropModel, skyModel, boardHeight)
   local y = boardHeight or 0
@@ -32,7 +32,7 @@ function PlaceArena(levelModel, backdropModel, skyModel, boardHeight)
   local board = InsertObject("models\\board", 0, y, 0)
   SetName(board, "chessboard")
   EnableClipDistance(board, 0)
-  CreateChessBoard(0, y, 0, 100)
+  CHESS_BOARD = CreateChessBoard(0, y, 0, 100)
   return ground
 end
 

@@ -10,7 +10,6 @@ SetBGColor(8, 6, 4, 1)
 
 -- Dark smoke under the vault.
 TORNADO_BRIGHTNESS = 20
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("cave")
 

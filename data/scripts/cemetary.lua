@@ -10,7 +10,6 @@ SetBGColor(38, 44, 62, 1)
 
 -- Pale as a ghost against the night.
 TORNADO_BRIGHTNESS = 40
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("cemetary")
 

@@ -9,7 +9,6 @@ SetFog(1, 3000, 22000, 1, 176, 140, 140)
 SetBGColor(176, 140, 140, 1)
 
 TORNADO_BRIGHTNESS = 80
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("desert")
 

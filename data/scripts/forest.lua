@@ -10,7 +10,6 @@ SetBGColor(168, 188, 192, 1)
 
 -- A dark whirl of leaves and dust.
 TORNADO_BRIGHTNESS = 60
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("forest")
 

@@ -10,7 +10,6 @@ SetBGColor(118, 112, 124, 1)
 
 -- Lit red from below.
 TORNADO_BRIGHTNESS = 35
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("icelava")
 

@@ -9,7 +9,6 @@ SetFog(1, 1500, 14000, 1, 96, 116, 150)
 SetBGColor(96, 116, 150, 1)
 
 TORNADO_BRIGHTNESS = 70
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("moria")
 

@@ -30,7 +30,6 @@ SetFog(1, 3000, 9500, 1, 190, 212, 230)
 SetBGColor(190, 212, 230, 1)
 
 TORNADO_BRIGHTNESS = 110
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("ocean")
 

@@ -9,7 +9,6 @@ SetBGColor(174, 182, 188, 1)
 
 -- Grey as the clouds it rises into.
 TORNADO_BRIGHTNESS = 55
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("ruin")
 

@@ -9,7 +9,6 @@ SetBGColor(226, 196, 150, 1)
 
 -- A dust devil rather than a storm cloud.
 TORNADO_BRIGHTNESS = 95
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("sands")
 

@@ -18,7 +18,6 @@ SetFog(1, 4000, 26000, 1, 200, 216, 234)
 SetBGColor(200, 216, 234, 1)
 
 TORNADO_BRIGHTNESS = 110
-TORNADO_CENTRE = { x = -400, z = 400 }
 
 StartAmbience("skyfly")
 

@@ -6,10 +6,8 @@
 -- with it the tornado of the game before.
 
 TORNADO_NAME = "tornado"
--- A level script may set these before a game ends: the smoke's brightness offset and where the
--- funnel wanders (the middle of the board by default).
+-- A level script may set the smoke's brightness offset before a game ends.
 TORNADO_BRIGHTNESS = TORNADO_BRIGHTNESS or 40
-TORNADO_CENTRE = TORNADO_CENTRE or { x = -400, z = 400 }
 
 local WANDER_RADIUS = 260
 local LOSER_OFFSET = 250  -- from the board's middle towards the loser's back rank
@@ -32,6 +30,9 @@ function tornado_Start(whiteWon)
   end
   tornado.time = 0
   tornado.side = (whiteWon == 1) and 1 or -1
+  -- The funnel wanders about the middle of the board the arena placed, wherever that stands.
+  local x, _, z = GetVector(CHESS_BOARD, "centre")
+  tornado.x, tornado.z = x, z
   tornado_Update(h)
   SetRenderable(h, 1)
   SetUpdatable(h, 1)
@@ -41,8 +42,8 @@ end
 function tornado_Update(h)
   tornado.time = tornado.time + (GetDT() or 0)
   local t = tornado.time
-  local cx = TORNADO_CENTRE.x
-  local cz = TORNADO_CENTRE.z + LOSER_OFFSET * tornado.side
+  local cx = tornado.x
+  local cz = tornado.z + LOSER_OFFSET * tornado.side
   local x = cx + WANDER_RADIUS * math.sin(t * 0.31) + 90 * math.sin(t * 0.87)
   local z = cz + WANDER_RADIUS * 0.6 * math.cos(t * 0.23) + 70 * math.cos(t * 0.71)
   SetString(h, "pos", string.format("%f %f %f", x, 0, z))

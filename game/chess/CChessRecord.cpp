@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <limits>
 
 #include "chess/Bitboard.h"
@@ -187,6 +188,18 @@ int CChessRecord::GetPieceColour(int file, int rank) {
   return ColourOf(gamePosition.board[56 - 8 * rank + file]);
 }
 
+bool CChessRecord::IsWhiteToMove() { return gamePosition.sideToMove == kWhite; }
+
+MoveList CChessRecord::GetLegalMovesFrom(int file, int rank) {
+  MoveList legal, from;
+  if (file < 0 || file > 7 || rank < 0 || rank > 7) return from;
+  gamePosition.GenerateLegalMoves(gamePosition.sideToMove, legal);
+  const Square square = 56 - 8 * rank + file;
+  std::copy_if(legal.begin(), legal.end(), std::back_inserter(from),
+               [square](const MoveEntry& e) { return MoveFrom(e.move) == square; });
+  return from;
+}
+
 bool CChessRecord::ParseLegalMove(const std::string& text, MoveEntry& move) {
   return ParseLegalMoveOn(gamePosition, text, move);
 }
@@ -198,10 +211,7 @@ bool CChessRecord::ComputeMove(int side, MoveEntry& move, bool record) {
   gamePosition.GenerateLegalMoves(gamePosition.sideToMove, legal);
   for (const MoveEntry& entry : rootMoves) {
     if (std::none_of(legal.begin(), legal.end(), [&](const MoveEntry& e) { return e.move == entry.move; })) continue;
-    if (record) {
-      s_moves.push_back(gamePosition.MoveToSan(entry));
-      gamePosition.MakeMove(entry);
-    }
+    if (record) Record(entry);
     move = entry;
     return true;
   }
@@ -210,9 +220,13 @@ bool CChessRecord::ComputeMove(int side, MoveEntry& move, bool record) {
 
 void CChessRecord::ApplyMove(const MoveEntry& move) {
   std::lock_guard<EngineMutex> lock(GetEngineMutex());
+  Record(move);
+  AdvanceSearchId();
+}
+
+void CChessRecord::Record(const MoveEntry& move) {
   s_moves.push_back(gamePosition.MoveToSan(move));
   gamePosition.MakeMove(move);
-  AdvanceSearchId();
 }
 
 bool CChessRecord::SavePgn(const std::string& path, const std::string& arena, int mode, float difficulty,

@@ -25,6 +25,10 @@ class CChessRecord {
   static bool IsInCheck(int side);
   static int GetPieceKind(int file, int rank);
   static int GetPieceColour(int file, int rank);
+  // The side to move of the engine's position, which is the game's turn.
+  static bool IsWhiteToMove();
+  // The legal moves of the piece on the square, in the generator's order.
+  static chess::MoveList GetLegalMovesFrom(int file, int rank);
   // A coordinate text (e2e4, e7e8q) or SAN, when it is a legal move of the position.
   static bool ParseLegalMove(const std::string& text, chess::MoveEntry& move);
   // Runs the search; with record set the move is also recorded and made. The side only
@@ -32,6 +36,7 @@ class CChessRecord {
   static bool ComputeMove(int side, chess::MoveEntry& move, bool record);
   // Asks a running search to stop, from any thread; that ComputeMove then finds no move.
   static void StopComputeMove();
+  // The board's door for every move of the game, the player's and the computer's alike.
   static void ApplyMove(const chess::MoveEntry& move);
 
   static bool SavePgn(const std::string& path, const std::string& arena, int mode, float difficulty, float whiteTime,
@@ -51,5 +56,8 @@ class CChessRecord {
   static const std::vector<std::string>& GetMoves() { return s_moves; }
 
  private:
+  // The SAN, read in the position before the move, joins the list and the move is made.
+  static void Record(const chess::MoveEntry& move);
+
   static std::vector<std::string> s_moves;
 };

@@ -49,7 +49,8 @@ void CDragTool::PickPoint(qorScene* scene, float screenX, float screenY, Vec3& n
   ScreenPickRay(*scene, screenX, screenY, nearPoint, farPoint);
 }
 
-bool CDragTool::PickSquare(qorScene* scene, float screenX, float screenY, int& file, int& rank) {
+bool CDragTool::PickSquare(qorScene* scene, const CChessBoard& board, float screenX, float screenY, int& file,
+                           int& rank) {
   Vec3 nearPoint, farPoint;
   PickPoint(scene, screenX, screenY, nearPoint, farPoint);
   Vec3 direction = farPoint - nearPoint;
@@ -59,11 +60,8 @@ bool CDragTool::PickSquare(qorScene* scene, float screenX, float screenY, int& f
   HitInfo hit;
   hit.hit = 0;
   hit.flags[0] = 1;
-  if (!scene->IntersectLine(hit, nearPoint, nearPoint + direction * kPickReach)) return false;
-  // Truncation toward zero, as the board's squares are counted from its corner at x = 0, z = 0.
-  file = 7 - static_cast<int>(std::trunc(-0.01f * hit.point.x));
-  rank = static_cast<int>(std::trunc(0.01f * hit.point.z));
-  return file >= 0 && file <= 7 && rank >= 0 && rank <= 7;
+  return scene->IntersectLine(hit, nearPoint, nearPoint + direction * kPickReach) &&
+         board.WorldToSquare(hit.point, file, rank);
 }
 
 void CDragTool::ForgetBoard(const CChessBoard* gone) {
@@ -76,7 +74,7 @@ bool CDragTool::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (!live || !live->GetSelector()) return false;
   const POINT cursor = scene->GetGUIManager()->cursor;
   int file, rank;
-  if (!PickSquare(scene, static_cast<float>(cursor.x), static_cast<float>(cursor.y), file, rank)) return false;
+  if (!PickSquare(scene, *live, static_cast<float>(cursor.x), static_cast<float>(cursor.y), file, rank)) return false;
   const int side = live->IsWhiteTurn() ? 0 : 1;
   CChessSelector* selector = live->GetSelector();
   if (event.code == kGUIEventClick) {

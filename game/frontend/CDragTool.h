@@ -25,9 +25,10 @@ class CDragTool : public CGUIObject, public BoardLinked {
 
   // The near and far world points under a screen point.
   static void PickPoint(qorScene* scene, float screenX, float screenY, Vec3& nearPoint, Vec3& farPoint);
-  // The board square (file, rank) that a ray from the camera through the screen point meets on
+  // The board's square (file, rank) that a ray from the camera through the screen point meets on
   // the level's objects; false when it meets nothing or lands off the board.
-  static bool PickSquare(qorScene* scene, float screenX, float screenY, int& file, int& rank);
+  static bool PickSquare(qorScene* scene, const CChessBoard& board, float screenX, float screenY, int& file,
+                         int& rank);
 
   LiveObject<CChessBoard> board;  // set by the board every frame while it lives
 };

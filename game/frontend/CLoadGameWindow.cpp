@@ -130,13 +130,9 @@ void CLoadGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
                unplayable.c_str());
   board->SyncFigures(scene);
   board->SetGameMode(loadedMode);
-  board->SetWhiteTurn(!blackToMove);
   const bool computerToMove =
       (loadedMode == kModePlayerWhite && blackToMove) || (loadedMode == kModePlayerBlack && !blackToMove);
-  if (computerToMove) {
-    SetComputerReplyBoard(board);
-    board->RequestComputerMove(blackToMove ? 1 : 0, OnComputerMoveDone);
-  }
+  if (computerToMove) board->RequestComputerMove(blackToMove ? 1 : 0);
   LinkGameWindows(scene, board);
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) {
     status->whiteTime = loadedWhiteTime;

@@ -86,7 +86,7 @@ bool CNewGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   return CGUIWindow::OnEvent(scene, event);
 }
 
-bool CNewGameWindow::StartLevel(qorScene* scene, int arena, int mode, int black) {
+bool CNewGameWindow::StartLevel(qorScene* scene, int arena, int mode, int) {
   if (arena < 0 || arena >= kArenaCount) {
     LogMessage(scene->GetConsole(), "No arena %d to start", arena);
     return false;
@@ -102,7 +102,6 @@ bool CNewGameWindow::StartLevel(qorScene* scene, int arena, int mode, int black)
   ShowWindow(scene, "LoadingBanner", true);
   ClearGameStatus(scene);
   startMode = mode;
-  blackToMove = black;
   startDelay = 0.5f;
   boardPending = false;
   m_waited = 0.0f;
@@ -163,13 +162,9 @@ void CNewGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
   auto* modes = dynamic_cast<CGUIScrollList*>(FindByName("GAMEMODE"));
   if (startMode == -1 && modes) startMode = modes->GetSelected();
   if (startMode >= kModePlayerWhite && startMode <= kModeNetwork) board->SetGameMode(startMode);
-  board->SetWhiteTurn(blackToMove == 0);
   LinkGameWindows(scene, board);
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) status->whiteTime = status->blackTime = 0.0f;
-  if (startMode == kModePlayerBlack) {
-    SetComputerReplyBoard(board);
-    board->RequestComputerMove(0, OnComputerMoveDone);
-  }
+  if (startMode == kModePlayerBlack) board->RequestComputerMove(0);
   ClearChat(scene);
 }
 

@@ -21,7 +21,8 @@ class CNewGameWindow : public CGUIFrameWindow {
   void Update(qorScene* scene) override;
 
   // Mode -1 takes the mode list's choice when the board is configured. False, with nothing
-  // started, for an arena outside the table.
+  // started, for an arena outside the table. A new game is the engine's, with White to move,
+  // whatever the last argument says (every caller gives 0).
   bool StartLevel(qorScene* scene, int arena, int mode, int black);
   bool IsStarting() const { return !pendingLevel.empty() || boardPending; }
   // A start under way stops: a level still loading goes, one already entered stays for the
@@ -31,7 +32,6 @@ class CNewGameWindow : public CGUIFrameWindow {
   std::string pendingLevel;
   bool boardPending = false;
   int startMode = -1;
-  int blackToMove = 0;
   float startDelay = 0.0f;
 
  private:

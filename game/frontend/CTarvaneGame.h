@@ -23,7 +23,8 @@ enum class NetworkWait { kNone, kForOpponent, kForHost };
 
 class CTarvaneGame : public CGameplay {
  public:
-  // Where the camera circles and looks.
+  // Where the camera circles and looks: this high over the board's middle, and without a board
+  // over the middle of one that stands where the arenas place it.
   static constexpr float kBoardCentreX = -400.0f, kBoardCentreY = 10.0f, kBoardCentreZ = 400.0f;
   // Received chat lines shown in one frame; the rest wait, as moves wait for the figures.
   static constexpr int kChatLinesPerFrame = 16;

@@ -93,7 +93,8 @@ void CTarvaneGame::UpdateCamera(qorScene* scene) {
   Matrix4 elevation, heading;
   elevation.RotationX(m_pitch);
   heading.RotationY(turn);
-  const Vec3 centre(kBoardCentreX, kBoardCentreY, kBoardCentreZ);
+  const Vec3 centre = board ? board->GetCentre() + Vec3(0.0f, kBoardCentreY, 0.0f)
+                            : Vec3(kBoardCentreX, kBoardCentreY, kBoardCentreZ);
   Vec3 eye = Vec3(0.0f, 0.0f, m_distance).TransformCoord(elevation * heading) + centre;
   m_distance += (m_distanceTarget - m_distance) / 32.0f;
 

@@ -201,10 +201,7 @@ bool CTarvaneGame::OnMove(qorScene* scene, const std::string& move) {
   }
   // Nothing else reaches the board, which logs a move it refuses.
   CChessFigure* figure = IsMoveText(move) ? board->GetFigureOnSquare(move.substr(0, 2)) : nullptr;
-  board->SetPromotionPrompt(false);
-  const bool played = figure && board->MoveFigure(figure, move, true, nullptr);
-  board->SetPromotionPrompt(true);
-  if (played) board->SetWhiteTurn(!board->IsWhiteTurn());
+  const bool played = figure && board->MoveFigure(figure, move);
   if (auto* window = FindGameWindow<CChessBoardWindow>(scene, "ChessBoard")) window->UpdateFigurePositions(scene);
   if (!played) EndSession(scene, "the opponent's move is not legal here");
   return true;

@@ -1,9 +1,7 @@
 #include "frontend/CTarvanePromote.h"
 
 #include "core/qorScene.h"
-#include "frontend/CChessBoardWindow.h"
 #include "frontend/CGUITextItem.h"
-#include "frontend/CTarvaneGame.h"
 #include "frontend/GUIBuilder.h"
 #include "frontend/GUITextures.h"
 #include "frontend/Localization.h"
@@ -78,12 +76,8 @@ void CTarvanePromote::Promote(qorScene* scene, char letter, int code) {
   }
   move.move = (move.move & ~(kPromotionBits | kHighByte)) | (static_cast<chess::MoveWord>(code) << 16);
   moveText += letter;
-  movedOn->MoveFigure(promoted, moveText, true, &move);
-  // The 2D board was last placed before the move.
-  RefreshBoardWindow(scene, movedOn);
-  const std::string played = moveText;
+  // The board sends it in a network game, as any move of this machine's side.
+  movedOn->PlayMove(scene, promoted, move, false);
   Hide(scene);
   scene->Resume();
-  if (movedOn->GetGameMode() == kModeNetwork)
-    if (CTarvaneGame* game = GetTarvaneGame(scene)) game->GetNetworkPeer().SendText("#%s", played.c_str());
 }

@@ -111,8 +111,7 @@ class ArenaScripts : public InTempDirectory, public ::testing::WithParamInterfac
     int fromFile, fromRank, toFile, toRank;
     CChessBoard::DecodeMove(move, fromFile, fromRank, toFile, toRank);
     CChessFigure* figure = board()->GetFigureAt(fromFile, fromRank);
-    if (!figure || !board()->MoveFigure(figure, text, true, nullptr)) return false;
-    board()->SetWhiteTurn(!board()->IsWhiteTurn());
+    if (!figure || !board()->MoveFigure(figure, text)) return false;
     return Rest();
   }
   CChessBoard* board() const { return boards.front(); }

@@ -299,6 +299,7 @@ TEST_F(FigureScripts, FastMovementShortensTheWalk) {
 }
 
 TEST_F(FigureScripts, TheTornadoRisesOverTheLosersHalfAndIsFoundAgainByName) {
+  Run("CHESS_BOARD = CreateChessBoard(0, 0, 0, 100)");  // where the arenas place it
   Run("tornado_Start(1)");
   Run("first = FindObject('tornado')");
   ASSERT_NE(Number("first"), 0);
@@ -317,6 +318,14 @@ TEST_F(FigureScripts, TheTornadoRisesOverTheLosersHalfAndIsFoundAgainByName) {
   EXPECT_TRUE(Truth(Field("first", "renderable")));
   EXPECT_LT(Number("z"), 400);  // over White's
   EXPECT_GT(Number("z"), -100);
+}
+
+TEST_F(FigureScripts, TheTornadoWandersOverTheBoardWhereverItStands) {
+  Run("CHESS_BOARD = CreateChessBoard(3000, 0, 2000, 100)");
+  Run("tornado_Start(1); x, y, z = GetVector(FindObject('tornado'), 'pos')");
+  EXPECT_NEAR(Number("x"), 2600, 400);
+  EXPECT_GT(Number("z"), 2400);  // over Black's half of that board
+  EXPECT_LT(Number("z"), 2900);
 }
 
 }  // namespace

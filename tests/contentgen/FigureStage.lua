@@ -163,6 +163,12 @@ end
 function GetDT() return Stage.dt end
 function GetTime() return Stage.time end
 function Cmd() end
+-- The board tells its middle, as the game's does.
+function CreateChessBoard(x, y, z, size)
+  local o = Stage.NewObject("", "")
+  SetVector(o, "centre", x - 4 * size, y, z + 4 * size)
+  return o
+end
 function CreateTornado()
   if Stage.tornado then return end
   Stage.tornado = Stage.NewObject("", "")

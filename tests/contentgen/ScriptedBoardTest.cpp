@@ -38,6 +38,10 @@ class ScriptedBoardTest : public BoardFixture {
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
     scene->SetFOVAndClipPlanes(70, 10, 10000);
     scene->LookAt(Vec3(-400, 700, -300), Vec3(-400, 10, 400), 0);
+    // The scripts know the board as an arena's placing tells them.
+    lua_State* state = scene->GetScriptSystem()->GetState();
+    lua_pushnumber(state, ObjectToHandle(board));
+    lua_setglobal(state, "CHESS_BOARD");
   }
   // Every two seconds of play the scene draws a frame, so that the figures' models are drawn in
   // whatever animation and model their scripts left them.

@@ -56,6 +56,37 @@ TEST_F(BoardTest, AutoexecBattleAfterSetLevelStartsTheNewLevelsBoard) {
   EXPECT_NEAR(scene->GetMatrix(qorScene::kMatrixCamera).GetTranslation().y, 900.0f, 0.01f);
 }
 
+// The turn is the engine's at every step of a player's promotion and the computer's reply: the
+// board, the engine's side to move and the record never disagree, the promotion window open too.
+TEST_F(BoardTest, TheTurnIsTheEnginesThroughAPromotionAndTheComputersReply) {
+  Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"});
+  board->SetGameModeOnly(kModePlayerWhite);
+  CChessRecord::SetDifficulty(9);
+  const auto agree = [this](const char* when) {
+    const bool engineWhite = chess::gamePosition.sideToMove == chess::kWhite;
+    const bool recordWhite = CChessRecord::GetMoves().size() % 2 == 0;
+    EXPECT_EQ(board->IsWhiteTurn(), engineWhite) << when;
+    EXPECT_EQ(recordWhite, engineWhite) << when;
+    return board->IsWhiteTurn() == engineWhite && recordWhite == engineWhite;
+  };
+  chess::MoveEntry knight;
+  ASSERT_TRUE(CChessRecord::ParseLegalMove("g7h8n", knight));
+  ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), board, Figure("pawn_w7"), 7, 7));
+  EXPECT_TRUE(agree("the promotion window open"));
+  EXPECT_TRUE(board->IsWhiteTurn()) << "nothing is played before the choice";
+  AnswerPromotion(knight);
+  EXPECT_TRUE(agree("the knight chosen"));
+  ASSERT_EQ(CChessRecord::GetMoves().size(), 9u);
+  EXPECT_EQ(CChessRecord::GetMoves().back(), "gxh8=N");
+  ASSERT_TRUE(RunUntil([&] {
+    return !agree("while the computer replies") ||
+           (CChessRecord::GetMoves().size() == 10 && board->IsIdle(scene.get()));
+  }));
+  EXPECT_TRUE(agree("after the reply"));
+  EXPECT_TRUE(board->IsWhiteTurn());
+  ExpectFiguresMatchEngine("the reply");
+}
+
 TEST_F(BoardTest, SavedGameLoadsBackOntoTheFiguresWithThePromotedPawn) { SaveAndLoadWithPromotion(*this); }
 
 TEST_F(BoardTest, ANewGameOrALoadEndsAFightHalfPlayed) { InterruptAFight(*this); }

@@ -66,7 +66,7 @@ TEST_F(BoardMoveTest, TextsAreReadThroughTheParsedMove) {
     CChessFigure* figure = Figure(c.figure);
     const std::string before = figure->GetSquareName();
     const long invalid = LogCount(std::string("Invalid move: ") + (std::string(c.text).size() == 2 ? before + c.text : c.text));
-    const bool played = board->MoveFigure(figure, c.text, true, nullptr);
+    const bool played = board->MoveFigure(figure, c.text);
     EXPECT_EQ(played, c.square != nullptr) << c.text;
     if (c.square) {
       EXPECT_EQ(figure->GetSquareName(), c.square) << c.text;

@@ -163,8 +163,7 @@ inline void PlaySpecialMoves(BoardFixture& t) {
     StartNewGameFrom(t, c.prelude);
     if (::testing::Test::HasFatalFailure()) return;
     CChessFigure* mover = t.Figure(c.mover);
-    ASSERT_TRUE(t.board->MoveFigure(mover, c.text, true, nullptr));
-    t.board->SetWhiteTurn(!t.board->IsWhiteTurn());
+    ASSERT_TRUE(t.board->MoveFigure(mover, c.text));
     EXPECT_EQ(mover->GetMode(), c.mode);
     ExpectParams(t, c.params, c.name);
     EXPECT_EQ(t.board->Texts(), c.messages);

@@ -18,7 +18,7 @@ class BoardSelectorTest : public BoardTest {
   CChessSelector& Selector() { return *board->GetSelector(); }
   // The announcement the selector makes now for the side to move.
   std::vector<BoardMessage> Announce(bool white) {
-    board->SetWhiteTurn(white);
+    SetSideToMove(white);
     Selector().SetAnnouncement(-1);
     board->messages.clear();
     Selector().Update(scene.get());
@@ -40,7 +40,6 @@ TEST_F(BoardSelectorTest, WhoMaySelectByModeAndTurn) {
     board->SetGameModeOnly(kModeTwoPlayers);
     if (!c.white) Prelude({"a3"});
     board->SetGameModeOnly(c.mode);
-    board->SetWhiteTurn(c.white);
     const int side = c.white ? 0 : 1;
     const int rank = c.white ? 1 : 6;
     EXPECT_EQ(Selector().SelectFigure(scene.get(), board, 4, rank, side), c.allowed) << c.mode << " " << c.white;
@@ -103,6 +102,7 @@ TEST_F(BoardSelectorTest, TurnMessagesByModeAndCheck) {
     EXPECT_EQ(shown[0].seconds, c.seconds) << c.text;
     EXPECT_EQ(Selector().GetAnnouncement(), c.white ? 0 : 1);
   }
+  board->ResetFigures();
   board->SetGameModeOnly(kModeBattle);
   EXPECT_TRUE(Announce(true).empty());
 }

@@ -16,6 +16,7 @@
 
 #include "../core/TempDirectory.h"
 #include "chess/CChessRecord.h"
+#include "chess/ChessEngine.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CVolumeMixer.h"
@@ -92,6 +93,13 @@ function pawn_Promote(h) SetString(h, "promoted", GetString(h, "promote_piece"))
 inline int ExpectedFigureKind(int file, int rank) {
   static const int kFigureOfPiece[7] = {0, 1, 3, 4, 2, 5, 6};
   return kFigureOfPiece[CChessRecord::GetPieceKind(file, rank)];
+}
+
+// The board's turn is the engine's side to move: set here without a move, the pieces as they stand.
+inline void SetSideToMove(bool white) {
+  std::string fen = chess::gamePosition.GetFen();
+  fen[fen.find(' ') + 1] = white ? 'w' : 'b';
+  ASSERT_TRUE(chess::gamePosition.SetFen(fen, false)) << fen;
 }
 
 inline std::string SquareText(int file, int rank) {
@@ -261,19 +269,14 @@ class BoardFixture : public InTempDirectory {
     button->PostEvent(button, kGUIEventClick, 0);
     window->Update(scene.get());
   }
-  // The same straight through MoveFigure, as a received move is; the turn flips as the
-  // network dispatcher flips it.
+  // The same straight through MoveFigure's text, as a received move is.
   bool PlayReceived(const std::string& text) {
     chess::MoveEntry move;
     if (!CChessRecord::ParseLegalMove(text, move)) return false;
     int fromFile, fromRank, toFile, toRank;
     CChessBoard::DecodeMove(move, fromFile, fromRank, toFile, toRank);
     CChessFigure* figure = board->GetFigureAt(fromFile, fromRank);
-    board->SetPromotionPrompt(false);
-    const bool played = figure && board->MoveFigure(figure, text, true, nullptr);
-    board->SetPromotionPrompt(true);
-    if (played) board->SetWhiteTurn(!board->IsWhiteTurn());
-    return played;
+    return figure && board->MoveFigure(figure, text);
   }
   // Received moves, each played to its end.
   void Prelude(const std::vector<const char*>& moves) {

@@ -104,14 +104,14 @@ TEST_F(ChessBoardWindowTest, SquaresArePickedAndSeenFromThePlayersSide) {
   };
   for (const Orientation& o : orientations) {
     board->SetGameModeOnly(o.mode);
-    board->SetWhiteTurn(o.whiteToMove);
+    SetSideToMove(o.whiteToMove);
     EXPECT_EQ(window->IsFromBlackSide(scene.get()), o.fromBlackSide) << o.mode << " " << o.whiteToMove;
   }
   // One pixel into the sixth column and the top row.
   const POINT point{window->boardButton->x + 5 * 32 + 1, window->boardButton->y + 1};
   board->SetGameModeOnly(kModeTwoPlayers);
   for (const bool white : {true, false}) {
-    board->SetWhiteTurn(white);
+    SetSideToMove(white);
     LeftClick(point);
     EXPECT_EQ(SquareText(board->GetSelector()->GetSelectedFile(), board->GetSelector()->GetSelectedRank()),
               white ? "f8" : "c1");

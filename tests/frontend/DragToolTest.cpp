@@ -132,7 +132,7 @@ TEST_F(DragToolTest, AClickOnTheBoardPicksItsSquareThroughTheProjection) {
     SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.z));
     const POINT screen = Project(c.point);
     int file = -1, rank = -1;
-    EXPECT_EQ(CDragTool::PickSquare(scene.get(), static_cast<float>(screen.x), static_cast<float>(screen.y), file, rank),
+    EXPECT_EQ(CDragTool::PickSquare(scene.get(), *board, static_cast<float>(screen.x), static_cast<float>(screen.y), file, rank),
               c.onBoard);
     if (c.onBoard) {
       EXPECT_EQ(file, c.file);
@@ -140,7 +140,7 @@ TEST_F(DragToolTest, AClickOnTheBoardPicksItsSquareThroughTheProjection) {
     }
   }
   int file, rank;
-  EXPECT_FALSE(CDragTool::PickSquare(scene.get(), 400, 2, file, rank)) << "the sky meets nothing";
+  EXPECT_FALSE(CDragTool::PickSquare(scene.get(), *board, 400, 2, file, rank)) << "the sky meets nothing";
 }
 
 TEST_F(DragToolTest, APlayersMoveIsMadeWithTheMouseOnTheBoardAndAnIllegalOneIsRefused) {

@@ -133,7 +133,7 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
   t.game->TakeNetworkSide();
   for (const bool whiteToMove : {true, false}) {
     SCOPED_TRACE(whiteToMove ? "White to move" : "Black to move");
-    t.board->SetWhiteTurn(whiteToMove);
+    SetSideToMove(whiteToMove);
     t.status->whiteTime = t.status->blackTime = 0.0f;
     float& mover = whiteToMove ? t.status->whiteTime : t.status->blackTime;
     // Each line is taken as it comes: a clock that waits is replaced by the next.

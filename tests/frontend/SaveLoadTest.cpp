@@ -59,10 +59,7 @@ class SaveLoadTest : public GameTest {
       ASSERT_TRUE(CChessRecord::ParseLegalMove(text, move)) << text;
       int fromFile, fromRank, toFile, toRank;
       CChessBoard::DecodeMove(move, fromFile, fromRank, toFile, toRank);
-      board->SetPromotionPrompt(false);
-      ASSERT_TRUE(board->MoveFigure(board->GetFigureAt(fromFile, fromRank), text, true, nullptr)) << text;
-      board->SetPromotionPrompt(true);
-      board->SetWhiteTurn(!board->IsWhiteTurn());
+      ASSERT_TRUE(board->MoveFigure(board->GetFigureAt(fromFile, fromRank), text)) << text;
       PlayFigureScripts(*board);
       Frame();
     }

@@ -61,12 +61,13 @@ ChessAIResult CChessAIWorker::Compute(const ChessAIJob& job) const {
   if (job.hint) CChessRecord::SetStrength(kFullStrength);
   ChessAIResult result{{}, job};
   if (job.mode == kModeBattle) CChessRecord::SetDifficulty(LevelOf(job));
-  bool found = CChessRecord::ComputeMove(job.side, result.move, !job.hint);
+  // The board plays and records the move on the main thread, as it does the player's.
+  bool found = CChessRecord::ComputeMove(job.side, result.move, false);
   // One more try at full strength, unless the search was stopped because the job was cancelled.
   if (!found && IsCurrent(job)) {
     CChessRecord::SetStrength(kFullStrength);
     if (job.mode == kModeBattle) CChessRecord::SetDifficulty(LevelOf(job));
-    found = CChessRecord::ComputeMove(job.side, result.move, !job.hint);
+    found = CChessRecord::ComputeMove(job.side, result.move, false);
   }
   if (!found) result.move = {};
   CChessRecord::SetStrength(saved);

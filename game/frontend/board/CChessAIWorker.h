@@ -1,5 +1,6 @@
 #pragma once
-// The computer's moves, searched on a thread of their own. A job carries a copy of what the
+// The computer's moves, searched on a thread of their own and never made there: the engine's
+// position stays as it was until the board plays the result. A job carries a copy of what the
 // search needs from the board, taken when it starts, so the board may change meanwhile. Each
 // job belongs to a generation; cancelling one stops its search, waits for the thread to let go
 // of the engine and throws the move away, so it is never played in a later game.
@@ -16,7 +17,7 @@ struct ChessAIJob {
   int side = 0;  // whose battle level applies
   int whiteLevel = 5;
   int darkLevel = 5;
-  bool hint = false;  // neither recorded nor made, searched at full strength
+  bool hint = false;  // searched at full strength, and only shown
   uint32_t generation = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "frontend/board/CChessBoard.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -47,11 +48,13 @@ const char* PromotionPiece(int figureKind) {
 CChessBoard::CChessBoard(const Vec3& origin, float squareSize) : m_origin(origin), m_squareSize(squareSize) {
   SetKind(kKindChessBoard);
   SetSupportPauseMode(true);
+  // The level scripts ask the board where its middle is rather than assume it.
+  const Vec3 centre = GetCentre();
+  SetVector("centre", centre.x, centre.y, centre.z);
 }
 
 CChessBoard::~CChessBoard() {
   m_worker.Cancel();
-  if (GetComputerReplyBoard() == this) SetComputerReplyBoard(nullptr);
   qorScene* scene = qorScene::GetInstance();
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->ForgetBoard(scene, this);
   // The figures the level still holds outlive the board.
@@ -157,7 +160,9 @@ bool CChessBoard::IsStill() const {
   return true;
 }
 
-bool CChessBoard::IsSideToMoveInCheck() const { return CChessRecord::IsInCheck(m_whiteToMove ? 0 : 1); }
+bool CChessBoard::IsWhiteTurn() const { return CChessRecord::IsWhiteToMove(); }
+
+bool CChessBoard::IsSideToMoveInCheck() const { return CChessRecord::IsInCheck(IsWhiteTurn() ? 0 : 1); }
 
 CChessFigure* CChessBoard::GetFigureAt(int file, int rank) const {
   for (const ChessSideFigures& side : m_sides)
@@ -185,6 +190,20 @@ Vec3 CChessBoard::SquareToWorld(int file, int rank) const {
               m_origin.z + (static_cast<float>(rank) + 0.5f) * m_squareSize);
 }
 
+bool CChessBoard::WorldToSquare(const Vec3& point, int& file, int& rank) const {
+  const float perUnit = 1.0f / m_squareSize;
+  const float fromRight = std::trunc((point.x - m_origin.x) * -perUnit);
+  const float fromFront = std::trunc((point.z - m_origin.z) * perUnit);
+  if (!(fromRight >= 0.0f && fromRight <= 7.0f && fromFront >= 0.0f && fromFront <= 7.0f)) return false;
+  file = 7 - static_cast<int>(fromRight);
+  rank = static_cast<int>(fromFront);
+  return true;
+}
+
+Vec3 CChessBoard::GetCentre() const {
+  return Vec3(m_origin.x - 4.0f * m_squareSize, m_origin.y, m_origin.z + 4.0f * m_squareSize);
+}
+
 bool CChessBoard::DecodeMove(const chess::MoveEntry& move, int& fromFile, int& fromRank, int& toFile, int& toRank) {
   fromFile = (move.move >> 8) & 7;
   fromRank = 7 - ((move.move >> 11) & 7);
@@ -193,14 +212,13 @@ bool CChessBoard::DecodeMove(const chess::MoveEntry& move, int& fromFile, int& f
   return true;
 }
 
-void CChessBoard::RequestComputerMove(int side, ComputerMoveCallback callback) {
-  m_callback = callback;
+void CChessBoard::RequestComputerMove(int side) {
   m_wantedSide = side;
   m_computerMoveWanted = true;
 }
 
 void CChessBoard::RequestHint() {
-  RequestComputerMove(m_whiteToMove ? 0 : 1, nullptr);
+  RequestComputerMove(IsWhiteTurn() ? 0 : 1);
   m_hint = true;
 }
 
@@ -254,9 +272,8 @@ void CChessBoard::ForgetFigure(const CChessFigure* gone) {
 void CChessBoard::AdvanceBattle(qorScene* scene) {
   m_battleTimer -= scene->GetDT();
   if (m_battleTimer >= 0.0f) return;
-  const char* text = m_whiteToMove ? Translate("White to move") : Translate("Black to move");
-  RequestComputerMove(m_whiteToMove ? 0 : 1, nullptr);
-  m_whiteToMove = !m_whiteToMove;
+  const char* text = IsWhiteTurn() ? Translate("White to move") : Translate("Black to move");
+  RequestComputerMove(IsWhiteTurn() ? 0 : 1);
   m_battleTimer = 1.0f;
   ShowGameMessage(scene, text, 5.0f, false);
   if (CheckGameOver(scene)) m_battleTimer = std::numeric_limits<float>::max();
@@ -283,7 +300,7 @@ void CChessBoard::ShowHint(qorScene* scene, const chess::MoveEntry& move) {
   int fromFile, fromRank, toFile, toRank;
   DecodeMove(move, fromFile, fromRank, toFile, toRank);
   if (!m_selector) return;
-  m_selector->SelectFigure(scene, this, fromFile, fromRank, m_whiteToMove ? 0 : 1);
+  m_selector->SelectFigure(scene, this, fromFile, fromRank, IsWhiteTurn() ? 0 : 1);
   m_selector->SetCurrentTargetSquare(toFile, toRank);
 }
 
@@ -311,7 +328,6 @@ void CChessBoard::ResetFigures() {
   m_hint = false;
   m_computerMoveWanted = false;
   m_battleTimer = 1.0f;
-  m_whiteToMove = true;
   m_gameOver = false;
   for (ChessSideFigures& side : m_sides)
     for (CChessFigure* figure : side.figures) figure->Reset();
@@ -378,7 +394,6 @@ void CChessBoard::SyncFigures(qorScene* scene) {
     }
   scene->GetScriptSystem()->CallEvent("tornado_Off");
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->SetFadeOutCountdown(0.0f);
-  m_whiteToMove = true;
 }
 
 void CChessBoard::DumpBoardToLog(qorScene* scene) const {

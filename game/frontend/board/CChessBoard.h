@@ -31,9 +31,6 @@ struct ChessSideFigures {
   std::vector<CChessFigure*> figures;  // in creation order
 };
 
-// Called after a requested computer move was played: (figure or null, target file, target rank).
-using ComputerMoveCallback = void (*)(CChessFigure* figure, int file, int rank);
-
 class CChessBoard : public CSceneObject, public CKeyListener {
  public:
   CChessBoard(const Vec3& origin, float squareSize);
@@ -58,8 +55,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   int GetGameMode() const { return m_mode; }
   // Stored as it stands, as a loaded game does.
   void SetGameModeOnly(int mode) { m_mode = mode; }
-  bool IsWhiteTurn() const { return m_whiteToMove; }
-  void SetWhiteTurn(bool white) { m_whiteToMove = white; }
+  // The engine's side to move: the turn passes when a move is recorded, and nowhere else.
+  bool IsWhiteTurn() const;
   bool IsIdle(qorScene* scene) const;
   // No computation running and every figure at rest: idle but for a pause, so it holds while the
   // in-game menu and the windows it opens keep the scene paused.
@@ -73,15 +70,20 @@ class CChessBoard : public CSceneObject, public CKeyListener {
     m_whiteLevel = white;
     m_darkLevel = dark;
   }
-  void SetPromotionPrompt(bool prompt) { m_promotionPrompt = prompt; }
-  bool GetPromotionPrompt() const { return m_promotionPrompt; }
 
   CChessFigure* GetFigureAt(int file, int rank) const;
   CChessFigure* GetFigureOnSquare(const std::string& name) const;
   CChessFigure* FindFreeFigure(int kind, int side) const;
   Vec3 SquareToWorld(int file, int rank) const;
+  // The square under a world point, counted from the corner with truncation toward zero, as the
+  // pick has always counted: up to a square beyond the h-file or the first rank still falls on
+  // the edge square.
+  bool WorldToSquare(const Vec3& point, int& file, int& rank) const;
   // Its squares' top.
   const Vec3& GetOrigin() const { return m_origin; }
+  // The middle of its squares' top.
+  Vec3 GetCentre() const;
+  float GetSquareSize() const { return m_squareSize; }
   // Where the selection markers and the figures' shadows stand: just above the squares of the
   // board, or of one at y = 0 when there is none.
   static float MarkHeight(const CChessBoard* board) { return (board ? board->m_origin.y : 0.0f) + 2.0f; }
@@ -89,7 +91,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   const ChessSideFigures& GetSide(int side) const { return m_sides[side == 1 ? 1 : 0]; }
   CChessSelector* GetSelector() const { return m_selector.get(); }
 
-  void RequestComputerMove(int side, ComputerMoveCallback callback);
+  // The side only chooses the battle level; the engine moves for its side to move.
+  void RequestComputerMove(int side);
   // The next computer move is only shown as a hint.
   void RequestHint();
   bool StartComputerMove(qorScene* scene);
@@ -98,10 +101,18 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   void SyncFigures(qorScene* scene);
   void DumpBoardToLog(qorScene* scene) const;
 
-  // Playing a move on the figures.
-  bool MoveFigure(CChessFigure* figure, const std::string& text, bool record, const chess::MoveEntry* move);
-  bool MoveFigureTo(CChessFigure* figure, int file, int rank, bool record, const chess::MoveEntry* move);
+  // The one path of every move onto the figures: the engine's move, played, recorded and its
+  // turn ended. A player's promotion may first ask for its piece in the promotion window, which
+  // plays it after the choice.
+  void PlayMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move, bool askPromotion);
+  // A move that comes as text (a received line): coordinates, SAN, or the target square alone
+  // for the figure's own square. Played without asking; false, and logged, unless it is a
+  // legal move of that figure.
+  bool MoveFigure(CChessFigure* figure, const std::string& text);
   void PlayComputerMove(qorScene* scene, const chess::MoveEntry& move);
+  // The engine's move of the figure to the square; a promotion reads as the queen's.
+  bool FindMove(const CChessFigure* figure, int file, int rank, chess::MoveEntry& move) const;
+  // The squares the figure may move to, a1, b1, ... h8.
   void CollectLegalTargets(CChessFigure* figure, std::vector<std::pair<int, int>>& targets) const;
   // A figure that goes, as the level deletes it, is never read again.
   void ForgetFigure(const CChessFigure* figure);
@@ -115,11 +126,11 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   void ShowHint(qorScene* scene, const chess::MoveEntry& move);
   void RefreshLinks(qorScene* scene);
   void MoveCastlingRook(qorScene* scene, CChessFigure* king, chess::MoveWord move);
-  bool PausedForPromotion(qorScene* scene, CChessFigure* figure, const std::string& text,
-                          const chess::MoveEntry& move);
+  bool PausedForPromotion(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move);
+  void SendToOpponent(qorScene* scene, const chess::MoveEntry& move);
+  void AnimateMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move);
+  void EndTurn(qorScene* scene, const chess::MoveEntry& move);
 
-  ComputerMoveCallback m_callback = nullptr;
-  bool m_promotionPrompt = true;
   int m_mode = kModeTwoPlayers;
   int m_whiteLevel = 5;
   int m_darkLevel = 5;
@@ -131,15 +142,8 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   float m_squareSize;
   bool m_computerMoveWanted = false;
   int m_wantedSide = 0;
-  bool m_whiteToMove = true;
   bool m_idle = false;
   bool m_gameOver = false;
   std::unique_ptr<CChessSelector> m_selector;
   CChessAIWorker m_worker;
 };
-
-// The board that waits for a computer reply requested with OnComputerMoveDone.
-void SetComputerReplyBoard(CChessBoard* board);
-CChessBoard* GetComputerReplyBoard();
-// Flips that board's turn and refreshes the 2D board window.
-void OnComputerMoveDone(CChessFigure* figure, int file, int rank);

@@ -1,5 +1,5 @@
-// Playing a move on the figures: validated against the engine, announced, sent to the remote
-// player, recorded and made.
+// Every move onto the figures, the player's, the opponent's and the computer's alike: sent to the
+// remote player, walked and announced, recorded in the engine, and its turn ended.
 #include <cstdio>
 
 #include "chess/CChessRecord.h"
@@ -26,8 +26,6 @@ constexpr const char* kKindNames[7] = {"",
                                        Translatable("Queen"),
                                        Translatable("King")};
 
-CChessBoard* s_replyBoard = nullptr;
-
 int FlagByte(chess::MoveWord move) { return (move >> 16) & 0xFF; }
 
 const char* PromotionName(int code) {
@@ -42,55 +40,54 @@ const char* PromotionName(int code) {
 
 }  // namespace
 
-void SetComputerReplyBoard(CChessBoard* board) { s_replyBoard = board; }
-CChessBoard* GetComputerReplyBoard() { return s_replyBoard; }
-
-void OnComputerMoveDone(CChessFigure*, int, int) {
-  if (!s_replyBoard) return;
-  s_replyBoard->SetWhiteTurn(!s_replyBoard->IsWhiteTurn());
-  RefreshBoardWindow(qorScene::GetInstance(), s_replyBoard);
-}
-
-bool CChessBoard::PausedForPromotion(qorScene* scene, CChessFigure* figure, const std::string& text,
-                                     const chess::MoveEntry& move) {
-  if (!m_promotionPrompt || chess::MovePromotion(move.move) == 0) return false;
+bool CChessBoard::PausedForPromotion(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move) {
+  if (chess::MovePromotion(move.move) == 0) return false;
   auto* window = scene->GetGUIManager()->FindWindow<CTarvanePromote>("PromoteWindow");
   if (!window) return false;
   scene->Pause();
   window->Show(scene);
   scene->GetGUIManager()->BringToFront(window);
-  window->SetPendingMove(this, figure, text, move);
+  window->SetPendingMove(this, figure, chess::MoveToText(move).substr(0, 4), move);
   return true;
 }
 
-bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text, bool record, const chess::MoveEntry* move) {
-  qorScene* scene = qorScene::GetInstance();
-  CConsole* console = scene->GetConsole();
+bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text) {
   const std::string given = text.size() == 2 ? figure->GetSquareName() + text : text;
-  chess::MoveEntry played;
-  if (move) {
-    played = *move;
-  } else if (!CChessRecord::ParseLegalMove(given, played)) {
-    LogMessage(console, "Invalid move: %s", given.c_str());
-    return false;
-  }
-  // The squares come from the parsed move, never from the characters of a SAN or padded text.
+  chess::MoveEntry move;
   int fromFile, fromRank, toFile, toRank;
-  DecodeMove(played, fromFile, fromRank, toFile, toRank);
-  if (fromFile != figure->GetFile() || fromRank != figure->GetRank()) {
-    LogMessage(console, "Invalid move: %s", given.c_str());
+  // The squares come from the parsed move, never from the characters of a SAN or padded text.
+  const bool legal = CChessRecord::ParseLegalMove(given, move) &&
+                     DecodeMove(move, fromFile, fromRank, toFile, toRank) && fromFile == figure->GetFile() &&
+                     fromRank == figure->GetRank();
+  qorScene* scene = qorScene::GetInstance();
+  if (!legal) {
+    LogMessage(scene->GetConsole(), "Invalid move: %s", given.c_str());
     return false;
   }
-  const std::string full = chess::MoveToText(played);
-  const std::string squares = full.substr(0, 4);
-  if (!move && PausedForPromotion(scene, figure, squares, played)) return true;
+  PlayMove(scene, figure, move, false);
+  return true;
+}
 
+void CChessBoard::PlayMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move, bool askPromotion) {
+  if (askPromotion && PausedForPromotion(scene, figure, move)) return;
+  SendToOpponent(scene, move);
+  AnimateMove(scene, figure, move);
+  EndTurn(scene, move);
+}
+
+// Only the mover's machine sends, while its side is still to move: a received move is never
+// sent back.
+void CChessBoard::SendToOpponent(qorScene* scene, const chess::MoveEntry& move) {
   CTarvaneGame* game = GetTarvaneGame(scene);
-  if (m_mode == kModeNetwork && game) {
-    CNetworkPeer& peer = game->GetNetworkPeer();
-    if (game->HostsNetworkGame() == m_whiteToMove && peer.InSession()) peer.SendText("#%s", full.c_str());
-  }
+  if (m_mode != kModeNetwork || !game) return;
+  CNetworkPeer& peer = game->GetNetworkPeer();
+  if (game->HostsNetworkGame() == IsWhiteTurn() && peer.InSession())
+    peer.SendText("#%s", chess::MoveToText(move).c_str());
+}
 
+void CChessBoard::AnimateMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move) {
+  int fromFile, fromRank, toFile, toRank;
+  DecodeMove(move, fromFile, fromRank, toFile, toRank);
   CChessFigure* victim = GetFigureAt(toFile, toRank);
   figure->SetSquare(toFile, toRank);
   if (victim)
@@ -105,12 +102,12 @@ bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text, bool
   const int kind = figure->GetShownKind();
   if (kind >= 1 && kind <= 6) {
     char message[128];
-    std::snprintf(message, sizeof message, "%s %s", Translate(kKindNames[kind]), squares.c_str());
+    std::snprintf(message, sizeof message, "%s %s", Translate(kKindNames[kind]),
+                  chess::MoveToText(move).substr(0, 4).c_str());
     ShowGameMessage(scene, message, 5.0f, false);
   }
-
-  const int flags = FlagByte(played.move);
-  if (flags & 0x60) MoveCastlingRook(scene, figure, played.move);
+  const int flags = FlagByte(move.move);
+  if (flags & 0x60) MoveCastlingRook(scene, figure, move.move);
   if (flags == 0x18) {
     if (CChessFigure* pawn = GetFigureAt(toFile, fromRank)) figure->AttackTo(this, pawn);
     figure->SetNumber("enpassant", 1.0f);
@@ -118,15 +115,20 @@ bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text, bool
   }
   if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard"))
     window->SetLastMoveHighlight(toFile, toRank, 4.0f);
-  if (const char* piece = PromotionName(chess::MovePromotion(played.move))) {
+  if (const char* piece = PromotionName(chess::MovePromotion(move.move))) {
     ShowGameMessage(scene, Translate("Promotion"), 5.0f, false);
     figure->SetNumber("promote", 1.0f);
     figure->SetString("promote_piece", piece);
   }
-  if (record) CChessRecord::ApplyMove(played);
+}
+
+// The one place the turn passes: the engine records the move and its side to move is the
+// other's; everything that shows the turn follows.
+void CChessBoard::EndTurn(qorScene* scene, const chess::MoveEntry& move) {
+  CChessRecord::ApplyMove(move);
   if (auto* status = scene->GetGUIManager()->FindWindow<CGameStatusWindow>("Game Status")) status->UpdateMovesList(scene);
   DumpBoardToLog(scene);
-  return true;
+  RefreshBoardWindow(scene, this);
 }
 
 void CChessBoard::MoveCastlingRook(qorScene* scene, CChessFigure* king, chess::MoveWord move) {
@@ -141,12 +143,6 @@ void CChessBoard::MoveCastlingRook(qorScene* scene, CChessFigure* king, chess::M
   ShowGameMessage(scene, Translate("Castling"), 5.0f, false);
 }
 
-bool CChessBoard::MoveFigureTo(CChessFigure* figure, int file, int rank, bool record, const chess::MoveEntry* move) {
-  const char* target = chess::SquareName(file, rank);
-  if (!target) return false;
-  return MoveFigure(figure, figure->GetSquareName() + target, record, move);
-}
-
 void CChessBoard::PlayComputerMove(qorScene* scene, const chess::MoveEntry& move) {
   if (move.move == chess::kNoMove) {
     LogMessage(scene->GetConsole(), "The computer found no move");
@@ -154,22 +150,36 @@ void CChessBoard::PlayComputerMove(qorScene* scene, const chess::MoveEntry& move
   }
   int fromFile, fromRank, toFile, toRank;
   DecodeMove(move, fromFile, fromRank, toFile, toRank);
-  CChessFigure* figure = GetFigureAt(fromFile, fromRank);
-  if (figure) {
-    MoveFigureTo(figure, toFile, toRank, false, &move);
+  if (CChessFigure* figure = GetFigureAt(fromFile, fromRank)) {
+    PlayMove(scene, figure, move, false);
   } else if (CTarvaneGame* game = GetTarvaneGame(scene)) {
     game->ReturnToMainMenu(scene);
   }
-  if (m_callback) m_callback(figure, toFile, toRank);
-  RefreshBoardWindow(scene, this);
+}
+
+bool CChessBoard::FindMove(const CChessFigure* figure, int file, int rank, chess::MoveEntry& move) const {
+  if (!figure) return false;
+  for (const chess::MoveEntry& legal : CChessRecord::GetLegalMovesFrom(figure->GetFile(), figure->GetRank())) {
+    int fromFile, fromRank, toFile, toRank;
+    DecodeMove(legal, fromFile, fromRank, toFile, toRank);
+    const int promotion = chess::MovePromotion(legal.move);
+    if (toFile == file && toRank == rank && (promotion == 0 || promotion == chess::kQueen)) {
+      move = legal;
+      return true;
+    }
+  }
+  return false;
 }
 
 void CChessBoard::CollectLegalTargets(CChessFigure* figure, std::vector<std::pair<int, int>>& targets) const {
   if (!figure) return;
+  bool target[8][8] = {};
+  for (const chess::MoveEntry& legal : CChessRecord::GetLegalMovesFrom(figure->GetFile(), figure->GetRank())) {
+    int fromFile, fromRank, toFile, toRank;
+    DecodeMove(legal, fromFile, fromRank, toFile, toRank);
+    target[toRank][toFile] = true;
+  }
   for (int rank = 0; rank < 8; ++rank)
-    for (int file = 0; file < 8; ++file) {
-      chess::MoveEntry move;
-      if (CChessRecord::ParseLegalMove(figure->GetSquareName() + chess::SquareName(file, rank), move))
-        targets.emplace_back(file, rank);
-    }
+    for (int file = 0; file < 8; ++file)
+      if (target[rank][file]) targets.emplace_back(file, rank);
 }

@@ -2,16 +2,18 @@
 
 #include <cmath>
 
+#include "chess/Notation.h"
+#include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/Matrix4.h"
 #include "core/qorScene.h"
-#include "frontend/CChessBoardWindow.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/Localization.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "gui/CGUIManager.h"
 #include "render/CParticleSource.h"
+#include "script/PlaceInLevel.h"
 
 namespace {
 
@@ -71,14 +73,12 @@ CChessSelector::CChessSelector(qorScene* scene) {
     for (int i = 0; i < 2; ++i) {
       auto* source = new CParticleSource();
       source->Start(scene, i == 0 ? "ParticleSystems\\selection.psf" : "ParticleSystems\\selection1.psf");
-      source->InitialUpdate(scene, level);
       // The first is an optional effect that the options may hide; the second keeps emitting.
       if (i == 0) {
         source->SetEmissionTime(2.0f);
         source->SetName("FX_OPTIONAL_0");
       }
-      scene->AddObjectToLevel(source, level, true);
-      level->ProcessPendingAdditions(scene);
+      PlaceInLevel(scene, level, source);
       m_particles[i] = source;
     }
   }
@@ -123,14 +123,15 @@ bool CChessSelector::SelectFigure(qorScene* scene, CChessBoard* board, int file,
 
 bool CChessSelector::TryMove(qorScene* scene, CChessBoard* board, CChessFigure* figure, int file, int rank) {
   if (Refused(scene, board) || !OnBoard(file, rank) || !figure) return false;
-  if (!board->MoveFigureTo(figure, file, rank, true, nullptr)) return false;
+  chess::MoveEntry move;
+  if (!board->FindMove(figure, file, rank, move)) {
+    LogMessage(scene->GetConsole(), "Invalid move: %s%s", figure->GetSquareName().c_str(), chess::SquareName(file, rank));
+    return false;
+  }
+  board->PlayMove(scene, figure, move, true);
   SetSelectedSquare(file, rank);
   ClearTargets();
-  SetComputerReplyBoard(board);
-  board->RequestComputerMove(1, OnComputerMoveDone);
-  board->SetWhiteTurn(!board->IsWhiteTurn());
-  RefreshBoardWindow(scene, board);
-  // Played all the same without the 2D board window.
+  board->RequestComputerMove(1);
   return true;
 }
 
@@ -153,9 +154,15 @@ bool CChessSelector::Update(qorScene* scene) {
 void CChessSelector::PlaceParticles(qorScene* scene) {
   Matrix4 placement;
   placement.RotationY(2.0f * scene->GetTime());
-  placement.SetTranslation(Vec3(static_cast<float>(m_file) * 100.0f - 750.0f, CChessBoard::MarkHeight(m_board), static_cast<float>(m_rank) * 100.0f + 50.0f));
+  placement.SetTranslation(MarkCentre(m_file, m_rank));
   for (const LiveObject<CParticleSource>& held : m_particles)
     if (CParticleSource* source = held.Get()) source->SetPlacementMatrix(placement);
+}
+
+Vec3 CChessSelector::MarkCentre(int file, int rank) const {
+  Vec3 centre = m_board->SquareToWorld(file, rank);
+  centre.y = CChessBoard::MarkHeight(m_board);
+  return centre;
 }
 
 void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
@@ -171,11 +178,12 @@ void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
 int32_t CChessSelector::Render(IDirect3DDevice8*, qorScene* scene) {
   static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const bool blinkOff = static_cast<int64_t>(std::floor(2.0f * scene->GetElapsedTime())) % 2 == 1;
-  const float y = CChessBoard::MarkHeight(m_board);
+  if (!m_board) return 1;
+  const float half = 0.5f * m_board->GetSquareSize();
   for (size_t i = 0; i < m_targets.size(); ++i) {
-    const float x = static_cast<float>(m_targets[i].first) * 100.0f - 800.0f;
-    const float z = static_cast<float>(m_targets[i].second) * 100.0f;
-    const Vec3 corners[4] = {{x, y, z}, {x + 100.0f, y, z}, {x + 100.0f, y, z + 100.0f}, {x, y, z + 100.0f}};
+    const Vec3 c = MarkCentre(m_targets[i].first, m_targets[i].second);
+    const Vec3 corners[4] = {
+        {c.x - half, c.y, c.z - half}, {c.x + half, c.y, c.z - half}, {c.x + half, c.y, c.z + half}, {c.x - half, c.y, c.z + half}};
     const DWORD colour = static_cast<int>(i) == m_currentTarget && blinkOff ? 0x80FFFFFF : 0xFFFFFFFF;
     scene->AddQuad(corners, uv, Vec3(0, 1, 0), m_texture, -1, kSortedBlend, colour, 0, 0);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Vec3.h"
 #include "frontend/board/LiveObject.h"
 
 class qorScene;
@@ -31,7 +32,8 @@ class CChessSelector {
   void SetBoard(CChessBoard* board) { m_board = board; }
   // Lists the targets of the figure on the square when it belongs to `side`, the side to move.
   bool SelectFigure(qorScene* scene, CChessBoard* board, int file, int rank, int side);
-  // The figure's move to the square, then the request for the computer's reply.
+  // The engine's move of the figure to the square onto the board, then the request for the
+  // computer's reply.
   bool TryMove(qorScene* scene, CChessBoard* board, CChessFigure* figure, int file, int rank);
   bool MoveSelectedTo(qorScene* scene, CChessBoard* board, int file, int rank, int side);
 
@@ -57,6 +59,8 @@ class CChessSelector {
   bool Refused(qorScene* scene, CChessBoard* board) const;
   void AnnounceTurn(qorScene* scene, bool white);
   void PlaceParticles(qorScene* scene);
+  // The middle of the square, just above the board, where its marks lie.
+  Vec3 MarkCentre(int file, int rank) const;
 
   int m_file = 0;
   int m_rank = 0;

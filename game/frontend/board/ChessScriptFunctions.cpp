@@ -11,14 +11,9 @@
 #include "gui/CGUIManager.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/PlaceInLevel.h"
 
 namespace {
-
-// The new object joins the current level at once.
-void AddToLevel(qorScene* scene, CLevel* level, CSceneObject* object) {
-  scene->AddObjectToLevel(object, level, true);
-  level->ProcessPendingAdditions(scene);
-}
 
 bool HasTornado(const CLevel& level) {
   for (size_t i = 0; i < level.GetObjectCount(); ++i)
@@ -37,8 +32,7 @@ void CreateChessBoardBody(EngineCall& call) {
   auto* board = new CChessBoard(Vec3(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
                                      static_cast<float>(call.Number(3))),
                                 static_cast<float>(call.Number(4)));
-  board->Init(scene, level);
-  AddToLevel(scene, level, board);
+  PlaceInLevel(scene, level, board);
   call.PushObject(board);
 }
 
@@ -47,8 +41,7 @@ void CreateTornadoBody(EngineCall& call) {
   CLevel* level = scene ? scene->GetLevel() : nullptr;
   if (!level || HasTornado(*level)) return;
   auto* tornado = new CTornado();
-  tornado->InitialUpdate(scene, level);
-  AddToLevel(scene, level, tornado);
+  PlaceInLevel(scene, level, tornado);
   call.PushObject(tornado);
 }
 

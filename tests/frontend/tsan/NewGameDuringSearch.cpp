@@ -1,6 +1,7 @@
 // Built with ThreadSanitizer: the board's worker searching while the main thread cancels the job
 // and starts a new game, before and during the search; the cancelled moves are never handed over
-// and never made in the new game, and the worker serves the next job.
+// and never made in the new game, and the worker serves the next job, whose move it hands over
+// without making it.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -66,6 +67,8 @@ int main() {
   ChessAIResult result;
   ok = Check(WaitForResult(worker, result), "the next job finishes") && ok;
   ok = Check(result.move.move != chess::kNoMove, "with a move") && ok;
-  ok = Check(CChessRecord::GetMoves().size() == 1, "recorded and made") && ok;
+  // The board records and makes the move it is handed, on the main thread.
+  ok = Check(CChessRecord::GetMoves().empty(), "handed over, neither recorded nor made") && ok;
+  ok = Check(chess::gamePosition.GetFen() == chess::CChessPosition::kStartFen, "the position stays") && ok;
   return ok ? 0 : 1;
 }
