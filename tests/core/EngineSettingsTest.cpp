@@ -36,36 +36,33 @@ class EngineSettingsTest : public InTempDirectory {
 };
 
 using Numeric = std::variant<IntSetting, FloatSetting>;
-const Numeric kNumbers[] = {
-    setting::kScreenWidth,      setting::kScreenHeight,     setting::kTempRSWidth,     setting::kTempRSHeight,
-    setting::kFlySpeed,         setting::kGravity,          setting::kVideoWidth,      setting::kVideoHeight,
-    setting::kVideoBrightness,  setting::kVideoContrast,    setting::kMaxDecaledShadows, setting::kMaxProjectedShadows,
-    setting::kGodRays,          setting::kTimeSpeed,        setting::kTrafficDensity,
-};
 // As the player may leave them; the log drops the unprintable bytes.
 const char* const kBadTexts[] = {"nan", "inf", "1e999", "-1e999", "text", "", "\x01\xFE\x80garbage\x7F"};
 
 TEST_F(EngineSettingsTest, EveryBadNumberReadsAsTheDefaultOrAValueInRangeWithOneLine) {
-  for (const Numeric& numeric : kNumbers) {
+  for (const AnySetting& row : kEngineSettings) {
     std::visit(
         [&](const auto& entry) {
-          ASSERT_LE(entry.lowest, entry.fallback) << entry.key;
-          ASSERT_LE(entry.fallback, entry.highest) << entry.key;
-          for (const std::string text : kBadTexts) {
-            SCOPED_TRACE(std::string(entry.key) + "=" + text);
-            scene.SetSetting(entry.key, text);
-            const double read = ReadSetting(scene, entry);
-            EXPECT_TRUE(std::isfinite(read));
-            EXPECT_GE(read, entry.lowest);
-            EXPECT_LE(read, entry.highest);
-            // Integers take "nan" for text.
-            if (text.empty() || (text == "nan" && std::is_same_v<decltype(entry), const FloatSetting&>)) {
-              EXPECT_EQ(read, entry.fallback);
+          using Kind = std::decay_t<decltype(entry)>;
+          if constexpr (std::is_same_v<Kind, IntSetting> || std::is_same_v<Kind, FloatSetting>) {
+            ASSERT_LE(entry.lowest, entry.fallback) << entry.key;
+            ASSERT_LE(entry.fallback, entry.highest) << entry.key;
+            for (const std::string text : kBadTexts) {
+              SCOPED_TRACE(std::string(entry.key) + "=" + text);
+              scene.SetSetting(entry.key, text);
+              const double read = ReadSetting(scene, entry);
+              EXPECT_TRUE(std::isfinite(read));
+              EXPECT_GE(read, entry.lowest);
+              EXPECT_LE(read, entry.highest);
+              // Integers take "nan" for text.
+              if (text.empty() || (text == "nan" && std::is_same_v<decltype(entry), const FloatSetting&>)) {
+                EXPECT_EQ(read, entry.fallback);
+              }
+              EXPECT_EQ(Mentions(entry.key, text), text.empty() ? 0 : 1);
             }
-            EXPECT_EQ(Mentions(entry.key, text), text.empty() ? 0 : 1);
           }
         },
-        numeric);
+        row);
   }
 }
 
