@@ -2,12 +2,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "../platform/ScratchDirectory.h"
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "frontend/GameOptions.h"
+#include "platform/win32/IniFile.h"
+
+namespace {
+// The keys of every section of the file, those with empty values too.
+std::set<std::string> KeysOf(const char* file) {
+  std::vector<char> sections(16384), keys(16384);
+  std::set<std::string> found;
+  GetPrivateProfileSectionNames(sections.data(), static_cast<DWORD>(sections.size()), file);
+  for (const char* section = sections.data(); *section; section += std::strlen(section) + 1) {
+    GetPrivateProfileString(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), file);
+    for (const char* key = keys.data(); *key; key += std::strlen(key) + 1) found.insert(key);
+  }
+  return found;
+}
+}  // namespace
+
+// Every key the engine or the game reads is in the shipped file, where the player finds it and
+// the console can set it, and nothing else is; each shipped value reads without a complaint.
+TEST(GameOptions, TheShippedConfigHoldsEveryKeyTheCodeReadsAndNoOther) {
+  ScratchDirectory scratch;
+  std::filesystem::copy_file(QOR_DATA_DIR "/Config.ini", "Config.ini");
+  qorScene scene;
+  std::set<std::string> read;
+  auto readRow = [&](const auto& row) {
+    read.insert(row.key);
+    ReadOption(scene, row);
+  };
+  for (const AnySetting& row : kEngineSettings) std::visit(readRow, row);
+  for (const AnySetting& row : kGameSettings) std::visit(readRow, row);
+  for (const GameOption& row : kGameOptions)
+    if (row.key) readRow(row);
+  EXPECT_EQ(KeysOf("Config.ini"), read);
+  for (const std::string& line : scene.GetConsole()->GetLines())
+    EXPECT_EQ(line.find("Settings:"), std::string::npos) << line;
+}
 
 TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
   ScratchDirectory scratch;
