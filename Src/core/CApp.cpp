@@ -6,7 +6,6 @@
 #include "core/CGameplay.h"
 #include "core/EngineSettings.h"
 #include "core/FrameRate.h"
-#include "gui/CGUIManager.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Timers.h"
@@ -244,7 +243,7 @@ void CApp::PaceFrame(bool counted, int64_t start) {
 bool CApp::Restart() {
   m_scene.ReleaseDevice();
   m_scene.DeleteGame();
-  m_scene.GetGUIManager()->DeleteAllWindows();
+  m_scene.DeleteAllWindows();
   if (!OpenDisplay(m_scene.GetInstanceHandle())) return false;
   m_scene.Start();
   m_restart = false;

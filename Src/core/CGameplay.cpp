@@ -6,7 +6,6 @@
 #include "core/CLevel.h"
 #include "core/CTeleport.h"
 #include "core/StripPathAndExtension.h"
-#include "effects/CFlyingPapers.h"
 #include "platform/win32/Cursor.h"
 #include "core/qorScene.h"
 
@@ -33,18 +32,6 @@ void CGameplay::CreateObject(qorScene*, const char*, CPMTemplate**, CSceneObject
 bool CGameplay::WantsCursor() { return true; }
 
 HCURSOR CGameplay::GetCursor() { return LoadCursorA(nullptr, IDC_ARROW); }
-
-bool CGameplay::CreateFlyingPapers(qorScene* scene) {
-  CLevel* level = scene->GetLevel();
-  if (!level) return false;
-  auto* papers = new CFlyingPapers;
-  papers->InitialUpdate(scene, level);
-  scene->AddObjectToLevel(papers, level, true);
-  level->ProcessPendingAdditions(scene);
-  // Made during a level, the papers would wait for the next device reset to find their materials.
-  if (scene->AreDeviceObjectsValid()) papers->CreateDeviceObjects(scene->GetDevice(), scene);
-  return true;
-}
 
 void CGameplay::SetTargetTeleport(CTeleport* teleport, CSceneObject* travelling) {
   m_targetTeleport = teleport;

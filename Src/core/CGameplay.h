@@ -33,7 +33,7 @@ class CGameplay : public CSceneObject {
   virtual bool OnLevelStart(qorScene* scene);
 
   // A new emitter of flying papers and leaves in the current level, as its own; false without
-  // a current level. Each call adds another.
+  // a current level. Each call adds another. The effects, which hold the papers, provide it.
   bool CreateFlyingPapers(qorScene* scene);
 
   void RunLevelActions(qorScene* scene);

@@ -1,6 +1,7 @@
 // The level's physics step: gravity, the registered pairs' contacts as contact joints, one
-// world step with a clamped time step.
+// world step with a clamped time step, all within what a step may cost (PhysicsStepBounds).
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/CLevel.h"
 #include "core/CSceneObject.h"
@@ -25,6 +26,34 @@ bool BoxesMeet(CRigidBody* a, CRigidBody* b) {
   return boxA.Overlaps(boxB.min, boxB.max);
 }
 
+// The solvers' working memory, refused past each one's bound.
+template <size_t kBound>
+void* AllocateWithin(dsizeint size) {
+  return size <= kBound ? std::malloc(size) : nullptr;
+}
+void* ShrinkBlock(void* block, dsizeint, dsizeint smaller) {
+  void* shrunk = std::realloc(block, smaller);
+  return shrunk ? shrunk : block;
+}
+void FreeBlock(void* block, dsizeint) { std::free(block); }
+
+constexpr dWorldStepMemoryFunctionsInfo kExactSolverMemory = {
+    sizeof(dWorldStepMemoryFunctionsInfo), AllocateWithin<PhysicsStepBounds::kExactSolverMemory>, ShrinkBlock,
+    FreeBlock};
+constexpr dWorldStepMemoryFunctionsInfo kIterativeSolverMemory = {
+    sizeof(dWorldStepMemoryFunctionsInfo), AllocateWithin<PhysicsStepBounds::kIterativeSolverMemory>, ShrinkBlock,
+    FreeBlock};
+
+// The exact step, or, for touching bodies too many for it, the iterative one. A refused step
+// leaves every body as it was.
+void StepWorld(dWorldID world, dReal step, PhysicsStepBounds& bounds) {
+  dWorldSetStepMemoryManager(world, &kExactSolverMemory);
+  if (dWorldStep(world, step)) return;
+  bounds.NoteCut(PhysicsStepBounds::kExactSolver);
+  dWorldSetStepMemoryManager(world, &kIterativeSolverMemory);
+  if (!dWorldQuickStep(world, step)) bounds.NoteCut(PhysicsStepBounds::kUnstepped);
+}
+
 }  // namespace
 
 bool CLevel::Update(qorScene* scene) {
@@ -37,18 +66,22 @@ bool CLevel::Update(qorScene* scene) {
 }
 
 bool CLevel::Step(qorScene* scene) {
+  PhysicsStepBounds& bounds = scene->GetPhysicsStepBounds();
   for (size_t i = 0; i < m_bodyPairs.size(); ++i) {
     BodyPair pair = m_bodyPairs[i];
     if (pair.a && pair.b) {
-      if (BoxesMeet(pair.a, pair.b)) CollidePair(scene, pair.a, pair.b);
+      if (HasEnabledDynamics(pair.a) && HasEnabledDynamics(pair.b) && BoxesMeet(pair.a, pair.b) &&
+          bounds.AdmitPair(pair.a, pair.b))
+        CollidePair(scene, pair.a, pair.b);
     } else if (CRigidBody* alone = pair.a ? pair.a : pair.b) {
       if (HasEnabledDynamics(alone)) CollideWithStaticObjects(scene, alone);
     }
   }
   // The real frame time is not subdivided: one clamped step keeps the world stable.
   float step = std::max(kMinStep, std::min(kMaxStep, scene->GetDT()));
-  dWorldStep(m_world, step);
+  StepWorld(m_world, step, bounds);
   dJointGroupEmpty(m_contactGroup);
+  bounds.EndStep(scene->GetConsole());
   return true;
 }
 
@@ -58,9 +91,9 @@ void CLevel::CollideWithStaticObjects(qorScene* scene, CRigidBody* body) {
 }
 
 void CLevel::CollidePair(qorScene* scene, CRigidBody* a, CRigidBody* b) {
-  if (!HasEnabledDynamics(a) || !HasEnabledDynamics(b)) return;
   CContactList list(m_world, m_contactGroup);
   if (!a->CollideBody(b, list)) return;
+  if (list.IsCut()) scene->GetPhysicsStepBounds().NoteCut(PhysicsStepBounds::kPairContacts);
   a->OnContact(scene, b, list);
   b->OnContact(scene, a, list);
   if (!HasEnabledDynamics(a) || !HasEnabledDynamics(b)) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/CBoundingBox.h"
 #include "core/CFrustum.h"
@@ -38,6 +39,10 @@ CTemplateObject::~CTemplateObject() {
 }
 
 bool CTemplateObject::ReleaseDeviceObjects() {
+  if (m_drawing) {
+    m_waitingDeviceData = DeviceDataRequest::kRelease;
+    return true;
+  }
   std::vector<Vec4>().swap(m_vertices);
   std::vector<Vec3>().swap(m_vertexNormals);
   std::vector<Vec3>().swap(m_triangleNormals);
@@ -53,6 +58,10 @@ bool CTemplateObject::ReleaseDeviceObjects() {
 }
 
 bool CTemplateObject::CreateDeviceObjects(IDirect3DDevice8*, qorScene* scene) {
+  if (m_drawing) {
+    m_waitingDeviceData = DeviceDataRequest::kCreate;
+    return true;
+  }
   if (!ReleaseDeviceObjects()) return false;
   if (!m_template) return true;
   uint32_t vertices = m_template->GetNumVertices();
@@ -117,10 +126,21 @@ int32_t CTemplateObject::Render(IDirect3DDevice8* device, qorScene* scene) {
     device->GetRenderState(D3DRS_CULLMODE, &cull);
     device->SetRenderState(D3DRS_CULLMODE, reversedCull(cull));
   }
-  int32_t drawn = m_template ? m_template->Render(device, scene, this) : 0;
+  int32_t drawn = m_template ? DrawTemplate(device, scene) : 0;
   if (drawn > 0) scene->AddShadowReceiver(this, GetModelMatrix());
   if (m_mirrored) device->SetRenderState(D3DRS_CULLMODE, cull);
   CountDownLod();
+  return drawn;
+}
+
+int32_t CTemplateObject::DrawTemplate(IDirect3DDevice8* device, qorScene* scene) {
+  m_drawing = true;
+  int32_t drawn = m_template->Render(device, scene, this);
+  m_drawing = false;
+  if (std::exchange(m_templateWaits, false)) SetTemplate(m_waitingTemplate);
+  DeviceDataRequest request = std::exchange(m_waitingDeviceData, DeviceDataRequest::kNone);
+  if (request == DeviceDataRequest::kCreate) CTemplateObject::CreateDeviceObjects(device, scene);
+  if (request == DeviceDataRequest::kRelease) CTemplateObject::ReleaseDeviceObjects();
   return drawn;
 }
 
@@ -238,6 +258,11 @@ void CTemplateObject::SetFrame(float frame) {
 }
 
 void CTemplateObject::SetTemplate(CPMTemplate* modelTemplate) {
+  if (m_drawing) {
+    m_templateWaits = true;
+    m_waitingTemplate = modelTemplate;
+    return;
+  }
   if (m_template && modelTemplate != m_template) {
     FreeHiddenFlags();
     ReleaseDeviceObjects();

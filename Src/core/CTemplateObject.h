@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/CConstraintParticles.h"
 #include "core/CSceneObject.h"
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
 #include "core/Vec4.h"
-#include "effects/CConstraintParticles.h"
 
 class CPMTemplate;
 struct Quaternion;
@@ -39,6 +39,8 @@ class CTemplateObject : public CSceneObject {
   CTemplateObject& operator=(const CTemplateObject&) = delete;
 
   // --- Scene-object slots.
+  // While the template draws the object, its deformers' scripts may ask for either: the
+  // vertices, normals and lists the draw holds are let go or made anew when the draw ends.
   bool ReleaseDeviceObjects() override;
   // The object's vertices, normals and level-of-detail lists, sized to its template.
   bool CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) override;
@@ -69,7 +71,8 @@ class CTemplateObject : public CSceneObject {
 
   // --- Template and events.
   // The event prefix becomes the template's file title. Another template lets the hidden
-  // triangles go and releases the device data, which were sized for the old one.
+  // triangles go and releases the device data, which were sized for the old one. Asked while
+  // the template draws the object, it takes effect when the draw ends.
   void SetTemplate(CPMTemplate* modelTemplate);
   CPMTemplate* GetTemplate() const { return m_template; }
   void SetEventPrefix(const char* prefix) { m_eventPrefix = prefix ? prefix : ""; }
@@ -203,6 +206,8 @@ class CTemplateObject : public CSceneObject {
  private:
   // Updates this object's world matrix, then each child's, depth first.
   void Propagate();
+  // The template's draw of this object, then what was asked of the object meanwhile.
+  int32_t DrawTemplate(IDirect3DDevice8* device, qorScene* scene);
   // The object is this one's parent, or its parent's, and so on.
   bool IsAncestor(const CTemplateObject* object) const;
   void CountDownLod();
@@ -237,6 +242,12 @@ class CTemplateObject : public CSceneObject {
   int32_t m_fadeDirection = 1;
   float m_prevFrame = -1.0f;
   CPMTemplate* m_template = nullptr;  // shared, never owned
+  // What was asked while the template drew the object.
+  enum class DeviceDataRequest : uint8_t { kNone, kRelease, kCreate };
+  bool m_drawing = false;
+  bool m_templateWaits = false;
+  CPMTemplate* m_waitingTemplate = nullptr;
+  DeviceDataRequest m_waitingDeviceData = DeviceDataRequest::kNone;
   std::vector<Vec4> m_vertices;
   uint32_t m_colour = 0xFFFFFFFF;
   std::vector<uint8_t> m_hiddenTriangles;

@@ -163,6 +163,8 @@ std::unique_ptr<CSplashPicture> qorScene::CreateSplashPicture(const char* file, 
   return m_guiManager->CreateSplashPicture(this, file, format);
 }
 
+void qorScene::DeleteAllWindows() { m_guiManager->DeleteAllWindows(); }
+
 void qorScene::RegisterDeviceResource(const std::string& name, void* resource) {
   m_deviceResources.emplace_back(resource, name);
 }

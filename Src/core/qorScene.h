@@ -15,6 +15,7 @@
 #include "core/CWindField.h"
 #include "core/Matrix4.h"
 #include "core/PhysicsGlobals.h"
+#include "core/PhysicsStepBounds.h"
 #include "core/PropertyMap.h"
 #include "core/TransparentQueue.h"
 #include "core/Vec3.h"
@@ -125,10 +126,12 @@ class qorScene : public CSceneObject {
   // The key combo map, a key listener of the console for the scene's whole life.
   CComboMap* GetCombos() const { return m_combos.get(); }
   CGUIManager* GetGUIManager() { return m_guiManager.get(); }
-  // Through the GUI manager: an item drawn over the screen this frame, and a splash picture of
-  // the start (a picture file over the whole viewport, shown, with the GUI's render states set).
+  // Through the GUI manager: an item drawn over the screen this frame, a splash picture of the
+  // start (a picture file over the whole viewport, shown, with the GUI's render states set), and
+  // every window deleted, as a restart does before the game's start builds them again.
   void QueueOverlayItem(const ScreenOverlayItem& item);
   std::unique_ptr<CSplashPicture> CreateSplashPicture(const char* file, D3DFORMAT format);
+  void DeleteAllWindows();
   // The Lua host, for the scene's whole life.
   CScriptSystem* GetScriptSystem() const { return m_scriptSystem.get(); }
   // The same host, as the layers below the scripts raise its events.
@@ -363,6 +366,8 @@ class qorScene : public CSceneObject {
   float GetScriptGlobal(const char* name) const;
   // One that reaches the dynamics world, as the world holds it (PhysicsGlobals).
   float GetPhysicsGlobal(const char* name);
+  // What the current level's physics step may cost, and what it cut.
+  PhysicsStepBounds& GetPhysicsStepBounds() { return m_physicsStepBounds; }
 
   // --- Settings store: one flat map filled from every section of Config.ini at construction.
   // Values are text; readers convert them with the Parse* functions.
@@ -496,6 +501,7 @@ class qorScene : public CSceneObject {
   CWindField m_windField;
   CObjectSensor m_sensor;
   PhysicsGlobals m_physicsGlobals;
+  PhysicsStepBounds m_physicsStepBounds;
   std::unique_ptr<CVBManager> m_vbManager;
   std::unique_ptr<tlSkyDome> m_skyDome;
   bool m_skyDomeEnabled = false;

@@ -1,4 +1,4 @@
-#include "effects/CConstraintParticles.h"
+#include "core/CConstraintParticles.h"
 
 #include <algorithm>
 

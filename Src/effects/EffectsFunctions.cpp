@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/CConstraintParticles.h"
 #include "core/CGameplay.h"
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
-#include "effects/CConstraintParticles.h"
 #include "effects/CFlock.h"
 #include "effects/CMovableTris.h"
 #include "effects/CWaterRipples.h"

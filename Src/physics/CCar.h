@@ -221,6 +221,7 @@ class CCar : public CCarPart {
   float m_security = 0.0f;
   std::unique_ptr<DecalFootprint> m_coneFootprint, m_shadowFootprint;
   std::unique_ptr<CDecalShadow> m_lightCone, m_carShadow;
+  int32_t m_decalNumber = -1;  // names the decals' level materials; taken once, so a reset finds them
 };
 
 // The engine's pitch at a horizontal chassis speed: four gears over the car's top speed.

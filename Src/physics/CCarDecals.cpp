@@ -59,14 +59,14 @@ std::unique_ptr<CDecalShadow> MakeDecal(IDirect3DDevice8* device, qorScene* scen
 bool CCar::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   m_lightCone.reset();
   m_carShadow.reset();
-  int32_t number = g_decalCounter++;
+  if (m_decalNumber < 0) m_decalNumber = g_decalCounter++;
   char name[32];
   if (!m_coneFootprint) m_coneFootprint = std::make_unique<DecalFootprint>();
-  std::snprintf(name, sizeof name, "lightcone#%d", number);
+  std::snprintf(name, sizeof name, "lightcone#%d", m_decalNumber);
   m_lightCone = MakeDecal(device, scene, *m_coneFootprint, name, "sprite\\lightcone", "lightcone");
   if (ReadSetting(*scene, setting::kMaxDecaledShadows) == 0) {
     if (!m_shadowFootprint) m_shadowFootprint = std::make_unique<DecalFootprint>();
-    std::snprintf(name, sizeof name, "carshadow#%d", number);
+    std::snprintf(name, sizeof name, "carshadow#%d", m_decalNumber);
     m_carShadow = MakeDecal(device, scene, *m_shadowFootprint, name, "shadow\\car", "carshadow");
   }
   CCarPart::CreateDeviceObjects(device, scene);

@@ -23,7 +23,15 @@ void CContactList::Add(const dContact& contact) {
     held.depth = 0.7 * smaller + 0.3 * larger;
     return;
   }
-  m_entries.push_back({contact, m_swap});
+  if (m_entries.size() < static_cast<size_t>(std::max(m_maxContacts, 0))) {
+    m_entries.push_back({contact, m_swap});
+    return;
+  }
+  m_cut = true;
+  auto shallowest = std::min_element(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+    return a.contact.geom.depth < b.contact.geom.depth;
+  });
+  if (shallowest != m_entries.end() && shallowest->contact.geom.depth < added.depth) *shallowest = {contact, m_swap};
 }
 
 void CContactList::CreateJoints(dBodyID first, dBodyID second) {

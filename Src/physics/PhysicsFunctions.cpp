@@ -88,6 +88,7 @@ void TrafficBegin(EngineCall&) {
 
 // count, model, driver model, further words: each through the script's tostring. Every text is
 // made before any is kept, as tostring may raise an error; one that gives no text reads as empty.
+// The member joins the description pending once the texts are made: tostring may have ended it.
 void TrafficMember(EngineCall& call) {
   if (!HasSceneAndLevel() || !PendingTraffic()) return;
   lua_State* state = call.GetState();
@@ -109,7 +110,7 @@ void TrafficMember(EngineCall& call) {
   kind.model = text(2);
   kind.driverModel = text(3);
   for (int i = 4; i <= count; ++i) kind.extraWords.push_back(text(i));
-  PendingTraffic()->AddMemberKind(std::move(kind));
+  if (PendingTraffic()) PendingTraffic()->AddMemberKind(std::move(kind));
   lua_settop(state, count);
 }
 

@@ -58,6 +58,8 @@ int32_t CPMTemplate::RenderStaticBuffers(IDirect3DDevice8* device, qorScene* sce
   if (!CullStatic(scene, object)) return 0;
   if ((!m_staticVB || !m_staticIB) && !BuildStaticBuffers(device, scene, object)) return 0;
   bool changed = !pass.mirrored && !scene->IsRefractionPass() && UpdateVertices(scene, object);
+  // A deformer's script may have reset the template, and its buffers with it.
+  if (!m_staticVB || !m_staticIB) return 0;
   // The buffer is the template's: it must hold the pose of the object drawn now.
   bool samePose = m_staticPose == object || (m_staticPoseAtRest && HoldsRestPose(object));
   if (changed || !samePose) RewriteStaticPositions(object);

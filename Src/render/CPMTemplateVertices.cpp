@@ -45,9 +45,10 @@ bool CPMTemplate::UpdateVertices(qorScene* scene, CTemplateObject* object) {
       animated = UpdateAnimation(object);
   }
   uint32_t count = std::min(GetNumVertices(), object->GetObjectVertexCount());
-  for (const auto& deformer : m_deformers)
-    deformer->Apply(scene, *this, object, object->GetObjectVertices(), count);
-  return animated || !m_deformers.empty();
+  // A deformer's script may attach more, which move the list: those join at the next update.
+  const size_t deformers = m_deformers.size();
+  for (size_t i = 0; i < deformers; ++i) m_deformers[i]->Apply(scene, *this, object, object->GetObjectVertices(), count);
+  return animated || deformers != 0;
 }
 
 void CPMTemplate::BuildAdjacency(CTemplateObject* object) {

@@ -80,7 +80,7 @@ DWORD createShader(IDirect3DDevice8* device, GameShader shader) {
 }  // namespace
 
 HRESULT CreateShaderFromFile(IDirect3DDevice8* device, const char* path, std::span<const DWORD> declaration,
-                             DWORD usage, int32_t kind, DWORD* handle) {
+                             int32_t kind, DWORD* handle) {
   HRESULT result = E_FAIL;
   try {
     std::vector<char> bytes = readWhole(path);
@@ -112,7 +112,7 @@ HRESULT AssembleShaderFromFile(IDirect3DDevice8* device, const char* path, std::
 
 DWORD CreateDot3Shader(IDirect3DDevice8* device) {
   DWORD handle = kNoShader;
-  HRESULT result = CreateShaderFromFile(device, "shaders\\dot3_directional.vso", kBumpDeclaration, 0, 0, &handle);
+  HRESULT result = CreateShaderFromFile(device, "shaders\\dot3_directional.vso", kBumpDeclaration, 0, &handle);
   return SUCCEEDED(result) ? handle : kNoShader;
 }
 

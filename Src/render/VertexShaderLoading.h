@@ -14,7 +14,7 @@ constexpr DWORD kNoShader = 0xFFFFFFFF;
 // with the line "Failed to create shader: hr = 0x%x '%s'" when the file is missing, empty or no
 // shader program, or the device refuses it.
 HRESULT CreateShaderFromFile(IDirect3DDevice8* device, const char* path, std::span<const DWORD> declaration,
-                             DWORD usage, int32_t kind, DWORD* handle);
+                             int32_t kind, DWORD* handle);
 // Assembles the text into a vertex shader over the declaration; the failing result, unlogged.
 HRESULT AssembleShaderFromFile(IDirect3DDevice8* device, const char* path, std::span<const DWORD> declaration,
                                DWORD* handle);

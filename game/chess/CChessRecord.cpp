@@ -110,10 +110,10 @@ int WholeSeconds(float seconds) {
 // while one runs the position is the worker's.
 const char* ResultToken() {
   std::unique_lock<EngineMutex> lock(GetEngineMutex(), std::try_to_lock);
-  switch (lock.owns_lock() ? CChessRecord::GetResult() : 2) {
-    case 0: return "0-1";
-    case 1: return "1-0";
-    case 4: return "1/2-1/2";
+  switch (lock.owns_lock() ? CChessRecord::GetResult() : CChessRecord::kGameGoesOn) {
+    case CChessRecord::kBlackWon: return "0-1";
+    case CChessRecord::kWhiteWon: return "1-0";
+    case CChessRecord::kDrawn: return "1/2-1/2";
     default: return "*";
   }
 }
@@ -164,12 +164,12 @@ void CChessRecord::SetStrength(const Strength& strength) {
 
 void CChessRecord::StopComputeMove() { stopState = kAbort; }
 
-int CChessRecord::GetResult() {
+CChessRecord::Result CChessRecord::GetResult() {
   std::string text;
-  if (!GetGameEndText(text)) return 2;
-  if (text == "1") return 1;
-  if (text == "0") return 0;
-  return 4;
+  if (!GetGameEndText(text)) return kGameGoesOn;
+  if (text == "1") return kWhiteWon;
+  if (text == "0") return kBlackWon;
+  return kDrawn;
 }
 
 bool CChessRecord::IsInCheck(int side) {

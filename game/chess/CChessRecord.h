@@ -20,8 +20,8 @@ class CChessRecord {
   };
   static Strength GetStrength();
   static void SetStrength(const Strength& strength);
-  // 0 Black won, 1 White won, 2 the game goes on, 4 drawn.
-  static int GetResult();
+  enum Result : int { kBlackWon = 0, kWhiteWon = 1, kGameGoesOn = 2, kDrawn = 4 };
+  static Result GetResult();
   static bool IsInCheck(int side);
   static int GetPieceKind(int file, int rank);
   static int GetPieceColour(int file, int rank);

@@ -7,7 +7,6 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
-#include "frontend/board/LiveObject.h"
 
 namespace {
 constexpr int32_t kRowWidth = 224, kRowHeight = 20;
@@ -41,15 +40,16 @@ void CCapturedWindow::UpdateIcons(qorScene* scene) {
   whiteRow->ClearChildren();
   blackRow->ClearChildren();
   m_icons.Reset(scene);
-  CChessBoard* board = chessBoardWindow && IsLive(chessBoardWindow->board) ? chessBoardWindow->board : nullptr;
+  CChessBoard* board = chessBoardWindow ? chessBoardWindow->board.Get() : nullptr;
   if (board) FillRows(scene, board, chessBoardWindow->zoomed ? 32 : 16);
   FitRows();
 }
 
 void CCapturedWindow::FillRows(qorScene* scene, CChessBoard* board, int iconSize) {
   for (int side = 0; side < 2; ++side)
+    // A figure leaves its board's lists as it goes.
     for (CChessFigure* figure : board->GetSide(side).figures) {
-      if (!IsLive(figure) || figure->GetMode() != kFigureKilled) continue;
+      if (figure->GetMode() != kFigureKilled) continue;
       // The pools go by the figure's own kind: a promoted pawn that was taken shows as a pawn.
       if (CTarvaneGUIFigure* icon = m_icons.Take(scene, board, figure, iconSize))
         (side == 0 ? whiteRow : blackRow)->AddChild(icon);

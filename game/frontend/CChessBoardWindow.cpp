@@ -14,7 +14,6 @@
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUIButton.h"
 #include "gui/CGUIManager.h"
 #include "gui/GUIDraw.h"
@@ -61,7 +60,7 @@ CChessBoardWindow::CChessBoardWindow(qorScene* scene)
   Resize(scene, true);
 }
 
-CChessBoard* CChessBoardWindow::LiveBoard() const { return IsLive(board) ? board : nullptr; }
+CChessBoard* CChessBoardWindow::LiveBoard() const { return board.Get(); }
 
 void CChessBoardWindow::Resize(qorScene* scene, bool large) {
   zoomed = large;
@@ -135,9 +134,10 @@ void CChessBoardWindow::ClickSquare(qorScene* scene, int code) {
 
 void CChessBoardWindow::DropIcon(qorScene* scene, CGUIObject* icon) {
   CChessBoard* live = LiveBoard();
-  auto* figure = icon ? reinterpret_cast<CChessFigure*>(icon->id) : nullptr;
+  auto* figureIcon = dynamic_cast<CTarvaneGUIFigure*>(icon);
+  CChessFigure* figure = figureIcon ? figureIcon->figure.Get() : nullptr;
   int file, rank;
-  if (live && live->GetSelector() && IsLive(figure) && SquareUnderCursor(scene, file, rank) &&
+  if (live && live->GetSelector() && figure && SquareUnderCursor(scene, file, rank) &&
       figure->GetSide() == (live->IsWhiteTurn() ? 0 : 1))
     live->GetSelector()->TryMove(scene, live, figure, file, rank);
   // A refused drop puts the icon back on its square.

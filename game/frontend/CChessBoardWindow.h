@@ -7,6 +7,7 @@
 #include "frontend/BoardLinked.h"
 #include "frontend/CGUIFrameWindow.h"
 #include "frontend/FigureIconPools.h"
+#include "frontend/board/LiveObject.h"
 
 class CCapturedWindow;
 class CChessBoard;
@@ -34,7 +35,7 @@ class CChessBoardWindow : public CGUIFrameWindow, public BoardLinked {
   // A square's top left corner on the screen for a cell size.
   POINT SquareCorner(int file, int rank, int cell, bool fromBlackSide) const;
 
-  CChessBoard* board = nullptr;
+  LiveObject<CChessBoard> board;
   CCapturedWindow* capturedWindow = nullptr;
   bool zoomed = true;
   float highlightTime = 0.0f;  // seconds the last move's marker has left

@@ -8,7 +8,6 @@
 #include "core/qorScene.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessSelector.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
 
 namespace {
@@ -67,18 +66,23 @@ bool CDragTool::PickSquare(qorScene* scene, float screenX, float screenY, int& f
   return file >= 0 && file <= 7 && rank >= 0 && rank <= 7;
 }
 
+void CDragTool::ForgetBoard(const CChessBoard* gone) {
+  if (board == gone) board = nullptr;
+}
+
 bool CDragTool::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.source != this || (event.code != kGUIEventClick && event.code != kGUIEventRightClick)) return false;
-  if (!IsLive(board) || !board->GetSelector()) return false;
+  CChessBoard* live = board.Get();
+  if (!live || !live->GetSelector()) return false;
   const POINT cursor = scene->GetGUIManager()->cursor;
   int file, rank;
   if (!PickSquare(scene, static_cast<float>(cursor.x), static_cast<float>(cursor.y), file, rank)) return false;
-  const int side = board->IsWhiteTurn() ? 0 : 1;
-  CChessSelector* selector = board->GetSelector();
+  const int side = live->IsWhiteTurn() ? 0 : 1;
+  CChessSelector* selector = live->GetSelector();
   if (event.code == kGUIEventClick) {
-    selector->SelectFigure(scene, board, file, rank, side);
+    selector->SelectFigure(scene, live, file, rank, side);
   } else {
-    selector->MoveSelectedTo(scene, board, file, rank, side);
+    selector->MoveSelectedTo(scene, live, file, rank, side);
   }
   return false;
 }

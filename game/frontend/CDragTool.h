@@ -4,6 +4,7 @@
 // left click on the 3D board selects a figure and a right click moves the selected one there.
 #include "core/Vec3.h"
 #include "frontend/BoardLinked.h"
+#include "frontend/board/LiveObject.h"
 #include "gui/CGUIObject.h"
 
 class CChessBoard;
@@ -20,9 +21,7 @@ class CDragTool : public CGUIObject, public BoardLinked {
   CGUIObject* HitLeftPress(int32_t, int32_t) override { return visible ? this : nullptr; }
   bool OnLeftRelease(int32_t px, int32_t py) override;
   bool OnRightRelease(int32_t px, int32_t py) override;
-  void ForgetBoard(const CChessBoard* gone) override {
-    if (board == gone) board = nullptr;
-  }
+  void ForgetBoard(const CChessBoard* gone) override;
 
   // The near and far world points under a screen point.
   static void PickPoint(qorScene* scene, float screenX, float screenY, Vec3& nearPoint, Vec3& farPoint);
@@ -30,5 +29,5 @@ class CDragTool : public CGUIObject, public BoardLinked {
   // the level's objects; false when it meets nothing or lands off the board.
   static bool PickSquare(qorScene* scene, float screenX, float screenY, int& file, int& rank);
 
-  CChessBoard* board = nullptr;  // set by the board every frame while it lives
+  LiveObject<CChessBoard> board;  // set by the board every frame while it lives
 };

@@ -19,7 +19,6 @@
 #include "frontend/OptionControls.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUIMenuItem.h"
 #include "gui/CMessageEngine.h"
 
@@ -96,7 +95,7 @@ void CGameMenuWindow::ForgetBoard(const CChessBoard* gone) {
 
 void CGameMenuWindow::Show(qorScene* scene) {
   ShowOptions(scene, this);
-  UpdateVisibility(IsLive(board) ? board : nullptr);
+  UpdateVisibility(board.Get());
   LayoutChildren();
   SetSize(width, contentHeight + 32);
   CGUIFrameWindow::Show(scene);
@@ -148,7 +147,7 @@ bool CGameMenuWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.code != kGUIEventClick) return CGUIWindow::OnEvent(scene, event);
   for (const auto& entry : kWindowBoxes)
     if (event.source == FindByName(entry.box)) ToggleWindow(scene, entry.box, entry.window);
-  CChessBoard* live = IsLive(board) ? board : nullptr;
+  CChessBoard* live = board.Get();
   if (event.source == FindByName(Translate("Main Menu"))) {
     if (GetGUI(scene)->FindWindow("EndGame")) {
       ShowInFront(scene, "EndGame");

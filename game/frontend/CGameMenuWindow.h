@@ -5,6 +5,7 @@
 // hint, continue. The game start and the camera read its choices.
 #include "frontend/BoardLinked.h"
 #include "frontend/CGUIFrameWindow.h"
+#include "frontend/board/LiveObject.h"
 
 class CChessBoard;
 class CGUISlider;
@@ -28,7 +29,7 @@ class CGameMenuWindow : public CGUIFrameWindow, public BoardLinked {
   bool IsCapturedShown() { return IsTicked("SHOWCAPTURED"); }
   bool IsGameStatusShown() { return IsTicked("SHOWGAMESTATUS"); }
 
-  CChessBoard* board = nullptr;  // set by the board every frame while it lives
+  LiveObject<CChessBoard> board;  // set by the board every frame while it lives
   float appliedGamma = -1.0f;
 
  private:

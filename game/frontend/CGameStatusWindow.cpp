@@ -13,7 +13,6 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessSelector.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUILabel.h"
 
 namespace {
@@ -74,23 +73,25 @@ void CGameStatusWindow::Update(qorScene* scene) {
 }
 
 void CGameStatusWindow::RunClocks(qorScene* scene) {
-  CChessBoard* live = IsLive(board) ? board : nullptr;
-  if (scene->IsPaused() || !live || live->IsGameOver()) return;
+  CChessBoard* live = board.Get();
+  if (!live || live->IsGameOver()) return;
   const bool white = live->IsWhiteTurn();
+  // The other machine's game goes on while this one's menu is open, for as long as the session.
   if (live->GetGameMode() == kModeNetwork) {
-    if (live->IsIdle(scene) && white == IsHostingNetworkGame(scene)) RunNetworkClock(scene, white);
+    if (live->IsStill() && white == IsHostingNetworkGame(scene)) RunNetworkClock(scene, white);
     return;
   }
   // Not while the figures walk and fight.
-  if (live->IsIdle(scene) || live->IsBusy()) (white ? whiteTime : blackTime) += scene->GetDT();
+  if (!scene->IsPaused() && (live->IsIdle(scene) || live->IsBusy())) (white ? whiteTime : blackTime) += scene->GetDT();
 }
 
 void CGameStatusWindow::RunNetworkClock(qorScene* scene, bool white) {
+  CTarvaneGame* game = GetTarvaneGame(scene);
+  if (!game || !game->GetNetworkPeer().InSession()) return;
   float& clock = white ? whiteTime : blackTime;
   const float before = std::floor(clock);
   clock += scene->GetDT();
-  CTarvaneGame* game = GetTarvaneGame(scene);
-  if (std::floor(clock) == before || !game) return;
+  if (std::floor(clock) == before) return;
   if (white)
     game->GetNetworkPeer().SendText("#WHITETIME %.3f", clock);
   else

@@ -8,6 +8,7 @@
 
 #include "frontend/BoardLinked.h"
 #include "frontend/CGUIFrameWindow.h"
+#include "frontend/board/LiveObject.h"
 
 class CChessBoard;
 class CGUILabel;
@@ -32,7 +33,7 @@ class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
   void AddMoveRow(qorScene* scene, CGUIWindow* list, const char* number, const char* white, const char* black);
   void ForgetBoard(const CChessBoard* gone) override;
 
-  CChessBoard* board = nullptr;
+  LiveObject<CChessBoard> board;
   CGUILabel* blackClockLabel = nullptr;
   CGUILabel* whiteClockLabel = nullptr;
   float whiteTime = 0.0f, blackTime = 0.0f;  // seconds

@@ -9,6 +9,7 @@
 
 #include "frontend/AnsiText.h"
 #include "frontend/Localization.h"
+#include "frontend/NetworkLine.h"
 #include "platform/FalseWarning.h"
 #include "platform/d3d8/DeviceHelpers.h"
 
@@ -36,6 +37,13 @@ constexpr ResultMeaning kResultMeanings[] = {
     {DPNERR_HOSTREJECTEDCONNECTION, Translatable("The session is full or busy.")},
 };
 
+// An answer may claim anything; a session is joined at the port its host names.
+bool NamesPort(IDirectPlay8Address* address) {
+  DWORD port = 0, size = sizeof port, type = 0;
+  return SUCCEEDED(address->GetComponentByName(DPNA_KEY_PORT, &port, &size, &type)) &&
+         type == DPNA_DATATYPE_DWORD && port != 0;
+}
+
 void FreeSessionList(NetworkSession* session) {
   while (session) {
     NetworkSession* next = session->next;
@@ -48,7 +56,7 @@ void FreeSessionList(NetworkSession* session) {
 }  // namespace
 
 bool IsChat(const NetworkMessage& message) {
-  return message.kind == NetworkMessage::Kind::kLine && (message.text.empty() || message.text[0] != '#');
+  return message.kind == NetworkMessage::Kind::kLine && !IsCommand(message.text);
 }
 
 HRESULT DirectPlayMessageHandler(void* context, DWORD messageId, void* message) {
@@ -162,7 +170,8 @@ DPN_APPLICATION_DESC CNetworkPeer::Description() const {
 HRESULT CNetworkPeer::HostSession(const char* name, DWORD maxPlayers) {
   std::u16string sessionName = AnsiToWide(name ? name : "", kMaxSessionNameChars);
   DPN_APPLICATION_DESC description = Description();
-  description.dwFlags = DPNSESSION_MIGRATE_HOST;
+  // A joiner takes the seat by saying "#JOINED" (SeatJoiner), not by its hello.
+  description.dwFlags = DPNSESSION_MIGRATE_HOST | DPNSESSION_HOSTSEATS;
   description.dwMaxPlayers = maxPlayers;
   description.pwszSessionName = sessionName.data();
   // Without a peer (its start failed) every session verb fails with its own message.
@@ -272,12 +281,29 @@ HRESULT CNetworkPeer::SendText(const char* format, ...) {
 
 void CNetworkPeer::QueueLine(const char* text) { Queue({NetworkMessage::Kind::kLine, text}); }
 
+std::deque<NetworkMessage>& CNetworkPeer::QueueFor(const NetworkMessage& message) {
+  if (IsChat(message)) return m_chat;
+  if (message.kind == NetworkMessage::Kind::kLine) {
+    const CommandLine command = SplitCommand(message.text);
+    if (IsWord(command, "WHITETIME")) return m_clocks[0];
+    if (IsWord(command, "DARKTIME")) return m_clocks[1];
+  }
+  return m_commands;
+}
+
 void CNetworkPeer::Queue(NetworkMessage message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
   message.order = ++m_arrived;
-  if (IsChat(message)) {
+  std::deque<NetworkMessage>& into = QueueFor(message);
+  if (&into == &m_chat) {
     m_chat.push_back(std::move(message));
     if (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
+    return;
+  }
+  // An honest opponent's clock comes every second it thinks, however long the game is away.
+  if (&into != &m_commands) {
+    into.clear();
+    into.push_back(std::move(message));
     return;
   }
   // A leaving always waits: only a player who came can leave.
@@ -290,23 +316,28 @@ void CNetworkPeer::Queue(NetworkMessage message) {
 
 bool CNetworkPeer::TakeMessage(NetworkMessage* message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  const bool chatFirst =
-      !m_chat.empty() && (m_commands.empty() || m_chat.front().order < m_commands.front().order);
-  std::deque<NetworkMessage>& from = chatFirst ? m_chat : m_commands;
-  if (from.empty()) return false;
-  *message = std::move(from.front());
-  from.pop_front();
+  std::deque<NetworkMessage>* from = nullptr;
+  for (std::deque<NetworkMessage>* queue : {&m_chat, &m_commands, &m_clocks[0], &m_clocks[1]})
+    if (!queue->empty() && (!from || queue->front().order < from->front().order)) from = queue;
+  if (!from) return false;
+  *message = std::move(from->front());
+  from->pop_front();
   return true;
 }
 
 void CNetworkPeer::KeepMessages(std::deque<NetworkMessage> messages) {
   std::lock_guard<std::mutex> lock(m_queueLock);
-  // What came in meanwhile stays behind what was kept.
+  // What came in meanwhile stays behind what was kept; a clock that came is newer than a kept one.
   for (auto kept = messages.rbegin(); kept != messages.rend(); ++kept) {
-    std::deque<NetworkMessage>& into = IsChat(*kept) ? m_chat : m_commands;
-    into.push_front(std::move(*kept));
+    std::deque<NetworkMessage>& into = QueueFor(*kept);
+    if (&into == &m_commands || &into == &m_chat || into.empty()) into.push_front(std::move(*kept));
   }
   while (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
+}
+
+bool CNetworkPeer::LeavingWaits() {
+  return std::any_of(m_commands.begin(), m_commands.end(),
+                     [](const NetworkMessage& m) { return m.kind == NetworkMessage::Kind::kPlayerLeft; });
 }
 
 bool CNetworkPeer::TakeOverflow() {
@@ -318,18 +349,7 @@ void CNetworkPeer::ClearQueue() {
   std::lock_guard<std::mutex> lock(m_queueLock);
   m_chat.clear();
   m_commands.clear();
-  m_overflow = false;
-}
-
-// In a session of two every line waiting is the dropped player's.
-void CNetworkPeer::DropPlayer(DPNID player) {
-  m_droppedPlayer = player;
-  DPNID remote = player;
-  m_remotePlayer.compare_exchange_strong(remote, 0);
-  if (m_peer) m_peer->DestroyPeer(player, nullptr, 0, 0);
-  std::lock_guard<std::mutex> lock(m_queueLock);
-  m_chat.clear();
-  std::erase_if(m_commands, [](const NetworkMessage& m) { return m.kind == NetworkMessage::Kind::kLine; });
+  for (std::deque<NetworkMessage>& clock : m_clocks) clock.clear();
   m_overflow = false;
 }
 
@@ -385,8 +405,8 @@ void CNetworkPeer::OnDestroyPlayer(DPNID player) {
 
 void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
   const DPN_APPLICATION_DESC& found = *response.pApplicationDescription;
+  if (found.dwCurrentPlayers >= found.dwMaxPlayers || !NamesPort(response.pAddressSender)) return;
   std::lock_guard<std::mutex> lock(m_sessionLock);
-  if (found.dwCurrentPlayers == found.dwMaxPlayers) return;
   size_t listed = 0;
   for (NetworkSession* s = m_sessions; s; s = s->next, ++listed)
     if (s->description.guidInstance == found.guidInstance) return;
@@ -405,8 +425,6 @@ void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
 }
 
 void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
-  // Sent before the link closed, after the host dropped the player.
-  if (message.dpnidSender == m_droppedPlayer) return;
   std::u16string text;
   for (DWORD at = 0; at + 1 < message.dwReceiveDataSize; at += 2) {
     char16_t unit;
@@ -416,7 +434,27 @@ void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
   }
   std::string line = WideToAnsi(text.data(), text.size());
   if (line.size() > kMaxLineChars) line.resize(kMaxLineChars);
+  if (message.dpnidSender != m_remotePlayer && !SeatJoiner(message.dpnidSender, line)) return;
   QueueLine(line.c_str());
+}
+
+// Lines from another than the player are a guest's of this host. It comes in by saying
+// "#JOINED", once nobody holds the seat and the last one's leaving has reached the game: a
+// program that joins and leaves over and over adds one leaving at most while the game is away.
+bool CNetworkPeer::SeatJoiner(DPNID guest, const std::string& line) {
+  if (!m_hosting || !IsCommand(line) || !IsWord(SplitCommand(line), "JOINED")) return false;
+  bool seatFree;
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    seatFree = m_remotePlayer == 0 && !LeavingWaits();
+  }
+  if (seatFree && SUCCEEDED(m_peer->SeatGuest(guest))) {
+    m_remotePlayer = guest;
+    return true;
+  }
+  // Too late: it hears at once that there is no game for it.
+  m_peer->DestroyPeer(guest, nullptr, 0, 0);
+  return false;
 }
 
 HRESULT CNetworkPeer::Reset() {
@@ -426,7 +464,6 @@ HRESULT CNetworkPeer::Reset() {
   m_hosting = false;
   m_localPlayer = 0;
   m_remotePlayer = 0;
-  m_droppedPlayer = 0;
   ClearQueue();
   if (!m_peer || FAILED(m_peer->Initialize(this, DirectPlayMessageHandler, 0))) return E_FAIL;
   return S_OK;

@@ -2,7 +2,9 @@
 // The game's side of a two-player network session: it hosts, finds and joins sessions, sends
 // text lines and queues the lines that arrive, which the main thread takes once a frame. The
 // session layer calls OnMessage on its own thread; the session list and the line queue each
-// have a lock for that.
+// have a lock for that. A host's joiner takes the seat by saying "#JOINED": until then it is the
+// session layer's guest, nothing it says is queued, and that layer drops it when it is silent
+// too long, on its own clock, whether the game's frames run or not.
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -41,8 +43,8 @@ class CNetworkPeer {
   static constexpr size_t kListedSessions = 256;
   // Chat lines waiting; the chat window shows no more than its history keeps, so older ones go.
   static constexpr size_t kWaitingChatLines = 200;
-  // Other messages waiting: a game sends a line a second and a move a turn, so this many that
-  // the game could not take yet is a flood.
+  // Other messages waiting besides the clocks, of which only the latest of each side waits: a
+  // game sends a move a turn, so this many that the game could not take yet is a flood.
   static constexpr size_t kWaitingCommands = 1024;
 
   CNetworkPeer();
@@ -74,8 +76,6 @@ class CNetworkPeer {
   bool TakeOverflow();
   // The other machine's player since it came into the session, 0 when there is none.
   DPNID GetRemotePlayer() const { return m_remotePlayer; }
-  // The host drops a player from its session: what it sent and still sends is forgotten.
-  void DropPlayer(DPNID player);
 
   // What the last operation said: "No error", a failure or "Currently Hosting...".
   std::string GetLastErrorText() const;
@@ -99,16 +99,23 @@ class CNetworkPeer {
   HRESULT OnCreatePlayer(DPNID player);
   void OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response);
   void OnReceive(const DPNMSG_RECEIVE& message);
+  // True when the line seats the host's guest who sent it.
+  bool SeatJoiner(DPNID guest, const std::string& line);
   void OnDestroyPlayer(DPNID player);
   void Queue(NetworkMessage message);
+  // Where the message waits; under the queue lock.
+  std::deque<NetworkMessage>& QueueFor(const NetworkMessage& message);
+  bool LeavingWaits();  // under the queue lock
   void ClearQueue();
 
   mutable std::mutex m_errorLock;
   char m_lastError[256];
   std::mutex m_queueLock;
-  // Chat and the rest wait apart, so that the oldest chat can go at once; order merges them.
+  // Chat, the clocks and the rest wait apart, so that the oldest chat can go at once and a clock
+  // replaces the one of its side; order merges them. Each clock queue holds one line at most.
   std::deque<NetworkMessage> m_chat;
   std::deque<NetworkMessage> m_commands;
+  std::deque<NetworkMessage> m_clocks[2];  // White's, Black's
   uint64_t m_arrived = 0;
   bool m_overflow = false;
   GUID m_application{};
@@ -120,7 +127,6 @@ class CNetworkPeer {
   NetworkSession* m_sessions = nullptr;
   std::atomic<DPNID> m_localPlayer{0};
   std::atomic<DPNID> m_remotePlayer{0};
-  std::atomic<DPNID> m_droppedPlayer{0};
   bool m_comStarted = false;
 };
 

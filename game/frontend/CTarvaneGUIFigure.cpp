@@ -4,7 +4,6 @@
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "frontend/board/CChessSelector.h"
-#include "frontend/board/LiveObject.h"
 
 const char kFigureDropTag[] = "CTarvaneGUIFigure";
 
@@ -24,10 +23,11 @@ bool PlayerMayMoveSideToMove(int mode, bool whiteToMove, bool hosting, int figur
 
 CGUIObject* CTarvaneGUIFigure::HitTest(int32_t px, int32_t py) {
   qorScene* scene = qorScene::GetInstance();
-  if (!scene || !IsLive(board) || !IsShownAt(px, py) || !board->IsIdle(scene)) return nullptr;
-  auto* figure = reinterpret_cast<CChessFigure*>(id);
-  const int figureSide = IsLive(figure) ? figure->GetSide() : -1;
-  return PlayerMayMoveSideToMove(board->GetGameMode(), board->IsWhiteTurn(), IsHostingNetworkGame(scene), figureSide)
+  CChessBoard* live = board.Get();
+  if (!scene || !live || !IsShownAt(px, py) || !live->IsIdle(scene)) return nullptr;
+  const CChessFigure* shown = figure.Get();
+  const int figureSide = shown ? shown->GetSide() : -1;
+  return PlayerMayMoveSideToMove(live->GetGameMode(), live->IsWhiteTurn(), IsHostingNetworkGame(scene), figureSide)
              ? this
              : nullptr;
 }

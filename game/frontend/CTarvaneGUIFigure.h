@@ -1,9 +1,11 @@
 #pragma once
 // One chess piece icon of the 2D board: it can be picked up only when its board is idle and the
 // player may move the side to move; dropped after a drag it tells its window with code 3.
+#include "frontend/board/LiveObject.h"
 #include "gui/CGUIButton.h"
 
 class CChessBoard;
+class CChessFigure;
 
 // The id of a drop event: the address of this tag, compared by address.
 extern const char kFigureDropTag[];
@@ -22,7 +24,8 @@ class CTarvaneGUIFigure : public CGUIButton {
   // The icon when it may be dragged from this point now, else null.
   CGUIObject* HitTest(int32_t px, int32_t py);
 
-  CChessBoard* board = nullptr;  // none leaves the icon inert
+  LiveObject<CChessBoard> board;  // none leaves the icon inert
+  LiveObject<CChessFigure> figure;  // the one the icon shows; its address is the icon's id
 };
 
 // Whether this machine's player may move the side to move of the board: by mode, turn and, in a

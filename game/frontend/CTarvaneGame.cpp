@@ -14,7 +14,6 @@
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/ChessScriptFunctions.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
 #include "gui/CMessageEngine.h"
 #include "platform/win32/Cursor.h"
@@ -128,7 +127,9 @@ void CTarvaneGame::SetFaderBlack() {
 
 bool CTarvaneGame::IsFaderBlack() const { return m_fader && m_fader->alpha == 1.0f; }
 
-CChessBoard* CTarvaneGame::GetBoard() const { return IsLive(m_board) ? m_board : nullptr; }
+CChessBoard* CTarvaneGame::GetBoard() const { return m_board.Get(); }
+
+void CTarvaneGame::SetBoard(CChessBoard* board) { m_board = board; }
 
 void CTarvaneGame::ForgetBoard(qorScene* scene, const CChessBoard* board) {
   if (m_board == board) m_board = nullptr;

@@ -20,42 +20,21 @@
 #include "frontend/CTarvaneErrorMessage.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/Localization.h"
+#include "frontend/NetworkLine.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
-#include "platform/crt/Clock.h"
-#include "platform/crt/CrtString.h"
 
 namespace {
 constexpr D3DCOLOR kReceivedChat = 0xFFFF8080;
 // Messages handled in one frame, of every kind: more than a game sends in a minute, few enough
 // that a flood costs a frame little. The rest wait in the peer, which bounds them.
 constexpr int kMessagesPerFrame = 64;
-// A joiner says "#JOINED" as soon as it is in; whoever holds the seat this long without it is no
-// player, however slow its machine.
-constexpr long kJoinedTimeMs = 5000;
 // Chat beyond what the history shows is dropped while it waits.
 static_assert(CNetworkPeer::kWaitingChatLines == CChatWindow::kHistoryLines);
 
 constexpr RefusalKind kRefusedClock{"A clock line from the network was refused",
                                     "clock lines from the network were refused"};
-constexpr RefusalKind kSilentPlayer{"A player who did not say #JOINED in time was dropped",
-                                    "players who did not say #JOINED in time were dropped"};
-constexpr RefusalKind kFloodingPlayer{"A player who sent more than the game takes was dropped",
-                                      "players who sent more than the game takes were dropped"};
-
-struct CommandLine {
-  std::string word, argument;
-};
-
-// "#WORD argument": the word runs to the first blank, the argument is what follows it.
-CommandLine SplitCommand(const std::string& line) {
-  const size_t blank = line.find(' ', 1);
-  if (blank == std::string::npos) return {line.substr(1), ""};
-  return {line.substr(1, blank - 1), line.substr(blank + 1)};
-}
-
-bool IsWord(const CommandLine& command, const char* word) { return crt::stricmp(command.word.c_str(), word) == 0; }
 
 // A whole number and nothing else.
 bool ParseIndex(const std::string& text, int& value) {
@@ -89,7 +68,6 @@ bool StartPending(qorScene* scene) {
 }  // namespace
 
 void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
-  if (m_networkWait == NetworkWait::kForOpponent) WatchNewcomer(scene);
   std::deque<NetworkMessage> kept;
   NetworkMessage message;
   int chatShown = 0;
@@ -108,33 +86,10 @@ void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
   if (m_network.TakeOverflow()) OnOverflow(scene);
 }
 
-// While the host waits for its opponent, whoever takes the seat must say "#JOINED" soon: a
-// program that only says hello would hold the session, which nobody else could then find.
-void CTarvaneGame::WatchNewcomer(qorScene* scene) {
-  const DPNID remote = m_network.GetRemotePlayer();
-  const long now = crt::clock();
-  if (remote != m_newcomer) {
-    m_newcomer = remote;
-    m_newcomerSince = now;
-    return;
-  }
-  if (!remote || now - m_newcomerSince < kJoinedTimeMs) return;
-  m_refused.Refuse(scene->GetConsole(), kSilentPlayer, "");
-  m_network.DropPlayer(remote);
-  m_newcomer = 0;
-}
-
-// More came than the peer keeps waiting. While the host waits for its opponent that was a
-// stranger, who goes; otherwise it is the opponent, and the game cannot go on.
+// More came than the peer keeps waiting: only the opponent's lines wait, and the game cannot go
+// on with a machine that sends them.
 void CTarvaneGame::OnOverflow(qorScene* scene) {
-  const DPNID remote = m_network.GetRemotePlayer();
-  if (m_networkWait == NetworkWait::kForOpponent && remote) {
-    m_refused.Refuse(scene->GetConsole(), kFloodingPlayer, "");
-    m_network.DropPlayer(remote);
-    m_newcomer = 0;
-  } else if (m_network.InSession()) {
-    EndSession(scene, "the opponent's machine sends more than the game takes");
-  }
+  if (m_network.InSession()) EndSession(scene, "the opponent's machine sends more than the game takes");
 }
 
 void CTarvaneGame::EndSession(qorScene* scene, const char* reason) {
@@ -149,11 +104,11 @@ void CTarvaneGame::EndSession(qorScene* scene, const char* reason) {
 void CTarvaneGame::ForgetSession(qorScene* scene) {
   m_network.Reset();
   m_refused.EndSession(scene->GetConsole());
-  m_newcomer = 0;
 }
 
 bool CTarvaneGame::ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame) {
-  if (shownThisFrame == kChatLinesPerFrame) return false;
+  // The start clears the chat: a line that comes while the arena is made waits for the game.
+  if (shownThisFrame == kChatLinesPerFrame || StartPending(scene)) return false;
   ++shownThisFrame;
   if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.c_str(), kReceivedChat);
   return true;
@@ -178,8 +133,8 @@ bool CTarvaneGame::HandleNetworkMessage(qorScene* scene, const NetworkMessage& m
   return true;
 }
 
-// Whoever leaves while the host still waits for its opponent never joined the game, and the
-// host goes on waiting. Otherwise a game that is on or starting has lost its opponent.
+// Whoever leaves while the host still waits for its opponent never started a game with it, and
+// the host goes on waiting. Otherwise a game that is on or starting has lost its opponent.
 void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
   if (m_networkWait == NetworkWait::kForOpponent) return;
   if (scene->GetLevel() || StartPending(scene) || m_networkWait == NetworkWait::kForHost)
@@ -233,6 +188,8 @@ void CTarvaneGame::StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, in
 }
 
 bool CTarvaneGame::OnMove(qorScene* scene, const std::string& move) {
+  // The host may move before this machine's board is made and set up: the move waits for it.
+  if (StartPending(scene)) return false;
   CChessBoard* board = scene->GetLevel() ? FindLevelBoard(scene) : nullptr;
   if (!board || board->GetGameMode() != kModeNetwork) return true;
   if (!board->IsIdle(scene)) return false;

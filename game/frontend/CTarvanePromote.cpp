@@ -9,7 +9,6 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUILabel.h"
 
 namespace {
@@ -70,15 +69,16 @@ bool CTarvanePromote::OnEvent(qorScene* scene, const GUIEvent& event) {
 
 void CTarvanePromote::Promote(qorScene* scene, char letter, int code) {
   // A board or figure that went while the window was open leaves nothing to play.
-  if (!IsLive(board) || !IsLive(figure)) {
+  CChessBoard* movedOn = board.Get();
+  CChessFigure* promoted = figure.Get();
+  if (!movedOn || !promoted) {
     Hide(scene);
     scene->Resume();
     return;
   }
-  CChessBoard* movedOn = board;
   move.move = (move.move & ~(kPromotionBits | kHighByte)) | (static_cast<chess::MoveWord>(code) << 16);
   moveText += letter;
-  movedOn->MoveFigure(figure, moveText, true, &move);
+  movedOn->MoveFigure(promoted, moveText, true, &move);
   // The 2D board was last placed before the move.
   RefreshBoardWindow(scene, movedOn);
   const std::string played = moveText;

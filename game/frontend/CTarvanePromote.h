@@ -7,6 +7,7 @@
 #include "chess/ChessTypes.h"
 #include "frontend/BoardLinked.h"
 #include "frontend/CGUIFrameWindow.h"
+#include "frontend/board/LiveObject.h"
 
 class CChessBoard;
 class CChessFigure;
@@ -20,8 +21,8 @@ class CTarvanePromote : public CGUIFrameWindow, public BoardLinked {
   // The move is given up with the window: a return to the menu leaves nothing to play.
   void Hide(qorScene* scene) override;
 
-  CChessBoard* board = nullptr;
-  CChessFigure* figure = nullptr;
+  LiveObject<CChessBoard> board;
+  LiveObject<CChessFigure> figure;
   std::string moveText;
   chess::MoveEntry move;
 

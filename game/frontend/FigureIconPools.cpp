@@ -3,6 +3,7 @@
 #include "frontend/CTarvaneGUIFigure.h"
 #include "frontend/GUITextures.h"
 #include "frontend/OwnedControls.h"
+#include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "gui/CGUIWindow.h"
 
@@ -39,6 +40,7 @@ void FigureIconPools::Create(qorScene* scene, OwnedControls& owner, CGUIWindow* 
 void FigureIconPools::Reset(qorScene* scene) {
   for (CTarvaneGUIFigure* icon : m_all) {
     icon->Hide(scene);
+    icon->figure = nullptr;
     icon->id = 0;
   }
   for (Pool& pool : m_pools) pool.taken = 0;
@@ -54,6 +56,7 @@ CTarvaneGUIFigure* FigureIconPools::Take(qorScene* scene, CChessBoard* board, CC
   icon->colour = figure->GetSide() == 1 ? kBlackIconTint : kWhiteIconTint;
   icon->SetSize(size, size);
   icon->Show(scene);
+  icon->figure = figure;
   icon->id = reinterpret_cast<intptr_t>(figure);
   return icon;
 }
@@ -62,6 +65,7 @@ void FigureIconPools::ForgetBoard(const CChessBoard* gone) {
   for (CTarvaneGUIFigure* icon : m_all) {
     if (icon->board != gone) continue;
     icon->board = nullptr;
+    icon->figure = nullptr;
     icon->id = 0;
     icon->SetHidden();
   }

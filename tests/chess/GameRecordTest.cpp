@@ -77,7 +77,7 @@ TEST_F(GameRecordTest, DifficultyLevels) {
 }
 
 TEST_F(GameRecordTest, ResultsAndSquares) {
-  EXPECT_EQ(CChessRecord::GetResult(), 2);
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kGameGoesOn);
   EXPECT_EQ(CChessRecord::GetPieceKind(3, 0), kQueen);  // d1
   EXPECT_EQ(CChessRecord::GetPieceColour(3, 0), kWhite);
   EXPECT_EQ(CChessRecord::GetPieceKind(6, 7), kKnight);  // g8
@@ -86,14 +86,14 @@ TEST_F(GameRecordTest, ResultsAndSquares) {
   EXPECT_EQ(CChessRecord::GetPieceKind(8, 0), kEmpty);
 
   PlaySan({"f3", "e5", "g4", "Qh4"});
-  EXPECT_EQ(CChessRecord::GetResult(), 0);
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kBlackWon);
   EXPECT_TRUE(CChessRecord::IsInCheck(kWhite));
   EXPECT_FALSE(CChessRecord::IsInCheck(kBlack));
   gamePosition.SetFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", true);
-  EXPECT_EQ(CChessRecord::GetResult(), 4);  // stalemate
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kDrawn);  // stalemate
   gamePosition.SetFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", true);
   PlaySan({"Ra8"});
-  EXPECT_EQ(CChessRecord::GetResult(), 1);
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kWhiteWon);
 }
 
 TEST_F(GameRecordTest, LegalMovesOnly) {

@@ -228,10 +228,10 @@ TEST_P(ArenaScripts, AnAutomaticBattlePlaysToMateAndRaisesTheTornado) {
   for (const char* ply : {"f3", "e5", "g4"}) ASSERT_TRUE(Receive(ply)) << ply;
   board()->SetGameMode(kModeBattle);
   board()->SetBattleLevels(9, 0);
-  ASSERT_TRUE(RunUntil([] { return CChessRecord::GetResult() != 2; }, 3 * kRestFrames));
+  ASSERT_TRUE(RunUntil([] { return CChessRecord::GetResult() != CChessRecord::kGameGoesOn; }, 3 * kRestFrames));
   ASSERT_TRUE(Rest());
   for (int i = 0; i < 100; ++i) Frame();
-  EXPECT_EQ(CChessRecord::GetResult(), 0);
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kBlackWon);
   content_test::ExpectTornadoOverWhitesHalf(*scene);
   EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }

@@ -6,7 +6,7 @@
 
 #include "../render/ModelDrawFixture.h"
 #include "EffectsFixture.h"
-#include "effects/CConstraintParticles.h"
+#include "core/CConstraintParticles.h"
 #include "render/AlfWriter.h"
 
 namespace {

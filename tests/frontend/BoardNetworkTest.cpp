@@ -13,13 +13,14 @@ TEST_F(BoardTest, ANetworkGameSendsOnlyTheLocalMoves) {
   board->SetGameModeOnly(kModeNetwork);
   game->TakeNetworkSide();
   ASSERT_TRUE(PlayThroughSelector("e4"));
-  EXPECT_EQ(LinesWithin(joiner, std::chrono::milliseconds(1000)), std::vector<std::string>{"#e2e4"});
+  EXPECT_EQ(WaitForLines(joiner, 1), std::vector<std::string>{"#e2e4"});
   ASSERT_TRUE(Rest());
   ASSERT_TRUE(PlayReceived("e5"));
   ASSERT_TRUE(Rest());
   EXPECT_TRUE(LinesWithin(joiner, std::chrono::milliseconds(300)).empty()) << "a received move is not sent back";
   ASSERT_TRUE(PlayThroughSelector("Nf3"));
-  EXPECT_EQ(LinesWithin(joiner, std::chrono::milliseconds(1000)), std::vector<std::string>{"#g1f3"});
+  EXPECT_EQ(WaitForLines(joiner, 1), std::vector<std::string>{"#g1f3"});
+  EXPECT_TRUE(LinesWithin(joiner, std::chrono::milliseconds(300)).empty()) << "sent once";
   joiner.Shutdown();
 }
 

@@ -82,7 +82,7 @@ inline void PlayAllGames(BoardFixture& t) {
 inline void PlayAgainstTheComputer(BoardFixture& t, int plies) {
   t.board->SetGameMode(kModePlayerWhite);
   CChessRecord::SetDifficulty(9);
-  for (int ply = 0; ply < plies && CChessRecord::GetResult() == 2; ++ply) {
+  for (int ply = 0; ply < plies && CChessRecord::GetResult() == CChessRecord::kGameGoesOn; ++ply) {
     ASSERT_TRUE(t.board->IsWhiteTurn());
     bool moved = false;
     for (int square = 0; square < 64 && !moved; ++square) {
@@ -96,7 +96,7 @@ inline void PlayAgainstTheComputer(BoardFixture& t, int plies) {
     ASSERT_TRUE(moved);
     ASSERT_TRUE(t.RunUntil([&t] { return t.board->IsWhiteTurn() && t.board->IsIdle(t.scene.get()); },
                            2 * t.RestFrames()) ||
-                CChessRecord::GetResult() != 2);
+                CChessRecord::GetResult() != CChessRecord::kGameGoesOn);
     t.ExpectFiguresMatchEngine("computer ply " + std::to_string(ply));
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -282,10 +282,10 @@ inline void PlayAutomaticBattle(BoardFixture& t) {
   if (::testing::Test::HasFatalFailure()) return;
   t.board->SetGameMode(kModeBattle);
   t.board->SetBattleLevels(9, 0);
-  ASSERT_TRUE(t.RunUntil([] { return CChessRecord::GetResult() != 2; }, 3 * t.RestFrames()));
+  ASSERT_TRUE(t.RunUntil([] { return CChessRecord::GetResult() != CChessRecord::kGameGoesOn; }, 3 * t.RestFrames()));
   ASSERT_TRUE(t.Rest());
   for (int i = 0; i < 100; ++i) t.Frame();  // well past the next battle second
-  EXPECT_EQ(CChessRecord::GetResult(), 0);
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kBlackWon);
   EXPECT_EQ(CChessRecord::GetMoves().back().substr(0, 3), "Qh4");
   int results = 0;
   for (const BoardMessage& m : t.board->messages)

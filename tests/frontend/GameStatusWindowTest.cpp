@@ -135,10 +135,17 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
     SCOPED_TRACE(whiteToMove ? "White to move" : "Black to move");
     t.board->SetWhiteTurn(whiteToMove);
     t.status->whiteTime = t.status->blackTime = 0.0f;
-    t.Frames(65);
-    const std::vector<std::string> lines = LinesWithin(remote, std::chrono::milliseconds(500));
     float& mover = whiteToMove ? t.status->whiteTime : t.status->blackTime;
+    // Each line is taken as it comes: a clock that waits is replaced by the next.
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < 65; ++frame) {
+      const float before = std::floor(mover);
+      t.Frame();
+      if (std::floor(mover) != before)
+        for (const std::string& line : WaitForLines(remote, 1)) lines.push_back(line);
+    }
     EXPECT_EQ(whiteToMove ? t.status->blackTime : t.status->whiteTime, 0.0f);
+    for (const std::string& more : LinesWithin(remote, std::chrono::milliseconds(300))) lines.push_back(more);
     if (whiteToMove != hosting) {
       EXPECT_EQ(mover, 0.0f) << "the other machine's clock";
       EXPECT_TRUE(lines.empty());

@@ -3,7 +3,9 @@
 // picks, and the lines a peer receives within a while.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +27,34 @@ inline bool TakeLine(CNetworkPeer& peer, std::string* line) {
   return true;
 }
 
+// Polls until the condition holds; false after `seconds`.
+template <typename Condition>
+bool PollUntil(Condition done, double seconds = 20.0) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Up to count lines, waiting at most `seconds` for them.
+inline std::vector<std::string> WaitForLines(CNetworkPeer& peer, size_t count, double seconds = 10.0) {
+  std::vector<std::string> lines;
+  std::string line;
+  PollUntil([&] {
+    while (lines.size() < count && TakeLine(peer, &line)) lines.push_back(line);
+    return lines.size() == count;
+  }, seconds);
+  return lines;
+}
+
+// Searches until the host's session is listed: on a busy machine one search may hear no answer.
+inline bool FindSession(CNetworkPeer& peer, int port) {
+  return PollUntil([&] { return peer.EnumerateSessions("127.0.0.1", port) == S_OK && peer.GetSession(0); });
+}
+
+// Lines that come within the while: for what must not come, and what a flood left.
 inline std::vector<std::string> LinesWithin(CNetworkPeer& peer, std::chrono::milliseconds patience) {
   std::vector<std::string> lines;
   const auto until = std::chrono::steady_clock::now() + patience;
@@ -39,7 +69,7 @@ inline std::vector<std::string> LinesWithin(CNetworkPeer& peer, std::chrono::mil
 }
 
 // The game's peer, which the game object has opened, hosts or joins a session with a bare peer;
-// the lines of the joining are drained.
+// the joiner takes the seat with "#JOINED", which the host's peer yields here.
 inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& game, CNetworkPeer& bare, bool gameHosts) {
   scene.SetSetting("NetBindAddress", "127.0.0.1");
   scene.SetSetting("NetSearchAddress", "127.0.0.1");
@@ -53,10 +83,11 @@ inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& game, CNetworkPee
     if (SUCCEEDED(host.HostSession("board", 2))) port = p;
   }
   ASSERT_NE(port, 0);
-  ASSERT_EQ(joiner.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_TRUE(FindSession(joiner, port));
   ASSERT_EQ(joiner.ConnectToSession(0), S_OK) << joiner.GetLastErrorText();
-  LinesWithin(joiner, std::chrono::milliseconds(200));
-  LinesWithin(host, std::chrono::milliseconds(50));
+  ASSERT_EQ(joiner.SendText("#JOINED tester"), S_OK);
+  ASSERT_EQ(WaitForLines(host, 1), std::vector<std::string>{"#JOINED tester"});
+  ASSERT_TRUE(PollUntil([&] { return joiner.GetRemotePlayer() && host.GetRemotePlayer(); }));
 }
 
 // A connection to the host's port from a local address of the test's choice (127.0.0.x), as
@@ -81,7 +112,60 @@ inline HRESULT SayHello(const net::Socket& link) {
   return welcome.result;
 }
 
+// A line as the game sends it, on a link that said hello: the text in UTF-16 and its NUL.
+inline bool SendLine(const net::Socket& link, const std::u16string& text) {
+  std::vector<BYTE> frame;
+  wire::AppendFrame(frame, reinterpret_cast<const BYTE*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
+  return net::SendBefore(link, frame.data(), frame.size(), net::Clock::now() + std::chrono::seconds(5));
+}
+
+// The other end closed the link; nothing waits to be read.
+inline bool IsClosed(const net::Socket& link) {
+  std::vector<BYTE> byte;
+  return net::ReceiveSome(link, byte, 1) == net::Io::kClosed;
+}
+
 inline bool HungUp(const net::Socket& link, std::chrono::seconds patience) {
   BYTE byte;
   return !net::ReceiveBefore(link, &byte, 1, net::Clock::now() + patience);
 }
+
+// A machine of its own making on a port of 127.0.0.1: it answers each search with what `answers`
+// makes of the search's token, a few datagrams at a time as a flood of them would come.
+class ForgedHost {
+ public:
+  using Answers = std::function<std::vector<wire::EnumResponse>(uint64_t token)>;
+  ForgedHost(int port, Answers answers) {
+    sockaddr_in local;
+    EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &local));
+    m_socket = net::OpenUdp(local);
+    EXPECT_TRUE(m_socket.Valid());
+    m_thread = std::thread([this, answers] { Run(answers); });
+  }
+  ~ForgedHost() {
+    m_stop = true;
+    m_thread.join();
+  }
+
+ private:
+  void Run(const Answers& answers) {
+    std::vector<BYTE> datagram;
+    sockaddr_in from;
+    wire::EnumRequest request;
+    while (!m_stop) {
+      if (!net::ReceiveDatagram(m_socket, datagram, &from) || !wire::Decode(datagram.data(), datagram.size(), &request)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      int sent = 0;
+      for (const wire::EnumResponse& answer : answers(request.token)) {
+        net::SendDatagram(m_socket, wire::Encode(answer), from);
+        if (++sent % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+
+  net::Socket m_socket;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "frontend/CNetworkWindows.h"
 #include "frontend/CTarvaneErrorMessage.h"
 #include "gui/CGUILabel.h"
+#include "platform/dplay8/LogBudget.h"
 
 namespace {
 
@@ -91,9 +93,17 @@ class NetworkGameTest : public GameTest {
   // The join window lists the remote's session and the player picks it.
   void FindAndPickSession() {
     TypeInto(JoinWindow()->hostField, "127.0.0.1:" + std::to_string(port));
-    ClickOn(JoinWindow()->refreshButton);
-    ASSERT_EQ(JoinWindow()->sessions->children.size(), 1u);
+    RefreshUntilListed();
     ClickOn(JoinWindow()->sessions->children[0]);
+  }
+  // Refresh list, again after "No session was found." while a busy machine's answers are late.
+  void RefreshUntilListed() {
+    ASSERT_TRUE(WaitUntil([&] {
+      HideMessageBox(scene.get());
+      ClickOn(JoinWindow()->refreshButton);
+      return !JoinWindow()->sessions->children.empty();
+    }, 20.0));
+    ASSERT_EQ(JoinWindow()->sessions->children.size(), 1u);
   }
   // Back to the menu as after a game, with nothing left of the last session on either side.
   void BackToMenu() {
@@ -111,8 +121,7 @@ class NetworkGameTest : public GameTest {
     if (typedName) TypeInto(HostWindow()->nameField, typedName);
     ClickOn(HostWindow()->launchButton);
     ASSERT_TRUE(BoxShows("Waiting for other player to be connected"));
-    ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
-    ASSERT_NE(remote.GetSession(0), nullptr);
+    ASSERT_TRUE(FindSession(remote, port));
     ASSERT_EQ(remote.ConnectToSession(0), S_OK);
     Send("#JOINED bob");
     EXPECT_EQ(RemoteLine(), "#MAP 0");
@@ -156,6 +165,16 @@ class NetworkGameTest : public GameTest {
     return remote.EnumerateSessions("127.0.0.1", port) == S_OK && remote.GetSession(0) != nullptr;
   }
   const std::deque<std::string>& ConsoleLines() { return scene->GetConsole()->GetLines(); }
+  // Whether the line waits in the game's peer for the next frames; the peer keeps what it holds.
+  bool Waits(const std::string& line) {
+    CNetworkPeer& peer = game->GetNetworkPeer();
+    std::deque<NetworkMessage> waiting;
+    NetworkMessage message;
+    while (peer.TakeMessage(&message)) waiting.push_back(message);
+    const bool found = std::any_of(waiting.begin(), waiting.end(), [&](const NetworkMessage& m) { return m.text == line; });
+    peer.KeepMessages(std::move(waiting));
+    return found;
+  }
   // Whether a console line holds the text; of the lines written since the console held `since`
   // lines, when that is given. The newest lines come first, after the edit line.
   bool Logged(const std::string& text, size_t since = 0) {
@@ -223,7 +242,7 @@ TEST_F(NetworkGameTest, AHostedGameIsPlayedToMateWithClocksAndChatBothWays) {
   PlayLocal("g4");
   EXPECT_EQ(RemoteLineBesidesClocks(), "#g2g4");
   PlayRemote("d8h4");
-  EXPECT_EQ(CChessRecord::GetResult(), 0) << "Black mates";
+  EXPECT_EQ(CChessRecord::GetResult(), CChessRecord::kBlackWon) << "Black mates";
   EXPECT_GT(game->GetFadeOutCountdown(), 0.0f);
 }
 
@@ -235,7 +254,7 @@ TEST_F(NetworkGameTest, TheJoinerFindsTheHostStartsOnItsMapAndPlaysBlack) {
   EXPECT_EQ(join->nameField->GetText(), "anna");
   join->hostField->SetText("127.0.0.1:" + std::to_string(port));
   ClickOn("JoinGame", "Refresh list");
-  ASSERT_EQ(join->sessions->children.size(), 1u);
+  RefreshUntilListed();
   EXPECT_EQ(join->sessions->children[0]->name.rfind("bob/Ruins/", 0), 0u);
   ClickOn("JoinGame", "Ok");
   EXPECT_TRUE(Shown("JoinGame")) << "no session chosen: nothing happens";
@@ -289,8 +308,9 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
     const std::vector<std::string> before = CChessRecord::GetMoves();
     const bool whiteTurn = LevelBoard()->IsWhiteTurn();
     for (const std::string& line : c.lines) Send(line);
-    Frames(30);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Chat comes in order with the rest: once it shows, the lines before it were handled.
+    Send("after");
+    ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost.") || Chat()->GetLineCount(); }, 10.0));
     Frames(10);
     EXPECT_EQ(CChessRecord::GetMoves(), before);
     EXPECT_EQ(scene->GetLevel()->GetName(), "sands") << "no new game";
@@ -312,10 +332,7 @@ TEST_F(NetworkGameTest, AFloodOfLinesIsBoundedAndTheGameGoesOn) {
   // The moves wait while the figures walk; ten thousand of them are more than any game needs.
   Send("#e7e5");
   for (int i = 0; i < 10000; ++i) remote.SendText("#d7d5");
-  Frames(50);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  Frames(50);
-  EXPECT_TRUE(BoxShows("Session terminated. Connection lost."));
+  EXPECT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 20.0));
   EXPECT_EQ(CChessRecord::GetMoves().size(), 2u) << "e4 and e5, and nothing of the flood";
   EXPECT_NE(scene->GetLevel(), nullptr) << "the player is told, the game is still there";
 }
@@ -327,7 +344,8 @@ TEST_F(NetworkGameTest, AJoinerWhoseHostGoesOrNamesNoArenaGetsBackToTheMenu) {
     auto* join = gui->FindWindow<CJoinGameWindow>("JoinGame");
     ShowInFront(scene.get(), "JoinGame");
     join->hostField->SetText("127.0.0.1:" + std::to_string(port));
-    ASSERT_EQ(join->Refresh(scene.get()), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return join->Refresh(scene.get()) == S_OK && !join->sessions->children.empty(); }, 20.0));
+    HideMessageBox(scene.get());
     ASSERT_EQ(join->sessions->children.size(), 1u);
     join->sessions->children[0]->selected = true;
     ClickOn("JoinGame", "Ok");
@@ -434,7 +452,7 @@ TEST_F(NetworkGameTest, ANameTypedAsAButtonsCaptionLeavesTheButtonWorking) {
       {"cancel", false, [&] { return HostWindow()->cancelButton; },
        [&] { return Shown("MainMenu") && !Shown("HostGame"); }},
       {"Refresh List", true, [&] { return JoinWindow()->refreshButton; },
-       [&] { return JoinWindow()->sessions->children.size() == 1; }},
+       [&] { return JoinWindow()->sessions->children.size() == 1 || BoxShows("No session was found."); }},
       {"OK", true, [&] { return JoinWindow()->okButton; }, [&] { return RemoteLine() == "#JOINED OK"; }},
       {"Cancel", true, [&] { return JoinWindow()->cancelButton; },
        [&] { return Shown("MainMenu") && !Shown("JoinGame"); }},
@@ -448,8 +466,7 @@ TEST_F(NetworkGameTest, ANameTypedAsAButtonsCaptionLeavesTheButtonWorking) {
       ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
       TypeInto(JoinWindow()->hostField, "127.0.0.1:" + std::to_string(port));
       if (c.button() == JoinWindow()->okButton) {
-        ClickOn(JoinWindow()->refreshButton);
-        ASSERT_EQ(JoinWindow()->sessions->children.size(), 1u);
+        RefreshUntilListed();
         ClickOn(JoinWindow()->sessions->children[0]);
       }
     }
@@ -523,15 +540,14 @@ TEST_F(NetworkGameTest, ThePlayerWhoLeavesBeforeJoiningLeavesTheHostWaitingForTh
   ClickOn("HostGame", "Launch");
   CNetworkPeer stranger;
   ASSERT_EQ(stranger.Init(kQuenmarApplication), S_OK);
-  ASSERT_EQ(stranger.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_TRUE(FindSession(stranger, port));
   ASSERT_EQ(stranger.ConnectToSession(0), S_OK);
   stranger.Shutdown();
   Frames(10);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Frames(10);
   EXPECT_TRUE(BoxShows("Waiting for other player to be connected"));
-  ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
-  ASSERT_NE(remote.GetSession(0), nullptr) << "the session is still there to join";
+  ASSERT_TRUE(FindSession(remote, port)) << "the session is still there to join";
   RemoteJoinsAndTheGameStarts();
 }
 
@@ -544,7 +560,7 @@ TEST_F(NetworkGameTest, AnOpponentWhoLeavesWhileTheGameStartsEndsItWithTheMenu) 
       ClickOn("MainMenu", "NETWORK GAME");
       ClickOn("NetworkGame", "Host");
       ClickOn("HostGame", "Launch");
-      ASSERT_EQ(remote.EnumerateSessions("127.0.0.1", port), S_OK);
+      ASSERT_TRUE(FindSession(remote, port));
       ASSERT_EQ(remote.ConnectToSession(0), S_OK);
       Send("#JOINED bob");
       EXPECT_EQ(RemoteLine(), "#MAP 0");
@@ -573,7 +589,7 @@ TEST_F(NetworkGameTest, TenThousandChatLinesKeepTheHistoryAndEachFramesWorkBound
   HostAndStart();
   constexpr int kLines = 10000;
   for (int i = 0; i < kLines; ++i) ASSERT_EQ(remote.SendText("line %d", i), S_OK);
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // all of them are here
+  ASSERT_TRUE(PollUntil([&] { return Waits("line 9999"); })) << "all of them are here";
   Frame();
   EXPECT_EQ(Chat()->GetLineCount(), static_cast<size_t>(CTarvaneGame::kChatLinesPerFrame));
   auto newest = [&] { return dynamic_cast<CGUILabel*>(Chat()->history->children.back())->text; };
@@ -757,51 +773,175 @@ TEST_F(JoinSettingsTest, ANameCommittedInTheHostWindowOutlivesTheJoinWindowOpene
   EXPECT_EQ(SavedAtShutdown("Host"), "chess.example:2302") << "what the player typed is kept";
 }
 
-// A program that takes the host's seat with the session layer's hello and never says "#JOINED"
-// is dropped within a few seconds; the session is found again and a real joiner gets its game.
-// The dropped address cannot take the seat straight back.
-TEST_F(NetworkGameTest, AStrangerWhoOnlySaysHelloGivesTheSeatUpToARealJoiner) {
+// A program that says the session layer's hello and nothing after takes no seat: the session is
+// still found, and the host's peer drops the program at its time whether the game's frames run
+// or not (the window in the background). A real joiner from the same address gets its game.
+TEST_F(NetworkGameTest, AStrangersHelloAndSilenceWhileNoFramesRunLeaveTheSeatToARealJoiner) {
   Launch();
-  net::Socket stranger = ConnectFrom("127.0.0.2", port);
+  net::Socket stranger = ConnectFrom("127.0.0.1", port);
   ASSERT_EQ(SayHello(stranger), S_OK);
-  Frames(5);
-  EXPECT_FALSE(RemoteFindsTheSession()) << "the seat is taken";
-  const auto taken = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitUntil([&] { return RemoteFindsTheSession(); }, 15.0));
-  EXPECT_LT(std::chrono::steady_clock::now() - taken, std::chrono::seconds(8));
-  EXPECT_TRUE(HungUp(stranger, std::chrono::seconds(1)));
-  EXPECT_TRUE(BoxShows("Waiting for other player to be connected"));
-  EXPECT_TRUE(Logged("A player who did not say #JOINED in time was dropped"));
-  net::Socket again = ConnectFrom("127.0.0.2", port);
-  EXPECT_EQ(SayHello(again), DPNERR_HOSTREJECTEDCONNECTION);
+  const auto hello = std::chrono::steady_clock::now();
+  EXPECT_TRUE(FindSession(remote, port)) << "a hello takes no seat";
+  ASSERT_TRUE(PollUntil([&] { return IsClosed(stranger); }, 15.0));
+  EXPECT_GE(std::chrono::steady_clock::now() - hello, std::chrono::milliseconds(4500));
+  ASSERT_TRUE(FindSession(remote, port));
+  RemoteJoinsAndTheGameStarts();
+  EXPECT_FALSE(Chat()->visible);
+}
+
+// Ten programs take the seat in turn, each with a hello and silence until it is dropped, from
+// addresses of their own: a real joiner who searches meanwhile finds the session and gets in.
+TEST_F(NetworkGameTest, TenStrangersTakingTheSeatInTurnKeepNoRealJoinerOut) {
+  Launch();
+  std::atomic<bool> stop{false};
+  std::atomic<int> greeted{0};
+  std::thread strangers([&] {
+    for (int i = 0; i < 10 && !stop; ++i) {
+      net::Socket stranger = ConnectFrom(("127.0.0." + std::to_string(2 + i)).c_str(), port);
+      if (SayHello(stranger) != S_OK) continue;
+      ++greeted;
+      while (!stop && !IsClosed(stranger)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return greeted > 0; }, 10.0));
+  EXPECT_TRUE(WaitUntil([&] { return RemoteFindsTheSession(); }, 20.0));
+  stop = true;
+  strangers.join();
   RemoteJoinsAndTheGameStarts();
 }
 
-// Refused lines reach the console once a session, cut and without their line breaks, and their
-// number when the session ends; fifty thousand of them hold neither the console nor memory.
+// A program that says hello and hangs up as fast as it can, from two addresses while no frames
+// run: the log gets a few lines, the game's peer holds nothing for the frames to come, and the
+// host still takes a real joiner.
+TEST_F(NetworkGameTest, AHelloAndCloseLoopLeavesTheLogAndTheGameBounded) {
+  Launch();
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  int joins = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+      net::Socket link = ConnectFrom(from, port);
+      if (SayHello(link) == S_OK) ++joins;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_GT(joins, 0);
+  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * static_cast<long>(seconds) + 4) << log;
+  NetworkMessage message;
+  EXPECT_FALSE(game->GetNetworkPeer().TakeMessage(&message)) << message.text;
+  ASSERT_TRUE(FindSession(remote, port));
+  RemoteJoinsAndTheGameStarts();
+}
+
+// What a program says after its hello, before any "#JOINED", reaches no screen of the host: the
+// chat stays closed over the waiting message, while the program waits and after it is dropped.
+TEST_F(NetworkGameTest, AStrangersChatIsNeverShown) {
+  Launch();
+  net::Socket stranger = ConnectFrom("127.0.0.2", port);
+  ASSERT_EQ(SayHello(stranger), S_OK);
+  for (const char16_t* line : {u"hi", u"buy gold at example.invalid", u"#MAP 3"}) ASSERT_TRUE(SendLine(stranger, line));
+  ASSERT_TRUE(WaitUntil([&] { return IsClosed(stranger); }, 15.0));
+  Frames(10);
+  EXPECT_FALSE(Chat()->visible);
+  EXPECT_EQ(Chat()->GetLineCount(), 0u);
+  EXPECT_TRUE(BoxShows("Waiting for other player to be connected"));
+  EXPECT_EQ(scene->GetLevel(), nullptr);
+}
+
+// A joiner whose "#JOINED" comes four and a half seconds after its hello, with the frame that
+// takes it late (the window was in the background), gets its game.
+TEST_F(NetworkGameTest, AJoinedSentInTimeIsAcceptedHoweverLateTheFrameThatTakesIt) {
+  Launch();
+  net::Socket joiner = ConnectFrom("127.0.0.1", port);
+  ASSERT_EQ(SayHello(joiner), S_OK);
+  const auto hello = std::chrono::steady_clock::now();
+  Frames(5);
+  std::this_thread::sleep_until(hello + std::chrono::milliseconds(4500));
+  ASSERT_TRUE(SendLine(joiner, u"#JOINED eve"));
+  std::this_thread::sleep_until(hello + std::chrono::milliseconds(5500));
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  EXPECT_EQ(LevelBoard()->GetGameMode(), kModeNetwork);
+}
+
+// An honest opponent thinks for twenty minutes while this window is in the background: its
+// clock line comes each second and only the latest waits, so the game goes on with it.
+TEST_F(NetworkGameTest, TwelveHundredClockLinesWhileNoFramesRunLeaveTheGameOnWithTheLatest) {
+  HostAndStart();
+  PlayLocal("e4");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#e2e4");
+  for (int second = 1; second <= 1200; ++second) ASSERT_EQ(remote.SendText("#DARKTIME %d.000", second), S_OK);
+  ASSERT_TRUE(PollUntil([&] { return Waits("#DARKTIME 1200.000"); }));
+  PlayRemote("e7e5");
+  EXPECT_FALSE(Shown("CTarvaneErrorMessage"));
+  EXPECT_EQ(Status()->blackTime, 1200.0f);
+  PlayLocal("Nf3");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#g1f3");
+}
+
+// The in-game menu stops no clock of a network game: the other machine's game goes on. The
+// player's own clock runs and is sent while the menu is open, and so the other machine's shows it.
+TEST_F(NetworkGameTest, ThePlayersClockRunsAndIsSentWhileTheMenuIsOpen) {
+  HostAndStart();
+  ReleaseEscape();
+  Frame();
+  ASSERT_TRUE(Shown("GameMenu"));
+  ASSERT_TRUE(scene->IsPaused());
+  const float opened = Status()->whiteTime;
+  std::string clock;
+  ASSERT_TRUE(WaitUntil([&] { return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0 &&
+                                     std::stof(clock.substr(11)) >= opened + 1.0f; }, 20.0));
+  EXPECT_GE(Status()->whiteTime, opened + 1.0f);
+  ClickOn("GameMenu", "Continue");
+}
+
+// The host moves and chats while this machine still builds its arena: the move waits for the
+// board and is played once it stands, the line is shown in the game's chat.
+TEST_F(NetworkGameTest, AHostsMoveAndChatSentBeforeTheJoinersBoardExistsArePlayedAndShownOnceItDoes) {
+  JoinTheRemotesSession();
+  Send("#OPPONENT bob");
+  Send("#e2e4");
+  Send("good luck");
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  ASSERT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 10.0));
+  Rest();
+  EXPECT_NE(LevelBoard()->GetFigureOnSquare("e4"), nullptr);
+  EXPECT_FALSE(LevelBoard()->IsWhiteTurn());
+  ASSERT_EQ(Chat()->GetLineCount(), 1u);
+  EXPECT_EQ(dynamic_cast<CGUILabel*>(Chat()->history->children[0])->text, "good luck");
+  PlayLocal("e5");
+  EXPECT_EQ(RemoteLineBesidesClocks(), "#e7e5");
+}
+
+// Refused lines reach the console once a session, cut and without their line breaks; fifty
+// thousand of them hold neither the console nor memory, and end no game, since only the latest
+// clock of each side waits.
 TEST_F(NetworkGameTest, FiftyThousandRefusedClockLinesLeaveTheConsoleAndMemoryBounded) {
   HostAndStart();
   const std::string refused = "#DARKTIME nan" + std::string(490, '\n');
   const size_t linesBefore = ConsoleLines().size();
   for (int i = 0; i < 100; ++i) Send(refused);
-  Frames(20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitUntil([&] { return ConsoleLines().size() > linesBefore; }, 10.0));
   Frames(20);
   EXPECT_EQ(ConsoleLines().size(), linesBefore + 1);
   EXPECT_EQ(ConsoleLines()[1], "A clock line from the network was refused: \"nan\"; more of them are counted");
   EXPECT_FALSE(Shown("CTarvaneErrorMessage")) << "refused clocks end no game";
 
   const size_t heapBefore = HeapInUse();
-  for (int i = 0; i < 50000; ++i) remote.SendText("%s", refused.c_str());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (int i = 0; i < 50000; ++i) {
+    remote.SendText("%s", refused.c_str());
+    if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Send("all sent");
+  // All of it here, unless the remote's own peer gave the link up, this side taking it slower
+  // than it was sent.
+  ASSERT_TRUE(PollUntil([&] { return Waits("all sent") || !game->GetNetworkPeer().GetRemotePlayer(); }, 60.0));
   Frames(40);
   // The frames' own allocations come and go by some tens of megabytes; the flood is 50 MB and
   // would be kept many times over.
   EXPECT_LT(HeapInUse(), heapBefore + 64 * 1024 * 1024);
-  // So many lines faster than the game takes them are no game's: the session ends.
-  EXPECT_TRUE(BoxShows("Session terminated. Connection lost."));
+  EXPECT_FALSE(Logged("sends more than the game takes")) << "clock lines are no flood";
   EXPECT_LE(ConsoleLines().size(), linesBefore + 3);
-  EXPECT_TRUE(Logged("more clock lines from the network were refused in this session"));
 }
 
 // A move the host sent just before it left is played, whether the figures were at rest or still
@@ -871,31 +1011,17 @@ TEST_F(NetworkGameTest, OnceAChatLineIsSentTheMenuKeyOpensTheMenu) {
 // A machine that answers a search with twenty thousand sessions: the join window lists a few
 // hundred of them.
 TEST_F(NetworkGameTest, AHostAnsweringWithTwentyThousandSessionsIsListedWithAFewHundred) {
-  sockaddr_in local;
-  ASSERT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &local));
-  net::Socket answering = net::OpenUdp(local);
-  ASSERT_TRUE(answering.Valid());
-  std::thread host([&] {
-    std::vector<BYTE> datagram;
-    sockaddr_in from;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!net::ReceiveDatagram(answering, datagram, &from))
-      if (std::chrono::steady_clock::now() > until) return;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    wire::EnumRequest request;
-    if (!wire::Decode(datagram.data(), datagram.size(), &request)) return;
+  ForgedHost host(port, [&](uint64_t token) {
+    std::vector<wire::EnumResponse> answers;
     for (uint32_t i = 0; i < 20000; ++i) {
       const GUID instance = {i, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-      const wire::EnumResponse answer{kQuenmarApplication, instance, request.token, 0, 2, 1,
-                                      static_cast<uint16_t>(port), u"flood/Desert"};
-      net::SendDatagram(answering, wire::Encode(answer), from);
-      if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      answers.push_back({kQuenmarApplication, instance, token, 0, 2, 1, static_cast<uint16_t>(port), u"flood/Desert"});
     }
+    return answers;
   });
   OpenJoinWindow();
   TypeInto(JoinWindow()->hostField, "127.0.0.1:" + std::to_string(port));
   ClickOn(JoinWindow()->refreshButton);
-  host.join();
   const size_t listed = JoinWindow()->sessions->children.size();
   EXPECT_GT(listed, 0u);
   EXPECT_LE(listed, CNetworkPeer::kListedSessions);

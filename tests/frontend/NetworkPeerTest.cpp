@@ -14,26 +14,10 @@
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(5);
-
 std::string Text(const char* format, HRESULT code) {
   char text[128];
   snprintf(text, sizeof text, format, code);
   return text;
-}
-
-// Up to count lines, waiting at most kPatience for them.
-std::vector<std::string> WaitForLines(CNetworkPeer& peer, size_t count) {
-  std::vector<std::string> lines;
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  std::string line;
-  while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
-    if (TakeLine(peer, &line))
-      lines.push_back(line);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return lines;
 }
 
 // "<name>/<milliseconds> ms", as the session list shows a session.
@@ -47,23 +31,19 @@ bool IsListedAs(NetworkSession* session, const std::string& name) {
   return number.find_first_not_of("0123456789") == std::string::npos;
 }
 
-template <typename Predicate>
-bool WaitUntil(Predicate done) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 struct Player {
   Player() { EXPECT_EQ(peer.Init(kQuenmarApplication), S_OK) << peer.GetLastErrorText(); }
   ~Player() { peer.Shutdown(); }
-  // Finds the host on loopback and joins its session.
+  // Finds the host on loopback and joins its session, as its guest until it says "#JOINED".
   HRESULT Join(int port) {
-    EXPECT_EQ(peer.EnumerateSessions("127.0.0.1", port), S_OK);
+    EXPECT_TRUE(FindSession(peer, port));
     return peer.ConnectToSession(0);
+  }
+  // Joins and takes the seat: the host's peer yields the "#JOINED".
+  void Sit(Player& host, int port) {
+    ASSERT_EQ(Join(port), S_OK) << peer.GetLastErrorText();
+    ASSERT_EQ(peer.SendText("#JOINED player"), S_OK);
+    ASSERT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{"#JOINED player"});
   }
   int SessionCount() {
     int count = 0;
@@ -102,16 +82,16 @@ TEST_F(NetworkPeerTest, HostAndJoinerExchangeLinesBothWaysInOrder) {
   EXPECT_EQ(host.peer.GetLastErrorText(), "Currently Hosting...\n");
   EXPECT_TRUE(host.peer.IsHosting());
 
-  ASSERT_EQ(joiner.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_TRUE(FindSession(joiner.peer, port));
   ASSERT_EQ(joiner.SessionCount(), 1);
   NetworkSession* session = joiner.peer.GetSession(0);
   EXPECT_TRUE(IsListedAs(session, "Anna/Desert"));
   EXPECT_EQ(session->description.dwMaxPlayers, 2u);
   EXPECT_EQ(session->description.pwszSessionName, nullptr);
 
-  ASSERT_EQ(joiner.peer.ConnectToSession(0), S_OK) << joiner.peer.GetLastErrorText();
+  joiner.Sit(host, port);
   EXPECT_FALSE(joiner.peer.IsHosting());
-  ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() && host.peer.GetLocalPlayer(); }));
+  ASSERT_TRUE(PollUntil([&] { return joiner.peer.GetLocalPlayer() && host.peer.GetLocalPlayer(); }));
   EXPECT_NE(joiner.peer.GetLocalPlayer(), host.peer.GetLocalPlayer());
 
   constexpr int kLines = 100;
@@ -134,7 +114,7 @@ TEST_F(NetworkPeerTest, HostAndJoinerExchangeLinesBothWaysInOrder) {
 TEST_F(NetworkPeerTest, LinesAreCutTo511CharactersBothWhenSentAndWhenReceived) {
   Player host, joiner;
   int port = Host(host.peer);
-  ASSERT_EQ(joiner.Join(port), S_OK);
+  joiner.Sit(host, port);
   ASSERT_EQ(joiner.peer.SendText("%s", std::string(600, 'x').c_str()), S_OK);
   std::vector<std::string> lines = WaitForLines(host.peer, 1);
   ASSERT_EQ(lines.size(), 1u);
@@ -164,6 +144,7 @@ TEST_F(NetworkPeerTest, LinesAreCutTo511CharactersBothWhenSentAndWhenReceived) {
     std::u16string sent;
     std::string line;
   } cases[] = {
+      {std::u16string(u"#JOINED raw\0", 12), "#JOINED raw"},  // the seat first
       {std::u16string(512, u'y'), std::string(511, 'y')},  // no NUL, longer than a line
       {std::u16string(u"ab\0cd", 5), "ab"},
       {u"\u0416\u00E7\u20AC", "?\xE7\x80"},
@@ -186,10 +167,10 @@ TEST_F(NetworkPeerTest, SearchingTwiceListsTheSessionOnceAndAFullSessionNotAtAll
   int port = Host(host.peer);
   // An empty host name and no port search the configured address on the configured port.
   for (int search = 0; search < 2; ++search) {
-    ASSERT_EQ(searcher.peer.EnumerateSessions("", -1), S_OK);
+    ASSERT_TRUE(PollUntil([&] { return searcher.peer.EnumerateSessions("", -1) == S_OK && searcher.SessionCount(); }));
     EXPECT_EQ(searcher.SessionCount(), 1) << "search " << search;
   }
-  ASSERT_EQ(joiner.Join(port), S_OK);
+  joiner.Sit(host, port);
   ASSERT_EQ(searcher.peer.EnumerateSessions("127.0.0.1", port), S_OK);
   EXPECT_EQ(searcher.SessionCount(), 0);
 }
@@ -197,8 +178,8 @@ TEST_F(NetworkPeerTest, SearchingTwiceListsTheSessionOnceAndAFullSessionNotAtAll
 TEST_F(NetworkPeerTest, AThirdPeerIsRefused) {
   Player host, joiner, third;
   int port = Host(host.peer);
-  ASSERT_EQ(third.peer.EnumerateSessions("127.0.0.1", port), S_OK);
-  ASSERT_EQ(joiner.Join(port), S_OK);
+  ASSERT_TRUE(FindSession(third.peer, port));
+  joiner.Sit(host, port);
   EXPECT_EQ(third.peer.ConnectToSession(0), DPNERR_SESSIONFULL);
   EXPECT_EQ(third.peer.GetLastErrorText(),
             Text("Failed Connecting to Host:  0x%x\n", DPNERR_SESSIONFULL) + "The session is full.");
@@ -211,20 +192,20 @@ TEST_F(NetworkPeerTest, AThirdPeerIsRefused) {
 TEST_F(NetworkPeerTest, ClosingOneSideGivesTheOtherTerminate) {
   {
     Player host, joiner;
-    ASSERT_EQ(joiner.Join(Host(host.peer)), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
+    joiner.Sit(host, Host(host.peer));
+    ASSERT_TRUE(PollUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
     joiner.peer.Reset();
     EXPECT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{kPlayerLeft});
     EXPECT_TRUE(host.peer.IsHosting());
   }
   {
     Player host, joiner;
-    ASSERT_EQ(joiner.Join(Host(host.peer)), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
+    joiner.Sit(host, Host(host.peer));
+    ASSERT_TRUE(PollUntil([&] { return joiner.peer.GetLocalPlayer() != 0; }));
     host.peer.Shutdown();
     EXPECT_EQ(WaitForLines(joiner.peer, 1), std::vector<std::string>{kPlayerLeft});
     // The one left over becomes the host.
-    EXPECT_TRUE(WaitUntil([&] { return joiner.peer.IsHosting(); }));
+    EXPECT_TRUE(PollUntil([&] { return joiner.peer.IsHosting(); }));
   }
 }
 
@@ -238,7 +219,7 @@ TEST_F(NetworkPeerTest, AfterResetThePeerHostsAgainAtOnce) {
   EXPECT_FALSE(host.peer.IsHosting());
   EXPECT_EQ(host.peer.GetLocalPlayer(), 0u);
   ASSERT_EQ(host.peer.HostSession("second", 2), S_OK) << host.peer.GetLastErrorText();
-  ASSERT_EQ(searcher.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_TRUE(FindSession(searcher.peer, port));
   ASSERT_EQ(searcher.SessionCount(), 1);
   EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "second"));
 }
@@ -252,7 +233,7 @@ TEST_F(NetworkPeerTest, APeerOpenedAgainStartsAfresh) {
   searcher.peer.EnumerateSessions("127.0.0.1", first);
   EXPECT_EQ(searcher.SessionCount(), 0) << "the first opening still answers";
   int port = Host(host.peer, "second");
-  ASSERT_EQ(searcher.peer.EnumerateSessions("127.0.0.1", port), S_OK);
+  ASSERT_TRUE(FindSession(searcher.peer, port));
   ASSERT_EQ(searcher.SessionCount(), 1);
   EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "second"));
 }
@@ -267,4 +248,55 @@ TEST_F(NetworkPeerTest, WithoutAPeerEverySessionVerbFailsWithItsMessage) {
   EXPECT_EQ(idle.SendText("x"), E_FAIL);
   EXPECT_EQ(idle.GetLastErrorText(), Text("Failed Sending Data:  0x%x\n", E_FAIL));
   EXPECT_EQ(idle.Reset(), E_FAIL);
+}
+
+// An answer to a search may claim anything: only a session with a free place and a port to join
+// at is listed.
+TEST_F(NetworkPeerTest, OnlySessionsWithAFreePlaceAndAPortAreListed) {
+  const int port = 20000 + static_cast<int>(std::random_device()() % 30000);
+  const struct {
+    DWORD current, max;
+    uint16_t port;
+    const char16_t* name;
+  } answers[] = {{9, 2, static_cast<uint16_t>(port), u"nine of two"},
+                 {1, 2, 0, u"no port"},
+                 {2, 2, static_cast<uint16_t>(port), u"full"},
+                 {1, 2, static_cast<uint16_t>(port), u"free"}};
+  ForgedHost host(port, [&](uint64_t token) {
+    std::vector<wire::EnumResponse> sent;
+    for (uint32_t i = 0; i < std::size(answers); ++i) {
+      const GUID instance = {i, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+      sent.push_back({kQuenmarApplication, instance, token, DPNSESSION_MIGRATE_HOST, answers[i].max,
+                      answers[i].current, answers[i].port, answers[i].name});
+    }
+    return sent;
+  });
+  Player searcher;
+  ASSERT_TRUE(FindSession(searcher.peer, port));
+  ASSERT_EQ(searcher.SessionCount(), 1);
+  EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "free"));
+}
+
+// Until a joiner says "#JOINED" nothing it says waits for the game, and a program that joins,
+// says "#JOINED" and leaves over and over while the game takes no line leaves one joining and one
+// leaving waiting, however often it comes.
+TEST_F(NetworkPeerTest, WhatJoinersLeaveWaitingBeforeTheGameTakesItIsBounded) {
+  Player host;
+  const int port = Host(host.peer);
+  net::Socket stranger = ConnectFrom("127.0.0.2", port);
+  ASSERT_EQ(SayHello(stranger), S_OK);
+  for (const char16_t* line : {u"hi", u"#MAP 3", u"#e2e4"}) ASSERT_TRUE(SendLine(stranger, line));
+  {
+    Player first;
+    first.Sit(host, port);
+  }
+  ASSERT_TRUE(SendLine(stranger, u"#JOINED late"));
+  EXPECT_TRUE(PollUntil([&] { return IsClosed(stranger); })) << "turned away at once";
+  for (int i = 0; i < 20; ++i) {
+    net::Socket again = ConnectFrom(("127.0.1." + std::to_string(i + 1)).c_str(), port);
+    ASSERT_EQ(SayHello(again), S_OK);
+    ASSERT_TRUE(SendLine(again, u"#JOINED again"));
+    EXPECT_TRUE(PollUntil([&] { return IsClosed(again); })) << i;
+  }
+  EXPECT_EQ(LinesWithin(host.peer, std::chrono::milliseconds(500)), std::vector<std::string>{kPlayerLeft});
 }

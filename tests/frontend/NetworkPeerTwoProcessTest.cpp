@@ -70,7 +70,7 @@ int RunJoiner(int pipeEnd) {
   if (port == 0) return 9;
   CNetworkPeer peer;
   if (FAILED(peer.Init(kQuenmarApplication))) return 10;
-  if (FAILED(peer.EnumerateSessions("127.0.0.1", port)) || !peer.GetSession(0)) return 11;
+  if (!FindSession(peer, port)) return 11;
   if (FAILED(peer.ConnectToSession(0))) return 12;
   if (FAILED(peer.SendText("#JOINED %s", "child"))) return 13;
   if (!SendAll(peer, "#c")) return 14;
@@ -97,9 +97,8 @@ int WaitForChild(pid_t child) {
 }  // namespace
 
 TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordered) {
-  qorScene scene;
-  scene.SetSetting("NetBindAddress", "127.0.0.1");
-  // Forked before any peer starts its network thread, so the child is a plain one-thread copy.
+  // Forked before the scene starts its workers and before any peer starts its network thread:
+  // a thread that holds the allocator's lock at the fork would leave it held in the child.
   int toChild[2];
   ASSERT_EQ(pipe(toChild), 0);
   pid_t child = fork();
@@ -110,6 +109,8 @@ TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordere
   }
   close(toChild[0]);
 
+  qorScene scene;
+  scene.SetSetting("NetBindAddress", "127.0.0.1");
   CNetworkPeer host;
   ASSERT_EQ(host.Init(kQuenmarApplication), S_OK);
   int first = 20000 + static_cast<int>(std::random_device()() % 30000), port = first;

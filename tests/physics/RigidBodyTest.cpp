@@ -37,6 +37,19 @@ TEST_F(PhysicsTest, ContactsWithinTheMergeRadiusBecomeOne) {
   }
 }
 
+TEST_F(PhysicsTest, AFullListKeepsTheDeepestContacts) {
+  CContactList list(level->GetWorld(), level->GetContactGroup());
+  ASSERT_EQ(list.GetMaxContacts(), 10);
+  // Depths 0.1 to 1.2 one apart, then a shallower one than all that stay.
+  for (int i = 1; i <= 12; ++i) list.Add(ContactAt(i, 0.1 * i));
+  list.Add(ContactAt(20, 0.05));
+  ASSERT_EQ(list.GetCount(), 10u);
+  EXPECT_TRUE(list.IsCut());
+  dReal shallowest = 1;
+  for (const CContactList::Entry& entry : list.GetEntries()) shallowest = std::min(shallowest, entry.contact.geom.depth);
+  EXPECT_NEAR(shallowest, 0.3, 1e-9);
+}
+
 TEST_F(PhysicsTest, ContactsKeepTheSwapFlagOfTheirMoment) {
   CContactList list(level->GetWorld(), level->GetContactGroup());
   list.Add(ContactAt(0, 0.1));

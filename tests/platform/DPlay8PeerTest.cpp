@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/socket.h>
 
 #include "platform/FalseWarning.h"
 #include "platform/dplay8/DPlay8.h"
@@ -37,10 +41,10 @@ IDirectPlay8Address* NewAddress(const char16_t* host, DWORD port) {
 }
 
 DPN_APPLICATION_DESC Description(const GUID& application, DWORD maxPlayers = 2,
-                                 const char16_t* name = nullptr) {
+                                 const char16_t* name = nullptr, DWORD flags = DPNSESSION_MIGRATE_HOST) {
   DPN_APPLICATION_DESC description{};
   description.dwSize = sizeof description;
-  description.dwFlags = DPNSESSION_MIGRATE_HOST;
+  description.dwFlags = flags;
   description.guidApplication = application;
   description.dwMaxPlayers = maxPlayers;
   description.pwszSessionName = const_cast<WCHAR*>(name);
@@ -50,7 +54,7 @@ DPN_APPLICATION_DESC Description(const GUID& application, DWORD maxPlayers = 2,
 struct Answer {
   std::u16string name;
   GUID instance;
-  DWORD current, max, latency, port;
+  DWORD flags, current, max, latency, port;
   std::u16string host;
 };
 
@@ -72,8 +76,8 @@ class TestPeer {
 
   // Hosts on loopback at a port the system picks, and returns that port.
   DWORD Host(const GUID& application = kGame, DWORD maxPlayers = 2,
-             const char16_t* name = u"Anna/Desert") {
-    DPN_APPLICATION_DESC description = Description(application, maxPlayers, name);
+             const char16_t* name = u"Anna/Desert", DWORD flags = DPNSESSION_MIGRATE_HOST) {
+    DPN_APPLICATION_DESC description = Description(application, maxPlayers, name, flags);
     IDirectPlay8Address* device = NewAddress(u"127.0.0.1", 0);
     EXPECT_EQ(peer->Host(&description, &device, 1, 0), S_OK);
     device->Release();
@@ -127,6 +131,7 @@ class TestPeer {
   std::vector<DPNID> created, destroyed, migrated;
   DPNID local = 0;
   std::vector<std::string> received;
+  std::vector<DPNID> senders;  // of what was received
   std::vector<Answer> answers;
 
  private:
@@ -170,12 +175,13 @@ class TestPeer {
         auto* receive = static_cast<DPNMSG_RECEIVE*>(message);
         received.emplace_back(reinterpret_cast<char*>(receive->pReceiveData),
                               receive->dwReceiveDataSize);
+        senders.push_back(receive->dpnidSender);
         break;
       }
       case DPN_MSGID_ENUM_HOSTS_RESPONSE: {
         auto* response = static_cast<DPNMSG_ENUM_HOSTS_RESPONSE*>(message);
         const DPN_APPLICATION_DESC* session = response->pApplicationDescription;
-        Answer answer{session->pwszSessionName, session->guidInstance, session->dwCurrentPlayers,
+        Answer answer{session->pwszSessionName, session->guidInstance, session->dwFlags, session->dwCurrentPlayers,
                       session->dwMaxPlayers, response->dwRoundTripLatencyMS, 0, u""};
         DWORD size = sizeof answer.port, type = 0;
         response->pAddressSender->GetComponentByName(DPNA_KEY_PORT, &answer.port, &size, &type);
@@ -380,15 +386,25 @@ TEST(DPlay8Peer, StrangersOnThePortAreDroppedAndTheSessionGoesOn) {
   EXPECT_EQ(searcher.Search(port).size(), 3u);
 }
 
-// A hand-made peer that joined the host's session, from a local address of the test's choice.
-net::Socket RawJoin(DWORD port, const char* from = "127.0.0.1") {
-  net::Socket raw = ConnectFrom(from, port);
-  RawSend(raw, wire::Encode(wire::Hello{kGame}));
+// A connection from a local address of the test's choice that says the session layer's hello:
+// the host's answer, E_FAIL when none came.
+HRESULT SayHelloFrom(const char* from, DWORD port, net::Socket* link) {
+  *link = ConnectFrom(from, port);
+  const std::vector<BYTE> hello = wire::Encode(wire::Hello{kGame});
+  const auto deadline = net::Clock::now() + kPatience;
   BYTE welcomeBytes[wire::kWelcomeBytes];
-  EXPECT_TRUE(net::ReceiveBefore(raw, welcomeBytes, sizeof welcomeBytes, net::Clock::now() + kPatience));
   wire::Welcome welcome;
-  EXPECT_TRUE(wire::Decode(welcomeBytes, sizeof welcomeBytes, &welcome));
-  EXPECT_EQ(welcome.result, S_OK);
+  if (!net::SendBefore(*link, hello.data(), hello.size(), deadline) ||
+      !net::ReceiveBefore(*link, welcomeBytes, sizeof welcomeBytes, deadline) ||
+      !wire::Decode(welcomeBytes, sizeof welcomeBytes, &welcome))
+    return E_FAIL;
+  return welcome.result;
+}
+
+// A hand-made peer that joined the host's session.
+net::Socket RawJoin(DWORD port) {
+  net::Socket raw;
+  EXPECT_EQ(SayHelloFrom("127.0.0.1", port, &raw), S_OK);
   return raw;
 }
 
@@ -519,8 +535,8 @@ TEST(DPlay8Peer, FourAddressesHoldingTheWaitingPlacesMakeRoomForAJoiner) {
   for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(net::ReceiveSome(silent[i], bytes, 1), net::Io::kWouldBlock) << i;
 }
 
-// The host drops a player: both sides see the other leave, the seat is free for someone else,
-// and the dropped one's address may not take it back at once.
+// The host drops a player: both sides see the other leave, and the seat is free for someone
+// else, from the dropped one's address too (the same machine, a shared router).
 TEST(DPlay8Peer, APlayerTheHostDropsLeavesTheSeatToOthers) {
   TestPeer host, dropped;
   DWORD port = host.Host();
@@ -535,8 +551,7 @@ TEST(DPlay8Peer, APlayerTheHostDropsLeavesTheSeatToOthers) {
   EXPECT_EQ(host.peer->DestroyPeer(player, nullptr, 0, 0), DPNERR_INVALIDPLAYER);
 
   TestPeer again;
-  EXPECT_EQ(again.Join(port), DPNERR_HOSTREJECTEDCONNECTION);
-  RawJoin(port, "127.0.0.2");
+  EXPECT_EQ(again.Join(port), S_OK);
 }
 
 // A source that searches without pause is answered a few times a second, so that it cannot
@@ -634,4 +649,118 @@ TEST(DPlay8Peer, ASilentConnectionDroppedDuringAFloodOfStraysIsLoggedAndSoIsTheC
   const size_t last = log.rfind('\n', log.size() - 2);
   EXPECT_NE(log.find("lines more were not logged", last), std::string::npos) << log;
   EXPECT_LE(std::count(log.begin(), log.end(), '\n'), net::LogBudget::kBurst + 2 * 8 + 2);
+}
+
+constexpr DWORD kHostSeats = DPNSESSION_MIGRATE_HOST | DPNSESSION_HOSTSEATS;
+
+// A host that seats its players itself keeps each joiner that said hello as its guest: no player,
+// no place taken, the session answered with the flags the wire always carried. A guest's
+// messages reach the host, which seats one; the other is dropped at its time, and the host hears
+// of no player leaving.
+TEST(DPlay8Peer, AHostThatSeatsItsPlayersKeepsJoinersAsGuestsUntilItSeatsOne) {
+  TestPeer host, seated, searcher;
+  const DWORD port = host.Host(kGame, 2, u"Anna/Desert", kHostSeats);
+  ASSERT_EQ(seated.Join(port), S_OK);
+  net::Socket unseated;
+  ASSERT_EQ(SayHelloFrom("127.0.0.2", port, &unseated), S_OK) << "a guest takes no place";
+  std::vector<Answer> answers = searcher.Search(port);
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(answers[0].current, 1u);
+  EXPECT_EQ(answers[0].flags, DWORD{DPNSESSION_MIGRATE_HOST});
+  ASSERT_EQ(host.Send("to no player yet"), S_OK);
+  ASSERT_EQ(seated.Send("seat me"), S_OK);
+  RawSend(unseated, Frame("me too"));
+  ASSERT_TRUE(host.WaitForReceived(2));
+  EXPECT_EQ(host.created.size(), 1u) << "the host alone is a player";
+  const bool seatedFirst = host.received[0] == "seat me";
+  const DPNID guest = host.senders[seatedFirst ? 0 : 1], other = host.senders[seatedFirst ? 1 : 0];
+
+  ASSERT_EQ(host.peer->SeatGuest(guest), S_OK);
+  ASSERT_TRUE(host.WaitUntil([&] { return host.created.size() == 2; }));
+  EXPECT_EQ(host.created[1], guest);
+  EXPECT_EQ(host.peer->SeatGuest(guest), DPNERR_INVALIDPLAYER) << "a player already";
+  EXPECT_EQ(host.peer->SeatGuest(other), DPNERR_SESSIONFULL);
+  answers = searcher.Search(port);
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(answers[0].current, 2u);
+  ASSERT_EQ(host.Send("to the player"), S_OK);
+  ASSERT_TRUE(seated.WaitForReceived(1));
+  EXPECT_EQ(seated.received, std::vector<std::string>{"to the player"});
+
+  EXPECT_TRUE(HungUp(unseated, std::chrono::seconds(10))) << "with nothing sent to it";
+  EXPECT_TRUE(host.destroyed.empty());
+}
+
+// An address is turned away only once it keeps breaking off or keeping silent: the next joiner
+// after a silent stranger from there is welcomed, a program there that says hello and hangs up
+// over and over soon is not, and no player came or went meanwhile.
+TEST(DPlay8Peer, OnlyAnAddressThatKeepsMisbehavingIsTurnedAway) {
+  TestPeer host;
+  const DWORD port = host.Host(kGame, 2, u"Anna/Desert", kHostSeats);
+  net::Socket silent, next;
+  ASSERT_EQ(SayHelloFrom("127.0.0.2", port, &silent), S_OK);
+  EXPECT_TRUE(HungUp(silent, std::chrono::seconds(15)));
+  EXPECT_EQ(SayHelloFrom("127.0.0.2", port, &next), S_OK) << "the next from there";
+
+  for (int i = 0; i < 4; ++i) {
+    net::Socket link, after;
+    const HRESULT answer = SayHelloFrom("127.0.0.3", port, &link);
+    EXPECT_EQ(answer, i < 3 ? S_OK : DPNERR_HOSTREJECTEDCONNECTION) << i;
+    link.Close();
+    // Answered from elsewhere once the host has taken the hang-up in.
+    const std::string elsewhere = "127.0.1." + std::to_string(i + 1);
+    EXPECT_EQ(SayHelloFrom(elsewhere.c_str(), port, &after), S_OK) << i;
+  }
+  EXPECT_EQ(host.created.size(), 1u);
+  EXPECT_TRUE(host.destroyed.empty());
+}
+
+// A connection begun from there, not waited for: the system keeps asking while the host's
+// queue of connections is full.
+net::Socket BeginConnection(const char* local, DWORD port) {
+  sockaddr_in target, from;
+  EXPECT_TRUE(net::Resolve("127.0.0.1", static_cast<uint16_t>(port), &target));
+  EXPECT_TRUE(net::Resolve(local, 0, &from));
+  net::Socket s(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (bind(s.Fd(), reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0)
+    connect(s.Fd(), reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  return s;
+}
+
+// Connections from two hundred and fifty addresses, thousands a second, take every waiting
+// place of the host again and again: a joiner whose hello is there when the host takes its
+// connection in keeps its place and is answered.
+TEST(DPlay8Peer, AJoinerAmongAFloodOfConnectionsIsAnswered) {
+  TestPeer host;
+  const DWORD port = host.Host();
+  std::atomic<bool> stop{false};
+  std::atomic<int> made{0};
+  std::thread flood([&] {
+    std::deque<net::Socket> open;
+    for (int i = 0; !stop; ++i) {
+      const std::string from = "127.0.2." + std::to_string(1 + i % 250);
+      open.push_back(BeginConnection(from.c_str(), port));
+      if (open.size() > 500) open.pop_front();
+      ++made;
+      if (i % 8 == 7) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const auto until = net::Clock::now() + kPatience;
+  while (made < 1000 && net::Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  constexpr int kTries = 20;
+  int welcomed = 0;
+  for (int i = 0; i < kTries; ++i) {
+    net::Socket joiner;
+    const std::string from = "127.0.3." + std::to_string(i + 1);
+    // Answered, whether the seat is still free or not.
+    const HRESULT answer = SayHelloFrom(from.c_str(), port, &joiner);
+    if (answer == S_OK || answer == DPNERR_SESSIONFULL) ++welcomed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  stop = true;
+  flood.join();
+
+  // A joiner's thread that the machine puts aside between its connection and its hello may lose
+  // its place; the host itself loses none.
+  EXPECT_GE(welcomed, kTries - 1);
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,9 @@
 #include "ScriptTestUtil.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
+#include "core/ObjectHandle.h"
+#include "frontend/board/CChessBoard.h"
+#include "frontend/board/CChessFigure.h"
 #include "render/CMaterial.h"
 #include "render/CShadowCoverage.h"
 #include "render/ParticleDefinition.h"
@@ -99,17 +103,34 @@ TEST_F(ScriptLevelSafetyTest, AnObjectThatDestroysItselfInItsRenderEventAndInser
   }
 }
 
+// The figures the board of the global "board" still lists after they left the level, found by
+// address alone, so a script can ask in the middle of a frame without the board reading them.
+int FiguresListedButGone(lua_State* state) {
+  lua_getglobal(state, "board");
+  auto* board = dynamic_cast<CChessBoard*>(HandleToObject(lua_tonumber(state, -1)));
+  size_t gone = 0;
+  for (int side = 0; side < 2 && board; ++side)
+    gone += std::ranges::count_if(board->GetSide(side).figures, [](CChessFigure* figure) { return HandleToObject(ObjectToHandle(figure)) != figure; });
+  lua_pushnumber(state, static_cast<lua_Number>(gone));
+  return 1;
+}
+
 TEST_F(ScriptLevelSafetyTest, AFigureDestroyedInAnotherFiguresUpdateIsNeverReadAgain) {
   // The knights' updates look at the pawn on e2 every frame, before the board's own update, and
   // the status window's clocks ask the board about its figures first of all.
-  Run("board = CreateChessBoard(0, 0, 0, 100) Window('Game Status', 'show') pawn = GetFigure(4, 1) "
+  lua_register(host->GetState(), "FiguresListedButGone", FiguresListedButGone);
+  Run("listed = -1 board = CreateChessBoard(0, 0, 0, 100) Window('Game Status', 'show') pawn = GetFigure(4, 1) "
       "_G[GetUpdateFunction(GetFigure(6, 0)) .. '_Update'] = function(me) seen = GetFigure(4, 1) "
+      "listed = math.max(listed, FiguresListedButGone()) "
       "if not done then done = 1 Destroy(GetFigure(4, 1)) InsertFlock() end end");
   ASSERT_NE(Object("pawn"), nullptr);
   Frames(3);
   EXPECT_EQ(Object("pawn"), nullptr);
   EXPECT_EQ(Global("seen"), 0.0f);
   EXPECT_NE(Object("board"), nullptr);
+  // At every knight's update the board lists no figure the level deleted: reading a freed one
+  // shows only under the sanitizers, a listed one in every build.
+  EXPECT_EQ(Global("listed"), 0.0f);
 }
 
 TEST_F(ScriptLevelSafetyTest, AParticleSourceThatDestroysItselfInItsCreationFunctionGoesAtTheNextFrame) {

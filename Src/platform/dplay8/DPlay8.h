@@ -29,7 +29,7 @@ typedef DWORD DPNID;
 #define DPNERR_SENDTOOLARGE ((HRESULT)0x801580D0)
 #define DPNERR_NOTALLOWED ((HRESULT)0x801580E0)
 // The host turned the connection away before its hello: too many wait there, or its address
-// was dropped a moment ago.
+// keeps breaking off or keeping silent.
 #define DPNERR_HOSTREJECTEDCONNECTION ((HRESULT)0x801580F0)
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154)
 
@@ -47,6 +47,10 @@ typedef DWORD DPNID;
 
 // Flags.
 #define DPNSESSION_MIGRATE_HOST 0x0004
+// Of this host only: a joiner that said hello is its guest, no player and no place in the
+// session, until the application seats it (SeatGuest) or its time runs out. The guest's
+// messages reach the handler meanwhile, from the player identifier its welcome gave it.
+#define DPNSESSION_HOSTSEATS 0x00010000
 #define DPNENUMHOSTS_SYNC 0x80000000
 #define DPNCONNECT_SYNC 0x80000000
 #define DPNSEND_NOLOOPBACK 0x0010
@@ -173,8 +177,11 @@ class IDirectPlay8Peer {
                          DWORD timeOut, DWORD flags) = 0;
   virtual HRESULT GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD* size, DWORD flags) = 0;
   // The host drops a player of its session, which sees the host leave; the host gets the
-  // player's destroy message. For a while nobody joins again from that player's address.
+  // player's destroy message. A guest is dropped the same way, with no message.
   virtual HRESULT DestroyPeer(DPNID player, const void* data, DWORD dataSize, DWORD flags) = 0;
+  // The host makes its guest a player, whose create message follows: DPNERR_SESSIONFULL when
+  // the session has no free place, DPNERR_INVALIDPLAYER when no such guest waits.
+  virtual HRESULT SeatGuest(DPNID guest) = 0;
   // The addresses a host listens on; the caller releases them.
   virtual HRESULT GetLocalHostAddresses(IDirectPlay8Address** addresses, DWORD* count,
                                         DWORD flags) = 0;

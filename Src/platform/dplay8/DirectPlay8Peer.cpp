@@ -22,16 +22,16 @@ constexpr int kIdlePollMs = 1000;
 constexpr int kDatagramsPerTurn = 64;
 constexpr size_t kMaxWaitingStrangers = 4;
 constexpr size_t kWaitingPerAddress = 1;  // a joiner needs one
-// A program dropped for holding the seat without playing would take it back within
-// milliseconds; half a minute away leaves the seat to others most of the time.
-constexpr auto kBarTime = std::chrono::seconds(30);
+// An address that broke off or kept silent this many times lately is turned away, with one try
+// more each period: a program that keeps at it costs the host little, and an honest joiner from
+// there (the same machine, a shared router) gets in after one such stranger or two.
+constexpr uint32_t kMisbehaviours = 3;
+constexpr auto kForgiveTime = std::chrono::seconds(10);
 // A search asks four times a few hundred milliseconds apart: two searches at once, then one a
 // second, are answered. Each answer is larger than its request, so more would only multiply
 // what a flooding source sends.
 constexpr uint32_t kAnswerBurst = 8;
 constexpr auto kAnswerPeriod = std::chrono::milliseconds(250);
-// Sources remembered at once; past that those that have rested are forgotten.
-constexpr size_t kAnswerSources = 1024;
 const char16_t kTcpIpName[] = u"TCP/IP";
 
 uint32_t NowMs() {
@@ -106,6 +106,9 @@ bool ValidDescription(const DPN_APPLICATION_DESC* application) {
 
 }  // namespace
 
+CDirectPlay8Peer::CDirectPlay8Peer()
+    : m_strikes(kMisbehaviours, kForgiveTime), m_answerRates(kAnswerBurst, kAnswerPeriod) {}
+
 CDirectPlay8Peer::~CDirectPlay8Peer() {
   if (m_initialized) Close(0);
 }
@@ -158,9 +161,10 @@ void CDirectPlay8Peer::ResetSession() {
   m_role = Role::kNone;
   m_session = Session();
   m_local = m_host = 0;
+  m_hostSeats = false;
   m_links.clear();
-  m_barred.clear();
-  m_answerRates.clear();
+  m_strikes.Clear();
+  m_answerRates.Clear();
   m_listener.Close();
   m_searchPort.Close();
 }
@@ -287,8 +291,10 @@ HRESULT CDirectPlay8Peer::Host(const DPN_APPLICATION_DESC* application,
   HRESULT opened = OpenHostSockets(devices[0]);
   if (FAILED(opened)) return opened;
   m_role = Role::kHost;
-  m_session = Session{RandomGuid(), application->guidApplication, application->dwFlags,
-                      application->dwMaxPlayers, name};
+  // The seating is this host's own business: the wire carries the flags as they always were.
+  m_hostSeats = application->dwFlags & DPNSESSION_HOSTSEATS;
+  m_session = Session{RandomGuid(), application->guidApplication,
+                      application->dwFlags & ~DWORD{DPNSESSION_HOSTSEATS}, application->dwMaxPlayers, name};
   m_local = m_host = NewPlayerId();
   Post(Event(DPN_MSGID_CREATE_PLAYER, m_local));
   return S_OK;
@@ -420,13 +426,28 @@ HRESULT CDirectPlay8Peer::DestroyPeer(DPNID player, const void* data, DWORD data
   if (!m_initialized) return DPNERR_UNINITIALIZED;
   if (m_role != Role::kHost) return DPNERR_NOTALLOWED;
   for (auto& link : m_links) {
-    if (link->GetState() != CPeerLink::State::kJoined || link->GetPlayer() != player ||
-        !link->IsOpen())
-      continue;
-    net::LogNetwork("%s, player %u, dropped by the host", link->GetRemote().c_str(), player);
-    m_barred.push_back(Bar{link->GetRemoteAddress(), net::Clock::now() + kBarTime});
+    if (!link->CarriesMessages() || link->GetPlayer() != player || !link->IsOpen()) continue;
+    net::LogNetwork("%s, %s %u, dropped by the host", link->GetRemote().c_str(),
+                    link->GetState() == CPeerLink::State::kGuest ? "guest" : "player", player);
     link->Close();
     net::Signal(m_wake);
+    return S_OK;
+  }
+  return DPNERR_INVALIDPLAYER;
+}
+
+HRESULT CDirectPlay8Peer::SeatGuest(DPNID guest) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!m_initialized) return DPNERR_UNINITIALIZED;
+  if (m_role != Role::kHost) return DPNERR_NOTALLOWED;
+  for (auto& link : m_links) {
+    if (link->GetState() != CPeerLink::State::kGuest || link->GetPlayer() != guest || !link->IsOpen())
+      continue;
+    if (PlayerCount() >= m_session.maxPlayers) return DPNERR_SESSIONFULL;
+    link->Join(guest);
+    net::LogNetwork("%s joined as player %u%s", link->GetRemote().c_str(), guest,
+                    PlayerCount() >= m_session.maxPlayers ? "; the session is full" : "");
+    Post(Event(DPN_MSGID_CREATE_PLAYER, guest));
     return S_OK;
   }
   return DPNERR_INVALIDPLAYER;
@@ -491,6 +512,8 @@ void CDirectPlay8Peer::Run() {
     }
     net::WriteLeftOutCount();
     DeliverEvents();
+    std::lock_guard<std::mutex> lock(m_lock);
+    ExpireWaiting();
   }
 }
 
@@ -503,12 +526,13 @@ int CDirectPlay8Peer::PollTimeout() const {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(countDue - now);
     timeout = std::clamp(static_cast<int>(left.count()) + 1, 0, timeout);
   }
-  for (const auto& link : m_links) {
-    bool joined = link->GetState() == CPeerLink::State::kJoined;
-    if (joined && !link->AwaitsRestOfMessage()) continue;
-    auto deadline = joined ? link->GetStallDeadline() : link->GetDeadline();
+  auto wakeBy = [&](net::Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     timeout = std::clamp(static_cast<int>(left.count()) + 1, 0, timeout);
+  };
+  for (const auto& link : m_links) {
+    if (link->GetState() != CPeerLink::State::kJoined) wakeBy(link->GetDeadline());
+    if (link->AwaitsRestOfMessage()) wakeBy(link->GetStallDeadline());
   }
   return timeout;
 }
@@ -533,7 +557,7 @@ void CDirectPlay8Peer::AcceptJoiners() {
 // that a program reconnecting from there as its places expire keeps nobody else out.
 const char* CDirectPlay8Peer::WhyTurnedAway(const sockaddr_in& remote) {
   if (IsBarred(remote.sin_addr.s_addr, net::Clock::now()))
-    return "its player was dropped a moment ago";
+    return "its connections keep breaking off or keeping silent";
   size_t fromThere = 0;
   for (const auto& link : m_links) {
     if (link->GetState() != CPeerLink::State::kJoined && link->IsOpen() &&
@@ -543,28 +567,48 @@ const char* CDirectPlay8Peer::WhyTurnedAway(const sockaddr_in& remote) {
   return fromThere >= kWaitingPerAddress ? "its address has connections waiting" : nullptr;
 }
 
-bool CDirectPlay8Peer::IsBarred(in_addr_t address, net::Clock::time_point now) {
-  std::erase_if(m_barred, [now](const Bar& bar) { return bar.until <= now; });
-  return std::any_of(m_barred.begin(), m_barred.end(),
-                     [address](const Bar& bar) { return bar.address == address; });
+bool CDirectPlay8Peer::IsBarred(in_addr_t address, net::Clock::time_point now) const {
+  const net::RateBucket* strikes = m_strikes.Find(address);
+  return strikes && strikes->IsEmpty(now);
+}
+
+void CDirectPlay8Peer::Strike(in_addr_t address) {
+  const auto now = net::Clock::now();
+  m_strikes.For(address, now).Take(now);
+}
+
+size_t CDirectPlay8Peer::CountWaiting() const {
+  return std::count_if(m_links.begin(), m_links.end(), [](const auto& link) {
+    return link->IsOpen() && link->GetState() != CPeerLink::State::kJoined;
+  });
+}
+
+CPeerLink* CDirectPlay8Peer::LongestWaiting(CPeerLink::State state) const {
+  CPeerLink* longest = nullptr;
+  for (const auto& link : m_links) {
+    if (link->IsOpen() && link->GetState() == state &&
+        (!longest || link->GetDeadline() < longest->GetDeadline()))
+      longest = link.get();
+  }
+  return longest;
 }
 
 // With every place taken, as four addresses can take them, the connection that has waited
 // longest makes room: a joiner says hello within a round trip, a stranger waits out its time.
+// What has arrived is read first, so that connections taken in one burst do not push out a
+// joiner whose hello is there; a guest goes only when no place waits for a hello.
 bool CDirectPlay8Peer::MakeWaitingPlace() {
-  size_t waiting = 0;
-  CPeerLink* longest = nullptr;
+  if (CountWaiting() < kMaxWaitingStrangers) return true;
   for (const auto& link : m_links) {
-    if (link->GetState() == CPeerLink::State::kJoined || !link->IsOpen()) continue;
-    ++waiting;
-    if (link->GetState() == CPeerLink::State::kAwaitingHello &&
-        (!longest || link->GetDeadline() < longest->GetDeadline()))
-      longest = link.get();
+    if (!link->IsOpen() || link->GetState() != CPeerLink::State::kAwaitingHello) continue;
+    link->Receive();
+    Greet(*link);
   }
-  if (waiting < kMaxWaitingStrangers) return true;
+  if (CountWaiting() < kMaxWaitingStrangers) return true;
+  CPeerLink* longest = LongestWaiting(CPeerLink::State::kAwaitingHello);
+  if (!longest) longest = LongestWaiting(CPeerLink::State::kGuest);
   if (!longest) return false;
-  net::LogStranger("%s waited longest for its hello; dropped to make room",
-                   longest->GetRemote().c_str());
+  net::LogStranger("%s waited longest; dropped to make room", longest->GetRemote().c_str());
   longest->Close();
   return true;
 }
@@ -586,7 +630,7 @@ void CDirectPlay8Peer::Greet(CPeerLink& link) {
   wire::Hello hello;
   if (!wire::Decode(bytes.data(), bytes.size(), &hello)) {
     net::LogStranger("%s sent no hello; dropped", link.GetRemote().c_str());
-    link.Close();
+    link.CloseForMisbehaving();
     return;
   }
   HRESULT result = S_OK;
@@ -600,6 +644,11 @@ void CDirectPlay8Peer::Greet(CPeerLink& link) {
     net::LogStranger("%s refused: %s", link.GetRemote().c_str(),
                      result == DPNERR_SESSIONFULL ? "the session is full" : "another application");
     link.Refuse();
+    return;
+  }
+  if (m_hostSeats) {
+    link.Welcome(joiner);
+    net::LogStranger("%s said hello; guest %u waits for its seat", link.GetRemote().c_str(), joiner);
     return;
   }
   link.Join(joiner);
@@ -631,16 +680,7 @@ void CDirectPlay8Peer::AnswerSearches() {
 
 bool CDirectPlay8Peer::MayAnswer(const sockaddr_in& from) {
   const auto now = net::Clock::now();
-  auto rate = m_answerRates.find(from.sin_addr.s_addr);
-  if (rate == m_answerRates.end()) {
-    if (m_answerRates.size() >= kAnswerSources) {
-      std::erase_if(m_answerRates, [now](const auto& entry) { return entry.second.IsFull(now); });
-      if (m_answerRates.size() >= kAnswerSources) m_answerRates.clear();
-    }
-    rate = m_answerRates.emplace(from.sin_addr.s_addr, net::RateBucket(kAnswerBurst, kAnswerPeriod))
-               .first;
-  }
-  if (rate->second.Take(now)) return true;
+  if (m_answerRates.For(from.sin_addr.s_addr, now).Take(now)) return true;
   net::LogStranger("%s searches more often than it is answered", net::AddressText(from).c_str());
   return false;
 }
@@ -673,19 +713,30 @@ void CDirectPlay8Peer::ServeLink(CPeerLink& link, short ready) {
   if (ready & (POLLIN | POLLHUP | POLLERR)) link.Receive();
   if (link.GetState() == CPeerLink::State::kAwaitingHello) Greet(link);
   std::vector<BYTE> message;
-  while (link.GetState() == CPeerLink::State::kJoined && link.TakeMessage(&message)) {
+  while (link.CarriesMessages() && link.TakeMessage(&message)) {
     Post(Event(DPN_MSGID_RECEIVE, link.GetPlayer(), std::move(message)));
   }
   if (link.IsOpen() && link.WantsToSend()) link.Send();
   if (link.GetState() == CPeerLink::State::kRefused && !link.WantsToSend()) link.Close();
-  const auto now = net::Clock::now();
-  if (link.IsOpen() && link.GetState() != CPeerLink::State::kJoined && now >= link.GetDeadline()) {
-    net::LogNetwork("%s said nothing in time; dropped", link.GetRemote().c_str());
-    link.Close();
-  }
-  if (link.IsStalled(now)) {
+  if (link.IsStalled(net::Clock::now())) {
     net::LogNetwork("%s left a message unfinished; dropped", link.GetRemote().c_str());
-    link.Close();
+    link.CloseForMisbehaving();
+  }
+}
+
+// The places where connections wait are few and bounded in time, so these lines are too.
+void CDirectPlay8Peer::ExpireWaiting() {
+  const auto now = net::Clock::now();
+  for (auto& link : m_links) {
+    if (!link->IsOpen() || link->GetState() == CPeerLink::State::kJoined || now < link->GetDeadline())
+      continue;
+    if (link->GetState() == CPeerLink::State::kRefused) {
+      link->Close();
+      continue;
+    }
+    net::LogNetwork("%s %s in time; dropped", link->GetRemote().c_str(),
+                    link->GetState() == CPeerLink::State::kGuest ? "was not seated" : "said nothing");
+    link->CloseForMisbehaving();
   }
 }
 
@@ -696,6 +747,11 @@ void CDirectPlay8Peer::DropClosedLinks() {
       ++it;
       continue;
     }
+    // A guest that hangs up is a hello and nothing more, which a program can repeat at will.
+    const bool guestLeft = link.GetState() == CPeerLink::State::kGuest && link.HungUp();
+    if (guestLeft)
+      net::LogStranger("%s, guest %u, left before it was seated", link.GetRemote().c_str(), link.GetPlayer());
+    if (guestLeft || link.Misbehaved()) Strike(link.GetRemoteAddress());
     if (link.GetState() == CPeerLink::State::kJoined) {
       DPNID gone = link.GetPlayer();
       net::LogNetwork("%s, player %u, left the session", link.GetRemote().c_str(), gone);

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/dplay8/AddressBuckets.h"
 #include "platform/dplay8/DPlay8.h"
 #include "platform/dplay8/PeerLink.h"
 #include "platform/dplay8/RateBucket.h"
@@ -19,7 +19,7 @@
 
 class CDirectPlay8Peer final : public IDirectPlay8Peer {
  public:
-  CDirectPlay8Peer() = default;
+  CDirectPlay8Peer();
 
   HRESULT Initialize(void* context, PFNDPNMESSAGEHANDLER handler, DWORD flags) override;
   HRESULT EnumServiceProviders(const GUID* serviceProvider, const GUID* application,
@@ -36,6 +36,7 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
                  DWORD flags) override;
   HRESULT GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD* size, DWORD flags) override;
   HRESULT DestroyPeer(DPNID player, const void* data, DWORD dataSize, DWORD flags) override;
+  HRESULT SeatGuest(DPNID guest) override;
   HRESULT GetLocalHostAddresses(IDirectPlay8Address** addresses, DWORD* count,
                                 DWORD flags) override;
   HRESULT Close(DWORD flags) override;
@@ -68,12 +69,6 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
     DWORD latency = 0;
   };
 
-  // An address whose player the host dropped, until it may join again.
-  struct Bar {
-    in_addr_t address;
-    net::Clock::time_point until;
-  };
-
   struct Search {
     net::Socket socket;
     GUID application{};
@@ -100,7 +95,11 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   void AcceptJoiners();
   // Why a connection from there may not wait for its hello now, or null when it may.
   const char* WhyTurnedAway(const sockaddr_in& remote);
-  bool IsBarred(in_addr_t address, net::Clock::time_point now);
+  bool IsBarred(in_addr_t address, net::Clock::time_point now) const;
+  void Strike(in_addr_t address);
+  size_t CountWaiting() const;
+  // The open link in that state that has waited longest, or null.
+  CPeerLink* LongestWaiting(CPeerLink::State state) const;
   // False when every waiting place is taken by a connection that is already going.
   bool MakeWaitingPlace();
   void TurnAway(net::Socket& socket, const sockaddr_in& remote, const char* why);
@@ -109,6 +108,8 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   void AnswerSearches();
   void CollectAnswers();
   void ServeLink(CPeerLink& link, short ready);
+  // After what arrived was delivered, so that a message in time counts.
+  void ExpireWaiting();
   void DropClosedLinks();
   void DeliverEvents();
   void Deliver(Event& event);
@@ -124,7 +125,8 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   net::Socket m_wake;
 
   Role m_role = Role::kNone;
-  Session m_session;
+  Session m_session;  // as the wire carries it
+  bool m_hostSeats = false;
   DPNID m_local = 0;
   DPNID m_host = 0;
   DPNID m_lastId = 0;
@@ -132,8 +134,8 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   net::Socket m_searchPort;  // where a host answers searches
   sockaddr_in m_hostAddress{};
   std::vector<std::unique_ptr<CPeerLink>> m_links;
-  std::vector<Bar> m_barred;
-  std::unordered_map<in_addr_t, net::RateBucket> m_answerRates;  // by the searcher's address
+  net::AddressBuckets m_strikes;      // what each address did wrong lately
+  net::AddressBuckets m_answerRates;  // by the searcher's address
   Search m_search;
   std::vector<net::Socket> m_retired;  // closed by the network thread, never under its poll
   std::deque<Event> m_events;

@@ -19,6 +19,12 @@ CPeerLink::CPeerLink(net::Socket socket, const sockaddr_in& remote, State state,
       m_player(player),
       m_deadline(net::Clock::now() + kHandshakeTime) {}
 
+void CPeerLink::Welcome(DPNID guest) {
+  m_state = State::kGuest;
+  m_player = guest;
+  m_deadline = net::Clock::now() + kHandshakeTime;
+}
+
 void CPeerLink::Join(DPNID player) {
   m_state = State::kJoined;
   m_player = player;
@@ -41,12 +47,12 @@ void CPeerLink::Receive() {
     if (m_inbound.empty()) m_inboundSince = net::Clock::now();
     result = net::ReceiveSome(m_socket, m_inbound, kReadChunk);
   }
-  if (result == net::Io::kClosed) Close();
+  if (result == net::Io::kClosed) OnHangUp();
 }
 
 void CPeerLink::Send() {
   if (net::SendSome(m_socket, m_outbound, &m_sent) == net::Io::kClosed) {
-    Close();
+    OnHangUp();
     return;
   }
   if (m_sent == m_outbound.size()) {
@@ -76,7 +82,7 @@ bool CPeerLink::TakeHello(std::vector<BYTE>* hello) {
   if (m_inbound.size() < wire::kHelloBytes) return false;
   if (m_inbound.size() > wire::kHelloBytes) {
     net::LogStranger("%s sent more than a hello; dropped", m_remote.c_str());
-    Close();
+    CloseForMisbehaving();
     return false;
   }
   hello->swap(m_inbound);
@@ -88,9 +94,10 @@ bool CPeerLink::TakeMessage(std::vector<BYTE>* message) {
   if (m_inbound.size() < wire::kFrameHeaderBytes) return false;
   uint32_t length = wire::ReadFrameLength(m_inbound.data());
   if (length > kDPlay8MaxMessageBytes) {
-    net::LogNetwork("%s sent a message of %u bytes; dropped", m_remote.c_str(), length);
+    (m_state == State::kJoined ? net::LogNetwork : net::LogStranger)("%s sent a message of %u bytes; dropped",
+                                                                      m_remote.c_str(), length);
     m_inbound.clear();
-    Close();
+    CloseForMisbehaving();
     return false;
   }
   if (m_inbound.size() < wire::kFrameHeaderBytes + length) return false;
@@ -109,3 +116,13 @@ bool CPeerLink::IsStalled(net::Clock::time_point now) const {
 }
 
 void CPeerLink::Close() { m_open = false; }
+
+void CPeerLink::OnHangUp() {
+  m_hungUp = true;
+  Close();
+}
+
+void CPeerLink::CloseForMisbehaving() {
+  m_misbehaved = true;
+  Close();
+}

@@ -11,6 +11,7 @@ class CPeerLink {
  public:
   enum class State {
     kAwaitingHello,  // accepted by the host, not yet a player
+    kGuest,          // welcomed by a host that seats its players, not yet seated
     kJoined,         // carries messages of the player
     kRefused,        // sends the refusal, then closes
   };
@@ -25,7 +26,15 @@ class CPeerLink {
   DPNID GetPlayer() const { return m_player; }
   net::Clock::time_point GetDeadline() const { return m_deadline; }
   bool IsOpen() const { return m_open; }
+  // Closed because the other end hung up.
+  bool HungUp() const { return m_hungUp; }
+  // Closed for what the other end did wrong (silence, too much, a broken message).
+  bool Misbehaved() const { return m_misbehaved; }
+  // Carries messages: a player's or a guest's.
+  bool CarriesMessages() const { return m_state == State::kJoined || m_state == State::kGuest; }
 
+  // A guest has its own time to be seated, from its welcome on.
+  void Welcome(DPNID guest);
   void Join(DPNID player);
   void Refuse();
   bool WantsToSend() const { return m_sent < m_outbound.size(); }
@@ -43,14 +52,17 @@ class CPeerLink {
   // The next whole message. A frame above the largest message closes the link: the one
   // opponent's place is not held by a peer that speaks no game.
   bool TakeMessage(std::vector<BYTE>* message);
-  // Part of a message has arrived on a joined link; past the stall deadline the link is closed.
-  bool AwaitsRestOfMessage() const { return m_state == State::kJoined && !m_inbound.empty(); }
+  // Part of a message has arrived; past the stall deadline the link is closed.
+  bool AwaitsRestOfMessage() const { return CarriesMessages() && !m_inbound.empty(); }
   net::Clock::time_point GetStallDeadline() const;
   bool IsStalled(net::Clock::time_point now) const;
   // The socket stays until the network thread drops the link, so a poll never sees it reused.
   void Close();
+  void CloseForMisbehaving();
 
  private:
+  void OnHangUp();
+
   net::Socket m_socket;
   std::string m_remote;
   in_addr_t m_remoteAddress;
@@ -58,6 +70,8 @@ class CPeerLink {
   DPNID m_player;
   net::Clock::time_point m_deadline;
   bool m_open = true;
+  bool m_hungUp = false;
+  bool m_misbehaved = false;
   std::vector<BYTE> m_inbound;
   net::Clock::time_point m_inboundSince;  // when the unfinished message in m_inbound began
   std::vector<BYTE> m_outbound;

@@ -22,9 +22,13 @@ bool RateBucket::Take(Clock::time_point now) {
   return true;
 }
 
-bool RateBucket::IsFull(Clock::time_point now) const {
-  if (!m_started || m_left == m_burst) return true;
-  return m_left + (now - m_earned) / m_period >= m_burst;
+int64_t RateBucket::LeftAt(Clock::time_point now) const {
+  if (!m_started) return m_burst;
+  return std::min<int64_t>(m_burst, m_left + (now - m_earned) / m_period);
 }
+
+bool RateBucket::IsFull(Clock::time_point now) const { return LeftAt(now) >= m_burst; }
+
+bool RateBucket::IsEmpty(Clock::time_point now) const { return LeftAt(now) <= 0; }
 
 }  // namespace net

@@ -17,9 +17,13 @@ class RateBucket {
   Clock::time_point PeriodEnd() const { return m_earned + m_period; }
   // Whole again at that time: nothing taken is still owed.
   bool IsFull(Clock::time_point now) const;
+  // None left at that time.
+  bool IsEmpty(Clock::time_point now) const;
 
  private:
   void Earn(Clock::time_point now);
+  // What is left at that time, counting what was earned since.
+  int64_t LeftAt(Clock::time_point now) const;
 
   uint32_t m_burst;
   uint32_t m_left;

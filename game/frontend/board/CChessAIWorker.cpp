@@ -60,12 +60,12 @@ ChessAIResult CChessAIWorker::Compute(const ChessAIJob& job) const {
   const CChessRecord::Strength saved = CChessRecord::GetStrength();
   if (job.hint) CChessRecord::SetStrength(kFullStrength);
   ChessAIResult result{{}, job};
-  if (job.mode == 1) CChessRecord::SetDifficulty(LevelOf(job));
+  if (job.mode == kModeBattle) CChessRecord::SetDifficulty(LevelOf(job));
   bool found = CChessRecord::ComputeMove(job.side, result.move, !job.hint);
   // One more try at full strength, unless the search was stopped because the job was cancelled.
   if (!found && IsCurrent(job)) {
     CChessRecord::SetStrength(kFullStrength);
-    if (job.mode == 1) CChessRecord::SetDifficulty(LevelOf(job));
+    if (job.mode == kModeBattle) CChessRecord::SetDifficulty(LevelOf(job));
     found = CChessRecord::ComputeMove(job.side, result.move, !job.hint);
   }
   if (!found) result.move = {};

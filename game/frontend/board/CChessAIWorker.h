@@ -9,9 +9,10 @@
 #include <thread>
 
 #include "chess/ChessTypes.h"
+#include "frontend/board/ChessGameMode.h"
 
 struct ChessAIJob {
-  int mode = 2;
+  int mode = kModeTwoPlayers;  // a battle sets each side's level before its search
   int side = 0;  // whose battle level applies
   int whiteLevel = 5;
   int darkLevel = 5;

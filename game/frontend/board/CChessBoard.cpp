@@ -221,7 +221,7 @@ bool CChessBoard::Update(qorScene* scene) {
   if (m_selector) m_selector->Update(scene);
   RefreshLinks(scene);
   if (m_computerMoveWanted && m_idle && m_mode != kModeTwoPlayers && m_mode != kModeNetwork &&
-      CChessRecord::GetResult() == 2)
+      CChessRecord::GetResult() == CChessRecord::kGameGoesOn)
     StartComputerMove(scene);
   if (m_mode == kModeBattle && !m_computerMoveWanted && m_idle) AdvanceBattle(scene);
   CollectComputerMove(scene);
@@ -288,16 +288,16 @@ void CChessBoard::ShowHint(qorScene* scene, const chess::MoveEntry& move) {
 }
 
 bool CChessBoard::CheckGameOver(qorScene* scene) {
-  const int result = CChessRecord::GetResult();
-  if (result != 0 && result != 1 && result != 4) return false;
+  const CChessRecord::Result result = CChessRecord::GetResult();
+  if (result == CChessRecord::kGameGoesOn) return false;
   m_gameOver = true;
-  const char* text = result == 0   ? Translate("Black wins!")
-                     : result == 1 ? Translate("White wins!")
-                                   : Translate("Game is drawn!");
+  const char* text = result == CChessRecord::kBlackWon   ? Translate("Black wins!")
+                     : result == CChessRecord::kWhiteWon ? Translate("White wins!")
+                                                         : Translate("Game is drawn!");
   if (CTarvaneGame* game = GetTarvaneGame(scene)) game->SetFadeOutCountdown(30.0f);
   float seconds = 5.0f;
-  if (result != 4) {
-    scene->GetScriptSystem()->CallEvent("tornado_Start", {result == 1 ? 1 : 0});
+  if (result != CChessRecord::kDrawn) {
+    scene->GetScriptSystem()->CallEvent("tornado_Start", {result == CChessRecord::kWhiteWon ? 1 : 0});
     seconds = 10.0f;
   }
   ShowGameMessage(scene, text, seconds, true);

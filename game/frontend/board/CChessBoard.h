@@ -14,20 +14,12 @@
 #include "core/CSceneObject.h"
 #include "core/Vec3.h"
 #include "frontend/board/CChessAIWorker.h"
+#include "frontend/board/ChessGameMode.h"
 
 class CChessFigure;
 class CChessSelector;
 
 constexpr int32_t kKindChessBoard = 0x432B6A95;
-
-// Game modes.
-enum ChessGameMode : int {
-  kModePlayerWhite = 0,  // the computer plays Black
-  kModeBattle = 1,       // the computer plays both sides
-  kModeTwoPlayers = 2,
-  kModePlayerBlack = 3,  // the computer plays White
-  kModeNetwork = 4,      // the host plays White
-};
 
 struct ChessSideFigures {
   CChessFigure* pawns[8] = {};

@@ -10,7 +10,6 @@
 #include "frontend/Localization.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
-#include "frontend/board/LiveObject.h"
 #include "gui/CGUIManager.h"
 #include "render/CParticleSource.h"
 
@@ -87,6 +86,10 @@ CChessSelector::CChessSelector(qorScene* scene) {
   m_texture = scene->FindTexture("Board");
 }
 
+CChessFigure* CChessSelector::GetSelectedFigure() const { return m_selectedFigure.Get(); }
+
+CParticleSource* CChessSelector::GetParticles(int index) const { return m_particles[index].Get(); }
+
 void CChessSelector::ClearTargets() {
   m_targets.clear();
   m_currentTarget = -1;
@@ -112,8 +115,9 @@ bool CChessSelector::SelectFigure(qorScene* scene, CChessBoard* board, int file,
   m_selectedFigure = nullptr;
   if (Refused(scene, board) || !OnBoard(file, rank)) return false;
   SetSelectedSquare(file, rank);
-  m_selectedFigure = board->GetFigureAt(file, rank);
-  if (m_selectedFigure && m_selectedFigure->GetSide() == side) board->CollectLegalTargets(m_selectedFigure, m_targets);
+  CChessFigure* figure = board->GetFigureAt(file, rank);
+  m_selectedFigure = figure;
+  if (figure && figure->GetSide() == side) board->CollectLegalTargets(figure, m_targets);
   return true;
 }
 
@@ -150,8 +154,8 @@ void CChessSelector::PlaceParticles(qorScene* scene) {
   Matrix4 placement;
   placement.RotationY(2.0f * scene->GetTime());
   placement.SetTranslation(Vec3(static_cast<float>(m_file) * 100.0f - 750.0f, CChessBoard::MarkHeight(m_board), static_cast<float>(m_rank) * 100.0f + 50.0f));
-  for (CParticleSource* source : m_particles)
-    if (IsLive(source)) source->SetPlacementMatrix(placement);
+  for (const LiveObject<CParticleSource>& held : m_particles)
+    if (CParticleSource* source = held.Get()) source->SetPlacementMatrix(placement);
 }
 
 void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {

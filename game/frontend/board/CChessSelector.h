@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/board/LiveObject.h"
+
 class qorScene;
 class CChessBoard;
 class CChessFigure;
@@ -39,7 +41,7 @@ class CChessSelector {
     m_file = file;
     m_rank = rank;
   }
-  CChessFigure* GetSelectedFigure() const { return m_selectedFigure; }
+  CChessFigure* GetSelectedFigure() const;
   const std::vector<std::pair<int, int>>& GetTargets() const { return m_targets; }
   void ClearTargets();
   int GetCurrentTarget() const { return m_currentTarget; }
@@ -48,7 +50,8 @@ class CChessSelector {
   // -1 nothing announced yet, 0 White's turn last, 1 Black's.
   void SetAnnouncement(int state) { m_announced = state; }
   int GetAnnouncement() const { return m_announced; }
-  CParticleSource* GetParticles(int index) const { return m_particles[index]; }
+  // Null once the level let it go.
+  CParticleSource* GetParticles(int index) const;
 
  private:
   bool Refused(qorScene* scene, CChessBoard* board) const;
@@ -62,9 +65,9 @@ class CChessSelector {
   int m_announced = -1;
   CTexture* m_texture = nullptr;
   CChessBoard* m_board = nullptr;
-  // Owned by the level.
-  CParticleSource* m_particles[2] = {};
-  CChessFigure* m_selectedFigure = nullptr;
+  // Owned by the level, which a script may make let them go.
+  LiveObject<CParticleSource> m_particles[2];
+  LiveObject<CChessFigure> m_selectedFigure;
 };
 
 // Whether this machine hosted its network game, so plays White.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/CConsole.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int32_t kSortedBlend = 2;
+// A brightness past this either way takes every sprite's grey to its end already.
+constexpr long kBrightnessReach = 255;
 
 // Shared by every tornado of the run: four slow and two fast wobbles, drawn once.
 struct Wobble {
@@ -104,7 +107,8 @@ void CTornado::ReadProperties() {
   float x = 0, y = 0, z = 0;
   std::sscanf(GetString("pos").c_str(), "%f %f %f", &x, &y, &z);
   m_base = Vec3(x, y, z);
-  m_brightness = std::atoi(GetString("clr").c_str());
+  const long brightness = std::strtol(GetString("clr").c_str(), nullptr, 10);
+  m_brightness = static_cast<int>(std::clamp(brightness, -kBrightnessReach, kBrightnessReach));
 }
 
 void CTornado::BuildAxis() {

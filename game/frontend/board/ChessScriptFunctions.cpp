@@ -3,7 +3,6 @@
 #include "core/CLevel.h"
 #include "core/qorScene.h"
 #include "frontend/CChessBoardWindow.h"
-#include "frontend/board/LiveObject.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
@@ -57,7 +56,7 @@ void GetFigureBody(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
   CChessBoardWindow* window = BoardWindow(scene);
-  CChessBoard* board = window && IsLive(window->board) ? window->board : nullptr;
+  CChessBoard* board = window ? window->board.Get() : nullptr;
   if (!board) {
     call.PushNumber(0);
     return;

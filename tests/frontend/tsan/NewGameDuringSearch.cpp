@@ -32,7 +32,7 @@ bool CancelAndStartAfresh(CChessAIWorker& worker, int waitMs) {
   CChessRecord::ApplyMove(first);
   CChessRecord::SetDifficulty(0);
   ChessAIJob job;
-  job.mode = 0;
+  job.mode = kModePlayerWhite;
   job.side = 1;
   worker.Start(job);
   std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
@@ -59,7 +59,7 @@ int main() {
 
   CChessRecord::SetDifficulty(9);
   ChessAIJob job;
-  job.mode = 1;
+  job.mode = kModeBattle;
   job.whiteLevel = 9;
   worker.Start(job);
   ChessAIResult result;

@@ -15,7 +15,6 @@
 #include "frontend/CNewGameWindow.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/board/CChessBoard.h"
-#include "frontend/board/LiveObject.h"
 #include "stage/EngineStage.h"
 
 namespace contentgen {
@@ -68,7 +67,7 @@ bool GameStage::Enter(const std::string& level, int mode) {
   CLevel* current = m_scene->GetLevel();
   if (!current || StripPathAndExtension(current->GetName()) != level) return false;
   m_board = FindLevelBoard(m_scene.get());
-  return m_board != nullptr;
+  return m_board.Get() != nullptr;
 }
 
 void GameStage::Step() {
@@ -76,7 +75,7 @@ void GameStage::Step() {
   m_scene->ProcessLevelRequests();
 }
 
-CChessBoard* GameStage::Board() const { return IsLive(m_board) ? m_board : nullptr; }
+CChessBoard* GameStage::Board() const { return m_board.Get(); }
 
 Vec3 GameStage::Orbit(float yaw, float pitch, float distance) {
   m_target = kBoardCentre;

@@ -10,6 +10,7 @@
 
 #include "Image.h"
 #include "core/Vec3.h"
+#include "frontend/board/LiveObject.h"
 #include "platform/ErrorStream.h"
 #include "stage/EngineStage.h"
 
@@ -58,7 +59,7 @@ class GameStage {
   KeptErrorStream m_errors;  // made before the scene, restored after it: outlives the scene's levels
   int m_width, m_height;
   std::unique_ptr<qorScene> m_scene;
-  CChessBoard* m_board = nullptr;  // the level's; found again after every Enter
+  LiveObject<CChessBoard> m_board;  // the level's; found again after every Enter
   Vec3 m_eye, m_target;
 };
 

@@ -3,7 +3,8 @@
 // held together by hard and soft distance constraints, with bones spanned by particles that the
 // object's skinned vertices can be bound to (cloth, ropes, hair, flags). Scripts build and step
 // it; while it is enabled the model draw places the bound vertices where the bones carry them.
-// Names are looked up without regard to case; the first of equal names is found.
+// Names are looked up without regard to case; the first of equal names is found. Declared in
+// core, where every template object embeds one; the effects define it and its script functions.
 #include <cstdint>
 #include <string>
 #include <vector>
