@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/dplay8/PeerSettings.h"  // the network rows' defaults
+
 class qorScene;
 
 struct BoolSetting {
