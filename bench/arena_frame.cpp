@@ -25,7 +25,7 @@
 #include "core/CLevel.h"
 #include "core/qorScene.h"
 #include "effects/qorWater.h"
-#include "script/CScriptSystem.h"
+#include "frontend/GameOptions.h"
 #include "stage/GameStage.h"
 
 namespace {
@@ -108,7 +108,7 @@ bool MeasureArena(const char* level, const Variant& variant, int frames, const s
   contentgen::GameStage stage(kWidth, kHeight);
   if (!stage.Open()) return false;
   // The options' switch for the scripts' effects, whatever the run directory's settings say.
-  stage.Scene().GetScriptSystem()->SetGlobalNumber("SPECIALFX", variant.bare ? 0 : 1);
+  ApplyOption(&stage.Scene(), option::kSpecialFX, variant.bare ? 0.0f : 1.0f);
   if (variant.bare) {
     for (const char* setting : {"MaxDecaledShadows", "MaxProjectedShadows"}) stage.Scene().SetSetting(setting, "0");
     stage.Scene().SetSetting("StencilShadows", "false");

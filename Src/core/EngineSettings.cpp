@@ -114,7 +114,10 @@ float ReadSetting(const qorScene& scene, const FloatSetting& setting) {
   return used;
 }
 
-std::string ReadSetting(const qorScene& scene, const TextSetting& setting) { return scene.GetSetting(setting.key); }
+std::string ReadSetting(const qorScene& scene, const TextSetting& setting) {
+  const std::string text = scene.GetSetting(setting.key);
+  return text.empty() ? setting.fallback : text;
+}
 
 int32_t ReadShadowSlots(const qorScene& scene, const IntSetting& slots) {
   constexpr int64_t kSlotTexels = int64_t(64) * 256 * 256;

@@ -12,6 +12,7 @@
 #include "core/CLevel.h"
 #include "core/CSplashPicture.h"
 #include "core/DynamicVertexBuffer.h"
+#include "core/EngineSettings.h"
 #include "render/CLightManager.h"
 #include "render/CPMTemplate.h"
 #include "script/CScriptSystem.h"
@@ -34,7 +35,11 @@
 namespace {
 qorScene* instance = nullptr;
 
-std::string networkSetting(const char* name) { return instance ? instance->GetSetting(name) : std::string(); }
+net::PeerSettings peerSettings() {
+  if (!instance) return {};
+  return {static_cast<uint16_t>(ReadSetting(*instance, setting::kNetPort)),
+          ReadSetting(*instance, setting::kNetSearchAddress), ReadSetting(*instance, setting::kNetBindAddress)};
+}
 }  // namespace
 
 qorScene::qorScene()
@@ -48,7 +53,7 @@ qorScene::qorScene()
   m_instance = nullptr;
   m_window = nullptr;
   instance = this;
-  net::SetSettingReader(&networkSetting);
+  net::SetPeerSettingsSource(&peerSettings);
   ReadSettingsFile("Config.ini");
   RegisterModelFactories();
   m_stringTable->Load("text.str");
@@ -88,7 +93,7 @@ qorScene::~qorScene() {
   m_guiManager->OnRemove(this);
   m_combos.reset();
   m_game.reset();
-  net::SetSettingReader(nullptr);
+  net::SetPeerSettingsSource(nullptr);
   instance = nullptr;
   {
     ScopedLock guard(GetSceneLock(SceneLock::kConsole));

@@ -1,11 +1,9 @@
 #include "frontend/CGameMenuWindow.h"
 
-#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "chess/CChessRecord.h"
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/qorScene.h"
@@ -15,16 +13,14 @@
 #include "frontend/CSaveGameWindow.h"
 #include "frontend/CTarvaneOptions.h"
 #include "frontend/CTarvaneGame.h"
-#include "frontend/Difficulty.h"
-#include "frontend/GammaVolumeSliders.h"
 #include "frontend/GUIBuilder.h"
 #include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
+#include "frontend/OptionControls.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "gui/CGUIMenuItem.h"
 #include "gui/CMessageEngine.h"
-#include "script/CScriptSystem.h"
 
 namespace {
 // The windows a check box shows or hides at once.
@@ -42,23 +38,24 @@ CGameMenuWindow::CGameMenuWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Options"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  AddSliderRow(scene, "DIFFICULTYWINDOW", Translate("Difficulty:"), "DIFFICULTY", 0.5f);
-  AddCheckboxRow(scene, "FASTMOVEMENT", Translate("Fast movement"), true);
+  AddSliderRow(scene, "DIFFICULTYWINDOW", Translate("Difficulty:"), option::kDifficulty.widget,
+               option::kDifficulty.fallback);
+  AddCheckboxRow(scene, option::kFastMovement.widget, Translate("Fast movement"), true);
   AddCheckboxRow(scene, "AUTOMATICCAMERA", Translate("Automatic camera"), ReadOption(*scene, option::kAutomaticCamera));
   AddCheckboxRow(scene, "SHOWBOARD", Translate("Show board"), ReadOption(*scene, option::kShowBoard));
   AddCheckboxRow(scene, "SHOWCAPTURED", Translate("Show captured"), ReadOption(*scene, option::kShowCaptured));
   AddCheckboxRow(scene, "SHOWGAMESTATUS", Translate("Show game status"), ReadOption(*scene, option::kShowGameStatus));
   AddSeparator(m_controls, this, scene, 100);
-  AddSliderRow(scene, "", Translate("Gamma:"), "GAMMA", ReadOption(*scene, option::kGamma));
+  AddSliderRow(scene, "", Translate("Gamma:"), option::kGamma.widget, ReadOption(*scene, option::kGamma));
   AddSeparator(m_controls, this, scene, 100);
-  AddSliderRow(scene, "", Translate("Sound:"), "SOUNDVOLUME", 0.5f);
-  AddSliderRow(scene, "", Translate("Music:"), "MUSICVOLUME", 0.5f);
+  AddSliderRow(scene, "", Translate("Sound:"), option::kSoundVolume.widget, 0.5f);
+  AddSliderRow(scene, "", Translate("Music:"), option::kMusicVolume.widget, 0.5f);
   AddSeparator(m_controls, this, scene, 100);
   AddTextItem(m_controls, this, scene, 0, 0, 250, 20, Translate("Save Game"), {15, 18, 12});
   for (const char* item : {Translate("Load Game"), Translate("Main Menu"), Translate("Hint!"), Translate("Continue")})
     AddTextItem(m_controls, this, scene, 0, 0, 250, 20, item);
   SetGamma(scene, ReadOption(*scene, option::kGamma));
-  PassGammaToOptions(scene, FindSlider(this, "GAMMA")->GetValue());
+  PassGammaToOptions(scene, FindSlider(this, option::kGamma.widget)->GetValue());
 }
 
 void CGameMenuWindow::PassGammaToOptions(qorScene* scene, float value) {
@@ -80,12 +77,12 @@ bool CGameMenuWindow::IsTicked(const char* box) {
 }
 
 float CGameMenuWindow::GetDifficulty() {
-  CGUISlider* slider = FindSlider(this, "DIFFICULTY");
-  return slider ? slider->GetValue() : 0.5f;
+  CGUISlider* slider = FindSlider(this, option::kDifficulty.widget);
+  return slider ? slider->GetValue() : option::kDifficulty.fallback;
 }
 
 void CGameMenuWindow::SetDifficulty(float value) {
-  if (CGUISlider* slider = FindSlider(this, "DIFFICULTY")) slider->SetValue(value);
+  if (CGUISlider* slider = FindSlider(this, option::kDifficulty.widget)) slider->SetValue(value);
 }
 
 void CGameMenuWindow::SetGamma(qorScene* scene, float value) {
@@ -97,9 +94,7 @@ void CGameMenuWindow::ForgetBoard(const CChessBoard* gone) {
 }
 
 void CGameMenuWindow::Show(qorScene* scene) {
-  ShowVolumeSliders(scene, this);
-  if (auto* fast = dynamic_cast<CGUIMenuItem*>(FindByName("FASTMOVEMENT")))
-    fast->checked = std::trunc(scene->GetScriptSystem()->GetGlobalNumber("FASTMOVEMENT")) != 0.0f;
+  ShowOptions(scene, this);
   UpdateVisibility(board.Get());
   LayoutChildren();
   SetSize(width, contentHeight + 32);
@@ -136,8 +131,7 @@ void CGameMenuWindow::Update(qorScene* scene) {
     PassGammaToOptions(scene, *gamma);
     SetGamma(scene, *gamma);
   }
-  CChessRecord::SetDifficulty(DifficultyLevel(GetDifficulty()));
-  ApplyVolumeSliders(scene, this);
+  ApplyOptions(scene, this);
 }
 
 void CGameMenuWindow::Resume(qorScene* scene) {
@@ -154,9 +148,7 @@ bool CGameMenuWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   for (const auto& entry : kWindowBoxes)
     if (event.source == FindByName(entry.box)) ToggleWindow(scene, entry.box, entry.window);
   CChessBoard* live = board.Get();
-  if (event.source == FindByName("FASTMOVEMENT")) {
-    scene->GetScriptSystem()->SetGlobalNumber("FASTMOVEMENT", IsTicked("FASTMOVEMENT") ? 1.0f : 0.0f);
-  } else if (event.source == FindByName(Translate("Main Menu"))) {
+  if (event.source == FindByName(Translate("Main Menu"))) {
     if (GetGUI(scene)->FindWindow("EndGame")) {
       ShowInFront(scene, "EndGame");
       Hide(scene);
@@ -201,5 +193,6 @@ void CGameMenuWindow::SaveSettings(qorScene* scene) {
   WriteOption(*scene, option::kShowBoard, IsBoardShown());
   WriteOption(*scene, option::kShowCaptured, IsCapturedShown());
   WriteOption(*scene, option::kShowGameStatus, IsGameStatusShown());
-  if (CGUISlider* gamma = FindSlider(this, "GAMMA")) WriteOption(*scene, option::kGamma, gamma->GetValue());
+  if (CGUISlider* gamma = FindSlider(this, option::kGamma.widget))
+    WriteOption(*scene, option::kGamma, gamma->GetValue());
 }

@@ -122,7 +122,7 @@ void CLoadGameWindow::StartLoadedLevel(qorScene* scene) {
 }
 
 void CLoadGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
-  CChessRecord::SetDifficulty(DifficultyLevel(loadedDifficulty));
+  SetEngineDifficulty(scene, loadedDifficulty);
   bool blackToMove = false;
   std::string unplayable;
   if (!CChessRecord::LoadPgnMoves(loadPath, &blackToMove, &unplayable) && !unplayable.empty())

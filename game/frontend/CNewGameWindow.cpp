@@ -1,6 +1,5 @@
 #include "frontend/CNewGameWindow.h"
 
-#include "chess/CChessRecord.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/qorScene.h"
@@ -16,6 +15,7 @@
 #include "frontend/CTarvaneGame.h"
 #include "frontend/Difficulty.h"
 #include "frontend/GUIBuilder.h"
+#include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
@@ -59,7 +59,8 @@ CNewGameWindow::CNewGameWindow(qorScene* scene)
 
   CGUIWindow* difficultyRow = AddRow(m_controls, this);
   AddLabel(m_controls, difficultyRow, 0, 0, 200, 17, Translate("Difficulty:"), {12, 15, 10, 9});
-  m_controls.Add(difficultyRow, new CGUISlider(scene, 140, 0, 130, 16, "DIFFICULTY"))->SetValue(0.5f);
+  m_controls.Add(difficultyRow, new CGUISlider(scene, 140, 0, 130, 16, option::kDifficulty.widget))
+      ->SetValue(option::kDifficulty.fallback);
 
   AddRow(m_controls, this);
   CGUIWindow* modeRow = AddRow(m_controls, this);
@@ -139,9 +140,9 @@ void CNewGameWindow::FinishLoading(qorScene* scene) {
   pendingLevel.clear();
   m_waited = 0.0f;
   CTarvaneGame* game = GetTarvaneGame(scene);
-  auto* difficulty = dynamic_cast<CGUISlider*>(FindByName("DIFFICULTY"));
+  auto* difficulty = dynamic_cast<CGUISlider*>(FindByName(option::kDifficulty.widget));
   EnterStartedGame(scene, startMode == kModeNetwork && game && !game->HostsNetworkGame(),
-                   difficulty ? difficulty->GetValue() : 0.5f);
+                   difficulty ? difficulty->GetValue() : option::kDifficulty.fallback);
   ClearChat(scene);
 }
 
@@ -156,8 +157,8 @@ void CNewGameWindow::UpdateConfiguring(qorScene* scene) {
 }
 
 void CNewGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
-  if (auto* difficulty = dynamic_cast<CGUISlider*>(FindByName("DIFFICULTY")))
-    CChessRecord::SetDifficulty(DifficultyLevel(difficulty->GetValue()));
+  if (auto* difficulty = dynamic_cast<CGUISlider*>(FindByName(option::kDifficulty.widget)))
+    SetEngineDifficulty(scene, difficulty->GetValue());
   board->ResetFigures();
   auto* modes = dynamic_cast<CGUIScrollList*>(FindByName("GAMEMODE"));
   if (startMode == -1 && modes) startMode = modes->GetSelected();

@@ -11,7 +11,6 @@
 #include "frontend/CGUITextItem.h"
 #include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
-#include "frontend/Volumes.h"
 #include "frontend/WindowLookup.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/ChessScriptFunctions.h"
@@ -45,7 +44,7 @@ CTarvaneGame::CTarvaneGame(qorScene* scene) {
   if (lua_State* state = scene->GetScriptSystem()->GetState()) RegisterChessFunctions(state);
   scene->Pause();
   scene->SetFOVAndClipPlanes(70.0f, 10.0f, 10000.0f);
-  ApplySettings(scene);
+  ApplyStoredOptions(scene);
 }
 
 CTarvaneGame::~CTarvaneGame() {
@@ -57,14 +56,6 @@ void CTarvaneGame::LoadLocalizationFile(qorScene* scene) {
   const std::string file = ChooseLocalizationFile();
   LogMessage(scene->GetConsole(), "Using localization file '%s'", file.c_str());
   LoadLocalization(file.empty() ? nullptr : file.c_str());
-}
-
-void CTarvaneGame::ApplySettings(qorScene* scene) {
-  CScriptSystem* scripts = scene->GetScriptSystem();
-  scripts->SetGlobalNumber("DETAIL", ReadOption(*scene, option::kDetail));
-  scripts->SetGlobalNumber("SPECIALFX", ReadOption(*scene, option::kSpecialFX) ? 1.0f : 0.0f);
-  scripts->SetGlobalNumber("FASTMOVEMENT", ReadOption(*scene, option::kFastMovement) ? 1.0f : 0.0f);
-  ApplyVolumes(scene, ReadOption(*scene, option::kSoundVolume), ReadOption(*scene, option::kMusicVolume));
 }
 
 bool CTarvaneGame::Update(qorScene* scene) {
@@ -119,7 +110,7 @@ HCURSOR CTarvaneGame::GetCursor() { return m_cursor ? m_cursor : LoadCursorA(nul
 
 void CTarvaneGame::PlayCdMusic(qorScene* scene) {
   PlayObjectSound(scene, "CD\\0.ogg", "CDMUSIC", scene->GetCameraPosition(), 1, 0, 1);
-  SetObjectSoundGain(scene, "CDMUSIC", scene->GetScriptSystem()->GetGlobalNumber("MUSICVOLUME"), 0);
+  SetObjectSoundGain(scene, "CDMUSIC", scene->GetScriptSystem()->GetGlobalNumber(option::kMusicVolume.global), 0);
 }
 
 void CTarvaneGame::FadeIn() {

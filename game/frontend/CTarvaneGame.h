@@ -80,7 +80,6 @@ class CTarvaneGame : public CGameplay {
   void LoadLocalizationFile(qorScene* scene);
   void BuildWindows(qorScene* scene);
   void BuildNetworkWindows(qorScene* scene);
-  void ApplySettings(qorScene* scene);
   void LeaveKeysToTyping(qorScene* scene);
   void RunFadeOut(qorScene* scene);
   void RunMusicTimer(qorScene* scene);

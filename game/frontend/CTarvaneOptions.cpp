@@ -1,6 +1,5 @@
 #include "frontend/CTarvaneOptions.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -15,20 +14,17 @@
 #include "frontend/CGameMenuWindow.h"
 #include "frontend/CSlotListWindow.h"
 #include "frontend/GUIBuilder.h"
-#include "frontend/GammaVolumeSliders.h"
 #include "frontend/GameOptions.h"
 #include "frontend/Localization.h"
+#include "frontend/OptionControls.h"
 #include "frontend/VideoModes.h"
 #include "frontend/WindowLookup.h"
 #include "platform/crt/CrtString.h"
-#include "script/CScriptSystem.h"
 
 namespace {
 // 24 more than the controls of the options need: the language row.
 constexpr int32_t kWidth = 400, kHeight = 432;
 constexpr TextLook kModeLook{12, 15, 10};
-
-bool IsTrue(float global) { return std::trunc(global) != 0.0f; }
 
 // The shipped language whose file it is; English for a file that is none of ours.
 int32_t LanguageOf(const std::string& file) {
@@ -45,8 +41,8 @@ CTarvaneOptions::CTarvaneOptions(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Options"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  AddSliderRow(m_controls, this, scene, {Translate("Characters Detail:"), 250, "DETAIL", 200, 0.5f, 350});
-  AddCheckboxRow(m_controls, this, scene, 200, "SPECIALFX", true, Translate("Graphics Effects"), 200);
+  AddSliderRow(m_controls, this, scene, {Translate("Characters Detail:"), 250, option::kDetail.widget, 200, 0.5f, 350});
+  AddCheckboxRow(m_controls, this, scene, 200, option::kSpecialFX.widget, true, Translate("Graphics Effects"), 200);
   videoModes = m_controls.Add(this, new CGUIBorder(scene, 0, 0, 300, 109, "VIDEOMODES"));
   videoModes->SetBackColor(0);
   videoModes->SetTitleBar(false);
@@ -60,10 +56,10 @@ CTarvaneOptions::CTarvaneOptions(qorScene* scene)
   for (const LanguageChoice& language : kShippedLanguages) languages->AddItem(language.name);
   AddTextItem(m_controls, this, scene, 0, 0, 250, 25, Translate("Apply Changes"));
   AddSeparator(m_controls, this, scene, 200);
-  AddSliderRow(m_controls, this, scene, {Translate("Gamma:"), 200, "GAMMA", 200, 0.5f, 350});
+  AddSliderRow(m_controls, this, scene, {Translate("Gamma:"), 200, option::kGamma.widget, 200, 0.5f, 350});
   AddSeparator(m_controls, this, scene, 200);
-  AddSliderRow(m_controls, this, scene, {Translate("Sound Volume:"), 200, "SOUNDVOLUME", 200, 0.5f, 350});
-  AddSliderRow(m_controls, this, scene, {Translate("Music Volume:"), 200, "MUSICVOLUME", 200, 0.5f, 350});
+  AddSliderRow(m_controls, this, scene, {Translate("Sound Volume:"), 200, option::kSoundVolume.widget, 200, 0.5f, 350});
+  AddSliderRow(m_controls, this, scene, {Translate("Music Volume:"), 200, option::kMusicVolume.widget, 200, 0.5f, 350});
   AddSeparator(m_controls, this, scene, 200);
   const char* back = Translate("Back");
   AddTextItem(m_controls, this, scene, 0, 0, 14 * static_cast<int32_t>(std::strlen(back) + 2), 20, back);
@@ -76,10 +72,7 @@ void CTarvaneOptions::SetGamma(qorScene*, float value) { SetGammaSlider(this, va
 
 void CTarvaneOptions::Show(qorScene* scene) {
   FillVideoModes(scene);
-  CScriptSystem* scripts = scene->GetScriptSystem();
-  ShowVolumeSliders(scene, this);
-  if (CGUISlider* detail = FindSlider(this, "DETAIL")) detail->SetValue(scripts->GetGlobalNumber("DETAIL"));
-  if (CGUITextItem* effects = Box("SPECIALFX")) effects->checked = IsTrue(scripts->GetGlobalNumber("SPECIALFX"));
+  ShowOptions(scene, this);
   if (CGUITextItem* fullScreen = Box("FS")) fullScreen->checked = ReadOption(*scene, option::kFullScreenCheckbox);
   ShowLanguage();
   CGUIFrameWindow::Show(scene);
@@ -123,10 +116,7 @@ void CTarvaneOptions::Update(qorScene* scene) {
     appliedGamma = *gamma;
     if (auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu")) menu->SetGamma(scene, appliedGamma);
   }
-  ApplyVolumeSliders(scene, this);
-  CScriptSystem* scripts = scene->GetScriptSystem();
-  if (CGUISlider* detail = FindSlider(this, "DETAIL")) scripts->SetGlobalNumber("DETAIL", detail->GetValue());
-  if (CGUITextItem* effects = Box("SPECIALFX")) scripts->SetGlobalNumber("SPECIALFX", effects->checked ? 1.0f : 0.0f);
+  ApplyOptions(scene, this);
   StoreLanguage(scene);
 }
 
@@ -178,17 +168,12 @@ void CTarvaneOptions::Back(qorScene* scene) {
 }
 
 void CTarvaneOptions::SaveSettings(qorScene* scene) {
-  CScriptSystem* scripts = scene->GetScriptSystem();
-  WriteOption(*scene, option::kDetail, scripts->GetGlobalNumber("DETAIL"));
-  WriteOption(*scene, option::kMusicVolume, scripts->GetGlobalNumber("MUSICVOLUME"));
-  WriteOption(*scene, option::kSoundVolume, scripts->GetGlobalNumber("SOUNDVOLUME"));
-  WriteOption(*scene, option::kSpecialFX, IsTrue(scripts->GetGlobalNumber("SPECIALFX")));
-  WriteOption(*scene, option::kFastMovement, IsTrue(scripts->GetGlobalNumber("FASTMOVEMENT")));
+  SaveOptions(scene);
   // As they stand in memory, where Apply Changes put them, each as it is read: a key that is not
   // set stays unwritten, and one the player garbled is written as the value the game used.
   if (IsOptionSet(*scene, option::kFullScreen.key))
     WriteOption(*scene, option::kFullScreen, ReadOption(*scene, option::kFullScreen));
-  for (const IntOption& size : {option::kScreenWidth, option::kScreenHeight})
+  for (const IntSetting& size : {option::kScreenWidth, option::kScreenHeight})
     if (IsOptionSet(*scene, size.key)) WriteOption(*scene, size, ReadOption(*scene, size));
   WriteOption(*scene, option::kLanguage, ReadOption(*scene, option::kLanguage));
 }

@@ -4,38 +4,47 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/CConsole.h"
-#include "core/ParseValue.h"
 #include "core/qorScene.h"
+#include "script/CScriptSystem.h"
 
 namespace {
-// A number of the option's range; NaN gives the default, 0.
-float Bounded(const RealOption& option, float value) {
-  return std::isnan(value) ? std::clamp(0.0f, option.lowest, option.highest)
-                           : std::clamp(value, option.lowest, option.highest);
-}
+constexpr float kLowest = 0.0f, kHighest = 1.0f;
 
-void LogBounded(const qorScene& scene, const char* key, const std::string& text, const char* used) {
-  LogMessage(scene.GetConsole(), "Options: %s \"%s\" is out of range, using %s", key, text.c_str(), used);
-}
+BoolSetting AsBool(const GameOption& option) { return {option.key, option.fallback != 0.0f}; }
+FloatSetting AsNumber(const GameOption& option) { return {option.key, option.fallback, kLowest, kHighest}; }
 }  // namespace
 
-float ReadOption(const qorScene& scene, const RealOption& option) {
-  const std::string text = scene.GetSetting(option.key);
-  const float value = ParseFloat(text, 0.0f);
-  const float bounded = Bounded(option, value);
-  if (bounded != value) {
-    char used[32];
-    std::snprintf(used, sizeof used, "%.2f", bounded);
-    LogBounded(scene, option.key, text, used);
-  }
-  return bounded;
+float ReadOption(const qorScene& scene, const GameOption& option) {
+  if (!option.key) return option.fallback;
+  if (option.control == OptionControl::kCheckbox) return ReadSetting(scene, AsBool(option)) ? 1.0f : 0.0f;
+  return ReadSetting(scene, AsNumber(option));
 }
 
-void WriteOption(qorScene& scene, const RealOption& option, float value) {
-  char text[64];
-  snprintf(text, sizeof text, "%.2f", Bounded(option, value));
-  SaveSetting(scene, TextSetting{option.key}, text);
+void WriteOption(qorScene& scene, const GameOption& option, float value) {
+  if (option.control == OptionControl::kCheckbox) {
+    SaveSetting(scene, AsBool(option), std::trunc(value) != 0.0f);
+    return;
+  }
+  const float bounded = std::isnan(value) ? option.fallback : std::clamp(value, kLowest, kHighest);
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", bounded);
+  SaveSetting(scene, TextSetting{option.key, ""}, text);
 }
 
 bool IsOptionSet(const qorScene& scene, const char* key) { return !scene.GetSetting(key).empty(); }
+
+void ApplyOption(qorScene* scene, const GameOption& option, float value) {
+  if (option.global) scene->GetScriptSystem()->SetGlobalNumber(option.global, value);
+  if (option.follower) option.follower(scene, value);
+}
+
+void ApplyStoredOptions(qorScene* scene) {
+  for (const GameOption& option : kGameOptions)
+    if (option.key && option.global) ApplyOption(scene, option, ReadOption(*scene, option));
+}
+
+void SaveOptions(qorScene* scene) {
+  for (const GameOption& option : kGameOptions)
+    if (option.key && option.global)
+      WriteOption(*scene, option, scene->GetScriptSystem()->GetGlobalNumber(option.global));
+}

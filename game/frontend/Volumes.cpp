@@ -2,14 +2,10 @@
 
 #include "core/CVolumeMixer.h"
 #include "core/ObjectSound.h"
-#include "core/qorScene.h"
-#include "script/CScriptSystem.h"
 
-void ApplyVolumes(qorScene* scene, float sound, float music) {
-  CScriptSystem* scripts = scene->GetScriptSystem();
-  scripts->SetGlobalNumber("SOUNDVOLUME", sound);
-  scripts->SetGlobalNumber("MUSICVOLUME", music);
-  CVolumeMixer::GetInstance().SetCDVolume(music);
-  CVolumeMixer::GetInstance().SetMasterVolume(sound);
-  SetObjectSoundGain(scene, "CDMUSIC", music, 0);
+void SetSoundVolume(qorScene*, float volume) { CVolumeMixer::GetInstance().SetMasterVolume(volume); }
+
+void SetMusicVolume(qorScene* scene, float volume) {
+  CVolumeMixer::GetInstance().SetCDVolume(volume);
+  SetObjectSoundGain(scene, "CDMUSIC", volume, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The sound and music volumes, 0 to 1, as the game keeps them: in the script globals, on the
-// mixer's master and CD lines, and on the music that plays.
+// The sound and music volumes, 0 to 1, beyond the script globals that hold them: the mixer's
+// master and CD lines, and the music that plays.
 class qorScene;
 
-void ApplyVolumes(qorScene* scene, float sound, float music);
+void SetSoundVolume(qorScene* scene, float volume);
+void SetMusicVolume(qorScene* scene, float volume);

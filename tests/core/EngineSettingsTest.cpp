@@ -13,6 +13,7 @@
 #include "core/CConsole.h"
 #include "core/EngineSettings.h"
 #include "core/qorScene.h"
+#include "platform/dplay8/PeerSettings.h"
 
 namespace {
 
@@ -36,36 +37,33 @@ class EngineSettingsTest : public InTempDirectory {
 };
 
 using Numeric = std::variant<IntSetting, FloatSetting>;
-const Numeric kNumbers[] = {
-    setting::kScreenWidth,      setting::kScreenHeight,     setting::kTempRSWidth,     setting::kTempRSHeight,
-    setting::kFlySpeed,         setting::kGravity,          setting::kVideoWidth,      setting::kVideoHeight,
-    setting::kVideoBrightness,  setting::kVideoContrast,    setting::kMaxDecaledShadows, setting::kMaxProjectedShadows,
-    setting::kGodRays,          setting::kTimeSpeed,        setting::kTrafficDensity,
-};
 // As the player may leave them; the log drops the unprintable bytes.
 const char* const kBadTexts[] = {"nan", "inf", "1e999", "-1e999", "text", "", "\x01\xFE\x80garbage\x7F"};
 
 TEST_F(EngineSettingsTest, EveryBadNumberReadsAsTheDefaultOrAValueInRangeWithOneLine) {
-  for (const Numeric& numeric : kNumbers) {
+  for (const AnySetting& row : kEngineSettings) {
     std::visit(
         [&](const auto& entry) {
-          ASSERT_LE(entry.lowest, entry.fallback) << entry.key;
-          ASSERT_LE(entry.fallback, entry.highest) << entry.key;
-          for (const std::string text : kBadTexts) {
-            SCOPED_TRACE(std::string(entry.key) + "=" + text);
-            scene.SetSetting(entry.key, text);
-            const double read = ReadSetting(scene, entry);
-            EXPECT_TRUE(std::isfinite(read));
-            EXPECT_GE(read, entry.lowest);
-            EXPECT_LE(read, entry.highest);
-            // Integers take "nan" for text.
-            if (text.empty() || (text == "nan" && std::is_same_v<decltype(entry), const FloatSetting&>)) {
-              EXPECT_EQ(read, entry.fallback);
+          using Kind = std::decay_t<decltype(entry)>;
+          if constexpr (std::is_same_v<Kind, IntSetting> || std::is_same_v<Kind, FloatSetting>) {
+            ASSERT_LE(entry.lowest, entry.fallback) << entry.key;
+            ASSERT_LE(entry.fallback, entry.highest) << entry.key;
+            for (const std::string text : kBadTexts) {
+              SCOPED_TRACE(std::string(entry.key) + "=" + text);
+              scene.SetSetting(entry.key, text);
+              const double read = ReadSetting(scene, entry);
+              EXPECT_TRUE(std::isfinite(read));
+              EXPECT_GE(read, entry.lowest);
+              EXPECT_LE(read, entry.highest);
+              // Integers take "nan" for text.
+              if (text.empty() || (text == "nan" && std::is_same_v<decltype(entry), const FloatSetting&>)) {
+                EXPECT_EQ(read, entry.fallback);
+              }
+              EXPECT_EQ(Mentions(entry.key, text), text.empty() ? 0 : 1);
             }
-            EXPECT_EQ(Mentions(entry.key, text), text.empty() ? 0 : 1);
           }
         },
-        numeric);
+        row);
   }
 }
 
@@ -141,6 +139,37 @@ TEST_F(EngineSettingsTest, OnlyAValueThatReadsBackIsWritten) {
   qorScene next;
   EXPECT_EQ(next.GetSetting("ScreenWidth"), "640");
   EXPECT_EQ(next.GetSetting("FullScreen"), "true");
+}
+
+// The network peer takes its settings as the table reads them, at each verb.
+TEST_F(EngineSettingsTest, ThePeerTakesTheNetworkSettingsAsTheTableReadsThem) {
+  const net::PeerSettings unset = net::CurrentPeerSettings();
+  EXPECT_EQ(unset.port, 2302);
+  EXPECT_EQ(unset.searchAddress, "127.0.0.1");
+  EXPECT_EQ(unset.bindAddress, "");
+  const struct {
+    const char* text;
+    uint16_t port;
+    const char* line;  // null: none
+  } ports[] = {
+      {"2400", 2400, nullptr},
+      {"2302x", 2302, "Settings: NetPort \"2302x\" is no number, using 2302"},
+      {"70000", 65535, "Settings: NetPort \"70000\" is out of range, using 65535"},
+  };
+  for (const auto& c : ports) {
+    SCOPED_TRACE(c.text);
+    scene.SetSetting("NetPort", c.text);
+    EXPECT_EQ(net::CurrentPeerSettings().port, c.port);
+    if (c.line) {
+      EXPECT_EQ(Count(c.line), 1);
+    }
+    EXPECT_EQ(Mentions("NetPort", c.text), c.line ? 1 : 0);
+  }
+  scene.SetSetting("NetSearchAddress", "192.0.2.7");
+  scene.SetSetting("NetBindAddress", "127.0.0.2");
+  const net::PeerSettings set = net::CurrentPeerSettings();
+  EXPECT_EQ(set.searchAddress, "192.0.2.7");
+  EXPECT_EQ(set.bindAddress, "127.0.0.2");
 }
 
 }  // namespace

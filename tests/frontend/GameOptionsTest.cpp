@@ -2,30 +2,79 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "../platform/ScratchDirectory.h"
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "frontend/GameOptions.h"
+#include "platform/win32/IniFile.h"
+
+namespace {
+// The keys of every section of the file, those with empty values too.
+std::set<std::string> KeysOf(const char* file) {
+  std::vector<char> sections(16384), keys(16384);
+  std::set<std::string> found;
+  GetPrivateProfileSectionNames(sections.data(), static_cast<DWORD>(sections.size()), file);
+  for (const char* section = sections.data(); *section; section += std::strlen(section) + 1) {
+    GetPrivateProfileString(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), file);
+    for (const char* key = keys.data(); *key; key += std::strlen(key) + 1) found.insert(key);
+  }
+  return found;
+}
+}  // namespace
+
+// Every key the engine or the game reads is in the shipped file, where the player finds it and
+// the console can set it, and nothing else is; each shipped value reads without a complaint.
+TEST(GameOptions, TheShippedConfigHoldsEveryKeyTheCodeReadsAndNoOther) {
+  ScratchDirectory scratch;
+  std::filesystem::copy_file(QOR_DATA_DIR "/Config.ini", "Config.ini");
+  qorScene scene;
+  std::set<std::string> read;
+  auto readRow = [&](const auto& row) {
+    read.insert(row.key);
+    ReadOption(scene, row);
+  };
+  for (const AnySetting& row : kEngineSettings) std::visit(readRow, row);
+  for (const AnySetting& row : kGameSettings) std::visit(readRow, row);
+  for (const GameOption& row : kGameOptions)
+    if (row.key) readRow(row);
+  EXPECT_EQ(KeysOf("Config.ini"), read);
+  for (const std::string& line : scene.GetConsole()->GetLines())
+    EXPECT_EQ(line.find("Settings:"), std::string::npos) << line;
+}
 
 TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
   ScratchDirectory scratch;
   qorScene scene;
   struct Case {
-    BoolOption option;
+    BoolSetting option;
     const char* value;
     bool expected;
   } cases[] = {
-      {option::kSpecialFX, "", true},       {option::kSpecialFX, "off", false},
-      {option::kSpecialFX, "sometimes", true}, {option::kFastMovement, "", false},
-      {option::kFastMovement, "ON", true},  {option::kAutomaticCamera, "0", false},
-      {option::kShowBoard, "", true},       {option::kShowCaptured, "yes", true},
-      {option::kShowGameStatus, "Disable", false}, {option::kNoOnline, "", false},
-      {option::kFullScreen, "", false},     {option::kFullScreenCheckbox, "", true},
-      {option::kFullScreenCheckbox, "false", false},
+      {option::kAutomaticCamera, "0", false},  {option::kShowBoard, "", true},
+      {option::kShowCaptured, "yes", true},    {option::kShowGameStatus, "Disable", false},
+      {option::kNoOnline, "", false},          {option::kFullScreen, "", false},
+      {option::kFullScreenCheckbox, "", true}, {option::kFullScreenCheckbox, "false", false},
   };
   for (const Case& c : cases) {
+    scene.SetSetting(c.option.key, c.value);
+    EXPECT_EQ(ReadOption(scene, c.option), c.expected) << c.option.key << "=" << c.value;
+  }
+  // A check box's option reads 1 or 0.
+  const struct {
+    GameOption option;
+    const char* value;
+    float expected;
+  } boxes[] = {
+      {option::kSpecialFX, "", 1.0f},    {option::kSpecialFX, "off", 0.0f},   {option::kSpecialFX, "sometimes", 1.0f},
+      {option::kFastMovement, "", 0.0f}, {option::kFastMovement, "ON", 1.0f},
+  };
+  for (const auto& c : boxes) {
     scene.SetSetting(c.option.key, c.value);
     EXPECT_EQ(ReadOption(scene, c.option), c.expected) << c.option.key << "=" << c.value;
   }
@@ -63,35 +112,48 @@ TEST(GameOptions, WritesGoToTheOptionsSectionOfTheFileAndToMemory) {
   EXPECT_EQ(reread.GetSetting("ScreenWidth"), "1024");
 }
 
-// Numbers are the player's text: each reads as a value of its range, with one log line when the
-// text gave another, and is written only as a value that reads back the same.
+// Numbers are the player's text: each reads as the engine's numbers do, as a value of its range,
+// with one log line when the text gave another or was no number, and is written only as a value
+// that reads back the same.
 TEST(GameOptions, ANumberOutsideItsRangeOrNoNumberReadsAsTheNearestValueAndSaysSo) {
   ScratchDirectory scratch;
   qorScene scene;
   const struct {
-    RealOption option;
+    GameOption option;
     const char* text;
     float read;
     const char* written;
+    const char* line;  // null: none
   } reals[] = {
-      {option::kSoundVolume, "nan", 0.0f, "0.00"},  {option::kMusicVolume, "1e999", 1.0f, "1.00"},
-      {option::kMusicVolume, "-1e999", 0.0f, "0.00"}, {option::kDetail, "7", 1.0f, "1.00"},
-      {option::kGamma, "-0.5", 0.0f, "0.00"},       {option::kMusicVolume, "0.99", 0.99f, "0.99"},
-      {option::kSoundVolume, "", 0.0f, "0.00"},
+      {option::kSoundVolume, "nan", 0.0f, "0.00", "Settings: SoundVolume \"nan\" is no number, using 0"},
+      {option::kSoundVolume, "abc", 0.0f, "0.00", "Settings: SoundVolume \"abc\" is no number, using 0"},
+      {option::kMusicVolume, "0.5 loud", 0.5f, "0.50", "Settings: MusicVolume \"0.5 loud\" is no number, using 0.5"},
+      {option::kMusicVolume, "1e999", 1.0f, "1.00", "Settings: MusicVolume \"1e999\" is out of range, using 1"},
+      {option::kMusicVolume, "-1e999", 0.0f, "0.00", "Settings: MusicVolume \"-1e999\" is out of range, using 0"},
+      {option::kDetail, "7", 1.0f, "1.00", "Settings: Detail \"7\" is out of range, using 1"},
+      {option::kGamma, "-0.5", 0.0f, "0.00", "Settings: Gamma \"-0.5\" is out of range, using 0"},
+      {option::kMusicVolume, "0.99", 0.99f, "0.99", nullptr},
+      {option::kSoundVolume, "", 0.0f, "0.00", nullptr},
   };
   auto logged = [&scene](const std::string& text) {
     const auto& lines = scene.GetConsole()->GetLines();
     return std::count(lines.begin(), lines.end(), text);
   };
+  auto mentions = [&scene](const std::string& key) {
+    const auto& lines = scene.GetConsole()->GetLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(" " + key + " \"") != std::string::npos; });
+  };
   for (const auto& c : reals) {
     SCOPED_TRACE(std::string(c.option.key) + "=" + c.text);
+    const long before = mentions(c.option.key);
     scene.SetSetting(c.option.key, c.text);
     const float read = ReadOption(scene, c.option);
     EXPECT_EQ(read, c.read);
-    const bool bounded = std::string(c.text) != "" && std::string(c.text) != "0.99";
-    EXPECT_EQ(logged(std::string("Options: ") + c.option.key + " \"" + c.text + "\" is out of range, using " +
-                     c.written),
-              bounded ? 1 : 0);
+    if (c.line) {
+      EXPECT_EQ(logged(c.line), 1);
+    }
+    EXPECT_EQ(mentions(c.option.key) - before, c.line ? 1 : 0);
     WriteOption(scene, c.option, read);
     EXPECT_EQ(scene.GetSetting(c.option.key), c.written);
   }
@@ -102,7 +164,7 @@ TEST(GameOptions, ANumberOutsideItsRangeOrNoNumberReadsAsTheNearestValueAndSaysS
     EXPECT_TRUE(written == "0.00" || written == "1.00") << written;
   }
   const struct {
-    IntOption option;
+    IntSetting option;
     const char* text;
     int32_t read;
   } sizes[] = {{option::kScreenWidth, "12", 640},

@@ -149,8 +149,8 @@ TEST_F(OptionsWindowTest, SettingsThatAreNoNumbersAreBoundedAndWrittenBackSoThat
   CScriptSystem* scripts = scene->GetScriptSystem();
   EXPECT_EQ(scripts->GetGlobalNumber("SOUNDVOLUME"), 0.0f);
   EXPECT_EQ(scripts->GetGlobalNumber("MUSICVOLUME"), 1.0f);
-  EXPECT_EQ(Count("Options: SoundVolume \"nan\" is out of range, using 0.00"), 1);
-  EXPECT_EQ(Count("Options: MusicVolume \"1e999\" is out of range, using 1.00"), 1);
+  EXPECT_EQ(Count("Settings: SoundVolume \"nan\" is no number, using 0"), 1);
+  EXPECT_EQ(Count("Settings: MusicVolume \"1e999\" is out of range, using 1"), 1);
   Open();
   Slider("CTarvaneOptions", "MUSICVOLUME")->SetValue(0.99f);
   Frame();

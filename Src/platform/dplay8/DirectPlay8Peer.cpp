@@ -81,7 +81,7 @@ IDirectPlay8Address* NewAddress(const sockaddr_in& where) {
 bool PortOf(IDirectPlay8Address* address, uint16_t* port) {
   DWORD value = 0;
   if (!address || !ReadPort(address, &value)) {
-    *port = net::DefaultPort();
+    *port = net::CurrentPeerSettings().port;
     return true;
   }
   *port = static_cast<uint16_t>(value);
@@ -183,7 +183,7 @@ HRESULT CDirectPlay8Peer::EnumServiceProviders(const GUID* serviceProvider,
 HRESULT CDirectPlay8Peer::ResolveHost(IDirectPlay8Address* host, sockaddr_in* address) const {
   if (!IsTcpIp(host)) return DPNERR_INVALIDHOSTADDRESS;
   std::u16string name;
-  std::string hostName = ReadHostName(host, &name) ? ToUtf8(name) : net::SearchAddress();
+  std::string hostName = ReadHostName(host, &name) ? ToUtf8(name) : net::CurrentPeerSettings().searchAddress;
   uint16_t port;
   if (!PortOf(host, &port) || !net::Resolve(hostName, port, address)) {
     return DPNERR_INVALIDHOSTADDRESS;
@@ -240,7 +240,7 @@ HRESULT CDirectPlay8Peer::OpenHostSockets(IDirectPlay8Address* device) {
   uint16_t port;
   if (!PortOf(device, &port)) return DPNERR_INVALIDDEVICEADDRESS;
   std::u16string name;
-  std::string bindTo = ReadHostName(device, &name) ? ToUtf8(name) : net::BindAddress();
+  std::string bindTo = ReadHostName(device, &name) ? ToUtf8(name) : net::CurrentPeerSettings().bindAddress;
   sockaddr_in local = net::AnyAddress(port);
   if (!bindTo.empty() && !net::Resolve(bindTo, port, &local)) return DPNERR_INVALIDDEVICEADDRESS;
   // Searches are answered on the port that takes connections; a free port picked by the

@@ -5,16 +5,23 @@
 
 namespace net {
 
-// Where the settings come from: the engine hands its settings store in, so that this layer
-// needs nothing above it. Without a reader every setting is unset.
-using SettingReader = std::string (*)(const char* name);
-void SetSettingReader(SettingReader reader);
+inline constexpr uint16_t kDefaultPort = 2302;
+inline constexpr char kDefaultSearchAddress[] = "127.0.0.1";
 
-// "NetPort": where hosts listen and searches ask when no port is given.
-uint16_t DefaultPort();
-// "NetSearchAddress": whom a search without a host name asks (a broadcast address may be set).
-std::string SearchAddress();
-// "NetBindAddress": the local address a host listens on; empty for every interface.
-std::string BindAddress();
+struct PeerSettings {
+  // Where hosts listen and searches ask when no port is given.
+  uint16_t port = kDefaultPort;
+  // Whom a search without a host name asks (a broadcast address may be set).
+  std::string searchAddress = kDefaultSearchAddress;
+  // The local address a host listens on; empty for every interface.
+  std::string bindAddress;
+};
+
+// Where the settings come from: the engine reads its settings store and hands them in, so that
+// this layer needs nothing above it. Without a source the defaults hold.
+using PeerSettingsSource = PeerSettings (*)();
+void SetPeerSettingsSource(PeerSettingsSource source);
+// Asked on the caller's thread inside each verb, so a value changed since holds from the next.
+PeerSettings CurrentPeerSettings();
 
 }  // namespace net

@@ -1,0 +1,63 @@
+#include "frontend/OptionControls.h"
+
+#include <cmath>
+
+#include "core/qorScene.h"
+#include "frontend/CGUISlider.h"
+#include "frontend/GameOptions.h"
+#include "gui/CGUIMenuItem.h"
+#include "script/CScriptSystem.h"
+
+namespace {
+CGUIMenuItem* FindCheckbox(CGUIWindow* window, const char* name) {
+  return dynamic_cast<CGUIMenuItem*>(window->FindByName(name));
+}
+
+// False without the control.
+bool ShowValue(CGUIWindow* window, const GameOption& option, float value) {
+  if (option.control == OptionControl::kCheckbox) {
+    CGUIMenuItem* box = FindCheckbox(window, option.widget);
+    if (box) box->checked = std::trunc(value) != 0.0f;
+    return box;
+  }
+  CGUISlider* slider = FindSlider(window, option.widget);
+  if (slider) slider->SetValue(value);
+  return slider;
+}
+
+std::optional<float> ShownValue(CGUIWindow* window, const GameOption& option) {
+  if (option.control == OptionControl::kCheckbox) {
+    if (CGUIMenuItem* box = FindCheckbox(window, option.widget)) return box->checked ? 1.0f : 0.0f;
+  } else if (CGUISlider* slider = FindSlider(window, option.widget)) {
+    return slider->GetValue();
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+CGUISlider* FindSlider(CGUIWindow* window, const char* name) {
+  return dynamic_cast<CGUISlider*>(window->FindByName(name));
+}
+
+void ShowOptions(qorScene* scene, CGUIWindow* window) {
+  CScriptSystem* scripts = scene->GetScriptSystem();
+  for (const GameOption& option : kGameOptions)
+    if (option.global) ShowValue(window, option, scripts->GetGlobalNumber(option.global));
+}
+
+void ApplyOptions(qorScene* scene, CGUIWindow* window) {
+  for (const GameOption& option : kGameOptions)
+    if (const std::optional<float> value = ShownValue(window, option)) ApplyOption(scene, option, *value);
+}
+
+bool SetGammaSlider(CGUIWindow* window, float value, float& applied) {
+  if (!ShowValue(window, option::kGamma, value)) return false;
+  applied = value;
+  return true;
+}
+
+std::optional<float> MovedGamma(CGUIWindow* window, float applied) {
+  const std::optional<float> gamma = ShownValue(window, option::kGamma);
+  if (gamma == applied) return std::nullopt;
+  return gamma;
+}
