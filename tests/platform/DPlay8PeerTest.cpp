@@ -684,7 +684,15 @@ TEST(DPlay8Peer, ASilentConnectionDroppedDuringAFloodOfStraysIsLoggedAndSoIsTheC
     silence = net::ReceiveSome(silent, byte, 1);
   }
   EXPECT_EQ(silence, net::Io::kClosed);
+  // A loaded host may still be reading the flood into a second within its budget: once the log is
+  // quiet, a last burst that overruns the budget ends the test's lines for certain.
   std::string log;
+  for (const auto quietUntil = net::Clock::now() + std::chrono::seconds(30); net::Clock::now() < quietUntil;) {
+    const std::string before = strays.log.Text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (strays.log.Text() == before) break;
+  }
+  for (int i = 0; i < 10 * int(net::LogBudget::kBurst); ++i) net::SendDatagram(strays.udp, {BYTE(i)}, strays.target);
   const auto countIsLast = [&] {
     log = strays.log.Text();
     const size_t last = log.rfind('\n', log.size() - 2);
