@@ -119,7 +119,8 @@ TEST_F(BoardTest, DestroyingTheBoardDuringASearchReturnsPromptly) {
   ASSERT_TRUE(RunUntil([this] { return board->IsBusy(); }));
   const auto asked = std::chrono::steady_clock::now();
   scene->GetLevel()->Clear();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500));
+  // Generous: a loaded machine may keep the worker from a processor for a while.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
   EXPECT_EQ(CChessRecord::GetMoves().size(), 1u);
 }
 

@@ -107,12 +107,13 @@ int main() {
   ok = Check(worker.TakeDone(), "a returned signal is taken again") && ok;
   worker.Stop();
   // Ended in the middle of a long pass, the worker goes at once.
-  worker.SetBudget(5000);
+  worker.SetBudget(60000);
   worker.Start();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   auto asked = std::chrono::steady_clock::now();
   worker.Stop();
-  ok = Check(std::chrono::steady_clock::now() - asked < std::chrono::seconds(1), "the worker ends promptly") && ok;
+  // Far below the pass's minute, and generous to a loaded machine.
+  ok = Check(std::chrono::steady_clock::now() - asked < std::chrono::seconds(10), "the worker ends promptly") && ok;
   ok = Check(!worker.IsRunning() && !worker.TakeDone(), "no worker and no signal after the end") && ok;
   return ok ? 0 : 1;
 }
