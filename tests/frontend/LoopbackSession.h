@@ -16,6 +16,10 @@
 #include "platform/dplay8/Socket.h"
 #include "platform/dplay8/WireFormat.h"
 
+// The first of a stretch of 50 ports picked at random below the ephemeral ports Linux hands out
+// from 32768, of which the flood tests take thousands at once.
+inline int RandomTestPort() { return 20000 + static_cast<int>(std::random_device{}() % 12000); }
+
 // What the tests compare for a player's leaving, which is no line.
 inline const char kPlayerLeft[] = "(player left)";
 
@@ -76,7 +80,7 @@ inline void OpenLoopbackSession(qorScene& scene, CNetworkPeer& game, CNetworkPee
   ASSERT_EQ(bare.Init(kQuenmarApplication), S_OK) << bare.GetLastErrorText();
   CNetworkPeer& host = gameHosts ? game : bare;
   CNetworkPeer& joiner = gameHosts ? bare : game;
-  const int first = 20000 + static_cast<int>(std::random_device{}() % 20000);
+  const int first = RandomTestPort();
   int port = 0;
   for (int p = first; p < first + 50 && !port; ++p) {
     scene.SetSetting("NetPort", std::to_string(p));

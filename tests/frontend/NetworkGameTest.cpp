@@ -51,7 +51,7 @@ class NetworkGameTest : public GameTest {
     GameTest::SetUp();
     scene->SetSetting("NetBindAddress", "127.0.0.1");
     scene->SetSetting("NetSearchAddress", "127.0.0.1");
-    port = 20000 + static_cast<int>(std::random_device()() % 30000);
+    port = RandomTestPort();
     scene->SetSetting("NetPort", std::to_string(port));
     scene->SetSetting("PlayerName", "anna");
     AddDefaultCombos(*scene->GetCombos());
@@ -1055,7 +1055,7 @@ TEST_F(NetworkGameTest, AHostAnsweringWithTwentyThousandSessionsIsListedWithAFew
 
 TEST_F(JoinSettingsTest, TheHostsNameTypedWithoutEnterIsKeptByLaunchAndAtShutdown) {
   scene->SetSetting("NetBindAddress", "127.0.0.1");
-  scene->SetSetting("NetPort", std::to_string(20000 + static_cast<int>(std::random_device()() % 30000)));
+  scene->SetSetting("NetPort", std::to_string(RandomTestPort()));
   for (const bool launch : {false, true}) {
     SCOPED_TRACE(launch ? "launched" : "cancelled");
     const std::string name = launch ? "dora" : "emil";

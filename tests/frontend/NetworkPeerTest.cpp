@@ -62,7 +62,7 @@ class NetworkPeerTest : public ::testing::Test {
 
   // Hosts on the first free port of a stretch picked at random; the port, or 0.
   int Host(CNetworkPeer& peer, const char* name = "Anna/Desert") {
-    int first = 20000 + static_cast<int>(std::random_device()() % 30000);
+    int first = RandomTestPort();
     for (int port = first; port < first + 50; ++port) {
       scene.SetSetting("NetPort", std::to_string(port));
       if (SUCCEEDED(peer.HostSession(name, 2))) return port;
@@ -253,7 +253,7 @@ TEST_F(NetworkPeerTest, WithoutAPeerEverySessionVerbFailsWithItsMessage) {
 // An answer to a search may claim anything: only a session with a free place and a port to join
 // at is listed.
 TEST_F(NetworkPeerTest, OnlySessionsWithAFreePlaceAndAPortAreListed) {
-  const int port = 20000 + static_cast<int>(std::random_device()() % 30000);
+  const int port = RandomTestPort();
   const struct {
     DWORD current, max;
     uint16_t port;

@@ -113,7 +113,7 @@ TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordere
   scene.SetSetting("NetBindAddress", "127.0.0.1");
   CNetworkPeer host;
   ASSERT_EQ(host.Init(kQuenmarApplication), S_OK);
-  int first = 20000 + static_cast<int>(std::random_device()() % 30000), port = first;
+  int first = RandomTestPort(), port = first;
   for (; port < first + 50; ++port) {
     scene.SetSetting("NetPort", std::to_string(port));
     if (SUCCEEDED(host.HostSession("parent/Desert", 2))) break;
