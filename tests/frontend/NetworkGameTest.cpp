@@ -121,7 +121,7 @@ class NetworkGameTest : public GameTest {
     ClickOn("NetworkGame", "Host");
     if (typedName) TypeInto(HostWindow()->nameField, typedName);
     ClickOn(HostWindow()->launchButton);
-    ASSERT_TRUE(BoxShows("Waiting for other player to be connected"));
+    ASSERT_TRUE(BoxShows("Waiting for other player to be connected")) << (Box() ? Box()->message->text : "no box");
     ASSERT_TRUE(FindSession(remote, port));
     ASSERT_EQ(remote.ConnectToSession(0), S_OK);
     Send("#JOINED bob");
@@ -152,7 +152,7 @@ class NetworkGameTest : public GameTest {
     ClickOn("MainMenu", "NETWORK GAME");
     ClickOn("NetworkGame", "Host");
     ClickOn(HostWindow()->launchButton);
-    ASSERT_TRUE(BoxShows("Waiting for other player to be connected"));
+    ASSERT_TRUE(BoxShows("Waiting for other player to be connected")) << (Box() ? Box()->message->text : "no box");
   }
   // The remote joins the session it found and says "#JOINED": the host starts the game.
   void RemoteJoinsAndTheGameStarts() {
