@@ -363,6 +363,7 @@ TEST_F(GameObjectTest, AStartRemovesWhatAKilledRunLeftAndNothingElse) {
       {"EditorMaps/castle.qorm.tmp" + ended + ".3", false, true},
       {"sands.gcf.tmp" + ended + ".14", false, true},
       {"Saved Games/killed.pgn.part", true, true},
+      {"Saved Games/killed.pgn.tmp" + ended + ".5", false, true},
       {"Config.ini.tmp" + running + ".0", false, false},
       {"Config.ini.tmp" + another + ".1", false, false},
       {"Saved Games/saving.pgn.part", false, false},

@@ -6,6 +6,7 @@
 #include <functional>
 #include <fstream>
 
+#include "../platform/FullDisk.h"
 #include "BoardTestUtil.h"
 #include "GameTestUtil.h"
 #include "core/CComboMap.h"
@@ -117,6 +118,10 @@ class SaveLoadTest : public GameTest {
     auto* engine = gui->FindWindow<CMessageEngine>("MessageEngine");
     return engine ? engine->text : "";
   }
+  static std::string ScratchRead(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::vector<std::string> SavedFiles() {
     std::vector<std::string> names;
     if (!fs::exists("Saved Games")) return names;
@@ -208,6 +213,43 @@ TEST_F(SaveLoadTest, TheSaveListShowsTheGamesAndANewSlotAndAnOverwriteAsksFirst)
   ClickOn("Overwrite", "Yes");
   EXPECT_FALSE(scene->IsPaused());
   EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"a.pgn", "b.c.pgn"})) << "one file, and no leftovers";
+}
+
+// A full disk: the save over an earlier one and a new save both fail whole, say so, and leave
+// the earlier file as it was and nothing new in the folder.
+TEST_F(SaveLoadTest, ASaveOnAFullDiskKeepsTheEarlierOneAndSaysSo) {
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4"});
+  SaveAs("early1");
+  const std::string earlier = ScratchRead("Saved Games/early1.pgn");
+  ASSERT_NE(earlier.find("1. e4 *"), std::string::npos);
+  Play({"e5"});
+  for (const bool over : {true, false}) {
+    SCOPED_TRACE(over ? "over early1" : "a new save");
+    OpenMenu();
+    ClickOn("GameMenu", "Save Game");
+    {
+      FullDisk full;
+      ASSERT_TRUE(full.IsFull());
+      if (over) {
+        CGUITextItem* slot = SlotNamed(Save()->slots, "early1");
+        ASSERT_NE(slot, nullptr);
+        Click(slot->x + 5, slot->y + 5);
+        Frame();
+        ClickOn("SaveGame", "Save");
+        ClickOn("Overwrite", "Yes");
+      } else {
+        GameTest::Type("late");
+        ClickButton(Save(), 0);
+      }
+    }
+    EXPECT_EQ(LastMessage(), "The game could not be saved.");
+    EXPECT_TRUE(Shown("SaveGame")) << "kept open to try again";
+    EXPECT_EQ(ScratchRead("Saved Games/early1.pgn"), earlier);
+    EXPECT_EQ(SavedFiles(), std::vector<std::string>{"early1.pgn"});
+    ClickOn("SaveGame", "Cancel");
+    ClickOn("GameMenu", "Continue");
+  }
 }
 
 // The new slot's name is offered, not kept: the first key typed replaces it, and a save with
