@@ -25,6 +25,7 @@
 #include "gui/CGUILabel.h"
 #include "gui/CMessageEngine.h"
 #include "platform/PathResolver.h"
+#include "platform/win32/IniFile.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/win32/VirtualKeys.h"
 #include "script/CScriptSystem.h"
@@ -532,7 +533,60 @@ TEST_F(SaveLoadTest, TheShowBoxesHideTheirWindowsAtOnceAndAreWrittenAtShutdown) 
   const std::string written = ReadFile("Config.ini");
   EXPECT_NE(written.find("ShowBoard=false"), std::string::npos) << written;
   EXPECT_NE(written.find("ShowCaptured=true"), std::string::npos);
-  EXPECT_NE(written.find("Gamma=0.00"), std::string::npos);
+  EXPECT_NE(written.find("Gamma=0.50"), std::string::npos);
+}
+
+// The menu's toggles reach Config.ini when they change, not only when the game ends.
+TEST_F(SaveLoadTest, TheMenusTogglesAreWrittenWhenTheyChange) {
+  WriteFile("Config.ini", "[OPTIONS]\nFastMovement=false\nAutomaticCamera=true\n");
+  scene->ReadSettingsFile("Config.ini");
+  StartGame(0, kModeTwoPlayers);
+  OpenMenu();
+  ClickOn("GameMenu", "FASTMOVEMENT");
+  ClickOn("GameMenu", "AUTOMATICCAMERA");
+  Frame();
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nFastMovement=true\nAutomaticCamera=false\n");
+  ClickOn("GameMenu", "FASTMOVEMENT");
+  Frame();
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nFastMovement=false\nAutomaticCamera=false\n");
+}
+
+// Another copy of the game in the folder changed the language and the name since this one
+// started: this one's end writes only what it changed itself.
+TEST_F(SaveLoadTest, TheGamesEndLeavesWhatAnotherCopyChanged) {
+  WriteFile("Config.ini", "[OPTIONS]\nLanguage=Language\\Spanish.txt\nPlayerName=Ana\nShowBoard=true\n");
+  scene->ReadSettingsFile("Config.ini");
+  StartGame(0, kModeTwoPlayers);
+  WritePrivateProfileString("OPTIONS", "Language", "Language\\English.txt", "Config.ini");
+  WritePrivateProfileString("OPTIONS", "PlayerName", "Luis", "Config.ini");
+  OpenMenu();
+  ClickOn("GameMenu", "SHOWBOARD");
+  gui->BroadcastSaveSettings(scene.get());
+  const std::string written = ReadFile("Config.ini");
+  for (const char* line : {"Language=Language\\English.txt\n", "PlayerName=Luis\n", "ShowBoard=false\n"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
+// The player reads once that the settings could not be stored, however many writes fail.
+TEST_F(SaveLoadTest, SettingsThatCannotBeStoredAreToldOnce) {
+  WriteFile("Config.ini", "[OPTIONS]\nFastMovement=false\n");
+  scene->ReadSettingsFile("Config.ini");
+  StartGame(0, kModeTwoPlayers);
+  OpenMenu();
+  {
+    FullDisk full;
+    ASSERT_TRUE(full.IsFull());
+    ClickOn("GameMenu", "FASTMOVEMENT");
+    Frame();
+    EXPECT_EQ(LastMessage(), "The settings could not be stored.");
+    ShowMessage(scene.get(), false, "another message", 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+    ClickOn("GameMenu", "FASTMOVEMENT");
+    ClickOn("GameMenu", "SHOWBOARD");
+    gui->BroadcastSaveSettings(scene.get());
+    Frame();
+    EXPECT_EQ(LastMessage(), "another message");
+  }
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nFastMovement=false\n");
 }
 
 TEST_F(SaveLoadTest, AHintForBlackAsksTheComputerForBlacksMove) {
