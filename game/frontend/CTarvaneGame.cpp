@@ -24,7 +24,6 @@
 namespace {
 constexpr float kMusicNever = 100000.0f;
 constexpr float kShortFadeOut = 2.0f;
-constexpr char kUnstoredSettings[] = "The settings could not be stored.";
 
 HCURSOR LoadGameCursor() {
   for (const char* file : {"Textures\\GUI\\cursor.cur", "cursor.cur"}) {
@@ -74,17 +73,21 @@ bool CTarvaneGame::Update(qorScene* scene) {
   return result;
 }
 
+namespace {
+const char* unstoredSettingsText() { return Translate("The settings could not be stored."); }
+}  // namespace
+
 // Once in a run. Not while a display restart waits: it would take the message's window away.
 void CTarvaneGame::SayIfSettingsUnstored(qorScene* scene) {
   if (CApp* app = CApp::GetInstance(); app && app->IsRestartRequested()) return;
   if (scene->TakeUnstoredSettingsNotice())
-    ShowMessage(scene, false, Translate(kUnstoredSettings), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+    ShowMessage(scene, false, unstoredSettingsText(), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 
 bool CTarvaneGame::OnRemove(qorScene* scene) {
   scene->GetGUIManager()->BroadcastSaveSettings(scene);
   if (scene->TakeUnstoredSettingsNotice())
-    MessageBox(scene->GetWindowHandle(), Translate(kUnstoredSettings), "Quenmar", MB_OK | MB_ICONWARNING);
+    MessageBox(scene->GetWindowHandle(), unstoredSettingsText(), "Quenmar", MB_OK | MB_ICONWARNING);
   return CGameplay::OnRemove(scene);
 }
 
