@@ -138,6 +138,7 @@ TEST_F(OptionsWindowTest, EachControlActsAtOnceAndIsWrittenAtShutdown) {
   std::snprintf(soundLine, sizeof soundLine, "SoundVolume=%.2f", sound);
   for (const char* line : std::initializer_list<const char*>{detailLine, soundLine, "MusicVolume=0.00", "SpecialFX=false", "FastMovement="})
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+  EXPECT_EQ(written.find("Language="), std::string::npos) << "unset, the registry chooses the next start's language";
 }
 
 TEST_F(OptionsWindowTest, SettingsThatAreNoNumbersAreBoundedAndWrittenBackSoThatTheyReadAgain) {
