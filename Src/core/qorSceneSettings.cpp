@@ -100,7 +100,7 @@ bool qorScene::WriteSetting(const char* section, const char* name, const char* v
     m_storedSettings[name] = stored;
   } else if (m_unstoredSettings == UnstoredSettings::kNone) {
     m_unstoredSettings = UnstoredSettings::kUntold;
-    LogMessage(m_console, "Settings: %s cannot be written; %s and what changes after it hold until the game ends",
+    LogMessage(m_console, "Settings: %s cannot be written; %s and later changes last only until the game ends",
                kWrittenFile, name);
   }
   return written;

@@ -133,7 +133,7 @@ bool exists(const std::string& path) {
 // The name in `dir` ("" for the working directory) that a name in the code page opens: its UTF-8
 // form, the bytes as given when they are no UTF-8 (a name made in a single-byte code page), or
 // the one that matches it without regard to case. Bytes that are UTF-8 are never taken as they
-// stand: "caf\xC3\xA9" in the code page is another name than the disk's "caf\xC3\xA9".
+// stand: read in the code page they name another file than the one they spell on disk.
 bool findOnDisk(const std::string& dir, const std::string& part, std::string& name) {
   name = AnsiToDiskName(part);
   if (exists(join(dir, name))) return true;

@@ -25,6 +25,8 @@ namespace {
 constexpr float kMusicNever = 100000.0f;
 constexpr float kShortFadeOut = 2.0f;
 
+const char* unstoredSettingsText() { return Translate("The settings could not be stored."); }
+
 HCURSOR LoadGameCursor() {
   for (const char* file : {"Textures\\GUI\\cursor.cur", "cursor.cur"}) {
     if (HANDLE cursor = LoadImage(nullptr, file, IMAGE_CURSOR, 32, 32, LR_LOADFROMFILE))
@@ -72,10 +74,6 @@ bool CTarvaneGame::Update(qorScene* scene) {
   UpdateCamera(scene);
   return result;
 }
-
-namespace {
-const char* unstoredSettingsText() { return Translate("The settings could not be stored."); }
-}  // namespace
 
 // Once in a run. Not while a display restart waits: it would take the message's window away.
 void CTarvaneGame::SayIfSettingsUnstored(qorScene* scene) {
