@@ -46,6 +46,9 @@ bool isWholeNumber(const std::string& text, Digits digits) {
   return end > 0 && text.find_first_not_of(kBlanks, end) == std::string::npos;
 }
 
+// Where the parsers would read 0 from a text without any number, the setting has none.
+bool holdsNumber(const std::string& text, Digits digits) { return text.empty() || numberEnd(text, digits) > 0; }
+
 // One line for each bad text, however often it is read.
 void report(const qorScene& scene, const char* key, const std::string& text, const char* what,
             const std::string& used) {
@@ -77,10 +80,7 @@ std::string shownReal(float value) {
 }
 
 // The settings in memory too: a restart builds everything again from them.
-void keep(qorScene& scene, const char* key, const std::string& text) {
-  scene.WriteSetting(kSection, key, text.c_str());
-  scene.SetSetting(key, text);
-}
+void keep(qorScene& scene, const char* key, const std::string& text) { scene.WriteSetting(kSection, key, text.c_str()); }
 }  // namespace
 
 bool ReadSetting(const qorScene& scene, const BoolSetting& setting) {
@@ -89,7 +89,7 @@ bool ReadSetting(const qorScene& scene, const BoolSetting& setting) {
 
 int32_t ReadSetting(const qorScene& scene, const IntSetting& setting) {
   const std::string text = scene.GetSetting(setting.key);
-  const int32_t read = ParseInt(text, setting.fallback);
+  const int32_t read = holdsNumber(text, Digits::kDecimal) ? ParseInt(text, setting.fallback) : setting.fallback;
   const int32_t used = std::clamp(read, setting.lowest, setting.highest);
   const bool number = text.empty() || isWholeNumber(text, Digits::kDecimal);
   reportBad(scene, setting.key, text, number, read, used, [](int32_t value) { return std::to_string(value); });
@@ -98,7 +98,7 @@ int32_t ReadSetting(const qorScene& scene, const IntSetting& setting) {
 
 uint32_t ReadSetting(const qorScene& scene, const HexSetting& setting) {
   const std::string text = scene.GetSetting(setting.key);
-  const uint32_t read = ParseHex(text, setting.fallback);
+  const uint32_t read = holdsNumber(text, Digits::kHexadecimal) ? ParseHex(text, setting.fallback) : setting.fallback;
   const bool number = text.empty() || isWholeNumber(text, Digits::kHexadecimal);
   reportBad(scene, setting.key, text, number, read, read, shownHex);
   return read;
@@ -106,7 +106,7 @@ uint32_t ReadSetting(const qorScene& scene, const HexSetting& setting) {
 
 float ReadSetting(const qorScene& scene, const FloatSetting& setting) {
   const std::string text = scene.GetSetting(setting.key);
-  const float read = ParseFloat(text, setting.fallback);
+  const float read = holdsNumber(text, Digits::kReal) ? ParseFloat(text, setting.fallback) : setting.fallback;
   // NaN has no nearest value.
   const float used = std::isnan(read) ? setting.fallback : std::clamp(read, setting.lowest, setting.highest);
   const bool number = text.empty() || (!std::isnan(read) && isWholeNumber(text, Digits::kReal));

@@ -2,8 +2,8 @@
 // Every key of Config.ini that the engine reads, each with the default its readers use when the
 // key is missing and, for numbers, the range the engine can use. Numbers are the player's text,
 // read as the parsers read them: a value outside the range reads as the nearest value of the
-// range, NaN as the default. A text that is not just a number (where it holds none the parsers
-// read 0) or a value out of range says so in one log line. Only a value that reads back the same
+// range, NaN and a text without any number as the default. A text that is not just a number or
+// a value out of range says so in one log line. Only a value that reads back the same
 // is written. The rows are in EngineSettings.def: a setting is added there, and only there.
 #include <cstdint>
 #include <limits>

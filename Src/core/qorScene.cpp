@@ -37,7 +37,8 @@ qorScene* instance = nullptr;
 
 net::PeerSettings peerSettings() {
   if (!instance) return {};
-  return {static_cast<uint16_t>(ReadSetting(*instance, setting::kNetPort)),
+  const int32_t port = ReadSetting(*instance, setting::kNetPort);
+  return {static_cast<uint16_t>(port == 0 ? net::kDefaultPort : port),
           ReadSetting(*instance, setting::kNetSearchAddress), ReadSetting(*instance, setting::kNetBindAddress)};
 }
 }  // namespace

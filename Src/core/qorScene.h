@@ -370,14 +370,20 @@ class qorScene : public CSceneObject {
   PhysicsStepBounds& GetPhysicsStepBounds() { return m_physicsStepBounds; }
 
   // --- Settings store: one flat map filled from every section of Config.ini at construction.
-  // Values are text; readers convert them with the Parse* functions.
+  // Values are text; readers convert them with the Parse* functions. A file that exists but
+  // cannot be read says so in one log line, and the readers' defaults hold.
   bool ReadSettingsFile(const char* fileName);
   // Empty when the name is not in the store.
   std::string GetSetting(const std::string& name) const;
   // In memory only.
   void SetSetting(const std::string& name, const std::string& value);
-  // One key into the file at once; the store is left as it is. Failures are not reported.
-  void WriteSetting(const char* section, const char* name, const char* value);
+  // One key into the file at once, and into the store as the file will hold it. Only a value
+  // other than the one this copy read from the file or last wrote there is written, so another
+  // copy of the game in the same folder keeps the changes it made to other keys. False when the
+  // file could not be written, the first time with one line in the log.
+  bool WriteSetting(const char* section, const char* name, const char* value);
+  // True once, after the first write that failed: the player is told once.
+  bool TakeUnstoredSettingsNotice();
   std::vector<std::string> GetSettingNames() const;
   // Whether this bad text of the setting is new since the setting's last report: a value read
   // every frame logs its one line.
@@ -558,5 +564,8 @@ class qorScene : public CSceneObject {
   std::map<std::string, std::unique_ptr<MaterialParams>> m_materials;
   std::vector<std::pair<void*, std::string>> m_deviceResources;
   PropertyMap m_settings;
+  // What the file holds as this copy last read or wrote it.
+  PropertyMap m_storedSettings;
+  enum class UnstoredSettings { kNone, kUntold, kTold } m_unstoredSettings = UnstoredSettings::kNone;
   mutable PropertyMap m_reportedSettings;
 };

@@ -3,8 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/IniFile.h"
+#include "core/CConsole.h"
 #include "core/qorScene.h"
+#include "platform/crt/CrtString.h"
+#include "platform/win32/IniFile.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 constexpr char kWrittenFile[] = "config.ini";
@@ -63,10 +66,16 @@ std::string asWritten(const std::string& value) {
 
 bool qorScene::ReadSettingsFile(const char* fileName) {
   if (!fileName || !*fileName || std::strlen(fileName) > kMaxPathLength) return false;
+  const bool written = crt::stricmp(fileName, kWrittenFile) == 0;
+  // A missing file reads as empty; only a failure to read sets the error.
+  SetLastError(ERROR_SUCCESS);
   forEachStoredValue(fileName, [&](const std::string&, const std::string& key, const char* value) {
     m_settings[key] = value;
+    if (written) m_storedSettings[key] = value;
   });
-  return true;
+  if (GetLastError() == ERROR_SUCCESS) return true;
+  LogMessage(m_console, "Settings: %s cannot be read; the game starts on its default settings", fileName);
+  return false;
 }
 
 std::string qorScene::GetSetting(const std::string& name) const {
@@ -76,12 +85,31 @@ std::string qorScene::GetSetting(const std::string& name) const {
 
 void qorScene::SetSetting(const std::string& name, const std::string& value) { m_settings[name] = value; }
 
-void qorScene::WriteSetting(const char* section, const char* name, const char* value) {
+bool qorScene::WriteSetting(const char* section, const char* name, const char* value) {
   // A null section or key would delete a whole section or key under the profile rules.
-  if (!section || !name) return;
-  const std::string text = asWritten(value ? value : "");
+  if (!section || !name) return false;
+  const std::string stored = ProfileLineText(value ? value : "");
+  m_settings[name] = stored;
+  const std::string* known = m_storedSettings.Find(name);
+  if (stored == (known ? *known : std::string())) return true;
+  const std::string text = asWritten(stored);
+  bool written = true;
   for (const std::string& home : sectionsToWrite(section, name, text))
-    WritePrivateProfileString(home.c_str(), name, text.c_str(), kWrittenFile);
+    written = WritePrivateProfileString(home.c_str(), name, text.c_str(), kWrittenFile) && written;
+  if (written) {
+    m_storedSettings[name] = stored;
+  } else if (m_unstoredSettings == UnstoredSettings::kNone) {
+    m_unstoredSettings = UnstoredSettings::kUntold;
+    LogMessage(m_console, "Settings: %s cannot be written; %s and later changes last only until the game ends",
+               kWrittenFile, name);
+  }
+  return written;
+}
+
+bool qorScene::TakeUnstoredSettingsNotice() {
+  if (m_unstoredSettings != UnstoredSettings::kUntold) return false;
+  m_unstoredSettings = UnstoredSettings::kTold;
+  return true;
 }
 
 std::vector<std::string> qorScene::GetSettingNames() const { return m_settings.GetNames(); }

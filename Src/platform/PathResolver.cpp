@@ -17,6 +17,11 @@ bool isAscii(const std::string& text) {
   return true;
 }
 
+bool isUtf8(const std::string& text) {
+  const int length = static_cast<int>(text.size());
+  return isAscii(text) || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0) > 0;
+}
+
 // Through UTF-16; false when the source is not well formed in its code page. `lossy` tells whether
 // a character had no place in the target and became '?'.
 bool convert(const std::string& text, UINT from, UINT to, std::string& out, BOOL* lossy = nullptr) {
@@ -126,12 +131,13 @@ bool exists(const std::string& path) {
 }
 
 // The name in `dir` ("" for the working directory) that a name in the code page opens: its UTF-8
-// form, the bytes as given (a name made in a single-byte code page, or a tool's disk path), or
-// the one that matches it without regard to case.
+// form, the bytes as given when they are no UTF-8 (a name made in a single-byte code page), or
+// the one that matches it without regard to case. Bytes that are UTF-8 are never taken as they
+// stand: read in the code page they name another file than the one they spell on disk.
 bool findOnDisk(const std::string& dir, const std::string& part, std::string& name) {
   name = AnsiToDiskName(part);
   if (exists(join(dir, name))) return true;
-  if (name != part && exists(join(dir, part))) {
+  if (name != part && !isUtf8(part) && exists(join(dir, part))) {
     name = part;
     return true;
   }

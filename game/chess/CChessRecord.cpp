@@ -14,6 +14,8 @@
 #include "chess/EngineCommands.h"
 #include "chess/PgnMovetext.h"
 #include "chess/Search.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathResolver.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/crt/CrtString.h"
 
@@ -120,19 +122,29 @@ const char* ResultToken() {
 }
 
 // The move text ends with the result, so a file cut inside its moves shows it.
-void WriteMoveText(FILE* file, const std::vector<std::string>& moves, const char* result) {
-  std::string buffer;
+std::string MoveText(const std::vector<std::string>& moves, const char* result) {
+  std::string text, buffer;
   for (size_t i = 0; i < moves.size(); i += 2) {
     buffer += std::to_string(i / 2 + 1) + ". " + moves[i] + " ";
     if (i + 1 < moves.size()) buffer += moves[i + 1] + " ";
     // Lines are broken only after a complete pair with moves still to come.
     if (i + 2 < moves.size() && buffer.size() > kPgnLineWidth) {
       size_t cut = buffer.rfind(' ', kPgnLineWidth - 1);
-      std::fprintf(file, "%s\n", buffer.substr(0, cut).c_str());
+      text += buffer.substr(0, cut) + "\n";
       buffer.erase(0, cut + 1);
     }
   }
-  std::fprintf(file, "%s%s \n\n", buffer.c_str(), result);
+  return text + buffer + result + " \n\n";
+}
+
+template <typename... Values>
+std::string Format(const char* format, Values... values) {
+  const int length = std::snprintf(nullptr, 0, format, values...);
+  if (length <= 0) return "";
+  std::string line(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(line.data(), line.size(), format, values...);
+  line.pop_back();
+  return line;
 }
 
 }  // namespace
@@ -232,20 +244,17 @@ void CChessRecord::Record(const MoveEntry& move) {
 bool CChessRecord::SavePgn(const std::string& path, const std::string& arena, int mode, float difficulty,
                            float whiteTime, float blackTime) {
   if (s_moves.empty()) return false;
-  FILE* file = crt::fopen(path.c_str(), "wt");
-  if (!file) return false;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (const std::tm* today = std::localtime(&now)) local = *today;
-  std::fprintf(file, "[Event \"\"]\n[Site \"\"]\n");
-  std::fprintf(file, "[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  std::string text = "[Event \"\"]\n[Site \"\"]\n";
+  text += Format("[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   const char* result = ResultToken();
-  std::fprintf(file, "[Round \"\"]\n[White \"Player\"]\n[Black \"Quenmar\"]\n[Result \"%s\"]\n", result);
-  std::fprintf(file, "[Arena \"%s\"]\n[Mode \"%d\"]\n[Difficulty \"%.02f\"]\n", arena.c_str(), mode, difficulty);
-  std::fprintf(file, "[WhiteTime \"%d\"]\n[DarkTime \"%d\"]\n\n", WholeSeconds(whiteTime), WholeSeconds(blackTime));
-  WriteMoveText(file, s_moves, result);
-  std::fclose(file);
-  return true;
+  text += Format("[Round \"\"]\n[White \"Player\"]\n[Black \"Quenmar\"]\n[Result \"%s\"]\n", result);
+  text += Format("[Arena \"%s\"]\n[Mode \"%d\"]\n[Difficulty \"%.02f\"]\n", arena.c_str(), mode, difficulty);
+  text += Format("[WhiteTime \"%d\"]\n[DarkTime \"%d\"]\n\n", WholeSeconds(whiteTime), WholeSeconds(blackTime));
+  // Whole or not at all: an earlier save of the name stays as it was when the disk is full.
+  return ReplaceFile(ResolvePath(path), text + MoveText(s_moves, result));
 }
 
 bool CChessRecord::ReadPgnHeader(const std::string& path, std::string* arena, int* mode, float* difficulty,

@@ -8,7 +8,9 @@
 #include "chess/CTransTable.h"
 #include "chess/ChessEngine.h"
 #include "chess/Search.h"
+#include "platform/AtomicFile.h"
 #include "platform/FalseWarning.h"
+#include "platform/PathResolver.h"
 #include "platform/crt/CrtFile.h"
 
 namespace chess {
@@ -103,12 +105,7 @@ bool LoadCommand(const std::string& text) {
 
 bool SaveCommand(const std::string& text) {
   std::string name = FenFileName(text);
-  FILE* file = name.empty() ? nullptr : crt::fopen(name.c_str(), "w");
-  if (!file) return false;
-  std::string fen = gamePosition.GetFen() + "\n";
-  std::fputs(fen.c_str(), file);
-  std::fclose(file);
-  return true;
+  return !name.empty() && ReplaceFile(ResolvePath(name), gamePosition.GetFen() + "\n");
 }
 
 std::string FirstWord(const std::string& text) {

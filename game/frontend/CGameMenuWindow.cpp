@@ -132,6 +132,8 @@ void CGameMenuWindow::Update(qorScene* scene) {
     SetGamma(scene, *gamma);
   }
   ApplyOptions(scene, this);
+  if (FindByName("AUTOMATICCAMERA") && IsTicked("AUTOMATICCAMERA") != ReadOption(*scene, option::kAutomaticCamera))
+    WriteOption(*scene, option::kAutomaticCamera, IsTicked("AUTOMATICCAMERA"));
 }
 
 void CGameMenuWindow::Resume(qorScene* scene) {

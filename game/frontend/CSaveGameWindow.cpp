@@ -18,7 +18,6 @@
 #include "gui/CMessageEngine.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/win32/Directories.h"
-#include "platform/win32/FileOperations.h"
 
 namespace {
 void Say(qorScene* scene, const char* text) {
@@ -107,13 +106,12 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
   CreateDirectory("Saved Games", nullptr);
   auto* menu = FindGameWindow<CGameMenuWindow>(scene, "GameMenu");
   auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status");
-  const std::string path = SavedGamePath(name), part = path + kSavePartSuffix;
-  // Written beside the old file and renamed over it: a failed save leaves the earlier one whole.
-  bool saved = CChessRecord::SavePgn(part, level->GetName(), board->GetGameMode(), menu ? menu->GetDifficulty() : 0.5f,
-                                     status ? status->whiteTime : 0.0f, status ? status->blackTime : 0.0f);
-  saved = saved && MoveFileEx(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  const std::string path = SavedGamePath(name);
+  // A failed save leaves the earlier one whole.
+  const bool saved =
+      CChessRecord::SavePgn(path, level->GetName(), board->GetGameMode(), menu ? menu->GetDifficulty() : 0.5f,
+                            status ? status->whiteTime : 0.0f, status ? status->blackTime : 0.0f);
   if (!saved) {
-    DeleteFile(part.c_str());
     LogMessage(scene->GetConsole(), "The game could not be saved to %s", path.c_str());
     Say(scene, Translate("The game could not be saved."));
     ShowInFront(scene, "SaveGame");

@@ -5,8 +5,6 @@
 
 #include "frontend/CSlotListWindow.h"
 
-// A save is written to its path with this suffix and renamed over the old file.
-inline constexpr char kSavePartSuffix[] = ".part";
 
 class CSaveGameWindow : public CSlotListWindow {
  public:

@@ -1,5 +1,6 @@
 #include "frontend/CTarvaneGame.h"
 
+#include "core/CApp.h"
 #include "core/CComboMap.h"
 #include "core/CConsole.h"
 #include "core/CLevel.h"
@@ -17,11 +18,14 @@
 #include "gui/CGUIManager.h"
 #include "gui/CMessageEngine.h"
 #include "platform/win32/Cursor.h"
+#include "platform/win32/MessageBox.h"
 #include "script/CScriptSystem.h"
 
 namespace {
 constexpr float kMusicNever = 100000.0f;
 constexpr float kShortFadeOut = 2.0f;
+
+const char* unstoredSettingsText() { return Translate("The settings could not be stored."); }
 
 HCURSOR LoadGameCursor() {
   for (const char* file : {"Textures\\GUI\\cursor.cur", "cursor.cur"}) {
@@ -60,6 +64,7 @@ void CTarvaneGame::LoadLocalizationFile(qorScene* scene) {
 
 bool CTarvaneGame::Update(qorScene* scene) {
   const bool result = CGameplay::Update(scene);
+  SayIfSettingsUnstored(scene);
   LeaveKeysToTyping(scene);
   DispatchNetworkLines(scene);
   RunFadeOut(scene);
@@ -68,6 +73,20 @@ bool CTarvaneGame::Update(qorScene* scene) {
   CheckMenuKey(scene);
   UpdateCamera(scene);
   return result;
+}
+
+// Once in a run. Not while a display restart waits: it would take the message's window away.
+void CTarvaneGame::SayIfSettingsUnstored(qorScene* scene) {
+  if (CApp* app = CApp::GetInstance(); app && app->IsRestartRequested()) return;
+  if (scene->TakeUnstoredSettingsNotice())
+    ShowMessage(scene, false, unstoredSettingsText(), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+}
+
+bool CTarvaneGame::OnRemove(qorScene* scene) {
+  scene->GetGUIManager()->BroadcastSaveSettings(scene);
+  if (scene->TakeUnstoredSettingsNotice())
+    MessageBox(scene->GetWindowHandle(), unstoredSettingsText(), "Quenmar", MB_OK | MB_ICONWARNING);
+  return CGameplay::OnRemove(scene);
 }
 
 // Before anything of this frame asks for them: what was pressed while typing is no game key,

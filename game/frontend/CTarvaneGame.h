@@ -34,6 +34,9 @@ class CTarvaneGame : public CGameplay {
 
   bool InitialUpdate(qorScene*, CLevel*) override { return true; }
   bool Update(qorScene* scene) override;
+  // At the game's end: the windows' settings are written, and a player whose settings could not
+  // be stored, and who has not read so yet, reads it in a box.
+  bool OnRemove(qorScene* scene) override;
   // The cursor loaded at construction, else the system arrow.
   HCURSOR GetCursor() override;
   bool OnLevelStart(qorScene* scene) override { return CGameplay::OnLevelStart(scene); }
@@ -48,6 +51,7 @@ class CTarvaneGame : public CGameplay {
   void SetFaderBlack();
   bool IsFaderBlack() const;
   void DispatchNetworkLines(qorScene* scene);
+  void SayIfSettingsUnstored(qorScene* scene);
 
   // Null unless the linked board still lives.
   CChessBoard* GetBoard() const;

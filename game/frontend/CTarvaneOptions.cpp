@@ -175,5 +175,7 @@ void CTarvaneOptions::SaveSettings(qorScene* scene) {
     WriteOption(*scene, option::kFullScreen, ReadOption(*scene, option::kFullScreen));
   for (const IntSetting& size : {option::kScreenWidth, option::kScreenHeight})
     if (IsOptionSet(*scene, size.key)) WriteOption(*scene, size, ReadOption(*scene, size));
-  WriteOption(*scene, option::kLanguage, ReadOption(*scene, option::kLanguage));
+  // Unset, the registry's language decides at the next start too.
+  if (IsOptionSet(*scene, option::kLanguage.key))
+    WriteOption(*scene, option::kLanguage, ReadOption(*scene, option::kLanguage));
 }

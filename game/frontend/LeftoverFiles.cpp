@@ -3,13 +3,14 @@
 #include <chrono>
 #include <string>
 
-#include "frontend/CSaveGameWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 #include "platform/win32/Registry.h"
 
 namespace {
-// A save takes a moment; a younger ".part" may be a save in progress in another copy of the game.
+// Earlier builds wrote a save beside its file under this suffix. A save takes a moment; a younger
+// one may be a save in progress in another copy of the game.
+constexpr char kSavePartSuffix[] = ".part";
 constexpr std::chrono::seconds kSaveInProgress{10};
 }  // namespace
 
@@ -18,5 +19,6 @@ void RemoveLeftoverFiles() {
   RemoveRegistryLeftovers();
   RemoveReplaceLeftovers(ResolvePath("EditorMaps"), "*.qorm");
   RemoveReplaceLeftovers(".", "*.gcf");
+  RemoveReplaceLeftovers(ResolvePath("Saved Games"), "*.pgn");
   RemoveStaleFiles(ResolvePath("Saved Games"), std::string("*.pgn") + kSavePartSuffix, kSaveInProgress);
 }

@@ -84,10 +84,10 @@ const char* LanguageFileFor(int languageId) {
 
 std::string ChooseLocalizationFile() {
   qorScene* scene = qorScene::GetInstance();
-  std::string path = scene ? ReadOption(*scene, option::kLanguage) : std::string();
+  std::string path = scene ? scene->GetSetting(option::kLanguage.key) : std::string();
   if (!path.empty()) return path;
   const char* file = LanguageFileFor(ReadLanguageId());
-  return file ? file : "";
+  return file ? file : option::kLanguage.fallback;
 }
 
 void LoadLocalization(const char* path) {

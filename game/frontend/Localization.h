@@ -10,8 +10,8 @@ struct StreamFile;
 int ReadLanguageId();
 // The language file of a language number, or null (English needs none).
 const char* LanguageFileFor(int languageId);
-// The setting "Language" when it names a file, else the registry's language file; empty for
-// none.
+// The setting "Language" when it names a file, else the registry's language file, else the
+// setting's default: the game's own English texts.
 std::string ChooseLocalizationFile();
 
 // Empties the table, then fills it from the file when a path is given and the file opens.

@@ -46,8 +46,14 @@ void ShowOptions(qorScene* scene, CGUIWindow* window) {
 }
 
 void ApplyOptions(qorScene* scene, CGUIWindow* window) {
-  for (const GameOption& option : kGameOptions)
-    if (const std::optional<float> value = ShownValue(window, option)) ApplyOption(scene, option, *value);
+  for (const GameOption& option : kGameOptions) {
+    const std::optional<float> value = ShownValue(window, option);
+    if (!value) continue;
+    ApplyOption(scene, option, *value);
+    // A click is one change, written at once; a slider moves through many until it is let go.
+    if (option.key && option.control == OptionControl::kCheckbox && *value != ReadOption(*scene, option))
+      WriteOption(*scene, option, *value);
+  }
 }
 
 bool SetGammaSlider(CGUIWindow* window, float value, float& applied) {

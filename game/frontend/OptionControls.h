@@ -11,7 +11,8 @@ class qorScene;
 CGUISlider* FindSlider(CGUIWindow* window, const char* name);
 // Each control of the window whose option a global holds shows the global's value.
 void ShowOptions(qorScene* scene, CGUIWindow* window);
-// Each control of the window gives its value to its option's global and follower.
+// Each control of the window gives its value to its option's global and follower; a check box
+// that changed is written to Config.ini at once.
 void ApplyOptions(qorScene* scene, CGUIWindow* window);
 // The value becomes the applied one; false, with nothing changed, without the slider.
 bool SetGammaSlider(CGUIWindow* window, float value, float& applied);

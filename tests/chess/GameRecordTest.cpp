@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "../platform/FullDisk.h"
 #include "ChessTestUtil.h"
 #include "chess/CChessRecord.h"
 #include "chess/Search.h"
@@ -146,6 +147,25 @@ TEST_F(GameRecordTest, SavesTheGoldenLayout) {
   }
   ASSERT_EQ(moveLines.size(), 3u);
   for (size_t i = 0; i + 1 < moveLines.size(); ++i) EXPECT_LE(moveLines[i].size(), 79u);
+}
+
+// Whole or not at all: on a full disk the save fails and an earlier file of the name stays.
+TEST_F(GameRecordTest, ASaveOnAFullDiskFailsAndLeavesTheEarlierFile) {
+  PlaySan({"e4"});
+  ASSERT_TRUE(CChessRecord::SavePgn(PathOf("early.pgn"), "sands", 2, 0.5f, 0, 0));
+  const std::string earlier = Read(PathOf("early.pgn"));
+  PlaySan({"e5"});
+  {
+    FullDisk full;
+    ASSERT_TRUE(full.IsFull());
+    EXPECT_FALSE(CChessRecord::SavePgn(PathOf("early.pgn"), "sands", 2, 0.5f, 0, 0));
+    EXPECT_FALSE(CChessRecord::SavePgn(PathOf("new.pgn"), "sands", 2, 0.5f, 0, 0));
+  }
+  EXPECT_EQ(Read(PathOf("early.pgn")), earlier);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("new.pgn")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(PathOf("early.pgn")).parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(GameRecordTest, ShortGamesAndNoGame) {

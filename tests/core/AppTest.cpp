@@ -161,7 +161,7 @@ TEST_F(AppTest, AScreenSizeOutOfRangeGivesAUsableWindowAndSaysSo) {
     LONG clientWidth, clientHeight;
     const char* logged;
   } kCases[] = {
-      {"abc", "600", 640, 600, "Settings: ScreenWidth \"abc\" is no number, using 640"},
+      {"abc", "600", 800, 600, "Settings: ScreenWidth \"abc\" is no number, using 800"},
       {"-800", "-600", 640, 480, "Settings: ScreenHeight \"-600\" is out of range, using 480"},
       {"100000", "100000", LONG(desktop.Width), LONG(desktop.Height),
        "Settings: ScreenWidth \"100000\" is out of range"},

@@ -135,7 +135,7 @@ TEST_F(AviRecording, TheFrameSizeIsBoundedToTheCaptureSurface) {
       {"520", "2", 512, 2},
       {"1431655766", "1", 512, 1},  // rows of 2^32 + 4 bytes would wrap the header's image size
       {"30000", "30000", 512, 512},
-      {"-5", "abc", 1, 1},
+      {"-5", "abc", 1, 200},  // no number: the default
   };
   CreateDevice(520, 2);
   scene.SetSetting("VideoCodec", "DIB");

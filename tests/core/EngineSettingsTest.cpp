@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "../platform/FullDisk.h"
 #include "TempDirectory.h"
 #include "core/CConsole.h"
 #include "core/EngineSettings.h"
@@ -55,8 +56,9 @@ TEST_F(EngineSettingsTest, EveryBadNumberReadsAsTheDefaultOrAValueInRangeWithOne
               EXPECT_TRUE(std::isfinite(read));
               EXPECT_GE(read, entry.lowest);
               EXPECT_LE(read, entry.highest);
-              // Integers take "nan" for text.
-              if (text.empty() || (text == "nan" && std::is_same_v<decltype(entry), const FloatSetting&>)) {
+              // Integers take "nan" for text; a text without any number is no value at all.
+              const bool noNumber = text == "text" || text[0] == '\x01';
+              if (text.empty() || noNumber || (text == "nan" && std::is_same_v<decltype(entry), const FloatSetting&>)) {
                 EXPECT_EQ(read, entry.fallback);
               }
               EXPECT_EQ(Mentions(entry.key, text), text.empty() ? 0 : 1);
@@ -76,7 +78,8 @@ TEST_F(EngineSettingsTest, ANumberReadsTheWayItsReaderReadsItThenKeepsToItsRange
   } cases[] = {
       {setting::kScreenWidth, "1024", 1024, nullptr},
       {setting::kScreenWidth, "", 800, nullptr},
-      {setting::kScreenWidth, "abc", 640, "Settings: ScreenWidth \"abc\" is no number, using 640"},
+      {setting::kScreenWidth, "abc", 800, "Settings: ScreenWidth \"abc\" is no number, using 800"},
+      {setting::kScreenWidth, "12abc", 640, "Settings: ScreenWidth \"12abc\" is no number, using 640"},
       {setting::kScreenWidth, "1e999", 640, "Settings: ScreenWidth \"1e999\" is no number, using 640"},
       {setting::kScreenHeight, "99999999999", 32768,
        "Settings: ScreenHeight \"99999999999\" is out of range, using 32768"},
@@ -111,12 +114,12 @@ TEST_F(EngineSettingsTest, ANumberReadsTheWayItsReaderReadsItThenKeepsToItsRange
         },
         c.entry);
   }
-  // Every 32-bit value is a colour; text with no digits reads 0, as the parser reads it.
+  // Every 32-bit value is a colour; text with no digits is none.
   scene.SetSetting(setting::kConsoleCorners[0].key, "FF00FF00");
   EXPECT_EQ(ReadSetting(scene, setting::kConsoleCorners[0]), 0xFF00FF00u);
   scene.SetSetting(setting::kConsoleCorners[1].key, "purple");
-  EXPECT_EQ(ReadSetting(scene, setting::kConsoleCorners[1]), 0u);
-  EXPECT_EQ(Count("Settings: Console_X2Y1_ARGB \"purple\" is no number, using 00000000"), 1);
+  EXPECT_EQ(ReadSetting(scene, setting::kConsoleCorners[1]), 0x80100A80u);
+  EXPECT_EQ(Count("Settings: Console_X2Y1_ARGB \"purple\" is no number, using 80100A80"), 1);
 }
 
 // FlySpeed is read every frame: a bad value says so once, and again only when it changes.
@@ -154,6 +157,9 @@ TEST_F(EngineSettingsTest, ThePeerTakesTheNetworkSettingsAsTheTableReadsThem) {
   } ports[] = {
       {"2400", 2400, nullptr},
       {"2302x", 2302, "Settings: NetPort \"2302x\" is no number, using 2302"},
+      {"abc", 2302, "Settings: NetPort \"abc\" is no number, using 2302"},
+      {"0", 2302, nullptr},
+      {"-5", 2302, "Settings: NetPort \"-5\" is out of range, using 0"},
       {"70000", 65535, "Settings: NetPort \"70000\" is out of range, using 65535"},
   };
   for (const auto& c : ports) {
@@ -170,6 +176,73 @@ TEST_F(EngineSettingsTest, ThePeerTakesTheNetworkSettingsAsTheTableReadsThem) {
   const net::PeerSettings set = net::CurrentPeerSettings();
   EXPECT_EQ(set.searchAddress, "192.0.2.7");
   EXPECT_EQ(set.bindAddress, "127.0.0.2");
+}
+
+// What a restart reads is what the store held: a line break cannot add a key of its own.
+TEST_F(EngineSettingsTest, AWrittenTextIsKeptInMemoryAsTheFileWillHoldIt) {
+  for (const char* text : {"a\nFullScreen=true", "\nlead", "x\r\n", "\"quoted\"", " spaced "}) {
+    SCOPED_TRACE(text);
+    scene.WriteSetting("OPTIONS", "PlayerName", text);
+    qorScene next;
+    EXPECT_EQ(scene.GetSetting("PlayerName"), next.GetSetting("PlayerName"));
+    EXPECT_EQ(next.GetSetting("FullScreen"), "");
+  }
+  SaveSetting(scene, setting::kNetSearchAddress, "host\nNetPort=1");
+  EXPECT_EQ(scene.GetSetting("NetSearchAddress"), "host NetPort=1");
+}
+
+// Two copies of the game in one folder: each writes only the keys it changed, so neither undoes
+// what the other changed since it started.
+TEST_F(EngineSettingsTest, ACopyWritesOnlyWhatItChanged) {
+  WriteFile("Config.ini", "[OPTIONS]\nLanguage=Language\\Spanish.txt\nPlayerName=Ana\n");
+  qorScene first, second;
+  EXPECT_TRUE(second.WriteSetting("OPTIONS", "Language", "Language\\English.txt"));
+  EXPECT_TRUE(first.WriteSetting("OPTIONS", "Language", "Language\\Spanish.txt"));
+  EXPECT_TRUE(first.WriteSetting("OPTIONS", "PlayerName", "Luis"));
+  EXPECT_TRUE(second.WriteSetting("OPTIONS", "PlayerName", "Ana"));
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nLanguage=Language\\English.txt\nPlayerName=Luis\n");
+  // A value this copy wrote is its own again: going back to what it started with is a change.
+  EXPECT_TRUE(second.WriteSetting("OPTIONS", "Language", "Language\\Spanish.txt"));
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nLanguage=Language\\Spanish.txt\nPlayerName=Luis\n");
+}
+
+TEST_F(EngineSettingsTest, SettingsThatCannotBeWrittenLeaveTheFileAndSaySoOnce) {
+  const std::string before = "[OPTIONS]\nLanguage=Language\\Deutch.txt\n";
+  WriteFile("Config.ini", before);
+  qorScene game;
+  {
+    FullDisk full;
+    ASSERT_TRUE(full.IsFull());
+    EXPECT_FALSE(game.WriteSetting("OPTIONS", "Language", "Language\\English.txt"));
+    EXPECT_FALSE(game.WriteSetting("OPTIONS", "ShowBoard", "false"));
+  }
+  EXPECT_EQ(ReadFile("Config.ini"), before);
+  EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator("."), {}),
+            std::vector<std::filesystem::path>{"./Config.ini"});
+  EXPECT_EQ(game.GetSetting("Language"), "Language\\English.txt");
+  const auto& lines = game.GetConsole()->GetLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("cannot be written") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(game.TakeUnstoredSettingsNotice());
+  EXPECT_FALSE(game.TakeUnstoredSettingsNotice());
+  // Once there is room again, what failed is written.
+  EXPECT_TRUE(game.WriteSetting("OPTIONS", "ShowBoard", "false"));
+  EXPECT_FALSE(game.TakeUnstoredSettingsNotice());
+  qorScene next;
+  EXPECT_EQ(next.GetSetting("ShowBoard"), "false");
+}
+
+TEST_F(EngineSettingsTest, AConfigThatCannotBeReadSaysSoInOneLine) {
+  std::filesystem::create_directory("Config.ini");
+  qorScene game;
+  const auto& lines = game.GetConsole()->GetLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "Settings: Config.ini cannot be read; the game starts on its default settings"),
+            1);
+  EXPECT_FALSE(game.WriteSetting("OPTIONS", "ShowBoard", "false"));
+  EXPECT_TRUE(game.TakeUnstoredSettingsNotice());
+  EXPECT_TRUE(std::filesystem::is_directory("Config.ini"));
 }
 
 }  // namespace

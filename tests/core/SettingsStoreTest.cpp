@@ -44,7 +44,8 @@ TEST_F(SettingsStoreTest, MemoryAndFileChangeSeparately) {
   scene.WriteSetting("OPTIONS", "ScreenWidth", "1024");
   scene.WriteSetting("Window", "Left", "12");
   scene.WriteSetting("OPTIONS", nullptr, "lost");  // would delete the section
-  EXPECT_EQ(scene.GetSetting("ScreenWidth"), "1280");
+  EXPECT_EQ(scene.GetSetting("ScreenWidth"), "1024") << "a written value is the one in memory too";
+  EXPECT_EQ(scene.GetSetting("NewKey"), "x");
   char value[64];
   GetPrivateProfileString("OPTIONS", "ScreenWidth", "", value, sizeof value, "Config.ini");
   EXPECT_STREQ(value, "1024");
@@ -131,7 +132,8 @@ TEST_F(SettingsStoreTest, ATextValueReadsBackAsItWasWritten) {
     qorScene next;
     EXPECT_EQ(next.GetSetting("PlayerName"), value);
   }
+  // The file already gives "localhost": its line stays as the player wrote it.
   scene.WriteSetting("OPTIONS", "Host", "localhost");
   scene.WriteSetting("OPTIONS", "PlayerName", "Anna");
-  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nPlayerName=Anna\nHost=localhost\nLanguage=\"Language\\English.txt\"\n");
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nPlayerName=Anna\nHost='localhost'\nLanguage=\"Language\\English.txt\"\n");
 }

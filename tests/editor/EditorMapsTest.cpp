@@ -2,11 +2,13 @@
 // files refused with the open map kept, and save names that stay file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "../platform/FullDisk.h"
 #include "EditorTestUtil.h"
 #include "editor/CEditorLoadDialog.h"
 #include "editor/CEditorSaveDialog.h"
@@ -178,6 +180,20 @@ TEST_F(EditorMaps, ASaveNameIsAFileNameOfLettersAndDigits) {
     EXPECT_EQ(ReadFile("EditorMaps/lower1.qorm"), before);
   }
   std::filesystem::permissions("EditorMaps", std::filesystem::perms::owner_all);
+  std::filesystem::remove("EditorMaps/probe");
+  // So does a full disk, for any user, and the dialog stays open for another try.
+  Run("EditorCmd('Fill 0')");
+  {
+    FullDisk full;
+    ASSERT_TRUE(full.IsFull());
+    EXPECT_FALSE(Editor()->SaveMap("lower1"));
+  }
+  EXPECT_EQ(ReadFile("EditorMaps/lower1.qorm"), before);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("EditorMaps")) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRST.qorm", "lower1.qorm"}));
+  EXPECT_GE(Count("Editor: EditorMaps\\lower1.qorm could not be written"), 1);
 }
 
 TEST_F(EditorMaps, TheSaveDialogTakesLettersAndDigitsAndSavesOnEnter) {

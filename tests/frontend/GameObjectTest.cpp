@@ -71,7 +71,7 @@ TEST_F(GameObjectTest, BuildsEachWindowOnceEvenWhenMadeAgain) {
   EXPECT_TRUE(Shown("LOGO"));
   EXPECT_TRUE(scene->IsPaused()) << "the menu runs over a paused scene";
   EXPECT_GE(Count("Network initialized, here is last error: No error"), 1);
-  EXPECT_GE(Count("Using localization file ''"), 1);
+  EXPECT_GE(Count("Using localization file 'Language\\English.txt'"), 1);
   // The fader lies above the logo and under the windows made after it.
   const auto& windows = gui->GetWindows();
   auto place = [&](const char* name) {
@@ -363,6 +363,7 @@ TEST_F(GameObjectTest, AStartRemovesWhatAKilledRunLeftAndNothingElse) {
       {"EditorMaps/castle.qorm.tmp" + ended + ".3", false, true},
       {"sands.gcf.tmp" + ended + ".14", false, true},
       {"Saved Games/killed.pgn.part", true, true},
+      {"Saved Games/killed.pgn.tmp" + ended + ".5", false, true},
       {"Config.ini.tmp" + running + ".0", false, false},
       {"Config.ini.tmp" + another + ".1", false, false},
       {"Saved Games/saving.pgn.part", false, false},

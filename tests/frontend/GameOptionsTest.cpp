@@ -48,6 +48,26 @@ TEST(GameOptions, TheShippedConfigHoldsEveryKeyTheCodeReadsAndNoOther) {
     EXPECT_EQ(line.find("Settings:"), std::string::npos) << line;
 }
 
+// A Config.ini that is missing or cannot be read starts the game's windows, language and sound as
+// the shipped one does.
+TEST(GameOptions, WithoutAReadableConfigEveryRowReadsTheShippedValue) {
+  ScratchDirectory scratch;
+  std::filesystem::copy_file(QOR_DATA_DIR "/Config.ini", "Shipped.ini");
+  qorScene shipped;
+  shipped.ReadSettingsFile("Shipped.ini");
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "Config.ini is a folder" : "no Config.ini");
+    if (folder) std::filesystem::create_directory("Config.ini");
+    qorScene fallen;
+    auto same = [&](const auto& row) {
+      EXPECT_EQ(ReadOption(fallen, row), ReadOption(shipped, row)) << row.key;
+    };
+    for (const AnySetting& row : kGameSettings) std::visit(same, row);
+    for (const GameOption& row : kGameOptions)
+      if (row.key) same(row);
+  }
+}
+
 TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
   ScratchDirectory scratch;
   qorScene scene;
@@ -59,7 +79,7 @@ TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
       {option::kAutomaticCamera, "0", false},  {option::kShowBoard, "", true},
       {option::kShowCaptured, "yes", true},    {option::kShowGameStatus, "Disable", false},
       {option::kNoOnline, "", false},          {option::kFullScreen, "", false},
-      {option::kFullScreenCheckbox, "", true}, {option::kFullScreenCheckbox, "false", false},
+      {option::kFullScreenCheckbox, "", false}, {option::kFullScreenCheckbox, "true", true},
   };
   for (const Case& c : cases) {
     scene.SetSetting(c.option.key, c.value);
@@ -81,12 +101,12 @@ TEST(GameOptions, MissingOrUnknownValuesGiveEachReaderItsDefault) {
   EXPECT_EQ(ReadOption(scene, option::kScreenWidth), 800);
   EXPECT_EQ(ReadOption(scene, option::kScreenHeight), 600);
   EXPECT_EQ(ReadOption(scene, option::kPosition), 0);
-  EXPECT_FLOAT_EQ(ReadOption(scene, option::kMusicVolume), 0.0f);
+  EXPECT_FLOAT_EQ(ReadOption(scene, option::kMusicVolume), 0.6f);
   scene.SetSetting("SoundVolume", "0.75");
   EXPECT_FLOAT_EQ(ReadOption(scene, option::kSoundVolume), 0.75f);
   scene.SetSetting("Gamma", "bright");
-  EXPECT_FLOAT_EQ(ReadOption(scene, option::kGamma), 0.0f);
-  EXPECT_EQ(ReadOption(scene, option::kPlayerName), "");
+  EXPECT_FLOAT_EQ(ReadOption(scene, option::kGamma), 0.5f);
+  EXPECT_EQ(ReadOption(scene, option::kPlayerName), "Player");
 }
 
 TEST(GameOptions, WritesGoToTheOptionsSectionOfTheFileAndToMemory) {
@@ -125,15 +145,15 @@ TEST(GameOptions, ANumberOutsideItsRangeOrNoNumberReadsAsTheNearestValueAndSaysS
     const char* written;
     const char* line;  // null: none
   } reals[] = {
-      {option::kSoundVolume, "nan", 0.0f, "0.00", "Settings: SoundVolume \"nan\" is no number, using 0"},
-      {option::kSoundVolume, "abc", 0.0f, "0.00", "Settings: SoundVolume \"abc\" is no number, using 0"},
+      {option::kSoundVolume, "nan", 0.8f, "0.80", "Settings: SoundVolume \"nan\" is no number, using 0.8"},
+      {option::kSoundVolume, "abc", 0.8f, "0.80", "Settings: SoundVolume \"abc\" is no number, using 0.8"},
       {option::kMusicVolume, "0.5 loud", 0.5f, "0.50", "Settings: MusicVolume \"0.5 loud\" is no number, using 0.5"},
       {option::kMusicVolume, "1e999", 1.0f, "1.00", "Settings: MusicVolume \"1e999\" is out of range, using 1"},
       {option::kMusicVolume, "-1e999", 0.0f, "0.00", "Settings: MusicVolume \"-1e999\" is out of range, using 0"},
       {option::kDetail, "7", 1.0f, "1.00", "Settings: Detail \"7\" is out of range, using 1"},
       {option::kGamma, "-0.5", 0.0f, "0.00", "Settings: Gamma \"-0.5\" is out of range, using 0"},
       {option::kMusicVolume, "0.99", 0.99f, "0.99", nullptr},
-      {option::kSoundVolume, "", 0.0f, "0.00", nullptr},
+      {option::kSoundVolume, "", 0.8f, "0.80", nullptr},
   };
   auto logged = [&scene](const std::string& text) {
     const auto& lines = scene.GetConsole()->GetLines();
@@ -158,17 +178,20 @@ TEST(GameOptions, ANumberOutsideItsRangeOrNoNumberReadsAsTheNearestValueAndSaysS
     EXPECT_EQ(scene.GetSetting(c.option.key), c.written);
   }
   // Globals a script set are written the same way.
-  for (const float value : {std::nanf(""), HUGE_VALF, -HUGE_VALF, 3.0f}) {
-    WriteOption(scene, option::kSoundVolume, value);
-    const std::string written = scene.GetSetting("SoundVolume");
-    EXPECT_TRUE(written == "0.00" || written == "1.00") << written;
+  const struct {
+    float value;
+    const char* written;
+  } globals[] = {{std::nanf(""), "0.80"}, {HUGE_VALF, "1.00"}, {-HUGE_VALF, "0.00"}, {3.0f, "1.00"}};
+  for (const auto& c : globals) {
+    WriteOption(scene, option::kSoundVolume, c.value);
+    EXPECT_EQ(scene.GetSetting("SoundVolume"), c.written) << c.value;
   }
   const struct {
     IntSetting option;
     const char* text;
     int32_t read;
   } sizes[] = {{option::kScreenWidth, "12", 640},
-               {option::kScreenWidth, "\x01\x02garbage", 640},
+               {option::kScreenWidth, "\x01\x02garbage", 800},
                {option::kScreenHeight, "99999999", 1 << 15},
                {option::kScreenHeight, "768", 768}};
   for (const auto& c : sizes) {

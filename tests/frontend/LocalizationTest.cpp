@@ -114,7 +114,7 @@ TEST_F(LocalizationTest, LoadingAgainOrNothingEmptiesTheTable) {
 TEST_F(LocalizationTest, TheRegistryLanguageChoosesTheFile) {
   qorScene scene;
   EXPECT_EQ(ReadLanguageId(), 0) << "no key";
-  EXPECT_EQ(ChooseLocalizationFile(), "");
+  EXPECT_EQ(ChooseLocalizationFile(), "Language\\English.txt") << "the shipped Config.ini's language";
   struct Case {
     DWORD type;
     std::string value;

@@ -72,6 +72,7 @@ TEST_F(MainMenuTest, APlayersNameIsNoWindowsName) {
   auto* host = gui->FindWindow<CHostGameWindow>("HostGame");
   ASSERT_TRUE(host && host->visible);
   Click(host->nameField->x + 5, host->nameField->y + 5);
+  while (!host->nameField->GetText().empty()) host->nameField->OnKeyDown(VK_BACK, 1, 0, false);
   for (char c : std::string("MainMenu")) host->nameField->OnChar(c, 1);
   host->nameField->OnKeyDown(VK_RETURN, 1, 0, false);
   Frame();

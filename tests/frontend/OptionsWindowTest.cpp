@@ -91,7 +91,7 @@ TEST_F(OptionsWindowTest, OpeningListsTheDisplaysModesAndTicksTheSizeInUseOnly) 
   // Without modes of its own the off-screen display offers these four.
   EXPECT_EQ(Items(), (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768", "1280 x 1024"}));
   EXPECT_EQ(CheckedModes(), std::vector<std::string>{"800 x 600"});
-  EXPECT_TRUE(Item("CTarvaneOptions", "FS")->checked) << "no FullScreen setting: checked";
+  EXPECT_FALSE(Item("CTarvaneOptions", "FS")->checked) << "no FullScreen setting: a window, as the display starts";
 
   const size_t owned = Options()->OwnedControlCount();
   ClickOn("CTarvaneOptions", "Back");
@@ -112,7 +112,7 @@ TEST_F(OptionsWindowTest, ModeItemsActAsARadioListAndApplyStoresTheModeInMemory)
   ApplyChanges();
   EXPECT_EQ(scene->GetSetting("ScreenWidth"), "1280");
   EXPECT_EQ(scene->GetSetting("ScreenHeight"), "1024");
-  EXPECT_EQ(scene->GetSetting("FullScreen"), "false");
+  EXPECT_EQ(scene->GetSetting("FullScreen"), "true");
 }
 
 TEST_F(OptionsWindowTest, EachControlActsAtOnceAndIsWrittenAtShutdown) {
@@ -138,6 +138,7 @@ TEST_F(OptionsWindowTest, EachControlActsAtOnceAndIsWrittenAtShutdown) {
   std::snprintf(soundLine, sizeof soundLine, "SoundVolume=%.2f", sound);
   for (const char* line : std::initializer_list<const char*>{detailLine, soundLine, "MusicVolume=0.00", "SpecialFX=false", "FastMovement="})
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+  EXPECT_EQ(written.find("Language="), std::string::npos) << "unset, the registry chooses the next start's language";
 }
 
 TEST_F(OptionsWindowTest, SettingsThatAreNoNumbersAreBoundedAndWrittenBackSoThatTheyReadAgain) {
@@ -147,9 +148,9 @@ TEST_F(OptionsWindowTest, SettingsThatAreNoNumbersAreBoundedAndWrittenBackSoThat
   scene->SetSetting("MusicVolume", "1e999");
   StartGame();  // a game object made again takes the settings
   CScriptSystem* scripts = scene->GetScriptSystem();
-  EXPECT_EQ(scripts->GetGlobalNumber("SOUNDVOLUME"), 0.0f);
+  EXPECT_EQ(scripts->GetGlobalNumber("SOUNDVOLUME"), 0.8f);
   EXPECT_EQ(scripts->GetGlobalNumber("MUSICVOLUME"), 1.0f);
-  EXPECT_EQ(Count("Settings: SoundVolume \"nan\" is no number, using 0"), 1);
+  EXPECT_EQ(Count("Settings: SoundVolume \"nan\" is no number, using 0.8"), 1);
   EXPECT_EQ(Count("Settings: MusicVolume \"1e999\" is out of range, using 1"), 1);
   Open();
   Slider("CTarvaneOptions", "MUSICVOLUME")->SetValue(0.99f);
@@ -157,7 +158,7 @@ TEST_F(OptionsWindowTest, SettingsThatAreNoNumbersAreBoundedAndWrittenBackSoThat
   ClickOn("CTarvaneOptions", "Back");
   gui->BroadcastSaveSettings(scene.get());
   const std::string written = ReadFile("Config.ini");
-  for (const char* line : {"SoundVolume=0.00\n", "MusicVolume=0.99\n"})
+  for (const char* line : {"SoundVolume=0.80\n", "MusicVolume=0.99\n"})
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
   for (const char* line : {"nan", "inf", "ScreenWidth=\n", "ScreenHeight=\n", "FullScreen=\n"})
     EXPECT_EQ(written.find(line), std::string::npos) << line << " in\n" << written;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <fstream>
 
+#include "../platform/FullDisk.h"
 #include "BoardTestUtil.h"
 #include "GameTestUtil.h"
 #include "core/CComboMap.h"
@@ -24,6 +25,7 @@
 #include "gui/CGUILabel.h"
 #include "gui/CMessageEngine.h"
 #include "platform/PathResolver.h"
+#include "platform/win32/IniFile.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/win32/VirtualKeys.h"
 #include "script/CScriptSystem.h"
@@ -117,6 +119,10 @@ class SaveLoadTest : public GameTest {
     auto* engine = gui->FindWindow<CMessageEngine>("MessageEngine");
     return engine ? engine->text : "";
   }
+  static std::string ScratchRead(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::vector<std::string> SavedFiles() {
     std::vector<std::string> names;
     if (!fs::exists("Saved Games")) return names;
@@ -208,6 +214,43 @@ TEST_F(SaveLoadTest, TheSaveListShowsTheGamesAndANewSlotAndAnOverwriteAsksFirst)
   ClickOn("Overwrite", "Yes");
   EXPECT_FALSE(scene->IsPaused());
   EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"a.pgn", "b.c.pgn"})) << "one file, and no leftovers";
+}
+
+// A full disk: the save over an earlier one and a new save both fail whole, say so, and leave
+// the earlier file as it was and nothing new in the folder.
+TEST_F(SaveLoadTest, ASaveOnAFullDiskKeepsTheEarlierOneAndSaysSo) {
+  StartGame(0, kModeTwoPlayers);
+  Play({"e4"});
+  SaveAs("early1");
+  const std::string earlier = ScratchRead("Saved Games/early1.pgn");
+  ASSERT_NE(earlier.find("1. e4 *"), std::string::npos);
+  Play({"e5"});
+  for (const bool over : {true, false}) {
+    SCOPED_TRACE(over ? "over early1" : "a new save");
+    OpenMenu();
+    ClickOn("GameMenu", "Save Game");
+    {
+      FullDisk full;
+      ASSERT_TRUE(full.IsFull());
+      if (over) {
+        CGUITextItem* slot = SlotNamed(Save()->slots, "early1");
+        ASSERT_NE(slot, nullptr);
+        Click(slot->x + 5, slot->y + 5);
+        Frame();
+        ClickOn("SaveGame", "Save");
+        ClickOn("Overwrite", "Yes");
+      } else {
+        GameTest::Type("late");
+        ClickButton(Save(), 0);
+      }
+    }
+    EXPECT_EQ(LastMessage(), "The game could not be saved.");
+    EXPECT_TRUE(Shown("SaveGame")) << "kept open to try again";
+    EXPECT_EQ(ScratchRead("Saved Games/early1.pgn"), earlier);
+    EXPECT_EQ(SavedFiles(), std::vector<std::string>{"early1.pgn"});
+    ClickOn("SaveGame", "Cancel");
+    ClickOn("GameMenu", "Continue");
+  }
 }
 
 // The new slot's name is offered, not kept: the first key typed replaces it, and a save with
@@ -490,7 +533,60 @@ TEST_F(SaveLoadTest, TheShowBoxesHideTheirWindowsAtOnceAndAreWrittenAtShutdown) 
   const std::string written = ReadFile("Config.ini");
   EXPECT_NE(written.find("ShowBoard=false"), std::string::npos) << written;
   EXPECT_NE(written.find("ShowCaptured=true"), std::string::npos);
-  EXPECT_NE(written.find("Gamma=0.00"), std::string::npos);
+  EXPECT_NE(written.find("Gamma=0.50"), std::string::npos);
+}
+
+// The menu's toggles reach Config.ini when they change, not only when the game ends.
+TEST_F(SaveLoadTest, TheMenusTogglesAreWrittenWhenTheyChange) {
+  WriteFile("Config.ini", "[OPTIONS]\nFastMovement=false\nAutomaticCamera=true\n");
+  scene->ReadSettingsFile("Config.ini");
+  StartGame(0, kModeTwoPlayers);
+  OpenMenu();
+  ClickOn("GameMenu", "FASTMOVEMENT");
+  ClickOn("GameMenu", "AUTOMATICCAMERA");
+  Frame();
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nFastMovement=true\nAutomaticCamera=false\n");
+  ClickOn("GameMenu", "FASTMOVEMENT");
+  Frame();
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nFastMovement=false\nAutomaticCamera=false\n");
+}
+
+// Another copy of the game in the folder changed the language and the name since this one
+// started: this one's end writes only what it changed itself.
+TEST_F(SaveLoadTest, TheGamesEndLeavesWhatAnotherCopyChanged) {
+  WriteFile("Config.ini", "[OPTIONS]\nLanguage=Language\\Spanish.txt\nPlayerName=Ana\nShowBoard=true\n");
+  scene->ReadSettingsFile("Config.ini");
+  StartGame(0, kModeTwoPlayers);
+  WritePrivateProfileString("OPTIONS", "Language", "Language\\English.txt", "Config.ini");
+  WritePrivateProfileString("OPTIONS", "PlayerName", "Luis", "Config.ini");
+  OpenMenu();
+  ClickOn("GameMenu", "SHOWBOARD");
+  gui->BroadcastSaveSettings(scene.get());
+  const std::string written = ReadFile("Config.ini");
+  for (const char* line : {"Language=Language\\English.txt\n", "PlayerName=Luis\n", "ShowBoard=false\n"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
+// The player reads once that the settings could not be stored, however many writes fail.
+TEST_F(SaveLoadTest, SettingsThatCannotBeStoredAreToldOnce) {
+  WriteFile("Config.ini", "[OPTIONS]\nFastMovement=false\n");
+  scene->ReadSettingsFile("Config.ini");
+  StartGame(0, kModeTwoPlayers);
+  OpenMenu();
+  {
+    FullDisk full;
+    ASSERT_TRUE(full.IsFull());
+    ClickOn("GameMenu", "FASTMOVEMENT");
+    Frame();
+    EXPECT_EQ(LastMessage(), "The settings could not be stored.");
+    ShowMessage(scene.get(), false, "another message", 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+    ClickOn("GameMenu", "FASTMOVEMENT");
+    ClickOn("GameMenu", "SHOWBOARD");
+    gui->BroadcastSaveSettings(scene.get());
+    Frame();
+    EXPECT_EQ(LastMessage(), "another message");
+  }
+  EXPECT_EQ(ReadFile("Config.ini"), "[OPTIONS]\nFastMovement=false\n");
 }
 
 TEST_F(SaveLoadTest, AHintForBlackAsksTheComputerForBlacksMove) {

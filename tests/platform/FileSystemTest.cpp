@@ -165,6 +165,21 @@ TEST_F(FileSystemTest, NamesOnDiskInUtf8AreGivenAndTakenInTheCodePage) {
 }
 
 
+// "caf\xC3\xA9" in the code page is "caf\u00C3\u00A9": its bytes spell the disk's UTF-8 "caf\u00E9", which
+// it must neither open nor overwrite.
+TEST_F(FileSystemTest, ACodePageNameWhoseBytesAreAnotherUtf8NameMakesItsOwnFile) {
+  fs::create_directories("Ablage");
+  ScratchDirectory::Write("Ablage/caf\xC3\xA9.pgn", "earlier");
+  EXPECT_EQ(ReadThrough("Ablage\\caf\xC3\xA9.pgn"), "(does not open)");
+  FILE* made = crt::fopen("Ablage\\caf\xC3\xA9.pgn", "wb");
+  ASSERT_NE(made, nullptr);
+  std::fputs("new", made);
+  std::fclose(made);
+  EXPECT_EQ(ScratchDirectory::Read("Ablage/caf\xC3\xA9.pgn"), "earlier");
+  EXPECT_EQ(ScratchDirectory::Read("Ablage/caf\xC3\x83\xC2\xA9.pgn"), "new");
+  EXPECT_EQ(ReadThrough("Ablage\\caf\xE9.pgn"), "earlier");
+}
+
 // A name is found only when the name given opens that same file again: not when the code page
 // lacks a character ("??" would stand for every such name), holds a separator, or names a twin.
 TEST_F(FileSystemTest, OnlyNamesThatOpenTheirOwnFileAgainAreFound) {

@@ -30,13 +30,6 @@ std::string unquote(const std::string& value) {
   return value;
 }
 
-std::string singleLine(const char* text) {
-  std::string line = text;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  return line;
-}
-
 void addOnce(std::vector<std::string>& names, const std::string& name) {
   for (const std::string& known : names)
     if (sameName(known, name)) return;
@@ -250,7 +243,16 @@ std::string withoutTrailingBlanks(LPCSTR text) {
   return result;
 }
 
+std::string singleLine(const char* text) { return ProfileLineText(text); }
+
 }  // namespace
+
+std::string ProfileLineText(const std::string& text) {
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  return line;
+}
 
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                               LPCSTR fileName) {

@@ -3,6 +3,8 @@
 // and key names compare without regard to case, blanks around names and values do not count, and
 // a write changes only the lines of its key, keeping every other line of the file as it was.
 // File names are Windows-style paths, relative ones taken from the working directory.
+#include <string>
+
 #include "platform/win32/WinTypes.h"
 
 // With `section` null: the name of every section; with `key` null: the name of every key of the
@@ -18,5 +20,8 @@ DWORD GetPrivateProfileSection(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR 
 
 // Sets one key, creating the file and the section when missing; a null value deletes the key and a
 // null key the whole section. The file is replaced in one step, so a failed write leaves it as it
-// was. Line breaks in a name or value become blanks: they would split the line.
+// was. Line breaks in a name or value become blanks (see ProfileLineText): they would split the line.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// The text as a write puts it into the file: each line break a blank.
+std::string ProfileLineText(const std::string& text);
