@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-
 #include <mutex>
 #include <unordered_map>
 #include <vector>

@@ -40,15 +40,14 @@ void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
 // io library's holds the function that closes its files), and change no C function's. print
 // is the engine's.
 constexpr const char* kGivenBase[] = {
-    "assert",  "collectgarbage", "dofile", "error",    "gcinfo", "getfenv",      "getmetatable", "ipairs",
-    "load",    "loadfile",       "loadstring", "next", "pairs",  "pcall",        "rawequal",     "rawget",
-    "rawset",  "select",         "setfenv", "setmetatable", "tonumber", "tostring", "type",      "unpack",
-    "xpcall",  "_VERSION",
+    "assert",   "collectgarbage", "dofile",   "error",    "gcinfo", "getfenv",  "getmetatable", "ipairs",   "load",
+    "loadfile", "loadstring",     "next",     "pairs",    "pcall",  "rawequal", "rawget",       "rawset",   "select",
+    "setfenv",  "setmetatable",   "tonumber", "tostring", "type",   "unpack",   "xpcall",       "_VERSION",
 };
 // Whole libraries, as the library made them: the string library's table is also the __index
 // of every string.
 constexpr const char* kGivenLibraries[] = {LUA_TABLIBNAME, LUA_STRLIBNAME, LUA_MATHLIBNAME, LUA_COLIBNAME,
-                                            LUA_IOLIBNAME};
+                                           LUA_IOLIBNAME};
 // Of the debug library, which reaches any value's metatable, environment, upvalues and locals.
 constexpr const char* kGivenDebug[] = {"traceback"};
 

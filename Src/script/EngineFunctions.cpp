@@ -48,8 +48,6 @@ void RegisterEngineFunctions(lua_State* state) {
   }
 }
 
-std::span<const Slice> EngineFunctionSlices() { return Slices(); }
-
 size_t CountEngineFunctions() {
   size_t count = 0;
   for (Slice slice : Slices()) count += slice.size();

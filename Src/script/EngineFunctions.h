@@ -79,15 +79,3 @@ void RegisterEngineFunctions(lua_State* state);
 void RegisterEngineFunction(lua_State* state, const EngineFunction& function);
 // The number of entries of all slices together.
 size_t CountEngineFunctions();
-// Every entry of every slice, in no fixed order.
-template <typename Visit>
-void ForEachEngineFunction(Visit visit);
-
-// The slices as they were added; ForEachEngineFunction walks them.
-std::span<const std::span<const EngineFunction>> EngineFunctionSlices();
-
-template <typename Visit>
-void ForEachEngineFunction(Visit visit) {
-  for (std::span<const EngineFunction> slice : EngineFunctionSlices())
-    for (const EngineFunction& function : slice) visit(function);
-}

@@ -154,10 +154,11 @@ std::set<std::string> KeysOf(lua_State* state, const char* global) {
 TEST_F(ScriptHostTest, ScriptsAreGivenTheseLibrariesAndNothingElse) {
   lua_State* state = host->GetState();
   const std::set<std::string> globals = {
-      "assert", "collectgarbage", "dofile", "error", "gcinfo", "getfenv", "getmetatable", "ipairs", "load",
-      "loadfile", "loadstring", "next", "pairs", "pcall", "rawequal", "rawget", "rawset", "select", "setfenv",
-      "setmetatable", "tonumber", "tostring", "type", "unpack", "xpcall", "_VERSION", "_G", "_ALERT",
-      "string", "table", "math", "coroutine", "io", "debug"};
+      "assert",   "collectgarbage", "dofile",   "error",      "gcinfo",   "getfenv",      "getmetatable",
+      "ipairs",   "load",           "loadfile", "loadstring", "next",     "pairs",        "pcall",
+      "rawequal", "rawget",         "rawset",   "select",     "setfenv",  "setmetatable", "tonumber",
+      "tostring", "type",           "unpack",   "xpcall",     "_VERSION", "_G",           "_ALERT",
+      "string",   "table",          "math",     "coroutine",  "io",       "debug"};
   EXPECT_EQ(KeysOf(state, nullptr), globals);
   EXPECT_EQ(KeysOf(state, "debug"), std::set<std::string>{"traceback"});
   const std::set<std::string> io = KeysOf(state, "io");

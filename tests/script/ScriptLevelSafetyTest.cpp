@@ -487,7 +487,8 @@ TEST_F(ScriptLevelSafetyTest, EveryFunctionThatReachesBeyondTheSceneIsRuledOnAnd
     if (function->reach == kReachScene) continue;
     EXPECT_TRUE(marked.contains(name)) << name << " reaches beyond the scene: rule on it here";
     for (unsigned kind = 1; kind <= 0x80; kind <<= 1) {
-      if (function->reach & kind) EXPECT_NE(DecideReach(static_cast<uint8_t>(kind)).rule, ReachRule::kUndecided) << name;
+      if (function->reach & kind)
+        EXPECT_NE(DecideReach(static_cast<uint8_t>(kind)).rule, ReachRule::kUndecided) << name;
     }
     const char* refusal = RefusalOf(*function);
     if (!refusal) continue;
