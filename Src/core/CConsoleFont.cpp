@@ -82,7 +82,7 @@ IDirect3DTexture8* createSheetTexture(IDirect3DDevice8* device, int width, int h
 // folders: a script may set the setting to any name, and a file that is no sheet is not the
 // console's to replace.
 void saveSheet(const std::string& path, int width, int height, const std::vector<DWORD>& pixels) {
-  if (!IsInsideGameFolders(path)) return;
+  if (GameWritePath(path).empty()) return;
   std::vector<uint32_t> bottomUp(pixels.size());
   for (int y = 0; y < height; ++y) {
     std::memcpy(&bottomUp[static_cast<size_t>(height - 1 - y) * width], &pixels[static_cast<size_t>(y) * width],

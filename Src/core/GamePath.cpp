@@ -1,5 +1,7 @@
 #include "core/GamePath.h"
 
+#include "platform/PathResolver.h"
+
 namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
@@ -15,4 +17,10 @@ bool IsInsideGameFolders(const std::string& path) {
     start = end + 1;
   }
   return true;
+}
+
+std::string GameWritePath(const std::string& path) {
+  if (!IsInsideGameFolders(path)) return {};
+  std::string disk = ResolvePath(path);
+  return LiesInsideWorkingDirectory(disk) ? disk : std::string();
 }

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -162,6 +164,41 @@ bool ShowDiskName(const std::string& folder, const std::string& disk, std::strin
   if (!faithfulAnsi(disk, ansi) || ansi.find_first_of("/\\") != std::string::npos) return false;
   std::string opened;
   return ansi != "." && ansi != ".." && findOnDisk(folder, ansi, opened) && opened == disk;
+}
+
+namespace {
+
+// The path with every symbolic link followed; empty when it cannot be, `missing` telling
+// whether a part of it does not exist.
+std::string realPath(const std::string& path, bool& missing) {
+  char* real = realpath(path.c_str(), nullptr);
+  missing = !real && errno == ENOENT;
+  std::string result = real ? real : "";
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
+bool LiesInsideWorkingDirectory(const std::string& diskPath) {
+  bool missing = false;
+  const std::string root = realPath(".", missing);
+  if (root.empty()) return false;
+  std::string folder = diskPath;
+  for (;;) {
+    size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) {
+      folder = ".";
+    } else {
+      folder.resize(slash == 0 ? 1 : slash);
+    }
+    std::string real = realPath(folder, missing);
+    if (!real.empty()) {
+      const std::string inside = root == "/" ? root : root + "/";
+      return real == root || real.compare(0, inside.size(), inside) == 0;
+    }
+    if (!missing || folder == "." || folder == "/") return false;
+  }
 }
 
 std::string NormalizePath(const std::string& windowsPath) {

@@ -22,5 +22,9 @@ std::string DiskNameToAnsi(const std::string& disk);
 // its UTF-8 twin).
 bool ShowDiskName(const std::string& folder, const std::string& disk, std::string& ansi);
 
+// Whether the disk path still lies inside the working directory once the symbolic links of its
+// folders that exist are followed; what does not exist yet would be made below them.
+bool LiesInsideWorkingDirectory(const std::string& diskPath);
+
 // The path with '/' separators and no "." components, not looked up on disk.
 std::string NormalizePath(const std::string& windowsPath);

@@ -18,7 +18,6 @@
 #include "core/StringUtil.h"
 #include "core/qorScene.h"
 #include "platform/AtomicFile.h"
-#include "platform/PathResolver.h"
 #include "platform/crt/CrtFile.h"
 #include "platform/d3d8/DeviceHelpers.h"
 #include "render/CPMTemplate.h"
@@ -275,12 +274,13 @@ void CShadowCoverage::Blur(float radius) {
 bool CShadowCoverage::Save(const std::string& path) const {
   // A level script names the file, and may come with a downloaded arena: it writes only in the
   // game's folders, and over no model, script, setting or saved game.
-  if (!IsInsideGameFolders(path) || !mayWriteOver(path)) return false;
+  std::string disk = GameWritePath(path);
+  if (disk.empty() || !mayWriteOver(path)) return false;
   auto count = static_cast<uint32_t>(m_vertices.size());
   std::string bytes(reinterpret_cast<const char*>(&count), sizeof count);
   for (const CoverageVertex& vertex : m_vertices) bytes.append(reinterpret_cast<const char*>(&vertex.colour), 4);
   // Through a new file renamed over the old: a failed save leaves the old file whole.
-  return ReplaceFile(ResolvePath(path), bytes);
+  return ReplaceFile(disk, bytes);
 }
 
 void CShadowCoverage::Load(qorScene* scene, const std::string& path) {

@@ -34,7 +34,47 @@ void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
   lua_call(state, 1, 0);
 }
 
+// What the scripts are given of the base library. Not newproxy, whose userdata takes a __gc
+// that the collector runs with the time budget's hook switched off. getfenv and setfenv are the
+// library's own: they show a C function the scripts' globals, never its own environment (the
+// io library's holds the function that closes its files), and change no C function's. print
+// is the engine's.
+constexpr const char* kGivenBase[] = {
+    "assert",   "collectgarbage", "dofile",   "error",    "gcinfo", "getfenv",  "getmetatable", "ipairs",   "load",
+    "loadfile", "loadstring",     "next",     "pairs",    "pcall",  "rawequal", "rawget",       "rawset",   "select",
+    "setfenv",  "setmetatable",   "tonumber", "tostring", "type",   "unpack",   "xpcall",       "_VERSION",
+};
+// Whole libraries, as the library made them: the string library's table is also the __index
+// of every string.
+constexpr const char* kGivenLibraries[] = {LUA_TABLIBNAME, LUA_STRLIBNAME, LUA_MATHLIBNAME, LUA_COLIBNAME,
+                                           LUA_IOLIBNAME};
+// Of the debug library, which reaches any value's metatable, environment, upvalues and locals.
+constexpr const char* kGivenDebug[] = {"traceback"};
+
+// The field `name` of the table at `from` into the table on top of the stack.
+void Give(lua_State* state, int from, const char* name) {
+  lua_getfield(state, from, name);
+  lua_setfield(state, -2, name);
+}
+
+// The scripts' globals hold what they are given and nothing else: the libraries open into a
+// table of their own, which no script ever sees.
+void GiveLibraries(lua_State* state, int opened) {
+  lua_newtable(state);
+  for (const char* name : kGivenBase) Give(state, opened, name);
+  for (const char* name : kGivenLibraries) Give(state, opened, name);
+  lua_getfield(state, opened, LUA_DBLIBNAME);
+  lua_newtable(state);
+  for (const char* name : kGivenDebug) Give(state, -2, name);
+  lua_setfield(state, -3, LUA_DBLIBNAME);
+  lua_pop(state, 1);
+  lua_pushvalue(state, -1);
+  lua_setfield(state, -2, "_G");
+  lua_replace(state, LUA_GLOBALSINDEX);
+}
+
 void OpenLibraries(lua_State* state) {
+  // The base library brings the coroutines with it.
   OpenLibrary(state, luaopen_base, "");
   // What the older base library held itself (insert, remove, sort, sizes) lives here now.
   OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
@@ -42,15 +82,10 @@ void OpenLibraries(lua_State* state) {
   OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
   OpenScriptIoLibrary(state);
   OpenLibrary(state, luaopen_debug, LUA_DBLIBNAME);
-  // The hook that keeps a script's time is the host's: no script takes it away.
-  lua_getglobal(state, LUA_DBLIBNAME);
-  lua_pushnil(state);
-  lua_setfield(state, -2, "sethook");
+  lua_pushvalue(state, LUA_GLOBALSINDEX);
+  GiveLibraries(state, lua_gettop(state));
   lua_pop(state, 1);
   lua_register(state, "_ALERT", SilentAlert);
-  // The engine's print replaces the library's.
-  lua_pushnil(state);
-  lua_setglobal(state, "print");
   lua_getglobal(state, LUA_MATHLIBNAME);
   lua_pushcfunction(state, MathTest);
   lua_setfield(state, -2, "test");

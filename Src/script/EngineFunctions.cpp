@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "core/CConsole.h"
+#include "core/qorScene.h"
 #include "script/EngineCall.h"
+#include "script/ScriptPolicy.h"
 
 namespace {
 
@@ -20,6 +23,11 @@ std::vector<Slice>& Slices() {
 int CallEngineFunction(lua_State* state) {
   const auto* function = static_cast<const EngineFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
   EngineCall call(state, *function);
+  if (const char* refusal = RefusalOf(*function)) {
+    qorScene* scene = qorScene::GetInstance();
+    if (scene) LogMessage(scene->GetConsole(), "%s: %s", function->name, refusal);
+    return 0;
+  }
   if (function->body) function->body(call);
   return call.ResultCount();
 }

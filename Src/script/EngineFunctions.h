@@ -47,10 +47,22 @@ constexpr int kMaxEngineArgs = 16;
 // Reads its arguments from the call and pushes its results onto it.
 using EngineBody = void (*)(EngineCall& call);
 
+// What a function reaches beyond the scene, one bit each. ScriptPolicy decides what a script
+// may do with each kind; a row that reaches none is the scene's alone.
+enum EngineReach : uint8_t {
+  kReachScene = 0,
+  kReachProgram = 1 << 0,       // starts a program of the machine
+  kReachSettingsFile = 1 << 1,  // writes the player's settings file
+  kReachRegistry = 1 << 2,      // reads or writes the game's registry store
+  kReachConsole = 1 << 3,       // runs a console line, with every command the console has
+  kReachFileWrite = 1 << 4,     // writes a file the script names
+};
+
 struct EngineFunction {
   const char* name;
   EngineBody body;  // null until its family is built
   ArgSpec args[kMaxEngineArgs];
+  uint8_t reach = kReachScene;  // EngineReach bits
 };
 
 // A family's registrar: one object at namespace scope in the family's source file adds its

@@ -252,7 +252,8 @@ constexpr EngineFunction kFunctions[] = {
     {"GetDist", GetDist, {kObj, kObj, Opt(0)}},
     {"Destroy", Destroy, {kObj}},
     {"Reset", Reset, {kObj}},
-    {"Cmd", Cmd, {kObj, kNoText}},
+    // A shadow coverage saves itself to the file its command names.
+    {"Cmd", Cmd, {kObj, kNoText}, kReachFileWrite},
     {"SetAsStatic", SetAsStatic, {kObj}},
     {"GetGameplay", GetGameplay, {}},
     {"SetName", SetName, {kObj, OptText("")}},

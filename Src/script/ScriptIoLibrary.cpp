@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/GamePath.h"
-#include "platform/PathResolver.h"
 
 namespace {
 
@@ -23,9 +22,8 @@ bool IsReadMode(const char* mode) { return mode[0] == 'r' && !std::strchr(mode, 
 
 // The disk path of the name, in `path`; false when the name leads outside the game's folders.
 bool GameFilePath(const char* name, char (&path)[kMaxPath]) {
-  if (!IsInsideGameFolders(name)) return false;
-  std::string resolved = ResolvePath(name);
-  if (resolved.size() >= kMaxPath) return false;
+  std::string resolved = GameWritePath(name);
+  if (resolved.empty() || resolved.size() >= kMaxPath) return false;
   std::memcpy(path, resolved.c_str(), resolved.size() + 1);
   return true;
 }
@@ -94,6 +92,30 @@ void Wrap(lua_State* state, int io, const char* name, lua_CFunction wrapper, con
   lua_pop(state, 2);
 }
 
+// The files' metatable is their own __index in the library, so that any file handed a script
+// would hand it the metatable, and a __gc set there runs in the collector, where no time budget
+// reaches. Scripts get the methods alone, and getmetatable of a file gives false.
+void HideFileMetatable(lua_State* state) {
+  luaL_getmetatable(state, LUA_FILEHANDLE);
+  int meta = lua_gettop(state);
+  lua_newtable(state);
+  lua_pushnil(state);
+  while (lua_next(state, meta)) {
+    const char* key = lua_type(state, -2) == LUA_TSTRING ? lua_tostring(state, -2) : nullptr;
+    if (key && std::strncmp(key, "__", 2) != 0) {
+      lua_pushvalue(state, -2);
+      lua_insert(state, -2);
+      lua_rawset(state, meta + 1);
+    } else {
+      lua_pop(state, 1);
+    }
+  }
+  lua_setfield(state, meta, "__index");
+  lua_pushboolean(state, 0);
+  lua_setfield(state, meta, "__metatable");
+  lua_pop(state, 1);
+}
+
 }  // namespace
 
 void OpenScriptIoLibrary(lua_State* state) {
@@ -109,5 +131,6 @@ void OpenScriptIoLibrary(lua_State* state) {
     lua_pushnil(state);
     lua_setfield(state, io, name);
   }
+  HideFileMetatable(state);
   lua_pop(state, 1);
 }

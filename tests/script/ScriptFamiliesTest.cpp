@@ -357,13 +357,11 @@ TEST_F(ScriptFamiliesTest, SetSettingWithSaveWritesConfigIniAndNothingElse) {
   EXPECT_EQ(scene->GetSetting("ScreenHeight"), "768");
 }
 
-TEST_F(ScriptFamiliesTest, WinExecStartsTheProgramWithoutAShell) {
-  Lua("WinExec('touch \"made here\" ; echo')");
-  for (int wait = 0; wait < 500 && !std::filesystem::exists("echo"); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(std::filesystem::exists("made here"));
-  EXPECT_TRUE(std::filesystem::exists(";"));
-  EXPECT_TRUE(std::filesystem::exists("echo"));
+TEST_F(ScriptFamiliesTest, WinExecIsRefusedWithALineAndGivesNothing) {
+  ASSERT_EQ(Lua("results = select('#', WinExec('touch made')) after = 1"), kScriptOk);
+  EXPECT_EQ(Global("results"), 0.0f);
+  EXPECT_EQ(Global("after"), 1.0f) << "the script goes on";
+  EXPECT_EQ(NewLog(), std::vector<std::string>{"WinExec: scripts run no program"});
 }
 
 TEST_F(ScriptFamiliesTest, TrafficMemberTakesEveryArgumentAsTextOrNotAtAll) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "ScriptTestUtil.h"
 
@@ -129,19 +131,53 @@ TEST_F(ScriptHostTest, MathTestIsTheAndOfTruncatedIntegers) {
   EXPECT_EQ(Lua("result = math.test(1)"), kScriptRunError);
 }
 
-TEST_F(ScriptHostTest, TheLibrariesScriptsSee) {
-  ASSERT_EQ(Lua("has = (string.format and io.open and debug.getinfo and math.sin and table.sort and tostring) ~= nil "
-                "and os == nil"),
+// The names of a table's keys; of the globals, engine functions and the numbers that the
+// engine shares with the scripts are left out.
+std::set<std::string> KeysOf(lua_State* state, const char* global) {
+  std::set<std::string> keys;
+  if (global) {
+    lua_getglobal(state, global);
+  } else {
+    lua_pushvalue(state, LUA_GLOBALSINDEX);
+  }
+  lua_pushnil(state);
+  while (lua_next(state, -2)) {
+    bool shared = lua_type(state, -1) == LUA_TNUMBER;
+    lua_pop(state, 1);
+    std::string key = lua_tostring(state, -1);
+    if (global || (!shared && !EngineEntry(state, key.c_str()))) keys.insert(key);
+  }
+  lua_pop(state, 1);
+  return keys;
+}
+
+TEST_F(ScriptHostTest, ScriptsAreGivenTheseLibrariesAndNothingElse) {
+  lua_State* state = host->GetState();
+  const std::set<std::string> globals = {
+      "assert",   "collectgarbage", "dofile",   "error",      "gcinfo",   "getfenv",      "getmetatable",
+      "ipairs",   "load",           "loadfile", "loadstring", "next",     "pairs",        "pcall",
+      "rawequal", "rawget",         "rawset",   "select",     "setfenv",  "setmetatable", "tonumber",
+      "tostring", "type",           "unpack",   "xpcall",     "_VERSION", "_G",           "_ALERT",
+      "string",   "table",          "math",     "coroutine",  "io",       "debug"};
+  EXPECT_EQ(KeysOf(state, nullptr), globals);
+  EXPECT_EQ(KeysOf(state, "debug"), std::set<std::string>{"traceback"});
+  const std::set<std::string> io = KeysOf(state, "io");
+  for (const char* name : {"open", "lines", "read", "write", "close", "output", "input", "stdout"})
+    EXPECT_TRUE(io.contains(name)) << name;
+  EXPECT_TRUE(KeysOf(state, "coroutine").contains("wrap"));
+  ASSERT_EQ(Lua("same = _G == getfenv(0) and _G == getfenv(io.open) and string == getmetatable('').__index "
+                "traced = type(debug.traceback('x'))"),
             kScriptOk);
-  EXPECT_EQ(GlobalText("has"), "true");
+  EXPECT_EQ(GlobalText("same"), "true");
+  EXPECT_EQ(GlobalText("traced"), "string");
   // The alert is silent and returns nothing; print is an engine function, not the library's.
   ASSERT_EQ(Lua("alerted = select('#', _ALERT('message'))"), kScriptOk);
   EXPECT_EQ(Global("alerted"), 0.0f);
-  const EngineFunction* print = EngineEntry(host->GetState(), "print");
+  const EngineFunction* print = EngineEntry(state, "print");
   ASSERT_NE(print, nullptr);
   EXPECT_STREQ(print->name, "print");
-  EXPECT_EQ(Lua("x = math.sin(math.pi / 2)"), kScriptOk);
-  EXPECT_EQ(Global("x"), 1.0f);
+  EXPECT_EQ(Lua("x = math.sin(math.pi / 2) + math.test(6, 3)"), kScriptOk);
+  EXPECT_EQ(Global("x"), 3.0f);
 }
 
 TEST_F(ScriptHostTest, EventsGetTheirArgumentsAndGiveTheirResults) {

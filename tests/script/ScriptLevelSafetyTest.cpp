@@ -6,9 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "../render/ModelFixture.h"
@@ -21,6 +25,7 @@
 #include "render/CMaterial.h"
 #include "render/CShadowCoverage.h"
 #include "render/ParticleDefinition.h"
+#include "script/ScriptPolicy.h"
 
 namespace {
 
@@ -346,6 +351,161 @@ TEST_F(ScriptLevelSafetyTest, ScriptsReadAnyFileButWriteOnlyNewFilesInsideTheGam
   EXPECT_EQ(ReadFile("notes.txt"), "w");
   EXPECT_EQ(ReadFile("Saved Games/log.txt"), "a");
   EXPECT_EQ(ReadFile("out.txt"), "written");
+  Frame();
+}
+
+TEST_F(ScriptLevelSafetyTest, NoFileIsWrittenWhereASymbolicLinkInsideTheGamesFoldersLeads) {
+  const std::filesystem::path outside = Beside("_linked");
+  std::filesystem::create_directories(outside / "deeper");
+  std::filesystem::create_directories("scripts");
+  std::filesystem::create_directories("Saved");
+  std::filesystem::create_directory_symlink(outside, "scripts/link");
+  std::filesystem::create_directory_symlink(root / "Saved", "scripts/saved");
+  Run("InsertObject('models\\\\cube') c = InsertShadowCoverage() "
+      "f = io.open('scripts/link/new.txt', 'w') viaLink = f ~= nil "
+      "f = io.open('SCRIPTS\\\\Link\\\\deeper\\\\new.txt', 'w') viaDeeper = f ~= nil "
+      "viaOutput = pcall(io.output, 'scripts/link/out.txt') "
+      "Cmd(c, 'save scripts\\\\link\\\\coverage.bin') "
+      "SetSetting('FontFile', 'scripts\\\\link\\\\sheet.tga') console('set level arena')");
+  Frame();
+  EXPECT_EQ(GlobalText("viaLink"), "false");
+  EXPECT_EQ(GlobalText("viaDeeper"), "false");
+  EXPECT_EQ(GlobalText("viaOutput"), "false");
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+    if (entry.is_regular_file()) written.push_back(entry.path().filename().string());
+  EXPECT_THAT(written, ::testing::IsEmpty()) << "written outside the game's folders";
+  std::filesystem::remove_all(outside);
+  // A link that stays inside them is a folder of the game like any other.
+  Run("f = io.open('scripts/saved/new.txt', 'w') f:write('kept') f:close()");
+  EXPECT_EQ(ReadFile("Saved/new.txt"), "kept");
+}
+
+// Lua's io closes a file with the C function it finds in the file's environment, and runs a
+// userdata's __gc in the collector, where no hook counts the time.
+TEST_F(ScriptLevelSafetyTest, NoLibraryFunctionReachesTheEnvironmentsOrMetatablesOfTheLibrarysFiles) {
+  const char* const refused[] = {
+      "debug.setfenv(io.stdout, {}) io.stdout:close()",
+      "f = io.open('doomed.txt', 'w') debug.setfenv(f, {__close = GetTime}) f = nil collectgarbage()",
+      "setfenv(io.stdout, {})",
+      "setfenv(io.open, {})",
+      "debug.getmetatable(io.stdout).__gc = function() while true do end end",
+      "getmetatable(io.stdout).__gc = function() while true do end end",
+      "io.stdout.__index.__gc = function() while true do end end",
+      "newproxy(true)",
+      "debug.getregistry()",
+  };
+  for (const char* script : refused) EXPECT_EQ(Lua(script), kScriptRunError) << script;
+  // What a script can reach in their place is its own.
+  Run("getfenv(io.open).__close = GetTime getfenv(1).__gc = GetTime "
+      "f = io.open('after.txt', 'w') f:write('whole') closed = f:close() f = io.open('gone.txt', 'w') f = nil "
+      "collectgarbage() io.write('')");
+  EXPECT_EQ(GlobalText("closed"), "true");
+  EXPECT_EQ(ReadFile("after.txt"), "whole");
+  Frames(2);
+}
+
+// Whether this process has a child, ended or not; one that ended is collected.
+bool HasAChild() {
+  errno = 0;
+  return waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
+}
+
+TEST_F(ScriptLevelSafetyTest, WinExecRunsNoProgramByAnyRouteAScriptHas) {
+  const std::string exec = R"(WinExec('sh -c "id > ran.txt"'))";
+  auto writing = [&exec](const char* file) {
+    return std::string("local f = io.open('") + file + "', 'w') f:write([[" + exec + "]], '\\n') f:close() ";
+  };
+  struct Route {
+    const char* name;
+    std::string script;
+    std::string typed;
+    bool startsAgain;
+  };
+  const Route routes[] = {
+      {"its own call", exec, "", false},
+      {"a console line it sends", "console([[" + exec + "]])", "", false},
+      {"a file it wrote and runs", writing("scripts/ran.lua") + "console('run scripts\\\\ran.lua')", "", false},
+      {"a file it wrote and loads", writing("scripts/loaded.lua") + "dofile('scripts/loaded.lua')", "", false},
+      {"an autoexec.cfg it made, at the next start", writing("autoexec.cfg"), "", true},
+      {"a line the player types", "", exec, false},
+  };
+  std::filesystem::create_directories("scripts");
+  while (waitpid(-1, nullptr, 0) > 0) {
+  }
+  for (const Route& route : routes) {
+    Run(route.script);
+    if (!route.typed.empty()) Typed(route.typed);
+    if (route.startsAgain) console->ExecFile("autoexec.cfg", false, scene.get());
+    Frame();
+    std::vector<std::string> log = NewLog();
+    EXPECT_EQ(std::ranges::count(log, std::string("WinExec: scripts run no program")), 1) << route.name;
+    EXPECT_FALSE(HasAChild()) << route.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists("ran.txt"));
+}
+
+// Every engine function in the state, the game's own chess functions too, by name.
+std::map<std::string, const EngineFunction*> EngineFunctionsOf(lua_State* state) {
+  std::map<std::string, const EngineFunction*> functions;
+  lua_pushnil(state);
+  while (lua_next(state, LUA_GLOBALSINDEX)) {
+    lua_pop(state, 1);
+    if (lua_type(state, -1) != LUA_TSTRING) continue;
+    std::string name = lua_tostring(state, -1);
+    if (const EngineFunction* entry = EngineEntry(state, name.c_str())) functions[name] = entry;
+  }
+  return functions;
+}
+
+// A call with an argument of each declared kind.
+std::string CallOf(const EngineFunction& function) {
+  std::string call = std::string(function.name) + "(";
+  for (const ArgSpec& arg : function.args) {
+    if (arg.kind == ArgKind::kEnd || arg.kind == ArgKind::kRest) break;
+    bool text = arg.kind == ArgKind::kText || arg.kind == ArgKind::kOptText;
+    call += std::string(call.back() == '(' ? "" : ", ") + (text ? "'x'" : "0");
+  }
+  return call + ")";
+}
+
+TEST_F(ScriptLevelSafetyTest, EveryFunctionThatReachesBeyondTheSceneIsRuledOnAndARefusedOneRunsNot) {
+  // A function marked later joins this table, which says what was ruled for it.
+  const std::map<std::string, uint8_t> marked = {
+      {"WinExec", kReachProgram},        {"SetSetting", kReachSettingsFile}, {"ReadRegistry", kReachRegistry},
+      {"WriteRegistry", kReachRegistry}, {"console", kReachConsole},         {"Cmd", kReachFileWrite},
+  };
+  const std::map<std::string, const EngineFunction*> functions = EngineFunctionsOf(host->GetState());
+  ASSERT_EQ(functions.size(), CountEngineFunctions() + 6) << "the chess functions of the game";
+  for (const auto& [name, mark] : marked) {
+    ASSERT_TRUE(functions.contains(name)) << name;
+    EXPECT_EQ(functions.at(name)->reach, mark) << name;
+  }
+  int refusedRows = 0;
+  NewLog();
+  for (const auto& [name, function] : functions) {
+    if (function->reach == kReachScene) continue;
+    EXPECT_TRUE(marked.contains(name)) << name << " reaches beyond the scene: rule on it here";
+    for (unsigned kind = 1; kind <= 0x80; kind <<= 1) {
+      if (function->reach & kind)
+        EXPECT_NE(DecideReach(static_cast<uint8_t>(kind)).rule, ReachRule::kUndecided) << name;
+    }
+    const char* refusal = RefusalOf(*function);
+    if (!refusal) continue;
+    ++refusedRows;
+    std::string call = CallOf(*function);
+    Run("results = select('#', " + call + ")");
+    EXPECT_EQ(Global("results"), 0.0f) << call;
+    EXPECT_EQ(NewLog(), std::vector<std::string>{name + ": " + refusal}) << call;
+  }
+  EXPECT_GE(refusedRows, 1);
+  // A kind nobody ruled on is refused all the same.
+  static const EngineFunction unruled{"Unruled", nullptr, {}, 0x80};
+  EXPECT_EQ(DecideReach(0x80).rule, ReachRule::kUndecided);
+  ASSERT_NE(RefusalOf(unruled), nullptr);
+  RegisterEngineFunction(host->GetState(), unruled);
+  Run("Unruled()");
+  EXPECT_EQ(NewLog(), std::vector<std::string>{std::string("Unruled: ") + RefusalOf(unruled)});
   Frame();
 }
 
