@@ -1,0 +1,181 @@
+// The text of every window stays inside its frame, in every shipped language and at the two
+// smallest screen sizes, as the text would be drawn: each glyph cell where its control puts it,
+// cut where the control and the windows around it cut it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameTestUtil.h"
+#include "frontend/CGUIFrameWindow.h"
+#include "frontend/CGUITextItem.h"
+#include "frontend/CTarvaneOptions.h"
+#include "frontend/Localization.h"
+#include "gui/CGUILabel.h"
+#include "gui/CGUIWindow.h"
+#include "gui/GUIRect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The width of the frame's bars: text on them is text over the frame.
+constexpr int32_t kFrameBar = 17;
+
+GUIRect Intersect(GUIRect a, const GUIRect& b) {
+  ClipRectTo(a, &b);
+  return a;
+}
+bool IsEmpty(const GUIRect& r) { return r.width <= 0 || r.height <= 0; }
+bool Inside(const GUIRect& inner, const GUIRect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+std::string Describe(const GUIRect& r) {
+  std::ostringstream out;
+  out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+  return out.str();
+}
+
+// What a window lets its children draw in.
+GUIRect ClientOf(const CGUIWindow& window) {
+  GUIRect client = window.GetRect();
+  if (window.titleBar) {
+    client.y += CGUIWindow::kTitleBand;
+    client.height -= CGUIWindow::kTitleBand;
+  }
+  return client;
+}
+
+// A line of `length` glyphs from `left`, as DrawGUIText lays it.
+GUIRect Line(int32_t left, int32_t top, size_t length, int32_t advance, int32_t glyphWidth, int32_t glyphHeight) {
+  const auto n = static_cast<int32_t>(length);
+  return {left, top, (n - 1) * advance + glyphWidth, glyphHeight};
+}
+
+// Where a control's text is drawn, before any clipping; empty for a control without text.
+GUIRect TextRect(const CGUIObject& control) {
+  if (const auto* label = dynamic_cast<const CGUILabel*>(&control)) {
+    if (label->text.empty() || label->glyphWidth < 1) return {};
+    const int32_t span = static_cast<int32_t>(label->text.size()) * label->advance;
+    const bool oneLine = !label->wordWrap || span <= label->width - 20;
+    if (!oneLine) return {label->x + 4, label->y, label->width - 8, label->height};
+    int32_t left = label->x + label->width / 2 - span / 2;
+    if (label->alignment & CGUILabel::kAlignLeft) left = label->x + 4;
+    if (label->alignment & CGUILabel::kAlignRight) left = label->x + label->width - span;
+    return Intersect(Line(left, label->y, label->text.size(), label->advance, label->glyphWidth, label->glyphHeight),
+                     label->GetRect());
+  }
+  if (const auto* item = dynamic_cast<const CGUITextItem*>(&control)) {
+    if (item->picture || item->name.empty()) return {};
+    const int32_t span = static_cast<int32_t>(item->name.size()) * item->advance;
+    return Line(item->x + item->width / 2 - span / 2 - item->advance / 3, item->y + item->height / 2 - item->glyphHeight / 2,
+                item->name.size(), item->advance, item->glyphWidth, item->glyphHeight);
+  }
+  return {};
+}
+
+// Every shown text of the window that reaches its frame's bars, as "text at rect".
+void CollectOverlaps(const CGUIWindow& window, const GUIRect& clip, const GUIRect& inner, std::vector<std::string>& out) {
+  for (const CGUIObject* child : window.children) {
+    if (!child->visible) continue;
+    if (const auto* panel = dynamic_cast<const CGUIWindow*>(child)) {
+      CollectOverlaps(*panel, Intersect(ClientOf(*panel), clip), inner, out);
+      continue;
+    }
+    const GUIRect drawn = Intersect(TextRect(*child), clip);
+    if (IsEmpty(drawn)) continue;
+    const auto* label = dynamic_cast<const CGUILabel*>(child);
+    const std::string text = "'" + (label ? label->text : child->name) + "' at " + Describe(drawn);
+    if (!Inside(drawn, inner)) out.push_back(text + " beyond " + Describe(inner));
+    // Text over another control's text, or over a control that shows no text (a slider, a box).
+    for (const CGUIObject* other : window.children) {
+      if (other == child || !other->visible) continue;
+      const auto* otherLabel = dynamic_cast<const CGUILabel*>(other);
+      if (otherLabel && otherLabel->text.empty()) continue;
+      const GUIRect otherText = TextRect(*other);
+      if (!IsEmpty(Intersect(drawn, IsEmpty(otherText) ? other->GetRect() : otherText)))
+        out.push_back(text + " over '" + other->name + "' at " + Describe(other->GetRect()));
+    }
+  }
+}
+
+std::vector<std::string> TextOverFrame(const CGUIFrameWindow& window) {
+  std::vector<std::string> overlaps;
+  const GUIRect inner{window.x + kFrameBar, window.y + kFrameBar, window.width - 2 * kFrameBar,
+                      window.height - 2 * kFrameBar};
+  CollectOverlaps(window, ClientOf(window), inner, overlaps);
+  // The title the window draws on its top bar, after the rounded corner.
+  for (const char* titled : {"Captured", "Game Status", "Chat"}) {
+    if (window.name != titled) continue;
+    const std::string title = Translate(titled);
+    const GUIRect drawn = Line(window.x + 15, window.y - 1, title.size(), 10, 17, 17);
+    if (drawn.x + drawn.width > window.x + window.width - kFrameBar)
+      overlaps.push_back("title '" + title + "' at " + Describe(drawn) + " beyond the corner");
+  }
+  return overlaps;
+}
+
+struct Screen {
+  int32_t width, height;
+};
+constexpr Screen kScreens[] = {{640, 480}, {800, 600}};
+
+class WindowTextTest : public GameTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    fs::copy(fs::path(QOR_DATA_DIR) / "Language", "Language");
+    // Buttons that show a picture draw no caption.
+    std::string texel(18, '\0');
+    texel[2] = 2;
+    texel[12] = 1;
+    texel[14] = 1;
+    texel[16] = 32;
+    texel += std::string(4, '\xFF');
+    for (const char* picture : {"GUICheckbox", "GUIQueen", "GUIKnight", "GUIRook", "GUIBishop"})
+      WriteFile(std::string("Textures/GUI/") + picture + ".tga", texel);
+  }
+  void TearDown() override {
+    LoadLocalization(nullptr);
+    GameTest::TearDown();
+  }
+  void StartIn(const LanguageChoice& language, const Screen& screen) {
+    game = nullptr;
+    gui = nullptr;
+    scene.reset();
+    MakeScene();
+    scene->SetSetting("Language", language.file);
+    MakeDevice(screen.width, screen.height);
+    StartGame();
+  }
+  // Each of the game's framed windows shown alone for a frame.
+  template <typename Check>
+  void ForEachFramedWindow(Check check) {
+    std::vector<CGUIFrameWindow*> framed;
+    for (CGUIObject* window : gui->GetWindows())
+      if (auto* frame = dynamic_cast<CGUIFrameWindow*>(window)) framed.push_back(frame);
+    for (CGUIFrameWindow* window : framed) window->SetHidden();
+    for (CGUIFrameWindow* window : framed) {
+      window->Show(scene.get());
+      Frame();
+      check(*window);
+      window->SetHidden();
+    }
+  }
+};
+
+TEST_F(WindowTextTest, NoWindowsTextRunsOverItsFrameInAnyLanguageAtEitherSmallSize) {
+  for (const LanguageChoice& language : kShippedLanguages)
+    for (const Screen& screen : kScreens) {
+      SCOPED_TRACE(std::string(language.file) + " at " + std::to_string(screen.width));
+      StartIn(language, screen);
+      ForEachFramedWindow([&](const CGUIFrameWindow& window) {
+        for (const std::string& overlap : TextOverFrame(window)) ADD_FAILURE() << window.name << ": " << overlap;
+      });
+    }
+}
+
+}  // namespace
