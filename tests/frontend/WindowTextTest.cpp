@@ -3,6 +3,7 @@
 // cut where the control and the windows around it cut it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
 #include "gui/CGUIWindow.h"
+#include "gui/CMessageEngine.h"
 #include "gui/GUIRect.h"
 
 namespace {
@@ -176,6 +178,52 @@ TEST_F(WindowTextTest, NoWindowsTextRunsOverItsFrameInAnyLanguageAtEitherSmallSi
         for (const std::string& overlap : TextOverFrame(window)) ADD_FAILURE() << window.name << ": " << overlap;
       });
     }
+}
+
+// Where the message's letters stand, shadows and all.
+GUIRect LettersRect(const CMessageEngine& engine) {
+  GUIRect line{};
+  for (const MessageLetter& letter : engine.letters) {
+    const GUIRect cell{static_cast<int32_t>(letter.targetX), static_cast<int32_t>(letter.targetY),
+                       letter.width + letter.width / 10, letter.height + letter.height / 10};
+    if (IsEmpty(line)) {
+      line = cell;
+      continue;
+    }
+    const int32_t right = std::max(line.x + line.width, cell.x + cell.width);
+    const int32_t bottom = std::max(line.y + line.height, cell.y + cell.height);
+    line.x = std::min(line.x, cell.x);
+    line.y = std::min(line.y, cell.y);
+    line.width = right - line.x;
+    line.height = bottom - line.y;
+  }
+  return line;
+}
+
+// The turn is announced at the bottom, then the player opens a window there.
+TEST_F(WindowTextTest, ATurnMessageStandsClearOfTheMenuOrTheChatOpenedAfterIt) {
+  for (const LanguageChoice& language : kShippedLanguages)
+    for (const Screen& screen : kScreens)
+      for (const char* opened : {"GameMenu", "Chat"}) {
+        SCOPED_TRACE(std::string(language.file) + " at " + std::to_string(screen.width) + ", " + opened);
+        StartIn(language, screen);
+        // The windows of a game.
+        for (const char* hidden : {"MainMenu", "LOGO"}) ShowWindow(scene.get(), hidden, false);
+        for (const char* shown : {"ChessBoard", "Captured", "Game Status"}) ShowWindow(scene.get(), shown, true);
+        for (const char* turn : {"Your turn", "Opponent turn"}) {
+          ShowMessage(scene.get(), false, Translate(turn), 5, 5, 30.0f, 2, 0xFFFFFFFF, 24, 40, 20);
+          Frame();
+          ShowWindow(scene.get(), opened, true);
+          Frames(2);
+          auto* engine = gui->FindWindow<CMessageEngine>("MessageEngine");
+          CGUIObject* window = gui->FindWindow(opened);
+          ASSERT_TRUE(engine && window);
+          const GUIRect letters = LettersRect(*engine);
+          EXPECT_TRUE(IsEmpty(Intersect(letters, window->GetRect())))
+              << "'" << Translate(turn) << "' at " << Describe(letters) << " over " << Describe(window->GetRect());
+          ShowWindow(scene.get(), opened, false);
+        }
+      }
 }
 
 }  // namespace
