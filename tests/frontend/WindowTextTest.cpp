@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameTestUtil.h"
 #include "frontend/CGUIFrameWindow.h"
+#include "frontend/CChatWindow.h"
 #include "frontend/CGUITextItem.h"
+#include "frontend/CLoadGameWindow.h"
+#include "frontend/CSaveGameWindow.h"
+#include "frontend/CTarvaneErrorMessage.h"
 #include "frontend/CTarvaneOptions.h"
 #include "frontend/Localization.h"
 #include "gui/CGUILabel.h"
@@ -63,7 +68,13 @@ GUIRect TextRect(const CGUIObject& control) {
     if (label->text.empty() || label->glyphWidth < 1) return {};
     const int32_t span = static_cast<int32_t>(label->text.size()) * label->advance;
     const bool oneLine = !label->wordWrap || span <= label->width - 20;
-    if (!oneLine) return {label->x + 4, label->y, label->width - 8, label->height};
+    // Wrapped lines are at most 20 narrower than the label.
+    if (!oneLine) {
+      int32_t left = label->x + 10;
+      if (label->alignment & CGUILabel::kAlignLeft) left = label->x + 4;
+      if (label->alignment & CGUILabel::kAlignRight) left = label->x + 20;
+      return {left, label->y, label->width - 20 + label->glyphWidth - label->advance, label->height};
+    }
     int32_t left = label->x + label->width / 2 - span / 2;
     if (label->alignment & CGUILabel::kAlignLeft) left = label->x + 4;
     if (label->alignment & CGUILabel::kAlignRight) left = label->x + label->width - span;
@@ -153,6 +164,13 @@ class WindowTextTest : public GameTest {
     MakeDevice(screen.width, screen.height);
     StartGame();
   }
+  template <typename Window>
+  Window* Find() {
+    for (CGUIObject* window : gui->GetWindows())
+      if (auto* found = dynamic_cast<Window*>(window)) return found;
+    ADD_FAILURE() << "no such window";
+    return nullptr;
+  }
   // Each of the game's framed windows shown alone for a frame.
   template <typename Check>
   void ForEachFramedWindow(Check check) {
@@ -177,6 +195,38 @@ TEST_F(WindowTextTest, NoWindowsTextRunsOverItsFrameInAnyLanguageAtEitherSmallSi
       ForEachFramedWindow([&](const CGUIFrameWindow& window) {
         for (const std::string& overlap : TextOverFrame(window)) ADD_FAILURE() << window.name << ": " << overlap;
       });
+    }
+}
+
+// The windows as a player meets them filled: saved games listed, a long
+// message, chat lines.
+TEST_F(WindowTextTest, NoFilledWindowsTextRunsOverItsFrame) {
+  for (const LanguageChoice& language : kShippedLanguages)
+    for (const Screen& screen : kScreens) {
+      SCOPED_TRACE(std::string(language.file) + " at " + std::to_string(screen.width));
+      StartIn(language, screen);
+      fs::create_directories("Saved Games");
+      for (const char* saved : {"Partida de Pe\xF1" "a", "early1", "A very long name for a game"})
+        WriteFile(std::string("Saved Games/") + saved + ".pgn", "");
+      const std::function<void()> fills[] = {
+          [&] { Find<CSaveGameWindow>()->FillSlots(scene.get()); },
+          [&] { Find<CLoadGameWindow>()->FillSlots(scene.get()); },
+          [&] { ShowMessageBox(scene.get(), Translate("Waiting for other player to be connected"), Translate("Cancel"), true); },
+          [&] {
+            auto* chat = Find<CChatWindow>();
+            for (int i = 0; i < 12; ++i) chat->AddLine(scene.get(), "hola, una partida larga hoy?", 0xFFFFFFFF);
+          },
+      };
+      for (const auto& fill : fills) {
+        for (CGUIObject* window : gui->GetWindows()) window->SetHidden();
+        fill();
+        Frame();
+        for (CGUIObject* window : gui->GetWindows()) {
+          const auto* frame = dynamic_cast<const CGUIFrameWindow*>(window);
+          if (!frame || !frame->visible) continue;
+          for (const std::string& overlap : TextOverFrame(*frame)) ADD_FAILURE() << frame->name << ": " << overlap;
+        }
+      }
     }
 }
 
