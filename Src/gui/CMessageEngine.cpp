@@ -77,7 +77,8 @@ int32_t CMessageEngine::AddMessage(qorScene* scene, const char* message, int32_t
   elapsed = 0.0f;
   letters.clear();
   if (text.empty()) return 0;
-  const Layout layout = LayOut(scene);
+  m_clearOf = ShownWindows(scene);
+  const Layout layout = m_layout = LayOut(scene, m_clearOf);
   const auto row = static_cast<float>(layout.top);
   int32_t left = layout.left;
   for (char character : text) {
@@ -96,19 +97,49 @@ int32_t CMessageEngine::AddMessage(qorScene* scene, const char* message, int32_t
   return static_cast<int32_t>(letters.size());
 }
 
-CMessageEngine::Layout CMessageEngine::LayOut(qorScene* scene) const {
+std::vector<GUIRect> CMessageEngine::ShownWindows(qorScene* scene) const {
   std::vector<GUIRect> windows;
   for (CGUIObject* window : scene->GetGUIManager()->GetWindows())
     if (window != this && window->visible && dynamic_cast<CGUIWindow*>(window)) windows.push_back(window->GetRect());
-  for (int32_t tenths = 10; tenths >= 5; --tenths) {
-    Layout layout = Scaled(scene, tenths);
-    if (const std::optional<GUIRect> clear = PlaceClearOfWindows(windows, LineOf(layout), placement,
-                                                                 viewportWidth(scene), viewportHeight(scene))) {
-      layout.left = clear->x;
-      layout.top = clear->y;
-      return layout;
-    }
+  return windows;
+}
+
+void CMessageEngine::FollowWindows(qorScene* scene) {
+  std::vector<GUIRect> windows = ShownWindows(scene);
+  const auto same = [](const GUIRect& a, const GUIRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  if (std::equal(windows.begin(), windows.end(), m_clearOf.begin(), m_clearOf.end(), same)) return;
+  m_clearOf = std::move(windows);
+  const Layout next = LayOut(scene, m_clearOf);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const auto n = static_cast<int32_t>(i);
+    const auto dx = static_cast<float>(next.left + n * next.advance - (m_layout.left + n * m_layout.advance));
+    const auto dy = static_cast<float>(next.top - m_layout.top);
+    MessageLetter& letter = letters[i];
+    letter.x += dx;
+    letter.targetX += dx;
+    letter.y += dy;
+    letter.targetY += dy;
+    letter.width = next.letterWidth;
+    letter.height = next.letterHeight;
   }
+  m_layout = next;
+}
+
+CMessageEngine::Layout CMessageEngine::LayOut(qorScene* scene, const std::vector<GUIRect>& windows) const {
+  // Near its own place first, smaller if need be; then farther, where a small screen's windows
+  // leave room only away from its edge.
+  for (const bool farther : {false, true})
+    for (int32_t tenths = 10; tenths >= 5; --tenths) {
+      Layout layout = Scaled(scene, tenths);
+      if (const std::optional<GUIRect> clear = PlaceClearOfWindows(
+              windows, LineOf(layout), placement, viewportWidth(scene), viewportHeight(scene), farther)) {
+        layout.left = clear->x;
+        layout.top = clear->y;
+        return layout;
+      }
+    }
   return Scaled(scene, 10);
 }
 
@@ -128,6 +159,7 @@ GUIRect CMessageEngine::LineOf(const Layout& layout) const {
 void CMessageEngine::Update(qorScene* scene) {
   CGUIWindow::Update(scene);
   if (!IsRunning()) return;
+  FollowWindows(scene);
   const float dt = scene->GetDT();
   const float before = elapsed / duration;
   elapsed += dt;

@@ -40,7 +40,8 @@ class CMessageEngine : public CGUIWindow {
 
   // Replaces the running message; the number of letters. Placement 0 top, 1 middle, 2 bottom;
   // a window shown there moves the letters along the row, or off the screen's edge, to clear it,
-  // and where no place is clear at their size the letters are made smaller.
+  // and where no place is clear at their size the letters are made smaller. A window shown,
+  // moved or hidden while the message runs places the letters again.
   int32_t AddMessage(qorScene* scene, const char* message, int32_t in, int32_t out, float seconds, int32_t place,
                      D3DCOLOR argb, int32_t letterW, int32_t letterH, int32_t letterAdvance);
   bool IsRunning() const { return duration > 0.0f && elapsed < duration; }
@@ -61,12 +62,19 @@ class CMessageEngine : public CGUIWindow {
     int32_t letterWidth, letterHeight, advance;
   };
   // Where the letters stand and how large: on the row of the placement, clear of the windows
-  // shown, in the largest size that finds room down to half the asked one; failing that, as asked.
-  Layout LayOut(qorScene* scene) const;
+  // shown, in the largest size that finds room down to half the asked one, near the row before
+  // farther from it; failing that, as asked.
+  Layout LayOut(qorScene* scene, const std::vector<GUIRect>& windows) const;
+  std::vector<GUIRect> ShownWindows(qorScene* scene) const;
+  // The running letters moved, and sized, to where the windows shown now leave room.
+  void FollowWindows(qorScene* scene);
   // The letters at tenths of the asked size, at the placement's own place.
   Layout Scaled(qorScene* scene, int32_t tenths) const;
   GUIRect LineOf(const Layout& layout) const;
   void MoveLetter(MessageLetter& letter, float dt) const;
+
+  Layout m_layout{};
+  std::vector<GUIRect> m_clearOf;  // the windows the letters were placed clear of
   void DrawLetter(IDirect3DDevice8* device, const CConsole& console, const MessageLetter& letter,
                   const GUIRect* clip) const;
 };

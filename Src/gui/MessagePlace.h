@@ -10,6 +10,7 @@
 
 // `line` is where the message would stand at `placement` (1 middle, 2 bottom, any other top); the
 // answer is where it goes, or nothing when the windows leave it no room within half the screen
-// (a quarter for the middle) or it is wider than the screen.
+// (a quarter for the middle), or anywhere on it when `farther` is set, or it is wider than the
+// screen.
 std::optional<GUIRect> PlaceClearOfWindows(const std::vector<GUIRect>& windows, const GUIRect& line, int32_t placement,
-                            int32_t screenWidth, int32_t screenHeight);
+                            int32_t screenWidth, int32_t screenHeight, bool farther = false);

@@ -43,6 +43,11 @@ class CGUITextItem : public CGUIMenuItem, public CKeyListener {
     name = text;
     placeholder = false;
   }
+  // A text the player keeps as it is or replaces with the first key.
+  void Offer(const std::string& text) {
+    SetText(text);
+    placeholder = true;
+  }
 
   bool editing = false;
   // Off for a text the player or a peer writes (a saved game's name, a typed field): windows

@@ -6,7 +6,7 @@
 
 #include "chess/CChessRecord.h"
 #include "core/qorScene.h"
-#include "frontend/CGUIBorder.h"
+#include "frontend/CMovesList.h"
 #include "frontend/CTarvaneGame.h"
 #include "frontend/DrawFrameTitle.h"
 #include "frontend/GUIBuilder.h"
@@ -21,10 +21,6 @@ constexpr TextLook kNumberLook{10, 16, 8, 9};
 constexpr TextLook kWhiteMoveLook{10, 16, 8, 9};
 constexpr TextLook kBlackMoveLook{10, 16, 9, 9};
 constexpr int32_t kRowWidth = 160, kRowHeight = 17, kMoveHeight = 16;
-// Beyond any content: the layout clamps it to the end of the list.
-constexpr int32_t kScrollToEnd = 4096;
-
-void ScrollToEnd(CGUIWindow* list) { list->scrollThumb.SetPos(list->scrollThumb.x, list->y + kScrollToEnd); }
 }  // namespace
 
 void FormatClock(float seconds, char* buffer, size_t size) {
@@ -46,10 +42,9 @@ CGameStatusWindow::CGameStatusWindow(qorScene* scene)
   SetSpacingX(4);
   SetSpacingY(4);
   blackClockLabel = AddClockPanel(190, "Black:", 100);
-  auto* list = m_controls.Add(this, new CGUIBorder(scene, 0, 0, 160, 165, "MOVESLIST"));
+  auto* list = m_controls.Add(this, new CMovesList(scene, 0, 0, 160, 165, kRowHeight));
   list->SetTitleBar(false);
   list->SetBackColor(0);
-  list->SetAutoLayout(true);
   list->SetScrollVertical(true);
   list->SetMargins(4, 4, 4, 4);
   whiteClockLabel = AddClockPanel(210, "White:", 90);
@@ -105,8 +100,8 @@ int32_t CGameStatusWindow::Render(IDirect3DDevice8* device, qorScene* scene, con
 }
 
 void CGameStatusWindow::ScrollMoves(int32_t px, int32_t py, int32_t rows) {
-  auto* list = dynamic_cast<CGUIWindow*>(FindByName("MOVESLIST"));
-  if (list && IsShownAt(px, py)) list->ScrollBy(rows * kRowHeight);
+  auto* list = dynamic_cast<CMovesList*>(FindByName("MOVESLIST"));
+  if (list && IsShownAt(px, py)) list->ScrollRows(rows);
 }
 
 CGUIWindow* CGameStatusWindow::ClearMoves() {
@@ -145,11 +140,11 @@ void CGameStatusWindow::AddMoveRow(qorScene*, CGUIWindow* list, const char* numb
   } labels[] = {{number, 0, 35, kNumberLook}, {white, 35, 62, kWhiteMoveLook}, {black, 90, 63, kBlackMoveLook}};
   for (const auto& label : labels)
     if (label.text && *label.text) AddLabel(m_controls, row, label.x, 0, label.width, kMoveHeight, label.text, label.look);
-  ScrollToEnd(list);
-  list->LayoutChildren();
-  const bool overflows = list->contentHeight > list->height;
-  list->SetScrollBar(overflows);
-  if (overflows) ScrollToEnd(list);
+  auto* moves = dynamic_cast<CMovesList*>(list);
+  if (!moves) return;
+  moves->SetScrollBar(moves->Overflows());
+  moves->ScrollToEnd();
+  moves->LayoutRows();
 }
 
 void CGameStatusWindow::ForgetBoard(const CChessBoard* gone) {

@@ -168,7 +168,7 @@ CJoinGameWindow::CJoinGameWindow(qorScene* scene)
 void CJoinGameWindow::FillFields(qorScene* scene) {
   m_name.Fill(scene);
   m_shownHost = ReadOption(*scene, option::kHost);
-  hostField->SetText(m_shownHost);
+  hostField->Offer(m_shownHost);
 }
 
 void CJoinGameWindow::Show(qorScene* scene) {

@@ -22,13 +22,18 @@ constexpr struct {
 
 constexpr chess::MoveWord kPromotionBits = 0x7u << 16;
 constexpr chess::MoveWord kHighByte = 0xFFu << 24;
+constexpr TextLook kTitle{15, 20, 14, 12};
+
+// Wide enough for the title in any language, still centred.
+int32_t PromoteWidth() { return WidthForLine(274, Translate("Pawn promotion"), kTitle); }
 }  // namespace
 
 CTarvanePromote::CTarvanePromote(qorScene* scene)
-    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - 137,
-                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 55, 274, 110, "PromoteWindow") {
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - PromoteWidth() / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 55, PromoteWidth(), 110,
+                      "PromoteWindow") {
   SetCentredRows(this, 4, 4);
-  AddLabel(m_controls, this, 1, 1, width - 16, 22, Translate("Pawn promotion"), {15, 20, 14, 12});
+  AddLabel(m_controls, this, 1, 1, width - 16, 22, Translate("Pawn promotion"), kTitle);
   CGUIWindow* pieces = AddPanel(m_controls, this, 0, 0, 168, 40);
   pieces->SetUseBackColor(true);
   pieces->SetAutoLayout(true);

@@ -87,6 +87,15 @@ int32_t ButtonRowWidth(std::initializer_list<ButtonSpec> buttons, int32_t spacin
 // The frame's side bars and the room between them and the row.
 int32_t WidthForButtonRow(int32_t width, int32_t rowWidth) { return std::max(width, rowWidth + 48); }
 
+int32_t LineWidth(const char* text, const TextLook& look) {
+  const auto n = static_cast<int32_t>(std::strlen(text));
+  return n == 0 ? 0 : (n - 1) * look.advance + look.glyphWidth;
+}
+
+int32_t WidthForLine(int32_t width, const char* text, const TextLook& look) {
+  return WidthForButtonRow(width, LineWidth(text, look));
+}
+
 std::vector<CGUITextItem*> AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width,
                                         int32_t height, int32_t spacingX, int32_t spacingY,
                                         std::initializer_list<ButtonSpec> buttons) {

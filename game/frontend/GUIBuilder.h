@@ -70,6 +70,11 @@ struct ButtonSpec {
 int32_t ButtonRowWidth(std::initializer_list<ButtonSpec> buttons, int32_t spacingX);
 // A window's width: as given, or wider where its button row would reach under its frame.
 int32_t WidthForButtonRow(int32_t width, int32_t rowWidth);
+// How wide a line of the text is drawn in the look, from its first glyph's left edge to its
+// last glyph's right one.
+int32_t LineWidth(const char* text, const TextLook& look);
+// A window's width: as given, or wider where the line would reach under its frame.
+int32_t WidthForLine(int32_t width, const char* text, const TextLook& look);
 // A borderless row laid out from the left holding the buttons, each 20 high; the buttons, in
 // order.
 std::vector<CGUITextItem*> AddButtonRow(OwnedControls& owner, CGUIWindow* parent, qorScene* scene, int32_t width,

@@ -5,7 +5,7 @@
 
 void PlayerNameField::Fill(qorScene* scene) {
   m_stored = ReadOption(*scene, option::kPlayerName);
-  m_field->SetText(m_stored);
+  m_field->Offer(m_stored);
 }
 
 void PlayerNameField::Commit(qorScene* scene) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "core/EngineSettings.h"
 #include "core/qorScene.h"
 
 namespace {
 constexpr VideoMode kCandidates[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+constexpr VideoMode kGameDefault{setting::kScreenWidth.fallback, setting::kScreenHeight.fallback};
 }
 
 std::vector<VideoMode> FilterVideoModes(const std::vector<D3DDISPLAYMODE>& displayModes, VideoMode inUse) {
@@ -18,8 +20,12 @@ std::vector<VideoMode> FilterVideoModes(const std::vector<D3DDISPLAYMODE>& displ
     offered.push_back(size);
     candidates.erase(found);
   }
-  if (inUse.width > 0 && inUse.height > 0 && std::find(offered.begin(), offered.end(), inUse) == offered.end())
-    offered.insert(offered.begin(), inUse);
+  auto leadUnlisted = [&offered](VideoMode size) {
+    if (size.width > 0 && size.height > 0 && std::find(offered.begin(), offered.end(), size) == offered.end())
+      offered.insert(offered.begin(), size);
+  };
+  leadUnlisted(kGameDefault);
+  leadUnlisted(inUse);
   return offered;
 }
 

@@ -218,6 +218,38 @@ TEST_F(GameStatusWindowTest, SixtyPliesScrollToTheNewestAndANewGameLeavesNoRow) 
   EXPECT_EQ(counted.Owned(), bare);
 }
 
+// The rows the list draws: shown and within its rectangle, which clips them.
+std::vector<const CGUIObject*> DrawnRows(const CGUIWindow& list) {
+  std::vector<const CGUIObject*> drawn;
+  for (const CGUIObject* row : list.children)
+    if (row->visible && row->y < list.y + list.height && row->y + row->height > list.y) drawn.push_back(row);
+  return drawn;
+}
+
+TEST_F(GameStatusWindowTest, TheMoveListShowsWholeRowsOnlyTheNewestAmongThemAtEveryLength) {
+  status->Show(scene.get());
+  size_t played = 0;
+  for (const size_t rows : {9u, 10u, 11u, 13u, 30u}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    const std::vector<const char*> more(kSixtyPlies.begin() + played, kSixtyPlies.begin() + 2 * rows);
+    Prelude(more);
+    played = 2 * rows;
+    ASSERT_EQ(list->children.size(), rows);
+    for (const uint32_t wheel : {0u, uint32_t{kMouseWheelUp}, uint32_t{kMouseWheelUp}}) {
+      if (wheel) MouseFrame(list->x + 40, list->y + 40, wheel);
+      RenderGUI();
+      const std::vector<const CGUIObject*> drawn = DrawnRows(*list);
+      ASSERT_FALSE(drawn.empty());
+      if (!wheel) EXPECT_EQ(drawn.back(), list->children.back()) << "the newest in view";
+      EXPECT_EQ(drawn.size(), std::min<size_t>(rows, 9)) << "as many as fit";
+      for (const CGUIObject* row : drawn) {
+        EXPECT_GE(row->y, list->y + list->marginTop) << RowTexts(row)[0];
+        EXPECT_LE(row->y + row->height, list->y + list->height - list->marginBottom) << RowTexts(row)[0];
+      }
+    }
+  }
+}
+
 TEST_F(GameStatusWindowTest, TheWheelOverTheWindowScrollsTheMovesAndLeavesTheCamera) {
   Prelude(kSixtyPlies);
   status->Show(scene.get());

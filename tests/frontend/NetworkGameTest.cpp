@@ -495,6 +495,39 @@ TEST_F(NetworkGameTest, ANameTypedAsAButtonsCaptionLeavesTheButtonWorking) {
   }
 }
 
+// A name the window offers is kept by Enter alone and replaced by the first key typed.
+TEST_F(NetworkGameTest, TheFirstKeyReplacesTheNameAFieldOffers) {
+  scene->SetSetting("Host", "10.0.0.1");
+  const struct {
+    const char* window;
+    std::function<CGUITextItem*()> field;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"Host", [&] { return HostWindow()->nameField; }, "Miguel", "Miguel"},
+      {"Host", [&] { return HostWindow()->nameField; }, "", "anna"},
+      {"Join", [&] { return JoinWindow()->nameField; }, "Miguel", "Miguel"},
+      {"Join", [&] { return JoinWindow()->hostField; }, "127.0.0.1", "127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + c.typed);
+    scene->SetSetting("PlayerName", "anna");
+    ClickOn("MainMenu", "NETWORK GAME");
+    ClickOn("NetworkGame", c.window);
+    CGUITextItem* field = c.field();
+    ClickOn(field);
+    ASSERT_TRUE(field->editing);
+    Type(c.typed);
+    EXPECT_EQ(field->GetText(), c.kept);
+    KeyDown(VK_RETURN);
+    KeyUp(VK_RETURN);
+    Frame();
+    EXPECT_EQ(field->GetText(), c.kept);
+    BackToMenu();
+  }
+  EXPECT_EQ(scene->GetSetting("PlayerName"), "anna") << "the last case committed the offered name";
+}
+
 // The other side's chat lines "close" and "send" are only lines: the buttons still work.
 TEST_F(NetworkGameTest, ChatLinesThatReadAsItsButtonsLeaveTheButtonsWorking) {
   HostAndStart();

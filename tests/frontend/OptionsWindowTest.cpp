@@ -38,7 +38,7 @@ const int32_t kFrench = [] {
   return -1;
 }();
 
-TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThemAndTheSizeInUse) {
+TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThemTheSizeInUseAndTheDefault) {
   const struct {
     std::vector<D3DDISPLAYMODE> display;
     VideoMode inUse;
@@ -48,14 +48,17 @@ TEST(VideoModes, FiveSizesAtMostEachOnceInTheOrderTheDisplayFirstListsThemAndThe
         {800, 600, 75, D3DFMT_R5G6B5}},
        {640, 480},
        {{800, 600}, {640, 480}}},
+      // The game's own size leads when the display has no such mode, so a window can go back to it.
       {{{1600, 1200, 60, D3DFMT_X8R8G8B8}, {1280, 1024, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}},
        {0, 0},
-       {{1600, 1200}, {1280, 1024}, {1024, 768}}},
-      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}, {600, 800, 60, D3DFMT_X8R8G8B8}}, {0, 0}, {}},
-      {{}, {0, 0}, {}},
+       {{800, 600}, {1600, 1200}, {1280, 1024}, {1024, 768}}},
+      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}, {600, 800, 60, D3DFMT_X8R8G8B8}}, {0, 0}, {{800, 600}}},
+      {{}, {0, 0}, {{800, 600}}},
       // The size in use leads when the display has no such mode.
       {{{1280, 1024, 60, D3DFMT_X8R8G8B8}}, {800, 600}, {{800, 600}, {1280, 1024}}},
-      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}}, {1920, 1080}, {{1920, 1080}}},
+      {{{1920, 1080, 60, D3DFMT_X8R8G8B8}}, {1920, 1080}, {{1920, 1080}, {800, 600}}},
+      // A display of one mode, a window of 640 x 480 chosen: the default is still there.
+      {{{1024, 768, 60, D3DFMT_X8R8G8B8}}, {640, 480}, {{640, 480}, {800, 600}, {1024, 768}}},
   };
   for (const auto& c : cases) EXPECT_EQ(FilterVideoModes(c.display, c.inUse), c.offered);
 }

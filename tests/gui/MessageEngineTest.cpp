@@ -295,3 +295,37 @@ TEST_F(MessageEngineTest, AShownWindowMovesTheLettersAlongTheirRowAndAHiddenOneD
 
 }  // namespace
 
+
+namespace {
+
+TEST_F(MessageEngineTest, AWindowShownHiddenOrMovedWhileTheMessageRunsPlacesTheLettersAgain) {
+  CMessageEngine* engine = Show("Check!", 0, 0, 30.0f, 2);
+  ASSERT_EQ(engine->letters[0].targetX, 320.0f - 3 * 24);
+  ASSERT_EQ(engine->letters[0].targetY, 434.0f);
+  auto* window = new CGUIWindow(0, 400, 300, 80, "later");
+  gui->AddWindow(window);
+  const struct {
+    GUIRect place;
+    bool shown;
+    float x, y;  // the first letter's
+  } steps[] = {
+      {{0, 400, 300, 80}, true, 308.0f, 434.0f},   // along the row
+      {{0, 400, 300, 80}, false, 248.0f, 434.0f},  // back
+      {{0, 380, 640, 100}, true, 248.0f, 338.0f},  // across the row: up, clear of it
+  };
+  RunTo(*engine, 1.0f);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.place.y) + (step.shown ? " shown" : " hidden"));
+    window->SetPos(step.place.x, step.place.y);
+    window->SetSize(step.place.width, step.place.height);
+    window->visible = step.shown;
+    engine->Update(scene.get());
+    EXPECT_EQ(engine->letters[0].targetX, step.x);
+    EXPECT_EQ(engine->letters[0].targetY, step.y);
+    EXPECT_EQ(engine->letters[5].targetX - engine->letters[0].targetX, 5 * 24.0f) << "the letters keep their steps";
+    engine->Update(scene.get());
+    EXPECT_EQ(engine->letters[0].x, step.x) << "and stand there";
+  }
+}
+
+}  // namespace
