@@ -312,6 +312,7 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
       {"a move of the host's own side", {"#e2e4"}, true},
       {"a huge clock", {"#WHITETIME 1e30", "#DARKTIME nan", "#DARKTIME -4"}, false},
       {"a clock that is no number", {"#DARKTIME abc", "#DARKTIME", "#DARKTIME 12abc", "#darktime  "}, false},
+      {"a word of a newer version", {"#RESIGN", "#DRAW offered", "#e2e9", "#TERMINATE"}, false},
       {"an illegal move", {"#e7e4"}, true},
       {"a move from an empty square", {"#e5e4"}, true},
   };
@@ -337,6 +338,9 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
     EXPECT_LE(Status()->whiteTime, 1e7f);
     EXPECT_EQ(Status()->blackTime, 600.0f) << "Black's clock keeps its last good value";
     EXPECT_EQ(BoxShows("Session terminated. Connection lost."), c.ends);
+    if (std::string(c.name) == "a word of a newer version") {
+      EXPECT_TRUE(Logged("A line of a kind this game does not know came from the network: \"RESIGN\""));
+    }
     game->ReturnToMainMenu(scene.get());
     HideMessageBox(scene.get());
     Frame();
@@ -915,10 +919,60 @@ TEST_F(NetworkGameTest, ThePlayersClockRunsAndIsSentWhileTheMenuIsOpen) {
   ASSERT_TRUE(scene->IsPaused());
   const float opened = Status()->whiteTime;
   std::string clock;
-  ASSERT_TRUE(WaitUntil([&] { return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0 &&
-                                     std::stof(clock.substr(11)) >= opened + 1.0f; }, 20.0));
+  ASSERT_TRUE(WaitUntil([&] {
+    win32::AdvanceClock(250000);
+    return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0 && std::stof(clock.substr(11)) >= opened + 1.0f;
+  }, 20.0));
   EXPECT_GE(Status()->whiteTime, opened + 1.0f);
   ClickOn("GameMenu", "Continue");
+}
+
+// No frame runs while the window is in the background; the player to move thinks all the same,
+// and the first frame back charges that time and sends it.
+TEST_F(NetworkGameTest, ThePlayersClockChargesTheTimeItsWindowWasAwayAndSendsIt) {
+  HostAndStart();
+  const float before = Status()->whiteTime;
+  win32::AdvanceClock(62000000);
+  Frame();
+  EXPECT_NEAR(Status()->whiteTime, before + 62.0f, 0.01f);
+  std::string clock;
+  ASSERT_TRUE(PollUntil([&] { return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0; }, 10.0));
+  EXPECT_NEAR(std::stof(clock.substr(11)), before + 62.0f, 0.01f) << clock;
+}
+
+// The host's clock runs from its own start, while this machine still makes its arena: what it
+// sent then is shown once the board stands, not only after the host's next move.
+TEST_F(NetworkGameTest, AHostsClockSentBeforeTheJoinersBoardExistsIsShownFromTheFirstMove) {
+  JoinTheRemotesSession();
+  Send("#WHITETIME 9.250");
+  Send("#e2e4");
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  ASSERT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 10.0));
+  Rest();
+  EXPECT_EQ(Status()->whiteTime, 9.25f);
+  EXPECT_EQ(Status()->whiteClockLabel->text, "00:09");
+}
+
+// Once the other machine has left, neither machine's clock runs, nor goes anywhere.
+TEST_F(NetworkGameTest, NoClockRunsOnceTheSessionHasEnded) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "the joiner left" : "the host left");
+    if (hosting) {
+      HostAndStart();
+    } else {
+      JoinAndStart();
+      PlayRemote("e2e4");
+    }
+    WallFrames(8, 0.25);
+    EXPECT_NEAR(hosting ? Status()->whiteTime : Status()->blackTime, 2.0f, 0.3f) << "this machine's player thinks";
+    ResetRemote();
+    ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 10.0));
+    const float white = Status()->whiteTime, black = Status()->blackTime;
+    WallFrames(20, 0.25);
+    EXPECT_EQ(Status()->whiteTime, white);
+    EXPECT_EQ(Status()->blackTime, black);
+    BackToMenu();
+  }
 }
 
 // The host moves and chats while this machine still builds its arena: the move waits for the
