@@ -42,9 +42,8 @@ CTimer* GetTimer();
 // counter itself, not the shared timer, whose remainder is not the caller's to move.
 class CWallLap {
  public:
-  // Seconds since the last Take; 0 at the first, and after Restart.
+  // Seconds since the last Take; 0 at the first.
   float Take();
-  void Restart() { m_started = false; }
 
  private:
   int64_t m_last = 0;
