@@ -340,6 +340,9 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
     EXPECT_EQ(BoxShows("Session terminated. Connection lost."), c.ends);
     if (std::string(c.name) == "a word of a newer version") {
       EXPECT_TRUE(Logged("A line of a kind this game does not know came from the network: \"RESIGN\""));
+      EXPECT_EQ(std::count_if(ConsoleLines().begin(), ConsoleLines().end(),
+                              [](const std::string& line) { return line.find("does not know") != std::string::npos; }),
+                1) << "the rest are counted";
     }
     game->ReturnToMainMenu(scene.get());
     HideMessageBox(scene.get());
