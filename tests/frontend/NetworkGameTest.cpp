@@ -547,6 +547,41 @@ TEST_F(NetworkGameTest, AChatWordWiderThanTheHistoryIsShownWholeWithTheWordsAfte
 }
 
 // "#TERMINATE" is no line the other machine sends: as text it ends nothing.
+// The next frame a raw link received, its payload; empty when none came within ten seconds.
+std::vector<BYTE> ReceiveFrame(const net::Socket& link) {
+  const auto deadline = net::Clock::now() + std::chrono::seconds(10);
+  BYTE header[wire::kFrameHeaderBytes];
+  if (!net::ReceiveBefore(link, header, sizeof header, deadline)) return {};
+  std::vector<BYTE> payload(wire::ReadFrameLength(header));
+  if (!payload.empty() && !net::ReceiveBefore(link, payload.data(), payload.size(), deadline)) return {};
+  return payload;
+}
+
+// A line of ASCII text as the version before put it in a frame: UTF-16 units and their NUL.
+std::vector<BYTE> LineBytes(const std::string& text) {
+  std::vector<BYTE> bytes;
+  for (const char c : text) bytes.insert(bytes.end(), {static_cast<BYTE>(c), 0});
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+// A player of the version before reads these lines by their bytes: each kind the host sends goes
+// on the wire as that version sent it.
+TEST_F(NetworkGameTest, TheHostsLinesGoOnTheWireAsTheVersionBeforeSentThem) {
+  Launch();
+  const net::Socket link = ConnectFrom("127.0.0.1", port);
+  ASSERT_EQ(SayHello(link), S_OK);
+  ASSERT_TRUE(SendLine(link, u"#JOINED bob"));
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  Frame();
+  WallFrames(1, 1.0);  // White's first whole second
+  PlayLocal("e4");
+  Chat()->input->SetText("hi #MAP 3");
+  Chat()->Send(scene.get());
+  for (const char* line : {"#MAP 0", "#OPPONENT anna", "#WHITETIME 1.000", "#e2e4", "hi #MAP 3"})
+    EXPECT_EQ(ReceiveFrame(link), LineBytes(line)) << line;
+}
+
 TEST_F(NetworkGameTest, TheTextTerminateFromTheOtherSideIsNoLeaving) {
   HostAndStart();
   Send("#TERMINATE");
