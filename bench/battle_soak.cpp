@@ -2,9 +2,10 @@
 // game's own new-game window, level scripts and ReturnToMainMenu, on an 800 x 600 off-screen
 // device at the scene's fixed frame time with no pacing. RUN is a run directory made as for
 // tools/preview. A game runs until the game object has faded it out and gone back to the menu,
-// or is taken back after MAXPLIES plies. Prints per game the arena, the plies, the result, the
-// seconds it took, the resident memory and what the device holds (resources, linked programs)
-// at its start, then the script errors of the whole run.
+// or is taken back after MAXPLIES plies; the half minute after a result is the wall clock's.
+// Prints per game the arena, the plies, the result, the seconds it took, the resident memory and
+// what the device holds (resources, linked programs) at its start, then the script errors of
+// the whole run.
 // With DRAW_EVERY above 1 only every such frame is drawn; the others are updated only, so that
 // a long run on a software device takes less time.
 #include <chrono>
@@ -67,20 +68,27 @@ struct GameFigures {
 };
 
 // Waits for the game's own return to the menu after a result: its countdown, started once the
-// last move has played out, and not a fixed time.
+// last move has played out, and not a fixed time. The figures' fight runs on the frame time,
+// the countdown on the wall clock.
 class ReturnWatch {
  public:
   // True when the game has had its time to return by itself and has not.
   bool Overdue(const CTarvaneGame* game, bool result, float dt) {
     const float countdown = game ? game->GetFadeOutCountdown() : 0.0f;
-    if (countdown > 0.0f && m_limit == 0.0f) m_limit = countdown + kReturnMarginSeconds;
-    if (m_limit > 0.0f) return (m_waited += dt) > m_limit;
+    if (countdown > 0.0f && !m_counting) {
+      m_counting = true;
+      const auto wait = std::chrono::duration<float>(countdown + kReturnMarginSeconds);
+      m_until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::milliseconds>(wait);
+    }
+    if (m_counting) return std::chrono::steady_clock::now() > m_until;
     if (result) m_beforeCountdown += dt;
     return m_beforeCountdown > kCountdownStartSeconds;
   }
 
  private:
-  float m_beforeCountdown = 0.0f, m_limit = 0.0f, m_waited = 0.0f;
+  float m_beforeCountdown = 0.0f;
+  bool m_counting = false;
+  std::chrono::steady_clock::time_point m_until;
 };
 
 // Frames until the game's level is gone, or until the ply cap, when the run takes it back.

@@ -1,5 +1,7 @@
 #include "core/CTimer.h"
 
+#include <utility>
+
 #include "platform/win32/Timers.h"
 
 uint32_t CTickTimer::GetTime() { return GetTickCount(); }
@@ -16,6 +18,16 @@ uint32_t CPerfTimer::Advance(int64_t now) {
   m_lastCount = now;
   m_total += static_cast<uint32_t>(value / m_frequency);
   return m_total;
+}
+
+float CWallLap::Take() {
+  LARGE_INTEGER now{}, frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  const bool started = std::exchange(m_started, true);
+  const int64_t last = std::exchange(m_last, now.QuadPart);
+  if (!started || frequency.QuadPart <= 0) return 0.0f;
+  return static_cast<float>(static_cast<double>(now.QuadPart - last) / static_cast<double>(frequency.QuadPart));
 }
 
 CTimer* GetTimerInstance() {

@@ -37,5 +37,18 @@ class CPerfTimer : public CTimer {
 CTimer* GetTimerInstance();
 CTimer* GetTimer();
 
+// Seconds of wall time from one Take to the next, for what must keep pace with the wall clock
+// however slow the frames: the chess clocks, the wait after a game. It reads the performance
+// counter itself, not the shared timer, whose remainder is not the caller's to move.
+class CWallLap {
+ public:
+  // Seconds since the last Take; 0 at the first.
+  float Take();
+
+ private:
+  int64_t m_last = 0;
+  bool m_started = false;
+};
+
 // later - earlier, right across a wrap of the clock between the two readings.
 inline uint32_t TimeDiff(uint32_t earlier, uint32_t later) { return later - earlier; }

@@ -73,7 +73,7 @@ void CChatWindow::Send(qorScene* scene) {
     AddLine(scene, line.c_str(), kOwnLine);
     if (CTarvaneGame* game = GetTarvaneGame(scene)) {
       CNetworkPeer& peer = game->GetNetworkPeer();
-      if (FAILED(peer.SendText("%s", line.c_str())))
+      if (FAILED(SendNetworkLine(peer, NetworkLineKind::kChat, line)))
         LogMessage(scene->GetConsole(), "Err: %s", peer.GetLastErrorText().c_str());
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "chess/CChessRecord.h"
 #include "core/qorScene.h"
@@ -67,30 +68,37 @@ void CGameStatusWindow::Update(qorScene* scene) {
   CGUIFrameWindow::Update(scene);
 }
 
+// The side to move is charged the wall time it spends, however slow the frames or long the
+// window was away; a frame that finds the game just begun charges nothing of the time before.
 void CGameStatusWindow::RunClocks(qorScene* scene) {
+  const float elapsed = m_wallTime.Take();
   CChessBoard* live = board.Get();
-  if (!live || live->IsGameOver()) return;
-  const bool white = live->IsWhiteTurn();
-  // The other machine's game goes on while this one's menu is open, for as long as the session.
-  if (live->GetGameMode() == kModeNetwork) {
-    if (live->IsStill() && white == IsHostingNetworkGame(scene)) RunNetworkClock(scene, white);
-    return;
-  }
-  // Not while the figures walk and fight.
-  if (!scene->IsPaused() && (live->IsIdle(scene) || live->IsBusy())) (white ? whiteTime : blackTime) += scene->GetDT();
+  const bool gameWasOn = std::exchange(m_gameWasOn, live && !live->IsGameOver());
+  float* clock = RunningClock(scene);
+  if (!clock || !gameWasOn) return;
+  const float before = std::floor(*clock);
+  *clock += elapsed;
+  if (live->GetGameMode() == kModeNetwork && std::floor(*clock) != before) SendNetworkClock(scene, clock == &whiteTime);
 }
 
-void CGameStatusWindow::RunNetworkClock(qorScene* scene, bool white) {
-  CTarvaneGame* game = GetTarvaneGame(scene);
-  if (!game || !game->GetNetworkPeer().InSession()) return;
-  float& clock = white ? whiteTime : blackTime;
-  const float before = std::floor(clock);
-  clock += scene->GetDT();
-  if (std::floor(clock) == before) return;
-  if (white)
-    game->GetNetworkPeer().SendText("#WHITETIME %.3f", clock);
-  else
-    game->GetNetworkPeer().SendText("#DARKTIME %.3f", clock);
+float* CGameStatusWindow::RunningClock(qorScene* scene) {
+  CChessBoard* live = board.Get();
+  if (!live || live->IsGameOver()) return nullptr;
+  const bool white = live->IsWhiteTurn();
+  float* clock = white ? &whiteTime : &blackTime;
+  // The other machine's game goes on while this one's menu is open, for as long as the session.
+  if (live->GetGameMode() == kModeNetwork) {
+    CTarvaneGame* game = GetTarvaneGame(scene);
+    const bool inSession = game && game->GetNetworkPeer().InSession();
+    return inSession && live->IsStill() && white == IsHostingNetworkGame(scene) ? clock : nullptr;
+  }
+  // Not while the figures walk and fight.
+  return !scene->IsPaused() && (live->IsIdle(scene) || live->IsBusy()) ? clock : nullptr;
+}
+
+void CGameStatusWindow::SendNetworkClock(qorScene* scene, bool white) {
+  CNetworkPeer& peer = GetTarvaneGame(scene)->GetNetworkPeer();
+  peer.SendText("%s", ClockLineText(white, white ? whiteTime : blackTime).c_str());
 }
 
 int32_t CGameStatusWindow::Render(IDirect3DDevice8* device, qorScene* scene, const GUIRect* clip) {

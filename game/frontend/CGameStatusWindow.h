@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/CTimer.h"
 #include "frontend/BoardLinked.h"
 #include "frontend/CGUIFrameWindow.h"
 #include "frontend/board/LiveObject.h"
@@ -44,8 +45,13 @@ class CGameStatusWindow : public CGUIFrameWindow, public BoardLinked {
   void ScrollMoves(int32_t px, int32_t py, int32_t rows);
   // The move list emptied; null without one.
   CGUIWindow* ClearMoves();
-  // This machine's player's clock in a network game, sent on at every whole second.
-  void RunNetworkClock(qorScene* scene, bool white);
+  // The clock that runs this frame, null when none does. In a network game it is only this
+  // machine's player's, sent on at every whole second.
+  float* RunningClock(qorScene* scene);
+  void SendNetworkClock(qorScene* scene, bool white);
+
+  CWallLap m_wallTime;
+  bool m_gameWasOn = false;  // at the last frame
 };
 
 // Seconds longer than any game: a clock beyond it, saved or sent, was never played.

@@ -284,9 +284,9 @@ void CNetworkPeer::QueueLine(const char* text) { Queue({NetworkMessage::Kind::kL
 std::deque<NetworkMessage>& CNetworkPeer::QueueFor(const NetworkMessage& message) {
   if (IsChat(message)) return m_chat;
   if (message.kind == NetworkMessage::Kind::kLine) {
-    const CommandLine command = SplitCommand(message.text);
-    if (IsWord(command, "WHITETIME")) return m_clocks[0];
-    if (IsWord(command, "DARKTIME")) return m_clocks[1];
+    const NetworkLineKind kind = NetworkLineKindOf(message.text);
+    if (kind == NetworkLineKind::kWhiteTime) return m_clocks[0];
+    if (kind == NetworkLineKind::kDarkTime) return m_clocks[1];
   }
   return m_commands;
 }
@@ -442,7 +442,7 @@ void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
 // "#JOINED", once nobody holds the seat and the last one's leaving has reached the game: a
 // program that joins and leaves over and over adds one leaving at most while the game is away.
 bool CNetworkPeer::SeatJoiner(DPNID guest, const std::string& line) {
-  if (!m_hosting || !IsCommand(line) || !IsWord(SplitCommand(line), "JOINED")) return false;
+  if (!m_hosting || NetworkLineKindOf(line) != NetworkLineKind::kJoined) return false;
   bool seatFree;
   {
     std::lock_guard<std::mutex> lock(m_queueLock);

@@ -262,7 +262,7 @@ void CJoinGameWindow::Connect(qorScene* scene) {
     ShowMessageBox(scene, peer.GetLastErrorText().c_str(), "Ok", true);
     return;
   }
-  peer.SendText("#JOINED %s", nameField->GetText().c_str());
+  SendNetworkLine(peer, NetworkLineKind::kJoined, nameField->GetText());
   // Nothing else shows until the host starts the game: the player can still go back.
   ShowMessageBox(scene, Translate("Waiting for the host to start the game"), Translate("Cancel"), true);
   game->SetNetworkWait(NetworkWait::kForHost);

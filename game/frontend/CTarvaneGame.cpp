@@ -98,9 +98,11 @@ void CTarvaneGame::LeaveKeysToTyping(qorScene* scene) {
   combos->ResetStates(CComboMap::kResetHeld);
 }
 
+// The wait after a game is the wall clock's: the tornado's slow frames do not stretch it.
 void CTarvaneGame::RunFadeOut(qorScene* scene) {
+  const float elapsed = m_fadeOutTime.Take();
   if (!(m_fadeOutCountdown > 0.0f)) return;
-  m_fadeOutCountdown -= scene->GetDT();
+  m_fadeOutCountdown -= elapsed;
   if (m_fadeOutCountdown < kShortFadeOut) FadeOut();
   if (m_fadeOutCountdown <= 0.0f) ReturnToMainMenu(scene);
 }

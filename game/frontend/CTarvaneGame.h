@@ -7,8 +7,10 @@
 #include <string>
 
 #include "core/CGameplay.h"
+#include "core/CTimer.h"
 #include "core/Vec3.h"
 #include "frontend/CNetworkPeer.h"
+#include "frontend/NetworkLine.h"
 #include "frontend/RefusedLines.h"
 #include "frontend/board/LiveObject.h"
 
@@ -21,7 +23,7 @@ class CNewGameWindow;
 // What a network session waits for before its game starts.
 enum class NetworkWait { kNone, kForOpponent, kForHost };
 
-class CTarvaneGame : public CGameplay {
+class CTarvaneGame : public CGameplay, private NetworkLineReceiver {
  public:
   // Where the camera circles and looks: this high over the board's middle, and without a board
   // over the middle of one that stands where the arenas place it.
@@ -99,20 +101,28 @@ class CTarvaneGame : public CGameplay {
   void ForgetSession(qorScene* scene);
   // False when the message must wait for a later frame.
   bool HandleNetworkMessage(qorScene* scene, const NetworkMessage& message);
-  // False, the line waiting, once this frame has shown its share of chat or while a game starts.
-  bool ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame);
   void OnPlayerLeft(qorScene* scene);
-  void OnJoined(qorScene* scene);
-  void OnMap(qorScene* scene, const std::string& argument);
-  void OnClock(qorScene* scene, bool white, const std::string& argument);
+  // False while the board is made: the clock waits for it.
+  bool OnClock(qorScene* scene, bool white, const std::string& argument);
   void StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, int arena);
-  // False when the board is busy and the move must wait.
-  bool OnMove(qorScene* scene, const std::string& move);
+
+  // What a received line does, by its kind in the words' table.
+  bool OnJoinedLine(qorScene* scene, const CommandLine& line) override;
+  bool OnMapLine(qorScene* scene, const CommandLine& line) override;
+  bool OnOpponentLine(qorScene* scene, const CommandLine& line) override;
+  bool OnWhiteClockLine(qorScene* scene, const CommandLine& line) override;
+  bool OnDarkClockLine(qorScene* scene, const CommandLine& line) override;
+  // Waits while the board is busy.
+  bool OnMoveLine(qorScene* scene, const CommandLine& line) override;
+  // Waits once this frame has shown its share of chat, or while a game starts.
+  bool OnChatLine(qorScene* scene, const CommandLine& line) override;
+  bool OnUnknownLine(qorScene* scene, const CommandLine& line) override;
 
   float m_musicTimer = 1.0f;
   CNetworkPeer m_network;
   LiveObject<CChessBoard> m_board;
-  float m_fadeOutCountdown = 0.0f;
+  float m_fadeOutCountdown = 0.0f;  // seconds of wall time
+  CWallLap m_fadeOutTime;
   CFader* m_fader = nullptr;
   HCURSOR m_cursor = nullptr;
   float m_distance = 1000.0f, m_distanceTarget = 1000.0f;
@@ -125,6 +135,7 @@ class CTarvaneGame : public CGameplay {
   bool m_hostsNetworkGame = false;
   uint32_t m_sessionsEnded = 0;  // by EndSession
   RefusedLines m_refused;
+  int m_chatShownThisFrame = 0;
   Vec3 m_eye;
 };
 

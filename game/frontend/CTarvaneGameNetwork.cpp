@@ -35,6 +35,9 @@ static_assert(CNetworkPeer::kWaitingChatLines == CChatWindow::kHistoryLines);
 
 constexpr RefusalKind kRefusedClock{"A clock line from the network was refused",
                                     "clock lines from the network were refused"};
+// A newer version's word, which this game does not know: the game goes on without it.
+constexpr RefusalKind kRefusedWord{"A line of a kind this game does not know came from the network",
+                                   "lines of kinds this game does not know came from the network"};
 
 // A whole number and nothing else.
 bool ParseIndex(const std::string& text, int& value) {
@@ -50,14 +53,6 @@ bool ParseClock(const std::string& text, float& seconds) {
   return parsed.ec == std::errc() && parsed.ptr == end && IsClock(seconds);
 }
 
-// The board's move text: origin and target square, and a promotion's piece letter.
-bool IsMoveText(const std::string& word) {
-  if (word.size() != 4 && word.size() != 5) return false;
-  for (const size_t square : {0u, 2u})
-    if (word[square] < 'a' || word[square] > 'h' || word[square + 1] < '1' || word[square + 1] > '8') return false;
-  return word.size() == 4 || std::string_view("qnrb").find(word[4]) != std::string_view::npos;
-}
-
 CNewGameWindow* NewGameWindow(qorScene* scene) { return FindGameWindow<CNewGameWindow>(scene, "NewGame"); }
 
 bool StartPending(qorScene* scene) {
@@ -70,13 +65,12 @@ bool StartPending(qorScene* scene) {
 void CTarvaneGame::DispatchNetworkLines(qorScene* scene) {
   std::deque<NetworkMessage> kept;
   NetworkMessage message;
-  int chatShown = 0;
+  m_chatShownThisFrame = 0;
   const uint32_t session = m_sessionsEnded;
   for (int taken = 0; taken < kMessagesPerFrame && m_network.TakeMessage(&message); ++taken) {
     // A leaving waits behind what came before it, which may be the leaver's last move.
     const bool waitsBehind = message.kind == NetworkMessage::Kind::kPlayerLeft && !kept.empty();
-    const bool handled = !waitsBehind && (IsChat(message) ? ShowChat(scene, message.text, chatShown)
-                                                          : HandleNetworkMessage(scene, message));
+    const bool handled = !waitsBehind && HandleNetworkMessage(scene, message);
     // What was taken belonged to a session that has ended.
     if (m_sessionsEnded != session) return;
     if (!handled) kept.push_back(std::move(message));
@@ -106,11 +100,11 @@ void CTarvaneGame::ForgetSession(qorScene* scene) {
   m_refused.EndSession(scene->GetConsole());
 }
 
-bool CTarvaneGame::ShowChat(qorScene* scene, const std::string& line, int& shownThisFrame) {
+bool CTarvaneGame::OnChatLine(qorScene* scene, const CommandLine& line) {
   // The start clears the chat: a line that comes while the arena is made waits for the game.
-  if (shownThisFrame == kChatLinesPerFrame || StartPending(scene)) return false;
-  ++shownThisFrame;
-  if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.c_str(), kReceivedChat);
+  if (m_chatShownThisFrame == kChatLinesPerFrame || StartPending(scene)) return false;
+  ++m_chatShownThisFrame;
+  if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.argument.c_str(), kReceivedChat);
   return true;
 }
 
@@ -119,19 +113,23 @@ bool CTarvaneGame::HandleNetworkMessage(qorScene* scene, const NetworkMessage& m
     OnPlayerLeft(scene);
     return true;
   }
-  const CommandLine command = SplitCommand(message.text);
-  if (IsWord(command, "DARKTIME") || IsWord(command, "WHITETIME")) {
-    OnClock(scene, IsWord(command, "WHITETIME"), command.argument);
-  } else if (IsWord(command, "JOINED")) {
-    OnJoined(scene);
-  } else if (IsWord(command, "MAP")) {
-    OnMap(scene, command.argument);
-  } else if (!IsWord(command, "OPPONENT") && !IsWord(command, "TERMINATE")) {
-    // "#TERMINATE" is no line a peer sends: only its own peer tells the game that a player left.
-    return OnMove(scene, command.word);
-  }
+  CommandLine line;
+  const NetworkWord& word = NetworkWordOf(message.text, &line);
+  NetworkLineReceiver& receiver = *this;
+  return (receiver.*word.handle)(scene, line);
+}
+
+bool CTarvaneGame::OnOpponentLine(qorScene*, const CommandLine&) { return true; }
+
+// "#TERMINATE" is one of them: only its own peer tells the game that a player left.
+bool CTarvaneGame::OnUnknownLine(qorScene* scene, const CommandLine& line) {
+  m_refused.Refuse(scene->GetConsole(), kRefusedWord, line.word);
   return true;
 }
+
+bool CTarvaneGame::OnWhiteClockLine(qorScene* scene, const CommandLine& line) { return OnClock(scene, true, line.argument); }
+
+bool CTarvaneGame::OnDarkClockLine(qorScene* scene, const CommandLine& line) { return OnClock(scene, false, line.argument); }
 
 // Whoever leaves while the host still waits for its opponent never started a game with it, and
 // the host goes on waiting. Otherwise a game that is on or starting has lost its opponent.
@@ -142,42 +140,47 @@ void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
 }
 
 // Each machine runs the clock of its own side, from the network comes only the other side's, and
-// only while their game is on.
-void CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argument) {
-  if (!scene->GetLevel() || white == m_hostsNetworkGame) return;
+// only while their game is on. The host's clock runs from its own start, so what it sends while
+// this machine still makes its board waits for the board, which starts both clocks at 0.
+bool CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argument) {
+  if (StartPending(scene)) return false;
+  if (!scene->GetLevel() || white == m_hostsNetworkGame) return true;
   float seconds = 0.0f;
   if (!ParseClock(argument, seconds)) {
     m_refused.Refuse(scene->GetConsole(), kRefusedClock, argument);
-    return;
+    return true;
   }
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status"))
     (white ? status->whiteTime : status->blackTime) = seconds;
+  return true;
 }
 
 // Only the host that waits for its opponent starts the game on "#JOINED", and only once.
-void CTarvaneGame::OnJoined(qorScene* scene) {
+bool CTarvaneGame::OnJoinedLine(qorScene* scene, const CommandLine&) {
   if (!m_network.IsHosting() || m_networkWait != NetworkWait::kForOpponent || scene->GetLevel() ||
       StartPending(scene))
-    return;
+    return true;
   auto* host = FindGameWindow<CHostGameWindow>(scene, "HostGame");
   CNewGameWindow* newGame = NewGameWindow(scene);
-  if (!host || !newGame) return;
+  if (!host || !newGame) return true;
   const int arena = std::clamp(host->GetArena(), 0, kArenaCount - 1);
-  m_network.SendText("#MAP %d", arena);
-  m_network.SendText("#OPPONENT %s", host->nameField->GetText().c_str());
+  SendNetworkLine(m_network, NetworkLineKind::kMap, std::to_string(arena));
+  SendNetworkLine(m_network, NetworkLineKind::kOpponent, host->nameField->GetText());
   StartNetworkGame(scene, newGame, arena);
+  return true;
 }
 
 // Only the joiner that waits for its host starts the game on "#MAP".
-void CTarvaneGame::OnMap(qorScene* scene, const std::string& argument) {
+bool CTarvaneGame::OnMapLine(qorScene* scene, const CommandLine& line) {
   if (m_network.IsHosting() || m_networkWait != NetworkWait::kForHost || scene->GetLevel() || StartPending(scene))
-    return;
+    return true;
   int arena = -1;
-  if (!ParseIndex(argument, arena) || arena >= kArenaCount) {
+  if (!ParseIndex(line.argument, arena) || arena >= kArenaCount) {
     EndSession(scene, "the host named no arena of the game");
-    return;
+    return true;
   }
   if (CNewGameWindow* newGame = NewGameWindow(scene)) StartNetworkGame(scene, newGame, arena);
+  return true;
 }
 
 void CTarvaneGame::StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, int arena) {
@@ -187,7 +190,8 @@ void CTarvaneGame::StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, in
   newGame->StartLevel(scene, arena, kModeNetwork, 0);
 }
 
-bool CTarvaneGame::OnMove(qorScene* scene, const std::string& move) {
+bool CTarvaneGame::OnMoveLine(qorScene* scene, const CommandLine& line) {
+  const std::string& move = line.word;
   // The host may move before this machine's board is made and set up: the move waits for it.
   if (StartPending(scene)) return false;
   CChessBoard* board = scene->GetLevel() ? FindLevelBoard(scene) : nullptr;
@@ -200,7 +204,7 @@ bool CTarvaneGame::OnMove(qorScene* scene, const std::string& move) {
     return true;
   }
   // Nothing else reaches the board, which logs a move it refuses.
-  CChessFigure* figure = IsMoveText(move) ? board->GetFigureOnSquare(move.substr(0, 2)) : nullptr;
+  CChessFigure* figure = board->GetFigureOnSquare(move.substr(0, 2));
   const bool played = figure && board->MoveFigure(figure, move);
   if (auto* window = FindGameWindow<CChessBoardWindow>(scene, "ChessBoard")) window->UpdateFigurePositions(scene);
   if (!played) EndSession(scene, "the opponent's move is not legal here");

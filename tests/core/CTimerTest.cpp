@@ -49,3 +49,14 @@ TEST_F(ManualClock, TickTimerIsTheTickCount) {
   win32::AdvanceClock(123456);
   EXPECT_EQ(timer.GetTime(), GetTickCount());
 }
+
+TEST_F(ManualClock, AWallLapIsTheTimeSinceTheLastTakeFromZeroAtTheFirst) {
+  CWallLap lap;
+  win32::AdvanceClock(5000000);
+  EXPECT_EQ(lap.Take(), 0.0f) << "nothing before the first";
+  win32::AdvanceClock(250000);
+  EXPECT_FLOAT_EQ(lap.Take(), 0.25f);
+  EXPECT_EQ(lap.Take(), 0.0f);
+  win32::AdvanceClock(62000000);
+  EXPECT_FLOAT_EQ(lap.Take(), 62.0f);
+}

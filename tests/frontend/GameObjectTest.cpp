@@ -222,18 +222,18 @@ TEST_F(GameObjectTest, AGamesEndFadesOutAndReturnsToTheMenuSoonerOnEscape) {
   ShowWindow(scene.get(), "MainMenu", false);
   ShowWindow(scene.get(), "LOGO", false);
   game->SetFadeOutCountdown(30.0f);
-  Frames(100);
+  WallFrames(100, 0.05);
   EXPECT_TRUE(game->GetFader()->fadingIn);
   ReleaseEscape();
   Frame();
   EXPECT_FLOAT_EQ(game->GetFadeOutCountdown(), 2.0f) << "cut to 2 seconds";
   EXPECT_FALSE(Shown("GameMenu"));
-  Frame();
+  WallFrames(1, 0.05);
   EXPECT_FALSE(game->GetFader()->fadingIn);
-  ReleaseEscape();
+  ReleaseEscape();  // a second later
   Frame();
-  EXPECT_NEAR(game->GetFadeOutCountdown(), 1.9f, 1e-3f) << "in the last two seconds nothing changes";
-  Frames(40);
+  EXPECT_NEAR(game->GetFadeOutCountdown(), 0.95f, 1e-3f) << "in the last two seconds nothing changes";
+  WallFrames(20, 0.05);
   EXPECT_TRUE(Shown("MainMenu"));
   EXPECT_TRUE(Shown("LOGO"));
   EXPECT_EQ(scene->GetLevel(), nullptr);
@@ -241,12 +241,36 @@ TEST_F(GameObjectTest, AGamesEndFadesOutAndReturnsToTheMenuSoonerOnEscape) {
   EXPECT_TRUE(game->GetFader()->fadingIn);
 }
 
-// Frames of a fixed length can run a countdown down to exactly nothing.
+// The tornado after a mate can slow a frame to a few a second, and the window may be in the
+// background, where no frame runs: the wait before the menu is half a minute of the wall clock.
+TEST_F(GameObjectTest, TheWaitAfterAGameIsHalfAMinuteOfWallTimeHoweverSlowTheFrames) {
+  const struct {
+    const char* name;
+    int frames;
+    double seconds;  // each
+  } cases[] = {{"four frames a second", 120, 0.25}, {"the window away", 1, 30.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartArena();
+    ShowWindow(scene.get(), "MainMenu", false);
+    game->SetFadeOutCountdown(30.0f);
+    WallFrames(c.frames - 1, c.seconds);
+    win32::AdvanceClock(static_cast<uint64_t>(c.seconds * 1e6) - 1000);
+    Frame();
+    EXPECT_FALSE(Shown("MainMenu")) << "a millisecond early";
+    EXPECT_NE(scene->GetLevel(), nullptr);
+    WallFrames(1, 0.002);
+    EXPECT_TRUE(Shown("MainMenu"));
+    EXPECT_EQ(scene->GetLevel(), nullptr);
+  }
+}
+
+// Frames can run a countdown down to exactly nothing.
 TEST_F(GameObjectTest, ACountdownThatEndsOnExactlyNothingReturnsToTheMenu) {
   StartArena();
   ShowWindow(scene.get(), "MainMenu", false);
-  game->SetFadeOutCountdown(2.0f * scene->GetDT());
-  Frames(3);
+  game->SetFadeOutCountdown(0.5f);
+  WallFrames(2, 0.25);
   EXPECT_TRUE(Shown("MainMenu"));
   EXPECT_EQ(scene->GetLevel(), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "LoopbackSession.h"
 #include "frontend/CGameStatusWindow.h"
 #include "gui/CGUILabel.h"
+#include "platform/win32/Timers.h"
 
 namespace {
 
@@ -47,9 +48,12 @@ TEST(FormatClock, AnyTimeGivesAText) {
   EXPECT_STREQ(small, " 1:");
 }
 
+// The clocks run on the wall clock, which the test moves; the frames' own time stays the
+// scene's, whatever the wall clock does.
 class GameStatusWindowTest : public BoardWindowTest {
  public:
   void SetUp() override {
+    win32::UseManualClock();
     BoardWindowTest::SetUp();
     status = scene->GetGUIManager()->FindWindow<CGameStatusWindow>("Game Status");
     ASSERT_NE(status, nullptr);
@@ -63,43 +67,65 @@ class GameStatusWindowTest : public BoardWindowTest {
       texts.push_back(dynamic_cast<CGUILabel*>(child)->text);
     return texts;
   }
+  void TearDown() override {
+    BoardWindowTest::TearDown();
+    win32::UseSteadyClock();
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
+  }
+  // Frames that each take this long on the wall clock.
+  void WallFrames(int n, double seconds) {
+    for (int i = 0; i < n; ++i) {
+      win32::AdvanceClock(static_cast<uint64_t>(seconds * 1e6));
+      Frame();
+    }
   }
 
   CGameStatusWindow* status = nullptr;
   CGUIWindow* list = nullptr;
 };
 
-TEST_F(GameStatusWindowTest, TheClockOfTheSideToMoveRunsWhileTheGameWaitsForIt) {
-  Frames(1205);  // a minute and a quarter of a second
-  EXPECT_NEAR(status->whiteTime, 60.25f, 0.01f);
+// Four frames a second, as a slow renderer gives them, while the simulation's frame time stays
+// capped: the clocks keep the wall clock's pace.
+TEST_F(GameStatusWindowTest, TheClockOfTheSideToMoveRunsOnTheWallClockWhileTheGameWaitsForIt) {
+  Frame();
+  const float start = status->whiteTime;
+  WallFrames(240, 0.25);
+  EXPECT_NEAR(status->whiteTime - start, 60.0f, 0.01f);
   EXPECT_EQ(status->blackTime, 0.0f);
   EXPECT_EQ(status->whiteClockLabel->text, "01:00");
   EXPECT_EQ(status->blackClockLabel->text, "00:00");
 
   scene->Pause();
-  Frames(20);
-  EXPECT_NEAR(status->whiteTime, 60.25f, 0.01f) << "not while paused";
+  WallFrames(20, 0.25);
+  EXPECT_NEAR(status->whiteTime - start, 60.0f, 0.01f) << "not while paused";
   scene->Resume();
+  WallFrames(1, 0.25);
+  // The window in the background, where no frame runs: the player thinks all the same.
+  win32::AdvanceClock(62000000);
+  Frame();
+  EXPECT_NEAR(status->whiteTime - start, 122.25f, 0.01f);
 
   ASSERT_TRUE(PlayReceived("e4"));
-  Frame();
+  int walking = 0;
+  for (; !board->IsIdle(scene.get()) && walking < 500; ++walking) WallFrames(1, 1.0);
+  EXPECT_GT(walking, 0);
   EXPECT_EQ(status->blackTime, 0.0f) << "not while the pawn walks";
-  Frames(20);
+  WallFrames(4, 0.25);
   EXPECT_NEAR(status->blackTime, 1.0f, 0.01f);
-  EXPECT_NEAR(status->whiteTime, 60.25f, 0.01f);
+  EXPECT_NEAR(status->whiteTime - start, 122.25f, 0.01f);
 }
 
 TEST_F(GameStatusWindowTest, BothClocksStopWhenTheGameEndsAndRunAgainInTheNext) {
   Prelude({"f3", "e5", "g4", "Qh4"});  // mate
-  Frames(10);
+  WallFrames(10, 0.05);
   const float white = status->whiteTime, black = status->blackTime;
-  Frames(100);
+  WallFrames(100, 0.05);
   EXPECT_EQ(status->whiteTime, white) << "the mated side's clock stands";
   EXPECT_EQ(status->blackTime, black);
   board->ResetFigures();
-  Frames(20);
+  WallFrames(20, 0.05);
   EXPECT_GT(status->whiteTime, white);
 }
 
@@ -111,7 +137,7 @@ TEST_F(GameStatusWindowTest, TheComputersClockRunsWhileItSearches) {
   while (CChessRecord::GetMoves().size() < 2 && std::chrono::steady_clock::now() < until) {
     const float before = status->blackTime;
     const bool searching = board->IsBusy();
-    Frame();
+    WallFrames(1, 0.05);
     if (searching && board->IsBusy()) {
       ++searchingFrames;
       EXPECT_GT(status->blackTime, before);
@@ -134,13 +160,15 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
   for (const bool whiteToMove : {true, false}) {
     SCOPED_TRACE(whiteToMove ? "White to move" : "Black to move");
     SetSideToMove(whiteToMove);
+    t.Frame();  // the game on: from here its time counts
     t.status->whiteTime = t.status->blackTime = 0.0f;
     float& mover = whiteToMove ? t.status->whiteTime : t.status->blackTime;
-    // Each line is taken as it comes: a clock that waits is replaced by the next.
+    // Each line is taken as it comes: a clock that waits is replaced by the next. Four frames
+    // a second, each a quarter of a second of the player's time.
     std::vector<std::string> lines;
-    for (int frame = 0; frame < 65; ++frame) {
+    for (int frame = 0; frame < 13; ++frame) {
       const float before = std::floor(mover);
-      t.Frame();
+      t.WallFrames(1, 0.25);
       if (std::floor(mover) != before)
         for (const std::string& line : WaitForLines(remote, 1)) lines.push_back(line);
     }
@@ -158,7 +186,7 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
       ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
       const float sent = std::stof(lines[i].substr(prefix.size()));
       EXPECT_GE(sent, static_cast<float>(i + 1));
-      EXPECT_LT(sent, static_cast<float>(i + 1) + 0.06f);
+      EXPECT_LT(sent, static_cast<float>(i + 1) + 0.26f);
     }
   }
   remote.Shutdown();

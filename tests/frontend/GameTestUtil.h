@@ -56,6 +56,13 @@ class GameTest : public SceneTest {
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }
+  // Frames that each take this long on the wall clock; the scene's frame time stays its own.
+  void WallFrames(int count, double seconds) {
+    for (int i = 0; i < count; ++i) {
+      win32::AdvanceClock(static_cast<uint64_t>(seconds * 1e6));
+      Frame();
+    }
+  }
   // Frames until the condition holds; false after `limit` frames.
   template <typename Condition>
   bool FramesUntil(Condition done, int limit) {

@@ -312,6 +312,7 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
       {"a move of the host's own side", {"#e2e4"}, true},
       {"a huge clock", {"#WHITETIME 1e30", "#DARKTIME nan", "#DARKTIME -4"}, false},
       {"a clock that is no number", {"#DARKTIME abc", "#DARKTIME", "#DARKTIME 12abc", "#darktime  "}, false},
+      {"a word of a newer version", {"#RESIGN", "#DRAW offered", "#e2e9", "#TERMINATE"}, false},
       {"an illegal move", {"#e7e4"}, true},
       {"a move from an empty square", {"#e5e4"}, true},
   };
@@ -337,6 +338,12 @@ TEST_F(NetworkGameTest, WhatTheOtherSideShouldNotSendIsRefusedAndEndsTheSessionW
     EXPECT_LE(Status()->whiteTime, 1e7f);
     EXPECT_EQ(Status()->blackTime, 600.0f) << "Black's clock keeps its last good value";
     EXPECT_EQ(BoxShows("Session terminated. Connection lost."), c.ends);
+    if (std::string(c.name) == "a word of a newer version") {
+      EXPECT_TRUE(Logged("A line of a kind this game does not know came from the network: \"RESIGN\""));
+      EXPECT_EQ(std::count_if(ConsoleLines().begin(), ConsoleLines().end(),
+                              [](const std::string& line) { return line.find("does not know") != std::string::npos; }),
+                1) << "the rest are counted";
+    }
     game->ReturnToMainMenu(scene.get());
     HideMessageBox(scene.get());
     Frame();
@@ -573,6 +580,41 @@ TEST_F(NetworkGameTest, AChatWordWiderThanTheHistoryIsShownWholeWithTheWordsAfte
 }
 
 // "#TERMINATE" is no line the other machine sends: as text it ends nothing.
+// The next frame a raw link received, its payload; empty when none came within ten seconds.
+std::vector<BYTE> ReceiveFrame(const net::Socket& link) {
+  const auto deadline = net::Clock::now() + std::chrono::seconds(10);
+  BYTE header[wire::kFrameHeaderBytes];
+  if (!net::ReceiveBefore(link, header, sizeof header, deadline)) return {};
+  std::vector<BYTE> payload(wire::ReadFrameLength(header));
+  if (!payload.empty() && !net::ReceiveBefore(link, payload.data(), payload.size(), deadline)) return {};
+  return payload;
+}
+
+// A line of ASCII text as the version before put it in a frame: UTF-16 units and their NUL.
+std::vector<BYTE> LineBytes(const std::string& text) {
+  std::vector<BYTE> bytes;
+  for (const char c : text) bytes.insert(bytes.end(), {static_cast<BYTE>(c), 0});
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+// A player of the version before reads these lines by their bytes: each kind the host sends goes
+// on the wire as that version sent it.
+TEST_F(NetworkGameTest, TheHostsLinesGoOnTheWireAsTheVersionBeforeSentThem) {
+  Launch();
+  const net::Socket link = ConnectFrom("127.0.0.1", port);
+  ASSERT_EQ(SayHello(link), S_OK);
+  ASSERT_TRUE(SendLine(link, u"#JOINED bob"));
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  Frame();
+  WallFrames(1, 1.0);  // White's first whole second
+  PlayLocal("e4");
+  Chat()->input->SetText("hi #MAP 3");
+  Chat()->Send(scene.get());
+  for (const char* line : {"#MAP 0", "#OPPONENT anna", "#WHITETIME 1.000", "#e2e4", "hi #MAP 3"})
+    EXPECT_EQ(ReceiveFrame(link), LineBytes(line)) << line;
+}
+
 TEST_F(NetworkGameTest, TheTextTerminateFromTheOtherSideIsNoLeaving) {
   HostAndStart();
   Send("#TERMINATE");
@@ -948,10 +990,60 @@ TEST_F(NetworkGameTest, ThePlayersClockRunsAndIsSentWhileTheMenuIsOpen) {
   ASSERT_TRUE(scene->IsPaused());
   const float opened = Status()->whiteTime;
   std::string clock;
-  ASSERT_TRUE(WaitUntil([&] { return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0 &&
-                                     std::stof(clock.substr(11)) >= opened + 1.0f; }, 20.0));
+  ASSERT_TRUE(WaitUntil([&] {
+    win32::AdvanceClock(250000);
+    return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0 && std::stof(clock.substr(11)) >= opened + 1.0f;
+  }, 20.0));
   EXPECT_GE(Status()->whiteTime, opened + 1.0f);
   ClickOn("GameMenu", "Continue");
+}
+
+// No frame runs while the window is in the background; the player to move thinks all the same,
+// and the first frame back charges that time and sends it.
+TEST_F(NetworkGameTest, ThePlayersClockChargesTheTimeItsWindowWasAwayAndSendsIt) {
+  HostAndStart();
+  const float before = Status()->whiteTime;
+  win32::AdvanceClock(62000000);
+  Frame();
+  EXPECT_NEAR(Status()->whiteTime, before + 62.0f, 0.01f);
+  std::string clock;
+  ASSERT_TRUE(PollUntil([&] { return TakeLine(remote, &clock) && clock.rfind("#WHITETIME", 0) == 0; }, 10.0));
+  EXPECT_NEAR(std::stof(clock.substr(11)), before + 62.0f, 0.01f) << clock;
+}
+
+// The host's clock runs from its own start, while this machine still makes its arena: what it
+// sent then is shown once the board stands, not only after the host's next move.
+TEST_F(NetworkGameTest, AHostsClockSentBeforeTheJoinersBoardExistsIsShownFromTheFirstMove) {
+  JoinTheRemotesSession();
+  Send("#WHITETIME 9.250");
+  Send("#e2e4");
+  ASSERT_TRUE(WaitUntil([&] { return LevelBoard() && !NewGame()->IsStarting(); }, 20.0));
+  ASSERT_TRUE(WaitUntil([&] { return CChessRecord::GetMoves().size() == 1; }, 10.0));
+  Rest();
+  EXPECT_EQ(Status()->whiteTime, 9.25f);
+  EXPECT_EQ(Status()->whiteClockLabel->text, "00:09");
+}
+
+// Once the other machine has left, neither machine's clock runs, nor goes anywhere.
+TEST_F(NetworkGameTest, NoClockRunsOnceTheSessionHasEnded) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "the joiner left" : "the host left");
+    if (hosting) {
+      HostAndStart();
+    } else {
+      JoinAndStart();
+      PlayRemote("e2e4");
+    }
+    WallFrames(8, 0.25);
+    EXPECT_NEAR(hosting ? Status()->whiteTime : Status()->blackTime, 2.0f, 0.3f) << "this machine's player thinks";
+    ResetRemote();
+    ASSERT_TRUE(WaitUntil([&] { return BoxShows("Session terminated. Connection lost."); }, 10.0));
+    const float white = Status()->whiteTime, black = Status()->blackTime;
+    WallFrames(20, 0.25);
+    EXPECT_EQ(Status()->whiteTime, white);
+    EXPECT_EQ(Status()->blackTime, black);
+    BackToMenu();
+  }
 }
 
 // The host moves and chats while this machine still builds its arena: the move waits for the

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "LoopbackSession.h"
 #include "frontend/AnsiText.h"
 #include "frontend/CNetworkPeer.h"
+#include "frontend/NetworkLine.h"
 #include "core/qorScene.h"
 
 namespace {
@@ -299,4 +301,52 @@ TEST_F(NetworkPeerTest, WhatJoinersLeaveWaitingBeforeTheGameTakesItIsBounded) {
     EXPECT_TRUE(PollUntil([&] { return IsClosed(again); })) << i;
   }
   EXPECT_EQ(LinesWithin(host.peer, std::chrono::milliseconds(500)), std::vector<std::string>{kPlayerLeft});
+}
+
+// A player of the version before reads these lines: each kind goes out as that version spelled
+// it, whatever the argument holds, and each received line is read as its kind.
+TEST_F(NetworkPeerTest, EveryKindOfLineGoesOutAsTheVersionBeforeSpelledIt) {
+  const struct {
+    NetworkLineKind kind;
+    std::string argument, line;
+  } cases[] = {
+      {NetworkLineKind::kJoined, "anna", "#JOINED anna"},
+      {NetworkLineKind::kJoined, "", "#JOINED "},
+      {NetworkLineKind::kMap, "3", "#MAP 3"},
+      {NetworkLineKind::kOpponent, "100%s of bob", "#OPPONENT 100%s of bob"},
+      {NetworkLineKind::kWhiteTime, "9.000", "#WHITETIME 9.000"},
+      {NetworkLineKind::kDarkTime, "75.500", "#DARKTIME 75.500"},
+      {NetworkLineKind::kMove, "e7e8q", "#e7e8q"},
+      {NetworkLineKind::kChat, "hi #MAP 3 %d", "hi #MAP 3 %d"},
+  };
+  EXPECT_EQ(ClockLineText(true, 9.0f), "#WHITETIME 9.000");
+  EXPECT_EQ(ClockLineText(false, 75.5f), "#DARKTIME 75.500");
+  Player host, joiner;
+  const int port = Host(host.peer);
+  joiner.Sit(host, port);
+  for (const auto& c : cases) ASSERT_EQ(SendNetworkLine(joiner.peer, c.kind, c.argument), S_OK) << c.line;
+  const std::vector<std::string> received = WaitForLines(host.peer, std::size(cases));
+  ASSERT_EQ(received.size(), std::size(cases));
+  for (size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i], cases[i].line);
+    CommandLine parts;
+    EXPECT_EQ(NetworkWordOf(received[i], &parts).kind, cases[i].kind) << received[i];
+    EXPECT_EQ(cases[i].kind == NetworkLineKind::kMove ? parts.word : parts.argument, cases[i].argument);
+  }
+}
+
+TEST(NetworkLine, AReceivedLineIsReadAsItsKindAndAWordOfNoKindAsUnknown) {
+  const struct {
+    const char* line;
+    NetworkLineKind kind;
+  } cases[] = {
+      {"#joined bob", NetworkLineKind::kJoined},   {"#WhiteTime 1.5", NetworkLineKind::kWhiteTime},
+      {"#darktime", NetworkLineKind::kDarkTime},   {"#e2e4", NetworkLineKind::kMove},
+      {"#a7a8n", NetworkLineKind::kMove},          {"#e2e4 and more", NetworkLineKind::kMove},
+      {"#e2e9", NetworkLineKind::kUnknown},        {"#a7a8k", NetworkLineKind::kUnknown},
+      {"#RESIGN", NetworkLineKind::kUnknown},      {"#TERMINATE", NetworkLineKind::kUnknown},
+      {"#MAPS 3", NetworkLineKind::kUnknown},      {"#", NetworkLineKind::kUnknown},
+      {" #MAP 3", NetworkLineKind::kChat},         {"", NetworkLineKind::kChat},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NetworkLineKindOf(c.line), c.kind) << c.line;
 }

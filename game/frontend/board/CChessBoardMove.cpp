@@ -82,7 +82,7 @@ void CChessBoard::SendToOpponent(qorScene* scene, const chess::MoveEntry& move) 
   if (m_mode != kModeNetwork || !game) return;
   CNetworkPeer& peer = game->GetNetworkPeer();
   if (game->HostsNetworkGame() == IsWhiteTurn() && peer.InSession())
-    peer.SendText("#%s", chess::MoveToText(move).c_str());
+    SendNetworkLine(peer, NetworkLineKind::kMove, chess::MoveToText(move));
 }
 
 void CChessBoard::AnimateMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move) {
