@@ -27,9 +27,10 @@ TEST_F(SkyDomeClock, EachTimeSetMakesOnePassAfterWhichTheClockReadsTheTimePlusTh
   } kCases[] = {{25.0f, 1.5f}, {-1.0f, 23.5f}, {23.75f, 0.25f}, {48.0f, 0.5f}};
   uint32_t passes = 1;
   for (const auto& c : kCases) {
+    // Read before the pass can start: a worker run at once may sleep before this thread reads on.
+    const DWORD started = GetTickCount();
     sky->SetTime(c.set);
     const float base = sky->GetBaseTime();
-    const DWORD started = GetTickCount();
     // While the pass runs the clock shows a time of the interval it covers.
     while (sky->GetPassCount() == passes) {
       ASSERT_TRUE(sky->Update(scene.get()));
