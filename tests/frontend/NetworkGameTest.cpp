@@ -864,12 +864,13 @@ TEST_F(NetworkGameTest, AJoinAndLeaveLoopWhileNoFramesRunLeavesTheLogAndTheGameB
 }
 
 // What a program says after its hello, before any "#JOINED", reaches no screen of the host: the
-// chat stays closed over the waiting message, while the program waits and after it is dropped.
+// chat stays closed over the waiting message after the host dropped the program at its first line.
 TEST_F(NetworkGameTest, AStrangersChatIsNeverShown) {
   Launch();
   net::Socket stranger = ConnectFrom("127.0.0.2", port);
   ASSERT_EQ(SayHello(stranger), S_OK);
-  for (const char16_t* line : {u"hi", u"buy gold at example.invalid", u"#MAP 3"}) ASSERT_TRUE(SendLine(stranger, line));
+  // Dropped at its first line, the rest may find the link gone.
+  for (const char16_t* line : {u"hi", u"buy gold at example.invalid", u"#MAP 3"}) SendLine(stranger, line);
   ASSERT_TRUE(WaitUntil([&] { return IsClosed(stranger); }, 15.0));
   Frames(10);
   EXPECT_FALSE(Chat()->visible);

@@ -325,16 +325,21 @@ HRESULT CDirectPlay8Peer::Connect(const DPN_APPLICATION_DESC* application,
   const auto deadline = net::Clock::now() + kConnectTime;
   net::Socket link;
   wire::Welcome welcome;
-  HRESULT result;
-  for (;;) {
-    link = net::ConnectBefore(target, deadline);
-    if (!link.Valid()) return DPNERR_NOCONNECTION;
-    result = Handshake(link, application->guidApplication, deadline, &welcome);
+  HRESULT result = DPNERR_NOCONNECTION;
+  for (bool first = true;; first = false) {
+    net::Socket attempt = net::ConnectBefore(target, deadline);
+    if (!attempt.Valid()) break;
+    const HRESULT tried = Handshake(attempt, application->guidApplication, deadline, &welcome);
+    // A refusal says more than the silence of a try that ran out of time after it.
+    if (first || tried != DPNERR_NORESPONSE || result != DPNERR_HOSTREJECTEDCONNECTION) result = tried;
+    if (SUCCEEDED(tried)) {
+      link = std::move(attempt);
+      break;
+    }
     // A host that a flood of connections keeps busy may have let this one go before its hello
     // came, or had no place for it: the next may find one.
-    const bool busy = result == DPNERR_NORESPONSE || result == DPNERR_HOSTREJECTEDCONNECTION;
+    const bool busy = tried == DPNERR_NORESPONSE || tried == DPNERR_HOSTREJECTEDCONNECTION;
     if (!busy || net::Clock::now() + kJoinRetryPause >= deadline) break;
-    link.Close();
     std::this_thread::sleep_for(kJoinRetryPause);
   }
   if (FAILED(result)) return result;
