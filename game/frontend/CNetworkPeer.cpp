@@ -416,13 +416,15 @@ HRESULT CNetworkPeer::OnCreatePlayer(DPNID player) {
 }
 
 void CNetworkPeer::OnDestroyPlayer(DPNID player) {
-  DPNID remote = player;
-  const bool seated = m_remotePlayer.compare_exchange_strong(remote, 0);
-  if (seated && m_hosting) {
+  {
+    // The seat is freed under the queue lock, so that the game takes the "#JOINED" before the
+    // leaving or not at all.
     std::lock_guard<std::mutex> lock(m_queueLock);
+    DPNID remote = player;
+    const bool seated = m_remotePlayer.compare_exchange_strong(remote, 0);
     // The game never began with a joiner whose "#JOINED" it has not taken: the host goes on
     // waiting, the seat is free for the next, and nothing of this one is played.
-    if (JoinWaits(player)) {
+    if (seated && m_hosting && JoinWaits(player)) {
       DropLinesOf(player);
       m_overflow = false;
       return;

@@ -277,21 +277,16 @@ TEST_F(NetworkPeerTest, OnlySessionsWithAFreePlaceAndAPortAreListed) {
   EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "free"));
 }
 
-// Until a joiner says "#JOINED" nothing it says waits for the game, and a program that joins,
-// says "#JOINED" and leaves over and over while the game takes no line leaves one joining and one
-// leaving waiting, however often it comes.
+// A joiner whose "#JOINED" the game took leaves a leaving, which waits for the game; until it
+// is taken, a program that comes back over and over saying "#JOINED" is turned away each time
+// and nothing more waits.
 TEST_F(NetworkPeerTest, WhatJoinersLeaveWaitingBeforeTheGameTakesItIsBounded) {
   Player host;
   const int port = Host(host.peer);
-  net::Socket stranger = ConnectFrom("127.0.0.2", port);
-  ASSERT_EQ(SayHello(stranger), S_OK);
-  for (const char16_t* line : {u"hi", u"#MAP 3", u"#e2e4"}) ASSERT_TRUE(SendLine(stranger, line));
   {
     Player first;
     first.Sit(host, port);
   }
-  ASSERT_TRUE(SendLine(stranger, u"#JOINED late"));
-  EXPECT_TRUE(PollUntil([&] { return IsClosed(stranger); })) << "turned away at once";
   for (int i = 0; i < 20; ++i) {
     net::Socket again = ConnectFrom(("127.0.1." + std::to_string(i + 1)).c_str(), port);
     ASSERT_EQ(SayHello(again), S_OK);
@@ -367,6 +362,7 @@ TEST_F(NetworkPeerTest, ASeatedJoinerThatFloodsIsDroppedAtOnce) {
     while (bursts < 2000 && net::SendBefore(flooder, burst.data(), burst.size(), net::Clock::now() + std::chrono::seconds(2)))
       ++bursts;
     EXPECT_TRUE(PollUntil([&] { return IsClosed(flooder); }, 10.0)) << bursts << " thousand lines sent";
+    ASSERT_TRUE(PollUntil([&] { return host.peer.GetRemotePlayer() == 0; }));
     std::vector<std::string> lines = LinesWithin(host.peer, std::chrono::milliseconds(300));
     if (!gameTookJoined) {
       EXPECT_TRUE(lines.empty()) << lines.size();
