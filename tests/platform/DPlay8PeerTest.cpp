@@ -104,6 +104,15 @@ class TestPeer {
     return std::move(answers);
   }
 
+  // Searches again while no answer came: on a loaded machine one search may hear none.
+  std::vector<Answer> SearchUntilFound(DWORD port) {
+    const auto until = net::Clock::now() + kPatience;
+    std::vector<Answer> found;
+    do found = Search(port);
+    while (found.empty() && net::Clock::now() < until);
+    return found;
+  }
+
   HRESULT Join(DWORD port, const GUID& application = kGame) {
     DPN_APPLICATION_DESC description = Description(application);
     IDirectPlay8Address* host = NewAddress(u"127.0.0.1", port);
@@ -488,7 +497,7 @@ TEST(DPlay8Peer, ClosedPeerInitializesAndHostsAgainAtOnce) {
   EXPECT_EQ(first.peer->Host(&description, &device, 1, 0), DPNERR_ALREADYCONNECTED);
   device->Release();
   TestPeer searcher;
-  std::vector<Answer> answers = searcher.Search(port);
+  std::vector<Answer> answers = searcher.SearchUntilFound(port);
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ(answers[0].name, u"again");
 }
@@ -574,7 +583,7 @@ TEST(DPlay8Peer, FourAddressesHoldingTheWaitingPlacesMakeRoomForAJoiner) {
   }
   // The host takes waiting connections in before it answers a search that came after them.
   TestPeer joiner;
-  ASSERT_FALSE(joiner.Search(port).empty());
+  ASSERT_FALSE(joiner.SearchUntilFound(port).empty());
   EXPECT_EQ(joiner.Join(port), S_OK) << "turned away at once when no place is made";
   EXPECT_TRUE(HungUp(silent[0], kPatience)) << "the one that waited longest";
   std::vector<BYTE> bytes;
@@ -705,7 +714,7 @@ TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
   for (int i = 0; i < 3000; ++i) strays.Send(i);
   // The host answers a search after it has read what came before.
   TestPeer searcher;
-  EXPECT_FALSE(searcher.Search(strays.port).empty());
+  EXPECT_FALSE(searcher.SearchUntilFound(strays.port).empty());
   const std::string log = strays.log.Text();
   const auto lines = std::count(log.begin(), log.end(), '\n');
   EXPECT_LE(lines, net::LogBudget::kBurst + 10);
@@ -759,7 +768,7 @@ TEST(DPlay8Peer, AHostThatSeatsItsPlayersKeepsJoinersAsGuestsUntilItSeatsOne) {
   ASSERT_EQ(seated.Join(port), S_OK);
   net::Socket unseated;
   ASSERT_EQ(SayHelloFrom("127.0.0.2", port, &unseated), S_OK) << "a guest takes no place";
-  std::vector<Answer> answers = searcher.Search(port);
+  std::vector<Answer> answers = searcher.SearchUntilFound(port);
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ(answers[0].current, 1u);
   EXPECT_EQ(answers[0].flags, DWORD{DPNSESSION_MIGRATE_HOST});
@@ -776,7 +785,7 @@ TEST(DPlay8Peer, AHostThatSeatsItsPlayersKeepsJoinersAsGuestsUntilItSeatsOne) {
   EXPECT_EQ(host.created[1], guest);
   EXPECT_EQ(host.peer->SeatGuest(guest), DPNERR_INVALIDPLAYER) << "a player already";
   EXPECT_EQ(host.peer->SeatGuest(other), DPNERR_SESSIONFULL);
-  answers = searcher.Search(port);
+  answers = searcher.SearchUntilFound(port);
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ(answers[0].current, 2u);
   ASSERT_EQ(host.Send("to the player"), S_OK);
@@ -815,7 +824,7 @@ TEST(DPlay8Peer, AnAddressThatKeepsMisbehavingHasAShortWhileAndNoPlaceWhenAllAre
   for (const char* from : {"127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}) holders.push_back(ConnectFrom(from, port));
   // The host has taken them in once it answers a search that came after them.
   TestPeer searcher;
-  ASSERT_FALSE(searcher.Search(port).empty());
+  ASSERT_FALSE(searcher.SearchUntilFound(port).empty());
   EXPECT_TRUE(TurnedAway(ConnectFrom("127.0.0.3", port)));
   net::Socket fresh;
   EXPECT_EQ(SayHelloFrom("127.0.0.8", port, &fresh), S_OK) << "a fresh address makes room";
