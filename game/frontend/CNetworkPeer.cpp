@@ -468,7 +468,8 @@ void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
   if (sender != m_remotePlayer && !SeatJoiner(sender, line)) return;
   // Past what waits, the opponent's machine sends more than any game: the link goes now, not
   // when the game next takes its lines.
-  if (!Queue({NetworkMessage::Kind::kLine, line, 0, sender}) && m_hosting) m_peer->DestroyPeer(sender, nullptr, 0, 0);
+  if (!Queue({NetworkMessage::Kind::kLine, line, 0, sender}) && m_hosting)
+    m_peer->DestroyPeer(sender, nullptr, 0, 0);
 }
 
 // Lines from another than the player are a guest's of this host. It comes in by saying

@@ -455,7 +455,7 @@ HRESULT CDirectPlay8Peer::SeatGuest(DPNID guest) {
     link->Join(guest);
     // Anyone can say hello and the word that seats it, and leave, over and over.
     net::LogStranger("%s joined as player %u%s", link->GetRemote().c_str(), guest,
-                    PlayerCount() >= m_session.maxPlayers ? "; the session is full" : "");
+                     PlayerCount() >= m_session.maxPlayers ? "; the session is full" : "");
     Post(Event(DPN_MSGID_CREATE_PLAYER, guest));
     return S_OK;
   }
@@ -696,7 +696,8 @@ void CDirectPlay8Peer::DropClosedLinks() {
     if (link.GetState() == CPeerLink::State::kJoined) {
       DPNID gone = link.GetPlayer();
       // A seated joiner is no more than a hello and a word, which a program can repeat at will.
-      (m_hostSeats ? net::LogStranger : net::LogNetwork)("%s, player %u, left the session", link.GetRemote().c_str(), gone);
+      (m_hostSeats ? net::LogStranger : net::LogNetwork)("%s, player %u, left the session",
+                                                         link.GetRemote().c_str(), gone);
       Post(Event(DPN_MSGID_DESTROY_PLAYER, gone));
       if (gone == m_host && (m_session.flags & DPNSESSION_MIGRATE_HOST)) {
         m_host = m_local;

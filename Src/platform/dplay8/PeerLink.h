@@ -54,9 +54,9 @@ class CPeerLink {
   // The hello at the head of what arrived: true with it once complete, false while waiting.
   // Anything that cannot be a hello closes the link.
   bool TakeHello(std::vector<BYTE>* hello);
-  // The next whole message. A guest has one, which seats it or not: a second one before its
-  // seat closes the link for misbehaving. A frame above the largest message closes the link: the one
-  // opponent's place is not held by a peer that speaks no game.
+  // The next whole message. A guest has one, which seats it or not: a second before its seat
+  // closes the link for misbehaving. A frame above the largest message closes the link: the
+  // one opponent's place is not held by a peer that speaks no game.
   bool TakeMessage(std::vector<BYTE>* message);
   // A whole message, or what closes the link, waits to be taken.
   bool HoldsMessage() const;
