@@ -281,6 +281,12 @@ HRESULT CNetworkPeer::SendText(const char* format, ...) {
 
 void CNetworkPeer::QueueLine(const char* text) { Queue({NetworkMessage::Kind::kLine, text}); }
 
+namespace {
+bool IsJoined(const NetworkMessage& message) {
+  return message.kind == NetworkMessage::Kind::kLine && NetworkLineKindOf(message.text) == NetworkLineKind::kJoined;
+}
+}  // namespace
+
 std::deque<NetworkMessage>& CNetworkPeer::QueueFor(const NetworkMessage& message) {
   if (IsChat(message)) return m_chat;
   if (message.kind == NetworkMessage::Kind::kLine) {
@@ -291,27 +297,28 @@ std::deque<NetworkMessage>& CNetworkPeer::QueueFor(const NetworkMessage& message
   return m_commands;
 }
 
-void CNetworkPeer::Queue(NetworkMessage message) {
+bool CNetworkPeer::Queue(NetworkMessage message) {
   std::lock_guard<std::mutex> lock(m_queueLock);
   message.order = ++m_arrived;
   std::deque<NetworkMessage>& into = QueueFor(message);
   if (&into == &m_chat) {
     m_chat.push_back(std::move(message));
     if (m_chat.size() > kWaitingChatLines) m_chat.pop_front();
-    return;
+    return true;
   }
   // An honest opponent's clock comes every second it thinks, however long the game is away.
   if (&into != &m_commands) {
     into.clear();
     into.push_back(std::move(message));
-    return;
+    return true;
   }
   // A leaving always waits: only a player who came can leave.
   if (message.kind == NetworkMessage::Kind::kLine && m_commands.size() >= kWaitingCommands) {
     m_overflow = true;
-    return;
+    return false;
   }
   m_commands.push_back(std::move(message));
+  return true;
 }
 
 bool CNetworkPeer::TakeMessage(NetworkMessage* message) {
@@ -338,6 +345,16 @@ void CNetworkPeer::KeepMessages(std::deque<NetworkMessage> messages) {
 bool CNetworkPeer::LeavingWaits() {
   return std::any_of(m_commands.begin(), m_commands.end(),
                      [](const NetworkMessage& m) { return m.kind == NetworkMessage::Kind::kPlayerLeft; });
+}
+
+bool CNetworkPeer::JoinWaits(DPNID player) {
+  return std::any_of(m_commands.begin(), m_commands.end(),
+                     [player](const NetworkMessage& m) { return m.sender == player && IsJoined(m); });
+}
+
+void CNetworkPeer::DropLinesOf(DPNID player) {
+  for (std::deque<NetworkMessage>* queue : {&m_chat, &m_commands, &m_clocks[0], &m_clocks[1]})
+    std::erase_if(*queue, [player](const NetworkMessage& m) { return m.sender == player; });
 }
 
 bool CNetworkPeer::TakeOverflow() {
@@ -398,9 +415,21 @@ HRESULT CNetworkPeer::OnCreatePlayer(DPNID player) {
 }
 
 void CNetworkPeer::OnDestroyPlayer(DPNID player) {
-  DPNID remote = player;
-  m_remotePlayer.compare_exchange_strong(remote, 0);
-  Queue({NetworkMessage::Kind::kPlayerLeft, ""});
+  {
+    // The seat is freed under the queue lock, so that the game takes the "#JOINED" before the
+    // leaving or not at all.
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    DPNID remote = player;
+    const bool seated = m_remotePlayer.compare_exchange_strong(remote, 0);
+    // The game never began with a joiner whose "#JOINED" it has not taken: the host goes on
+    // waiting, the seat is free for the next, and nothing of this one is played.
+    if (seated && m_hosting && JoinWaits(player)) {
+      DropLinesOf(player);
+      m_overflow = false;
+      return;
+    }
+  }
+  Queue({NetworkMessage::Kind::kPlayerLeft, "", 0, player});
 }
 
 void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
@@ -434,15 +463,23 @@ void CNetworkPeer::OnReceive(const DPNMSG_RECEIVE& message) {
   }
   std::string line = WideToAnsi(text.data(), text.size());
   if (line.size() > kMaxLineChars) line.resize(kMaxLineChars);
-  if (message.dpnidSender != m_remotePlayer && !SeatJoiner(message.dpnidSender, line)) return;
-  QueueLine(line.c_str());
+  const DPNID sender = message.dpnidSender;
+  if (sender != m_remotePlayer && !SeatJoiner(sender, line)) return;
+  // Past what waits, the opponent's machine sends more than any game: the link goes now, not
+  // when the game next takes its lines.
+  if (!Queue({NetworkMessage::Kind::kLine, line, 0, sender}) && m_hosting)
+    m_peer->DestroyPeer(sender, nullptr, 0, 0);
 }
 
 // Lines from another than the player are a guest's of this host. It comes in by saying
-// "#JOINED", once nobody holds the seat and the last one's leaving has reached the game: a
-// program that joins and leaves over and over adds one leaving at most while the game is away.
+// "#JOINED", its only line, once nobody holds the seat and the leaving of a game's opponent has
+// reached the game.
 bool CNetworkPeer::SeatJoiner(DPNID guest, const std::string& line) {
-  if (!m_hosting || NetworkLineKindOf(line) != NetworkLineKind::kJoined) return false;
+  if (!m_hosting) return false;
+  if (NetworkLineKindOf(line) != NetworkLineKind::kJoined) {
+    m_peer->DestroyPeer(guest, nullptr, 0, DPNDESTROYPEER_MISBEHAVED);
+    return false;
+  }
   bool seatFree;
   {
     std::lock_guard<std::mutex> lock(m_queueLock);

@@ -2,9 +2,10 @@
 // The game's side of a two-player network session: it hosts, finds and joins sessions, sends
 // text lines and queues the lines that arrive, which the main thread takes once a frame. The
 // session layer calls OnMessage on its own thread; the session list and the line queue each
-// have a lock for that. A host's joiner takes the seat by saying "#JOINED": until then it is the
-// session layer's guest, nothing it says is queued, and that layer drops it when it is silent
-// too long, on its own clock, whether the game's frames run or not.
+// have a lock for that. The session is this peer's, on that thread, whether the game's frames
+// run or not: a host's joiner takes the seat by saying "#JOINED", its only line as the session
+// layer's guest; a joiner who leaves before the game took its "#JOINED" frees the seat at once
+// and takes its lines with it; one who sends more than waits is dropped at once.
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -24,6 +25,7 @@ struct NetworkMessage {
   Kind kind = Kind::kLine;
   std::string text;    // the line
   uint64_t order = 0;  // its place among the messages that arrived
+  DPNID sender = 0;    // who sent the line or left
 };
 
 // A line the chat window shows: any that does not start with "#".
@@ -102,10 +104,15 @@ class CNetworkPeer {
   // True when the line seats the host's guest who sent it.
   bool SeatJoiner(DPNID guest, const std::string& line);
   void OnDestroyPlayer(DPNID player);
-  void Queue(NetworkMessage message);
+  // False when the message was dropped: more wait than a game sends.
+  bool Queue(NetworkMessage message);
   // Where the message waits; under the queue lock.
   std::deque<NetworkMessage>& QueueFor(const NetworkMessage& message);
   bool LeavingWaits();  // under the queue lock
+  // Whether the player's "#JOINED" still waits for the game; under the queue lock.
+  bool JoinWaits(DPNID player);
+  // Forgets what the player sent; under the queue lock.
+  void DropLinesOf(DPNID player);
   void ClearQueue();
 
   mutable std::mutex m_errorLock;

@@ -792,11 +792,14 @@ TEST_F(NetworkGameTest, NetworkFailuresSayWhatTheirCodeMeans) {
     BackToMenu();
   }
 
-  // A connection from this machine already waits at the host to say hello.
+  // Every place where the host's connections wait for their hello is taken, one of them from
+  // this machine, for longer than a join tries.
   ASSERT_EQ(remote.HostSession("bob/Desert", 2), S_OK);
   OpenJoinWindow();
   FindAndPickSession();
-  net::Socket waiting = ConnectFrom("127.0.0.1", port);
+  std::vector<net::Socket> waiting;
+  for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) waiting.push_back(ConnectFrom(from, port));
+  ASSERT_TRUE(RemoteFindsTheSession()) << "the host has taken them in once it answers a search after them";
   ClickOn(JoinWindow()->okButton);
   EXPECT_TRUE(BoxShows(failure("Failed Connecting to Host:  0x%x\n", DPNERR_HOSTREJECTEDCONNECTION,
                                "The session is full or busy.")))
@@ -916,32 +919,33 @@ TEST_F(NetworkGameTest, AHelloAndCloseLoopLeavesTheLogAndTheGameBounded) {
   RemoteJoinsAndTheGameStarts();
 }
 
-// A program names itself, is seated and leaves while no frames run, then comes back over and
-// over saying "#JOINED" while its leaving waits for the game: each time the host turns it away
-// within the strangers' budget of log lines, and nothing more waits for the game.
+// Programs name themselves, are seated and leave while no frames run, over and over: each frees
+// the seat at once with what it sent, within the strangers' budget of log lines, so that nothing
+// of them waits for the game, and a real joiner who comes next gets its game.
 TEST_F(NetworkGameTest, AJoinAndLeaveLoopWhileNoFramesRunLeavesTheLogAndTheGameBounded) {
   Launch();
   CNetworkPeer& peer = game->GetNetworkPeer();
-  {
-    net::Socket first = ConnectFrom("127.0.0.2", port);
-    ASSERT_EQ(SayHello(first), S_OK);
-    ASSERT_TRUE(SendLine(first, u"#JOINED first"));
-    ASSERT_TRUE(PollUntil([&] { return peer.GetRemotePlayer() != 0; }));
-  }
-  ASSERT_TRUE(PollUntil([&] { return peer.GetRemotePlayer() == 0; }));
-  ExpectFewLogLinesFromAConnectionLoop({"127.0.0.3", "127.0.0.4"}, [](const net::Socket& link) {
-    return SayHello(link) == S_OK && SendLine(link, u"#JOINED again") && PollUntil([&] { return IsClosed(link); });
+  ExpectFewLogLinesFromAConnectionLoop({"127.0.0.3", "127.0.0.4"}, [&](const net::Socket& link) {
+    return SayHello(link) == S_OK && SendLine(link, u"#JOINED again") && SendLine(link, u"#e2e4") &&
+           PollUntil([&] { return peer.GetRemotePlayer() != 0 || IsClosed(link); });
   });
-  EXPECT_EQ(WaitForLines(peer, 3, 0.5), (std::vector<std::string>{"#JOINED first", kPlayerLeft}));
+  ASSERT_TRUE(PollUntil([&] { return peer.GetRemotePlayer() == 0; }));
+  NetworkMessage message;
+  EXPECT_FALSE(peer.TakeMessage(&message)) << message.text;
+  Frames(5);
+  EXPECT_TRUE(BoxShows("Waiting for other player to be connected"));
+  ASSERT_TRUE(FindSession(remote, port));
+  RemoteJoinsAndTheGameStarts();
 }
 
 // What a program says after its hello, before any "#JOINED", reaches no screen of the host: the
-// chat stays closed over the waiting message, while the program waits and after it is dropped.
+// chat stays closed over the waiting message after the host dropped the program at its first line.
 TEST_F(NetworkGameTest, AStrangersChatIsNeverShown) {
   Launch();
   net::Socket stranger = ConnectFrom("127.0.0.2", port);
   ASSERT_EQ(SayHello(stranger), S_OK);
-  for (const char16_t* line : {u"hi", u"buy gold at example.invalid", u"#MAP 3"}) ASSERT_TRUE(SendLine(stranger, line));
+  // Dropped at its first line, the rest may find the link gone.
+  for (const char16_t* line : {u"hi", u"buy gold at example.invalid", u"#MAP 3"}) SendLine(stranger, line);
   ASSERT_TRUE(WaitUntil([&] { return IsClosed(stranger); }, 15.0));
   Frames(10);
   EXPECT_FALSE(Chat()->visible);

@@ -279,21 +279,16 @@ TEST_F(NetworkPeerTest, OnlySessionsWithAFreePlaceAndAPortAreListed) {
   EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "free"));
 }
 
-// Until a joiner says "#JOINED" nothing it says waits for the game, and a program that joins,
-// says "#JOINED" and leaves over and over while the game takes no line leaves one joining and one
-// leaving waiting, however often it comes.
+// A joiner whose "#JOINED" the game took leaves a leaving, which waits for the game; until it
+// is taken, a program that comes back over and over saying "#JOINED" is turned away each time
+// and nothing more waits.
 TEST_F(NetworkPeerTest, WhatJoinersLeaveWaitingBeforeTheGameTakesItIsBounded) {
   Player host;
   const int port = Host(host.peer);
-  net::Socket stranger = ConnectFrom("127.0.0.2", port);
-  ASSERT_EQ(SayHello(stranger), S_OK);
-  for (const char16_t* line : {u"hi", u"#MAP 3", u"#e2e4"}) ASSERT_TRUE(SendLine(stranger, line));
   {
     Player first;
     first.Sit(host, port);
   }
-  ASSERT_TRUE(SendLine(stranger, u"#JOINED late"));
-  EXPECT_TRUE(PollUntil([&] { return IsClosed(stranger); })) << "turned away at once";
   for (int i = 0; i < 20; ++i) {
     net::Socket again = ConnectFrom(("127.0.1." + std::to_string(i + 1)).c_str(), port);
     ASSERT_EQ(SayHello(again), S_OK);
@@ -349,4 +344,86 @@ TEST(NetworkLine, AReceivedLineIsReadAsItsKindAndAWordOfNoKindAsUnknown) {
       {" #MAP 3", NetworkLineKind::kChat},         {"", NetworkLineKind::kChat},
   };
   for (const auto& c : cases) EXPECT_EQ(NetworkLineKindOf(c.line), c.kind) << c.line;
+}
+
+// A joiner who leaves before the game took its "#JOINED" (the host's window in the background,
+// no frames run) frees the seat at once and takes all it sent with it: the next joiner is seated
+// and nothing else waits for the game. One whose "#JOINED" the game took leaves a leaving.
+TEST_F(NetworkPeerTest, AJoinerWhoLeavesBeforeTheGameTookItsJoinedFreesTheSeatWithItsLines) {
+  Player host;
+  const int port = Host(host.peer);
+  for (int i = 0; i < 3; ++i) {
+    net::Socket left = ConnectFrom(("127.0.1." + std::to_string(i + 1)).c_str(), port);
+    ASSERT_EQ(SayHello(left), S_OK);
+    for (const char16_t* line : {u"#JOINED left", u"hi", u"#WHITETIME 3.000", u"#e2e4"}) ASSERT_TRUE(SendLine(left, line));
+    ASSERT_TRUE(PollUntil([&] { return host.peer.GetRemotePlayer() != 0; })) << i;
+    left.Close();
+    ASSERT_TRUE(PollUntil([&] { return host.peer.GetRemotePlayer() == 0; })) << i;
+  }
+  Player next;
+  ASSERT_EQ(next.Join(port), S_OK) << next.peer.GetLastErrorText();
+  ASSERT_EQ(next.peer.SendText("#JOINED next"), S_OK);
+  EXPECT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{"#JOINED next"});
+  EXPECT_TRUE(LinesWithin(host.peer, std::chrono::milliseconds(300)).empty());
+  next.peer.Shutdown();
+  EXPECT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{kPlayerLeft});
+}
+
+// A guest's only line is "#JOINED": a program that says anything else first is dropped at once,
+// and its address soon has only a short while for its hello.
+TEST_F(NetworkPeerTest, AGuestThatSaysAnythingButJoinedIsDroppedAtOnceWithAStrike) {
+  Player host;
+  const int port = Host(host.peer);
+  for (const char16_t* line : {u"hi", u"#MAP 3", u"#e2e4"}) {
+    net::Socket guest = ConnectFrom("127.0.0.2", port);
+    ASSERT_EQ(SayHello(guest), S_OK);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendLine(guest, line));
+    ASSERT_TRUE(PollUntil([&] { return IsClosed(guest); }, 10.0));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "at once, not at its time";
+  }
+  net::Socket silent = ConnectFrom("127.0.0.2", port);
+  const auto connected = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PollUntil([&] { return IsClosed(silent); }, 10.0));
+  EXPECT_LT(std::chrono::steady_clock::now() - connected, std::chrono::seconds(4)) << "three strikes";
+  EXPECT_TRUE(LinesWithin(host.peer, std::chrono::milliseconds(100)).empty());
+}
+
+// A seated joiner that floods while the game takes no line is dropped as soon as more wait than
+// a game sends, on the session's own thread. Before the game took its "#JOINED" nothing of it
+// stays and the host waits on; after, the lines that wait come before its leaving and the
+// overflow is told.
+TEST_F(NetworkPeerTest, ASeatedJoinerThatFloodsIsDroppedAtOnce) {
+  for (const bool gameTookJoined : {false, true}) {
+    SCOPED_TRACE(gameTookJoined ? "the game took its #JOINED" : "no frame ran");
+    Player host;
+    const int port = Host(host.peer);
+    net::Socket flooder = ConnectFrom("127.0.0.2", port);
+    ASSERT_EQ(SayHello(flooder), S_OK);
+    ASSERT_TRUE(SendLine(flooder, u"#JOINED flood"));
+    ASSERT_TRUE(PollUntil([&] { return host.peer.GetRemotePlayer() != 0; }));
+    if (gameTookJoined) ASSERT_EQ(WaitForLines(host.peer, 1), std::vector<std::string>{"#JOINED flood"});
+    std::vector<BYTE> burst;
+    const std::u16string move = u"#e7e5";
+    for (int i = 0; i < 1000; ++i)
+      wire::AppendFrame(burst, reinterpret_cast<const BYTE*>(move.c_str()), (move.size() + 1) * sizeof(char16_t));
+    // The flood stops by itself: at the drop, or after a bounded count.
+    int bursts = 0;
+    while (bursts < 2000 && net::SendBefore(flooder, burst.data(), burst.size(), net::Clock::now() + std::chrono::seconds(2)))
+      ++bursts;
+    EXPECT_TRUE(PollUntil([&] { return IsClosed(flooder); }, 10.0)) << bursts << " thousand lines sent";
+    ASSERT_TRUE(PollUntil([&] { return host.peer.GetRemotePlayer() == 0; }));
+    std::vector<std::string> lines = LinesWithin(host.peer, std::chrono::milliseconds(300));
+    if (!gameTookJoined) {
+      EXPECT_TRUE(lines.empty()) << lines.size();
+      EXPECT_FALSE(host.peer.TakeOverflow());
+      Player next;
+      next.Sit(host, port);
+    } else {
+      ASSERT_EQ(lines.size(), CNetworkPeer::kWaitingCommands + 1);
+      EXPECT_EQ(lines.front(), "#e7e5");
+      EXPECT_EQ(lines.back(), kPlayerLeft);
+      EXPECT_TRUE(host.peer.TakeOverflow());
+    }
+  }
 }

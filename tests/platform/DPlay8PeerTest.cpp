@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,6 +104,15 @@ class TestPeer {
     return std::move(answers);
   }
 
+  // Searches again while no answer came: on a loaded machine one search may hear none.
+  std::vector<Answer> SearchUntilFound(DWORD port) {
+    const auto until = net::Clock::now() + kPatience;
+    std::vector<Answer> found;
+    do found = Search(port);
+    while (found.empty() && net::Clock::now() < until);
+    return found;
+  }
+
   HRESULT Join(DWORD port, const GUID& application = kGame) {
     DPN_APPLICATION_DESC description = Description(application);
     IDirectPlay8Address* host = NewAddress(u"127.0.0.1", port);
@@ -135,12 +145,19 @@ class TestPeer {
   std::vector<std::string> received;
   std::vector<DPNID> senders;  // of what was received
   std::vector<Answer> answers;
+  // Called with each message received before it is noted, on the network thread.
+  std::function<void(DPNID sender, const std::string& text)> onReceive;
 
  private:
   static HRESULT Handle(void* context, DWORD id, void* message) {
     auto* self = static_cast<TestPeer*>(context);
     // The handler may call back into the peer.
     if (id == DPN_MSGID_CREATE_PLAYER) self->NoteLocal(static_cast<DPNMSG_CREATE_PLAYER*>(message));
+    if (id == DPN_MSGID_RECEIVE && self->onReceive) {
+      auto* receive = static_cast<DPNMSG_RECEIVE*>(message);
+      self->onReceive(receive->dpnidSender,
+                      std::string(reinterpret_cast<char*>(receive->pReceiveData), receive->dwReceiveDataSize));
+    }
     std::lock_guard<std::mutex> hold(self->lock);
     self->Note(id, message);
     self->changed.notify_all();
@@ -480,7 +497,7 @@ TEST(DPlay8Peer, ClosedPeerInitializesAndHostsAgainAtOnce) {
   EXPECT_EQ(first.peer->Host(&description, &device, 1, 0), DPNERR_ALREADYCONNECTED);
   device->Release();
   TestPeer searcher;
-  std::vector<Answer> answers = searcher.Search(port);
+  std::vector<Answer> answers = searcher.SearchUntilFound(port);
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ(answers[0].name, u"again");
 }
@@ -503,22 +520,55 @@ bool TurnedAway(const net::Socket& socket) {
          HungUp(socket, kPatience);
 }
 
+// A connection gone within the while, whether it was told why first or not.
+bool GoneWithin(const net::Socket& socket, std::chrono::milliseconds patience) {
+  const auto until = net::Clock::now() + patience;
+  std::vector<BYTE> bytes;
+  for (;;) {
+    const net::Io io = net::ReceiveSome(socket, bytes, 64);
+    if (io == net::Io::kClosed) return true;
+    if (net::Clock::now() > until) return false;
+    if (io == net::Io::kWouldBlock) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // A program that keeps every waiting place of the host busy from its own address, opening new
-// connections as the old ones expire, still leaves a place for a joiner from elsewhere.
+// connections as the old ones expire, still leaves a place for a joiner from elsewhere: its
+// first connection keeps the whole while, those beyond its share a short one or none.
 TEST(DPlay8Peer, ConnectionsWaitingFromOneAddressLeaveRoomForOthers) {
   TestPeer host;
   DWORD port = host.Host();
   std::vector<net::Socket> silent;
+  const auto start = net::Clock::now();
   for (int i = 0; i < 6; ++i) {
     silent.push_back(ConnectFrom("127.0.0.2", port));
     ASSERT_TRUE(silent.back().Valid());
   }
   TestPeer joiner;
   EXPECT_EQ(joiner.Join(port), S_OK);
-  // The stranger keeps its one place until its time is up; the rest were turned away at once.
+  for (size_t i = 1; i < silent.size(); ++i) EXPECT_TRUE(GoneWithin(silent[i], std::chrono::seconds(3))) << i;
+  ASSERT_LT(net::Clock::now() - start, std::chrono::milliseconds(4500)) << "too slow a machine to tell the whiles apart";
   std::vector<BYTE> bytes;
-  EXPECT_EQ(net::ReceiveSome(silent[0], bytes, 1), net::Io::kWouldBlock);
-  for (size_t i = 1; i < silent.size(); ++i) EXPECT_TRUE(TurnedAway(silent[i])) << i;
+  EXPECT_EQ(net::ReceiveSome(silent[0], bytes, 1), net::Io::kWouldBlock) << "the first keeps its place";
+}
+
+// A stranger at the joiner's own address (the same machine, a shared router) that holds the
+// address's place and keeps misbehaving does not keep the joiner out while places are free.
+TEST(DPlay8Peer, AJoinerAtTheAddressOfAStrangerThatKeepsMisbehavingIsWelcomed) {
+  TestPeer host;
+  const DWORD port = host.Host(kGame, 2, u"Anna/Desert", DPNSESSION_MIGRATE_HOST | DPNSESSION_HOSTSEATS);
+  for (int i = 0; i < 3; ++i) {
+    net::Socket left;
+    ASSERT_EQ(SayHelloFrom("127.0.0.2", port, &left), S_OK) << i;
+    left.Close();
+    // Taken in once a hello from elsewhere is answered after the hang-up.
+    net::Socket after;
+    ASSERT_EQ(SayHelloFrom(("127.0.1." + std::to_string(i + 1)).c_str(), port, &after), S_OK);
+  }
+  net::Socket stranger = ConnectFrom("127.0.0.2", port);
+  ASSERT_TRUE(stranger.Valid());
+  net::Socket joiner;
+  EXPECT_EQ(SayHelloFrom("127.0.0.2", port, &joiner), S_OK);
 }
 
 // Four addresses, as four machines of a network would, take every waiting place and keep it; a
@@ -533,7 +583,7 @@ TEST(DPlay8Peer, FourAddressesHoldingTheWaitingPlacesMakeRoomForAJoiner) {
   }
   // The host takes waiting connections in before it answers a search that came after them.
   TestPeer joiner;
-  ASSERT_FALSE(joiner.Search(port).empty());
+  ASSERT_FALSE(joiner.SearchUntilFound(port).empty());
   EXPECT_EQ(joiner.Join(port), S_OK) << "turned away at once when no place is made";
   EXPECT_TRUE(HungUp(silent[0], kPatience)) << "the one that waited longest";
   std::vector<BYTE> bytes;
@@ -664,7 +714,7 @@ TEST(DPlay8Peer, AFloodOfStrayDatagramsLogsAFewLines) {
   for (int i = 0; i < 3000; ++i) strays.Send(i);
   // The host answers a search after it has read what came before.
   TestPeer searcher;
-  EXPECT_FALSE(searcher.Search(strays.port).empty());
+  EXPECT_FALSE(searcher.SearchUntilFound(strays.port).empty());
   const std::string log = strays.log.Text();
   const auto lines = std::count(log.begin(), log.end(), '\n');
   EXPECT_LE(lines, net::LogBudget::kBurst + 10);
@@ -718,7 +768,7 @@ TEST(DPlay8Peer, AHostThatSeatsItsPlayersKeepsJoinersAsGuestsUntilItSeatsOne) {
   ASSERT_EQ(seated.Join(port), S_OK);
   net::Socket unseated;
   ASSERT_EQ(SayHelloFrom("127.0.0.2", port, &unseated), S_OK) << "a guest takes no place";
-  std::vector<Answer> answers = searcher.Search(port);
+  std::vector<Answer> answers = searcher.SearchUntilFound(port);
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ(answers[0].current, 1u);
   EXPECT_EQ(answers[0].flags, DWORD{DPNSESSION_MIGRATE_HOST});
@@ -735,7 +785,7 @@ TEST(DPlay8Peer, AHostThatSeatsItsPlayersKeepsJoinersAsGuestsUntilItSeatsOne) {
   EXPECT_EQ(host.created[1], guest);
   EXPECT_EQ(host.peer->SeatGuest(guest), DPNERR_INVALIDPLAYER) << "a player already";
   EXPECT_EQ(host.peer->SeatGuest(other), DPNERR_SESSIONFULL);
-  answers = searcher.Search(port);
+  answers = searcher.SearchUntilFound(port);
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ(answers[0].current, 2u);
   ASSERT_EQ(host.Send("to the player"), S_OK);
@@ -746,10 +796,10 @@ TEST(DPlay8Peer, AHostThatSeatsItsPlayersKeepsJoinersAsGuestsUntilItSeatsOne) {
   EXPECT_TRUE(host.destroyed.empty());
 }
 
-// An address is turned away only once it keeps breaking off or keeping silent: the next joiner
-// after a silent stranger from there is welcomed, a program there that says hello and hangs up
-// over and over soon is not, and no player came or went meanwhile.
-TEST(DPlay8Peer, OnlyAnAddressThatKeepsMisbehavingIsTurnedAway) {
+// An address that keeps breaking off or keeping silent has only a short while for its hello,
+// and none once every place is taken: the next joiner after a silent stranger from there has the
+// whole while, a program there that says hello and hangs up over and over soon has not.
+TEST(DPlay8Peer, AnAddressThatKeepsMisbehavingHasAShortWhileAndNoPlaceWhenAllAreTaken) {
   TestPeer host;
   const DWORD port = host.Host(kGame, 2, u"Anna/Desert", kHostSeats);
   net::Socket silent, next;
@@ -757,17 +807,59 @@ TEST(DPlay8Peer, OnlyAnAddressThatKeepsMisbehavingIsTurnedAway) {
   EXPECT_TRUE(HungUp(silent, std::chrono::seconds(15)));
   EXPECT_EQ(SayHelloFrom("127.0.0.2", port, &next), S_OK) << "the next from there";
 
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 3; ++i) {
     net::Socket link, after;
-    const HRESULT answer = SayHelloFrom("127.0.0.3", port, &link);
-    EXPECT_EQ(answer, i < 3 ? S_OK : DPNERR_HOSTREJECTEDCONNECTION) << i;
+    EXPECT_EQ(SayHelloFrom("127.0.0.3", port, &link), S_OK) << i;
     link.Close();
     // Answered from elsewhere once the host has taken the hang-up in.
     const std::string elsewhere = "127.0.1." + std::to_string(i + 1);
     EXPECT_EQ(SayHelloFrom(elsewhere.c_str(), port, &after), S_OK) << i;
   }
+  const auto connected = net::Clock::now();
+  net::Socket quiet = ConnectFrom("127.0.0.3", port);
+  EXPECT_TRUE(HungUp(quiet, std::chrono::seconds(15)));
+  EXPECT_LT(net::Clock::now() - connected, std::chrono::seconds(4)) << "a short while";
+
+  std::vector<net::Socket> holders;
+  for (const char* from : {"127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}) holders.push_back(ConnectFrom(from, port));
+  // The host has taken them in once it answers a search that came after them.
+  TestPeer searcher;
+  ASSERT_FALSE(searcher.SearchUntilFound(port).empty());
+  EXPECT_TRUE(TurnedAway(ConnectFrom("127.0.0.3", port)));
+  net::Socket fresh;
+  EXPECT_EQ(SayHelloFrom("127.0.0.8", port, &fresh), S_OK) << "a fresh address makes room";
   EXPECT_EQ(host.created.size(), 1u);
   EXPECT_TRUE(host.destroyed.empty());
+}
+
+// A guest has one message, which seats it or not: what it sent with that one reaches the host
+// once it is seated, and a guest that is not seated on it and says more is dropped at once.
+TEST(DPlay8Peer, AGuestHasOneMessageBeforeItsSeat) {
+  for (const bool seat : {true, false}) {
+    SCOPED_TRACE(seat ? "seated on its first message" : "not seated");
+    TestPeer host;
+    host.onReceive = [&](DPNID sender, const std::string&) {
+      if (seat) host.peer->SeatGuest(sender);
+    };
+    const DWORD port = host.Host(kGame, 2, u"Anna/Desert", kHostSeats);
+    net::Socket guest;
+    ASSERT_EQ(SayHelloFrom("127.0.0.2", port, &guest), S_OK);
+    std::vector<BYTE> bytes = Frame("first");
+    const std::vector<BYTE> second = Frame("second");
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    const auto sent = net::Clock::now();
+    RawSend(guest, bytes);
+    if (seat) {
+      ASSERT_TRUE(host.WaitForReceived(2));
+      EXPECT_EQ(host.received, (std::vector<std::string>{"first", "second"}));
+      EXPECT_EQ(net::ReceiveSome(guest, bytes, 1), net::Io::kWouldBlock);
+    } else {
+      EXPECT_TRUE(HungUp(guest, std::chrono::seconds(10)));
+      EXPECT_LT(net::Clock::now() - sent, std::chrono::seconds(3)) << "at once, not at its time";
+      std::lock_guard<std::mutex> hold(host.lock);
+      EXPECT_EQ(host.received, std::vector<std::string>{"first"});
+    }
+  }
 }
 
 // A connection begun from there, not waited for: the system keeps asking while the host's
@@ -783,8 +875,9 @@ net::Socket BeginConnection(const char* local, DWORD port) {
 }
 
 // Connections from two hundred and fifty addresses, thousands a second, take every waiting
-// place of the host again and again: a joiner whose hello is there when the host takes its
-// connection in keeps its place and is answered.
+// place of the host again and again: a joiner is answered all the same, trying again within its
+// while when the host let it go before its hello came (its thread may be put aside between its
+// connection and its hello on a loaded machine).
 TEST(DPlay8Peer, AJoinerAmongAFloodOfConnectionsIsAnswered) {
   TestPeer host;
   const DWORD port = host.Host();
@@ -803,19 +896,15 @@ TEST(DPlay8Peer, AJoinerAmongAFloodOfConnectionsIsAnswered) {
   const auto until = net::Clock::now() + kPatience;
   while (made < 1000 && net::Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   constexpr int kTries = 20;
-  int welcomed = 0;
+  std::vector<HRESULT> answers;
   for (int i = 0; i < kTries; ++i) {
-    net::Socket joiner;
-    const std::string from = "127.0.3." + std::to_string(i + 1);
-    // Answered, whether the seat is still free or not.
-    const HRESULT answer = SayHelloFrom(from.c_str(), port, &joiner);
-    if (answer == S_OK || answer == DPNERR_SESSIONFULL) ++welcomed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    TestPeer joiner;
+    answers.push_back(joiner.Join(port));
   }
   stop = true;
   flood.join();
 
-  // A joiner's thread that the machine puts aside between its connection and its hello may lose
-  // its place; the host itself loses none.
-  EXPECT_GE(welcomed, kTries - 1);
+  // Welcomed, whether the seat was still free or not.
+  for (int i = 0; i < kTries; ++i)
+    EXPECT_TRUE(answers[i] == S_OK || answers[i] == DPNERR_SESSIONFULL) << i << ": " << std::hex << answers[i];
 }

@@ -48,9 +48,13 @@ typedef DWORD DPNID;
 // Flags.
 #define DPNSESSION_MIGRATE_HOST 0x0004
 // Of this host only: a joiner that said hello is its guest, no player and no place in the
-// session, until the application seats it (SeatGuest) or its time runs out. The guest's
-// messages reach the handler meanwhile, from the player identifier its welcome gave it.
+// session, until the application seats it (SeatGuest) or its time runs out. The guest's first
+// message reaches the handler meanwhile, from the player identifier its welcome gave it, and
+// the handler seats or drops it on that one: a second before its seat drops it.
 #define DPNSESSION_HOSTSEATS 0x00010000
+// DestroyPeer: the player or guest did what no peer of the application does, which counts
+// against its address as a silence or a broken message would.
+#define DPNDESTROYPEER_MISBEHAVED 0x00010000
 #define DPNENUMHOSTS_SYNC 0x80000000
 #define DPNCONNECT_SYNC 0x80000000
 #define DPNSEND_NOLOOPBACK 0x0010

@@ -17,6 +17,8 @@ constexpr DWORD kDefaultEnumCount = 4;
 constexpr DWORD kDefaultRetryMs = 100;
 constexpr DWORD kDefaultTimeOutMs = 300;
 constexpr auto kConnectTime = std::chrono::seconds(3);
+// Between tries of a join that a busy host let go before its hello or had no place for.
+constexpr auto kJoinRetryPause = std::chrono::milliseconds(50);
 constexpr auto kFlushTime = std::chrono::milliseconds(500);
 constexpr int kIdlePollMs = 1000;
 constexpr int kDatagramsPerTurn = 64;
@@ -294,8 +296,7 @@ DPNID CDirectPlay8Peer::NewPlayerId() {
 }
 
 HRESULT CDirectPlay8Peer::Handshake(const net::Socket& link, const GUID& application,
-                                    wire::Welcome* welcome) {
-  auto deadline = net::Clock::now() + kConnectTime;
+                                    net::Clock::time_point deadline, wire::Welcome* welcome) {
   std::vector<BYTE> hello = wire::Encode(wire::Hello{application});
   BYTE answer[wire::kWelcomeBytes];
   // A host that turns the connection away answers before the hello and may have hung up on it.
@@ -321,10 +322,26 @@ HRESULT CDirectPlay8Peer::Connect(const DPN_APPLICATION_DESC* application,
     HRESULT resolved = ResolveHost(host, &target);
     if (FAILED(resolved)) return resolved;
   }
-  net::Socket link = net::ConnectBefore(target, net::Clock::now() + kConnectTime);
-  if (!link.Valid()) return DPNERR_NOCONNECTION;
+  const auto deadline = net::Clock::now() + kConnectTime;
+  net::Socket link;
   wire::Welcome welcome;
-  HRESULT result = Handshake(link, application->guidApplication, &welcome);
+  HRESULT result = DPNERR_NOCONNECTION;
+  for (bool first = true;; first = false) {
+    net::Socket attempt = net::ConnectBefore(target, deadline);
+    if (!attempt.Valid()) break;
+    const HRESULT tried = Handshake(attempt, application->guidApplication, deadline, &welcome);
+    // A refusal says more than the silence of a try that ran out of time after it.
+    if (first || tried != DPNERR_NORESPONSE || result != DPNERR_HOSTREJECTEDCONNECTION) result = tried;
+    if (SUCCEEDED(tried)) {
+      link = std::move(attempt);
+      break;
+    }
+    // A host that a flood of connections keeps busy may have let this one go before its hello
+    // came, or had no place for it: the next may find one.
+    const bool busy = tried == DPNERR_NORESPONSE || tried == DPNERR_HOSTREJECTEDCONNECTION;
+    if (!busy || net::Clock::now() + kJoinRetryPause >= deadline) break;
+    std::this_thread::sleep_for(kJoinRetryPause);
+  }
   if (FAILED(result)) return result;
   std::lock_guard<std::mutex> lock(m_lock);
   if (!m_initialized) return DPNERR_UNINITIALIZED;
@@ -417,7 +434,10 @@ HRESULT CDirectPlay8Peer::DestroyPeer(DPNID player, const void* data, DWORD data
     const bool guest = link->GetState() == CPeerLink::State::kGuest;
     (guest ? net::LogStranger : net::LogNetwork)("%s, %s %u, dropped by the host", link->GetRemote().c_str(),
                                                  guest ? "guest" : "player", player);
-    link->Close();
+    if (flags & DPNDESTROYPEER_MISBEHAVED)
+      link->CloseForMisbehaving();
+    else
+      link->Close();
     net::Signal(m_wake);
     return S_OK;
   }
@@ -433,8 +453,9 @@ HRESULT CDirectPlay8Peer::SeatGuest(DPNID guest) {
       continue;
     if (PlayerCount() >= m_session.maxPlayers) return DPNERR_SESSIONFULL;
     link->Join(guest);
-    net::LogNetwork("%s joined as player %u%s", link->GetRemote().c_str(), guest,
-                    PlayerCount() >= m_session.maxPlayers ? "; the session is full" : "");
+    // Anyone can say hello and the word that seats it, and leave, over and over.
+    net::LogStranger("%s joined as player %u%s", link->GetRemote().c_str(), guest,
+                     PlayerCount() >= m_session.maxPlayers ? "; the session is full" : "");
     Post(Event(DPN_MSGID_CREATE_PLAYER, guest));
     return S_OK;
   }
@@ -501,7 +522,7 @@ void CDirectPlay8Peer::Run() {
     net::WriteLeftOutCount();
     DeliverEvents();
     std::lock_guard<std::mutex> lock(m_lock);
-    m_admission.ExpireWaiting(m_links);
+    m_admission.ExpireWaiting(m_links, net::Clock::now());
   }
 }
 
@@ -519,6 +540,8 @@ int CDirectPlay8Peer::PollTimeout() const {
     timeout = std::clamp(static_cast<int>(left.count()) + 1, 0, timeout);
   };
   for (const auto& link : m_links) {
+    // A guest's message waits while it is handled; a player's that came with it goes on at once.
+    if (link->IsOpen() && link->HoldsMessage()) return 0;
     if (link->GetState() != CPeerLink::State::kJoined) wakeBy(link->GetDeadline());
     if (link->AwaitsRestOfMessage()) wakeBy(link->GetStallDeadline());
   }
@@ -530,7 +553,8 @@ void CDirectPlay8Peer::AcceptJoiners() {
     sockaddr_in remote{};
     net::Socket socket = net::Accept(m_listener, &remote);
     if (!socket.Valid()) return;
-    const char* why = m_admission.WhyTurnedAway(m_links, remote);
+    net::Clock::time_point helloBy;
+    const char* why = m_admission.WhyTurnedAway(m_links, remote, net::Clock::now(), &helloBy);
     if (!why && !MakeWaitingPlace()) why = "too many connections waiting";
     if (why) {
       TurnAway(socket, remote, why);
@@ -538,6 +562,7 @@ void CDirectPlay8Peer::AcceptJoiners() {
     }
     m_links.push_back(std::make_unique<CPeerLink>(std::move(socket), remote,
                                                   CPeerLink::State::kAwaitingHello, 0));
+    m_links.back()->SetHelloDeadline(helloBy);
   }
 }
 
@@ -610,7 +635,7 @@ void CDirectPlay8Peer::AnswerSearches() {
     }
     if (!IsNull(request.application) && !(request.application == m_session.application))
       continue;
-    if (!m_admission.MayAnswer(from)) continue;
+    if (!m_admission.MayAnswer(from, net::Clock::now())) continue;
     wire::EnumResponse answer{m_session.application, m_session.instance, request.token,
                               m_session.flags, m_session.maxPlayers, PlayerCount(),
                               ntohs(m_hostAddress.sin_port), m_session.name};
@@ -647,7 +672,10 @@ void CDirectPlay8Peer::ServeLink(CPeerLink& link, short ready) {
   if (link.GetState() == CPeerLink::State::kAwaitingHello) Greet(link);
   std::vector<BYTE> message;
   while (link.CarriesMessages() && link.TakeMessage(&message)) {
+    const bool guest = link.GetState() == CPeerLink::State::kGuest;
     Post(Event(DPN_MSGID_RECEIVE, link.GetPlayer(), std::move(message)));
+    // The handler seats the guest or drops it on this one before more of it is taken.
+    if (guest) break;
   }
   if (link.IsOpen() && link.WantsToSend()) link.Send();
   if (link.GetState() == CPeerLink::State::kRefused && !link.WantsToSend()) link.Close();
@@ -664,10 +692,12 @@ void CDirectPlay8Peer::DropClosedLinks() {
       ++it;
       continue;
     }
-    m_admission.NoteClosed(link);
+    m_admission.NoteClosed(link, net::Clock::now());
     if (link.GetState() == CPeerLink::State::kJoined) {
       DPNID gone = link.GetPlayer();
-      net::LogNetwork("%s, player %u, left the session", link.GetRemote().c_str(), gone);
+      // A seated joiner is no more than a hello and a word, which a program can repeat at will.
+      (m_hostSeats ? net::LogStranger : net::LogNetwork)("%s, player %u, left the session",
+                                                         link.GetRemote().c_str(), gone);
       Post(Event(DPN_MSGID_DESTROY_PLAYER, gone));
       if (gone == m_host && (m_session.flags & DPNSESSION_MIGRATE_HOST)) {
         m_host = m_local;

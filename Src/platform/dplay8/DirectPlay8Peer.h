@@ -84,7 +84,8 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
   void ResetSession();
   HRESULT ResolveHost(IDirectPlay8Address* host, sockaddr_in* address) const;
   HRESULT OpenHostSockets(IDirectPlay8Address* device);
-  HRESULT Handshake(const net::Socket& link, const GUID& application, wire::Welcome* welcome);
+  HRESULT Handshake(const net::Socket& link, const GUID& application, net::Clock::time_point deadline,
+                    wire::Welcome* welcome);
   void AskHost(const sockaddr_in& host, const GUID& application, DWORD retries, DWORD interval,
                DWORD timeOut);
 

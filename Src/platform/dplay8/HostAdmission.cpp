@@ -11,6 +11,10 @@ constexpr size_t kWaitingPerAddress = 1;  // a joiner needs one
 // there (the same machine, a shared router) gets in after one such stranger or two.
 constexpr uint32_t kMisbehaviours = 3;
 constexpr auto kForgiveTime = std::chrono::seconds(10);
+// The while for a hello in a place beyond the share of its address: a joiner says hello within a
+// round trip, so a stranger at its address (the same machine, a shared router) does not keep it
+// out while places are free, and a program there holds those places briefly.
+constexpr auto kShortHelloTime = std::chrono::milliseconds(1500);
 // A search asks four times a few hundred milliseconds apart: two searches at once, then one a
 // second, are answered. Each answer is larger than its request, so more would only multiply
 // what a flooding source sends.
@@ -47,14 +51,24 @@ void CHostAdmission::Clear() {
 }
 
 // One address holds at most its share of the places where connections wait to say hello, so
-// that a program reconnecting from there as its places expire keeps nobody else out.
-const char* CHostAdmission::WhyTurnedAway(const PeerLinks& links, const sockaddr_in& remote) const {
-  if (IsBarred(remote.sin_addr.s_addr, net::Clock::now()))
-    return "its connections keep breaking off or keeping silent";
-  const size_t fromThere = std::count_if(links.begin(), links.end(), [&](const auto& link) {
-    return IsWaiting(*link) && link->GetRemoteAddress() == remote.sin_addr.s_addr;
-  });
-  return fromThere >= kWaitingPerAddress ? "its address has connections waiting" : nullptr;
+// that a program reconnecting from there as its places expire keeps nobody else out. Beyond its
+// share, or once it keeps misbehaving, it still gets a free place, for a short while.
+const char* CHostAdmission::WhyTurnedAway(const PeerLinks& links, const sockaddr_in& remote, net::Clock::time_point now,
+                                          net::Clock::time_point* helloBy) const {
+  *helloBy = now + CPeerLink::kHandshakeTime;
+  const char* why = nullptr;
+  if (IsBarred(remote.sin_addr.s_addr, now)) {
+    why = "its connections keep breaking off or keeping silent";
+  } else {
+    const size_t fromThere = std::count_if(links.begin(), links.end(), [&](const auto& link) {
+      return IsWaiting(*link) && link->GetRemoteAddress() == remote.sin_addr.s_addr;
+    });
+    if (fromThere >= kWaitingPerAddress) why = "its address has connections waiting";
+  }
+  if (!why) return nullptr;
+  if (IsFull(links)) return why;
+  *helloBy = now + kShortHelloTime;
+  return nullptr;
 }
 
 bool CHostAdmission::IsBarred(in_addr_t address, net::Clock::time_point now) const {
@@ -62,8 +76,7 @@ bool CHostAdmission::IsBarred(in_addr_t address, net::Clock::time_point now) con
   return strikes && strikes->IsEmpty(now);
 }
 
-void CHostAdmission::Strike(in_addr_t address) {
-  const auto now = net::Clock::now();
+void CHostAdmission::Strike(in_addr_t address, net::Clock::time_point now) {
   m_strikes.For(address, now).Take(now);
 }
 
@@ -82,16 +95,14 @@ bool CHostAdmission::MakeRoom(const PeerLinks& links) const {
   return true;
 }
 
-bool CHostAdmission::MayAnswer(const sockaddr_in& from) {
-  const auto now = net::Clock::now();
+bool CHostAdmission::MayAnswer(const sockaddr_in& from, net::Clock::time_point now) {
   if (m_answerRates.For(from.sin_addr.s_addr, now).Take(now)) return true;
   net::LogStranger("%s searches more often than it is answered", net::AddressText(from).c_str());
   return false;
 }
 
 // The places where connections wait are few and bounded in time, so these lines are too.
-void CHostAdmission::ExpireWaiting(const PeerLinks& links) const {
-  const auto now = net::Clock::now();
+void CHostAdmission::ExpireWaiting(const PeerLinks& links, net::Clock::time_point now) const {
   for (const auto& link : links) {
     if (!IsWaiting(*link) || now < link->GetDeadline()) continue;
     if (link->GetState() == CPeerLink::State::kRefused) {
@@ -104,10 +115,10 @@ void CHostAdmission::ExpireWaiting(const PeerLinks& links) const {
   }
 }
 
-void CHostAdmission::NoteClosed(const CPeerLink& link) {
+void CHostAdmission::NoteClosed(const CPeerLink& link, net::Clock::time_point now) {
   // A guest that hangs up is a hello and nothing more, which a program can repeat at will.
   const bool guestLeft = link.GetState() == CPeerLink::State::kGuest && link.HungUp();
   if (guestLeft)
     net::LogStranger("%s, guest %u, left before it was seated", link.GetRemote().c_str(), link.GetPlayer());
-  if (guestLeft || link.Misbehaved()) Strike(link.GetRemoteAddress());
+  if (guestLeft || link.Misbehaved()) Strike(link.GetRemoteAddress(), now);
 }

@@ -3,8 +3,6 @@
 #include "platform/dplay8/WireFormat.h"
 
 namespace {
-// A joining peer says hello at once; a host sends a refusal at once.
-constexpr auto kHandshakeTime = std::chrono::seconds(5);
 // A message fits in one segment; a peer that sends part of one and then nothing holds it back.
 constexpr auto kStallTime = std::chrono::seconds(5);
 constexpr size_t kMaxOutbound = 1 << 20;
@@ -92,6 +90,12 @@ bool CPeerLink::TakeHello(std::vector<BYTE>* hello) {
 
 bool CPeerLink::TakeMessage(std::vector<BYTE>* message) {
   if (m_inbound.size() < wire::kFrameHeaderBytes) return false;
+  if (m_state == State::kGuest && m_guestHeard) {
+    net::LogStranger("%s, guest %u, said more before it was seated; dropped", m_remote.c_str(), m_player);
+    m_inbound.clear();
+    CloseForMisbehaving();
+    return false;
+  }
   uint32_t length = wire::ReadFrameLength(m_inbound.data());
   if (length > kDPlay8MaxMessageBytes) {
     (m_state == State::kJoined ? net::LogNetwork : net::LogStranger)("%s sent a message of %u bytes; dropped",
@@ -104,9 +108,16 @@ bool CPeerLink::TakeMessage(std::vector<BYTE>* message) {
   auto begin = m_inbound.begin() + wire::kFrameHeaderBytes;
   message->assign(begin, begin + length);
   m_inbound.erase(m_inbound.begin(), begin + length);
+  if (m_state == State::kGuest) m_guestHeard = true;
   // What is left arrived with this message at the latest.
   m_inboundSince = net::Clock::now();
   return true;
+}
+
+bool CPeerLink::HoldsMessage() const {
+  if (!CarriesMessages() || m_inbound.size() < wire::kFrameHeaderBytes) return false;
+  const uint32_t length = wire::ReadFrameLength(m_inbound.data());
+  return length > kDPlay8MaxMessageBytes || m_inbound.size() >= wire::kFrameHeaderBytes + length;
 }
 
 net::Clock::time_point CPeerLink::GetStallDeadline() const { return m_inboundSince + kStallTime; }

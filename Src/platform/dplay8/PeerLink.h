@@ -16,6 +16,9 @@ class CPeerLink {
     kRefused,        // sends the refusal, then closes
   };
 
+  // A joining peer says hello at once; a host sends a refusal at once.
+  static constexpr auto kHandshakeTime = std::chrono::seconds(5);
+
   CPeerLink(net::Socket socket, const sockaddr_in& remote, State state, DPNID player);
 
   const net::Socket& GetSocket() const { return m_socket; }
@@ -25,6 +28,8 @@ class CPeerLink {
   State GetState() const { return m_state; }
   DPNID GetPlayer() const { return m_player; }
   net::Clock::time_point GetDeadline() const { return m_deadline; }
+  // By when a connection that waits for its hello must have said it.
+  void SetHelloDeadline(net::Clock::time_point deadline) { m_deadline = deadline; }
   bool IsOpen() const { return m_open; }
   // Closed because the other end hung up.
   bool HungUp() const { return m_hungUp; }
@@ -49,9 +54,12 @@ class CPeerLink {
   // The hello at the head of what arrived: true with it once complete, false while waiting.
   // Anything that cannot be a hello closes the link.
   bool TakeHello(std::vector<BYTE>* hello);
-  // The next whole message. A frame above the largest message closes the link: the one
-  // opponent's place is not held by a peer that speaks no game.
+  // The next whole message. A guest has one, which seats it or not: a second before its seat
+  // closes the link for misbehaving. A frame above the largest message closes the link: the
+  // one opponent's place is not held by a peer that speaks no game.
   bool TakeMessage(std::vector<BYTE>* message);
+  // A whole message, or what closes the link, waits to be taken.
+  bool HoldsMessage() const;
   // Part of a message has arrived; past the stall deadline the link is closed.
   bool AwaitsRestOfMessage() const { return CarriesMessages() && !m_inbound.empty(); }
   net::Clock::time_point GetStallDeadline() const;
@@ -72,6 +80,7 @@ class CPeerLink {
   bool m_open = true;
   bool m_hungUp = false;
   bool m_misbehaved = false;
+  bool m_guestHeard = false;  // the guest's one message was taken
   std::vector<BYTE> m_inbound;
   net::Clock::time_point m_inboundSince;  // when the unfinished message in m_inbound began
   std::vector<BYTE> m_outbound;

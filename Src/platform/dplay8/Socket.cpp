@@ -122,8 +122,10 @@ Socket OpenListener(const sockaddr_in& local) {
   if (!s.Valid()) return s;
   // A new session may take the port of one closed a moment ago.
   SetOption(s.Fd(), SOL_SOCKET, SO_REUSEADDR, 1);
+  // Room for a joiner's connection among a flood's, which the host takes in and drops at once.
+  constexpr int kBacklog = 128;
   if (bind(s.Fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-      listen(s.Fd(), 8) != 0)
+      listen(s.Fd(), kBacklog) != 0)
     return Socket();
   return s;
 }
