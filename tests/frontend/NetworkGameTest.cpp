@@ -243,12 +243,14 @@ TEST_F(NetworkGameTest, AHostedGameIsPlayedToMateWithClocksAndChatBothWays) {
   Send("#WHITETIME 75.500");
   Send("#DARKTIME 80");
   Send("hello from bob");
-  Frames(20);
   auto* status = gui->FindWindow<CGameStatusWindow>("Game Status");
+  auto* chat = gui->FindWindow<CChatWindow>("Chat");
+  ASSERT_TRUE(WaitUntil([&] { return status->blackTime == 80.0f && chat->GetLineCount() > 0; }, 20.0));
+  // A White clock line taken wrongly would show within a few more frames.
+  Frames(5);
   // Black's clock is the other machine's; the host's own is its own, whatever comes.
   EXPECT_LT(status->whiteTime, 10.0f);
   EXPECT_FLOAT_EQ(status->blackTime, 80.0f);
-  auto* chat = gui->FindWindow<CChatWindow>("Chat");
   ASSERT_TRUE(chat->visible) << "a received line opens the chat";
   ASSERT_EQ(chat->GetLineCount(), 1u);
   auto* received = dynamic_cast<CGUILabel*>(chat->history->children[0]);
