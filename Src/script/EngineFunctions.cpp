@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/EngineCall.h"
+#include "script/ScriptBudget.h"
 
 namespace {
 
@@ -19,9 +20,16 @@ std::vector<Slice>& Slices() {
 // Every engine function is this closure over its table entry.
 int CallEngineFunction(lua_State* state) {
   const auto* function = static_cast<const EngineFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
-  EngineCall call(state, *function);
-  if (function->body) function->body(call);
-  return call.ResultCount();
+  int results = 0;
+  {
+    EngineCall call(state, *function);
+    if (function->body) function->body(call);
+    results = call.ResultCount();
+  }
+  // One call can do more work than a thousand instructions: the script's time is looked at
+  // after each, with the call's own values gone.
+  ScriptBudget::CheckTime(state);
+  return results;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "../render/ModelFixture.h"
 #include "ScriptTestUtil.h"
+#include "script/EngineCall.h"
 
 namespace {
 
@@ -94,31 +95,32 @@ TEST_F(ScriptTimeTest, WhatKeepsTheFramesOverTheirBoundIsStopped) {
   EXPECT_THAT(StopLines(), ::testing::IsEmpty());
 }
 
-// A call that waits, as for work of another thread: the main thread's processor stays idle.
-int Nap(lua_State* state) {
+// An engine function that waits, as for work of another thread: the main thread's processor
+// stays idle, and a thousand calls take far longer than a frame's bound.
+void Nap(EngineCall& call) {
   static Clock::time_point first;
-  static bool napping = false;
-  if (!napping || lua_toboolean(state, 1)) {
-    napping = true;
-    first = Clock::now();
-  }
+  if (call.Given(1)) first = Clock::now();
   // Far past any bound: the run was not stopped.
-  if (Clock::now() - first > std::chrono::seconds(120)) return luaL_error(state, "never stopped");
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return 0;
+  if (Clock::now() - first > std::chrono::seconds(60)) luaL_error(call.GetState(), "never stopped");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+const EngineFunction kNap{"Nap", Nap, {Opt(0)}};
+
 TEST_F(ScriptTimeTest, TimeSpentWaitingOnTheEngineCounts) {
-  lua_register(host->GetState(), "Nap", Nap);
-  WriteFile("scripts/nap.lua", "Nap(true) while true do Nap() end");
+  RegisterEngineFunction(host->GetState(), kNap);
+  WriteFile("scripts/nap.lua", "Nap(1) while true do Nap() end");
   Typed("run scripts\\nap.lua");
   EXPECT_THAT(StopLines(), Contains("scripts\\nap.lua: " + kAfterRun));
   EXPECT_THAT(host->GetLastError(), ::testing::Not(HasSubstr("never stopped")));
 
-  Run("function gui_Update() Nap(true) while true do Nap() end end");
+  // Stopped at the first look at the clock after the bound: after the call that crossed it.
+  Run("function gui_Update() Nap(1) while true do Nap() end end");
+  const Clock::time_point start = Clock::now();
   Frame();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_THAT(StopLines(), Contains("gui_Update: " + kAfterFrame));
-  EXPECT_THAT(host->GetLastError(), ::testing::Not(HasSubstr("never stopped")));
+  EXPECT_LT(seconds, CScriptSystem::kSecondsPerFrame + 3.0);
 }
 
 }  // namespace
