@@ -105,9 +105,9 @@ ScriptBudget::Run::Run(ScriptBudget& budget, lua_State* state, bool isEvent)
   m_budget.m_deadline = m_start + Seconds(m_budget.m_secondsPerRun);
   m_budget.m_stopAtDeadline = Stop::kRunTime;
   if (!isEvent) return;
-  // A frame whose share is spent still lets a short event through before its first look at the
-  // clock; one that keeps running is stopped there.
-  Clock::duration frameLeft = std::max(Clock::duration{}, m_budget.m_perFrame - m_budget.m_frameUsed);
+  // An event raised after its frame's share is spent still gets a tenth of it: what runs long
+  // itself is stopped, not every event that comes after it.
+  Clock::duration frameLeft = std::max(m_budget.m_perFrame / 10, m_budget.m_perFrame - m_budget.m_frameUsed);
   if (m_start + frameLeft < m_budget.m_deadline) {
     m_budget.m_deadline = m_start + frameLeft;
     m_budget.m_stopAtDeadline = Stop::kFrameTime;

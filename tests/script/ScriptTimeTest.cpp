@@ -95,6 +95,22 @@ TEST_F(ScriptTimeTest, WhatKeepsTheFramesOverTheirBoundIsStopped) {
   EXPECT_THAT(StopLines(), ::testing::IsEmpty());
 }
 
+TEST_F(ScriptTimeTest, AnEventAfterTheFramesShareIsSpentStillRunsShortly) {
+  Run("function Forever() while true do end end "
+      "function Honest() local t = 0 for i = 1, 100 do t = t + GetTime() + NumObjects() end honest = true end");
+  host->Update(scene.get());
+  EXPECT_FALSE(host->CallEvent("Forever"));
+  EXPECT_THAT(NewLog(), Contains("Forever: " + kAfterFrame));
+  EXPECT_TRUE(host->CallEvent("Honest"));
+  EXPECT_EQ(GlobalText("honest"), "true");
+  // What runs long after it is stopped again; the next frame has its whole share.
+  Run("function AlsoForever() while true do end end");
+  EXPECT_FALSE(host->CallEvent("AlsoForever"));
+  EXPECT_THAT(NewLog(), Contains("AlsoForever: " + kAfterFrame));
+  host->Update(scene.get());
+  EXPECT_TRUE(host->CallEvent("Honest"));
+}
+
 // An engine function that waits, as for work of another thread: the main thread's processor
 // stays idle, and a thousand calls take far longer than a frame's bound.
 void Nap(EngineCall& call) {
