@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int kCopiesPerCheck = 1 << 16;
+
 // xpcall (f, handler). Lua calls a handler before the unwinding, inside the hook when the hook
 // raised the error, and there with hooks off: a handler that never returned would hold the game
 // for good. This one calls it after the unwinding, under the count hook like any other code.
@@ -63,6 +65,23 @@ int TableInsert(lua_State* state) {
   return 0;
 }
 
+// string.rep (s, n). Lua's copies the text n times in one instruction, the empty text too: a
+// rep of nothing two billion times takes seconds and makes nothing.
+int RepeatText(lua_State* state) {
+  size_t length = 0;
+  const char* text = luaL_checklstring(state, 1, &length);
+  int count = luaL_checkint(state, 2);
+  luaL_Buffer buffer;
+  luaL_buffinit(state, &buffer);
+  // A long rep is bounded by the memory cap; its time is looked at now and then.
+  for (int i = 0; length > 0 && i < count; ++i) {
+    if (i % kCopiesPerCheck == kCopiesPerCheck - 1) ScriptBudget::CheckTime(state);
+    luaL_addlstring(&buffer, text, length);
+  }
+  luaL_pushresult(&buffer);
+  return 1;
+}
+
 }  // namespace
 
 void OpenBoundedCalls(lua_State* state) {
@@ -72,6 +91,12 @@ void OpenBoundedCalls(lua_State* state) {
   if (lua_istable(state, -1)) {
     lua_pushcfunction(state, TableInsert);
     lua_setfield(state, -2, "insert");
+  }
+  lua_pop(state, 1);
+  lua_getglobal(state, LUA_STRLIBNAME);
+  if (lua_istable(state, -1)) {
+    lua_pushcfunction(state, RepeatText);
+    lua_setfield(state, -2, "rep");
   }
   lua_pop(state, 1);
 }

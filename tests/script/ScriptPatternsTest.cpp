@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "ScriptTestUtil.h"
@@ -91,6 +92,7 @@ TEST_F(ScriptPatternsTest, OrdinaryPatternsGiveLuasResults) {
       "all(string.gmatch('one two  three', '%a+'))", "all(string.gmatch('k1=v1, k2=v2', '(%w+)=(%w+)'))",
       "all(string.gmatch('abc', ''))", "all(string.gmatch('^a^a', '^a'))", "all(string.gmatch('hello', '()l'))",
       "all(string.gfind('a b', '%a'))", "('abc'):find('b')", "('x=1'):match('(%w)=(%d)')", "('aXbX'):gsub('X', '-')",
+      "string.rep('ab', 3.7)", "string.rep('x', -1)", "string.rep('', 5)", "string.rep('x')",
       // table.insert within its bounds
       "(function() local t = {1, 2, 3} table.insert(t, 2, 'x') table.insert(t, 'y') table.insert(t, 9, 'z') "
       "  return t[1], t[2], t[3], t[4], t[5], t[9], #t end)()",
@@ -152,6 +154,15 @@ TEST_F(ScriptPatternsTest, WhatWouldOverflowOrLoopInTheLibraryIsAScriptError) {
     EXPECT_THAT(host->GetLastError(), HasSubstr(c.error)) << c.script;
   }
   EXPECT_EQ(Lua("t = {} table.insert(t, 2147483647, 1)"), kScriptOk);
+  // Nothing, however often, is made at once: well inside a frame's bound, in a few instructions
+  // that no count hook would look between.
+  ASSERT_EQ(Lua("function Nothing() for i = 1, 3 do nothing = string.rep('', 2147483647) end end"), kScriptOk);
+  host->Update(scene.get());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(host->CallEvent("Nothing"));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            CScriptSystem::kSecondsPerFrame);
+  EXPECT_EQ(GlobalText("nothing"), "");
 }
 
 }  // namespace
