@@ -15,7 +15,7 @@ constexpr double kSecondsPerRun = 5;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ScriptBudget budget(kMemoryCap, kSecondsPerRun);
+  ScriptBudget budget(kMemoryCap, kSecondsPerRun, kSecondsPerRun);
   lua_State* state = budget.NewState();
   if (!state) return 0;
   {

@@ -8,6 +8,7 @@
 #include "core/ConsoleCommand.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptBoundedLibrary.h"
 #include "script/ScriptIoLibrary.h"
 #include "core/StreamFile.h"
 #include "core/qorScene.h"
@@ -155,7 +156,12 @@ CScriptSystem::CScriptSystem() {
   m_state = m_budget.NewState();
   if (!m_state) return;
   OpenLibraries(m_state);
+  OpenBoundedLibrary(m_state);
   RegisterEngineFunctions(m_state);
+  for (int* table : {&m_stoppedFunctions, &m_frameEvents, &m_eventsOfFramesOver}) {
+    lua_newtable(m_state);
+    *table = luaL_ref(m_state, LUA_REGISTRYINDEX);
+  }
 }
 
 CScriptSystem::~CScriptSystem() {
@@ -168,17 +174,17 @@ int32_t CScriptSystem::RunBuffer(qorScene* scene, const char* text, size_t size,
   // Unnamed chunks are named by their text, as error positions quote it.
   std::string chunkName = name ? name : std::string(text, size);
   int status = 0;
-  bool stopped = false;
+  ScriptBudget::Stop stop = ScriptBudget::Stop::kNone;
   {
     ScriptBudget::Run run(m_budget, m_state);
     status = luaL_loadbuffer(m_state, text, size, chunkName.c_str());
     if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
-    stopped = run.WasStopped();
+    stop = run.GetStop();
   }
   ScriptBudget::HostValues host(m_budget);
   CountError(status);
   lua_settop(m_state, top);
-  LogLimit(scene, chunkName.c_str(), status, stopped);
+  LogLimit(scene, chunkName.c_str(), status, stop);
   int32_t result = HostStatus(status);
   const char* format = OutcomeFormat(result);
   if (name && format) LogMessage(ConsoleOf(scene), format, name);
@@ -241,19 +247,21 @@ bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> ar
     lua_settop(m_state, top);
     return false;
   }
+  NoteFrameEvent(-1, name);
   // A copy of the function stays below the call, to be remembered when it is stopped.
   lua_pushvalue(m_state, -1);
   for (const ScriptArg& arg : args) PushArg(m_state, arg);
   int status = 0;
-  bool stopped = false, ranOutOfItsOwnTime = false;
+  ScriptBudget::Stop stop = ScriptBudget::Stop::kNone;
+  bool ranOutOfItsOwnTime = false;
   {
-    ScriptBudget::Run run(m_budget, m_state);
+    ScriptBudget::Run run(m_budget, m_state, true);
     status = lua_pcall(m_state, argCount, resultCount, 0);
-    stopped = run.WasStopped();
-    ranOutOfItsOwnTime = stopped && run.IsOutermost();
+    stop = run.GetStop();
+    ranOutOfItsOwnTime = run.WasStopped() && run.IsOutermost();
   }
   CountError(status);
-  LogLimit(qorScene::GetInstance(), name, status, stopped);
+  LogLimit(qorScene::GetInstance(), name, status, stop);
   if (ranOutOfItsOwnTime) RememberStopped(top + 1);
   lua_remove(m_state, top + 1);
   if (status == 0) return true;
@@ -294,10 +302,13 @@ void CScriptSystem::CountError(int luaStatus) {
   m_lastError = message ? message : "(no message)";
 }
 
-void CScriptSystem::LogLimit(qorScene* scene, const char* name, int luaStatus, bool stopped) {
-  if (stopped) {
+void CScriptSystem::LogLimit(qorScene* scene, const char* name, int luaStatus, ScriptBudget::Stop stop) {
+  if (stop == ScriptBudget::Stop::kRunTime) {
     LogMessage(ConsoleOf(scene), "%s: stopped, still running after %d seconds", name,
                static_cast<int>(kSecondsPerRun));
+  } else if (stop == ScriptBudget::Stop::kFrameTime) {
+    LogMessage(ConsoleOf(scene), "%s: stopped, the frame's scripts still running after %d ms", name,
+               static_cast<int>(kSecondsPerFrame * 1000));
   } else if (luaStatus == LUA_ERRMEM) {
     LogMessage(ConsoleOf(scene), "%s: out of memory, scripts may hold %d MB", name,
                static_cast<int>(kMemoryCap >> 20));
@@ -306,18 +317,86 @@ void CScriptSystem::LogLimit(qorScene* scene, const char* name, int luaStatus, b
 
 bool CScriptSystem::WasStopped(int index) {
   index = index < 0 ? lua_gettop(m_state) + 1 + index : index;
-  for (int reference : m_stoppedFunctions) {
-    lua_rawgeti(m_state, LUA_REGISTRYINDEX, reference);
-    bool same = lua_rawequal(m_state, -1, index) != 0;
-    lua_pop(m_state, 1);
-    if (same) return true;
-  }
-  return false;
+  lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_stoppedFunctions);
+  lua_pushvalue(m_state, index);
+  lua_rawget(m_state, -2);
+  bool stopped = !lua_isnil(m_state, -1);
+  lua_pop(m_state, 2);
+  return stopped;
 }
 
 void CScriptSystem::RememberStopped(int index) {
+  index = index < 0 ? lua_gettop(m_state) + 1 + index : index;
+  lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_stoppedFunctions);
   lua_pushvalue(m_state, index);
-  m_stoppedFunctions.push_back(luaL_ref(m_state, LUA_REGISTRYINDEX));
+  lua_pushboolean(m_state, 1);
+  lua_rawset(m_state, -3);
+  lua_pop(m_state, 1);
+}
+
+void CScriptSystem::NoteFrameEvent(int index, const char* name) {
+  index = index < 0 ? lua_gettop(m_state) + 1 + index : index;
+  lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_frameEvents);
+  lua_pushvalue(m_state, index);
+  lua_pushstring(m_state, name);
+  lua_rawset(m_state, -3);
+  lua_pop(m_state, 1);
+}
+
+bool CScriptSystem::Update(qorScene* scene) {
+  if (!m_state) return true;
+  ScriptBudget::HostValues host(m_budget);
+  StopWhatKeepsFramesOver(scene, m_budget.BeginFrame());
+  lua_newtable(m_state);
+  lua_rawseti(m_state, LUA_REGISTRYINDEX, m_frameEvents);
+  return true;
+}
+
+void CScriptSystem::StopWhatKeepsFramesOver(qorScene* scene, bool frameWasOver) {
+  if (!frameWasOver) {
+    m_framesOver = 0;
+    return;
+  }
+  int top = lua_gettop(m_state);
+  // The events raised in every frame of this run of frames, this one included.
+  lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_frameEvents);
+  int frame = lua_gettop(m_state);
+  lua_newtable(m_state);
+  int kept = lua_gettop(m_state);
+  lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_eventsOfFramesOver);
+  int before = lua_gettop(m_state);
+  lua_pushnil(m_state);
+  while (lua_next(m_state, m_framesOver == 0 ? frame : before)) {
+    lua_pushvalue(m_state, -2);
+    lua_rawget(m_state, frame);
+    bool inThisFrame = !lua_isnil(m_state, -1);
+    lua_pop(m_state, 1);
+    if (inThisFrame) {
+      lua_pushvalue(m_state, -2);
+      lua_insert(m_state, -2);
+      lua_rawset(m_state, kept);
+    } else {
+      lua_pop(m_state, 1);
+    }
+  }
+  if (++m_framesOver >= kFramesOverBound) {
+    m_framesOver = 0;
+    lua_pushnil(m_state);
+    while (lua_next(m_state, kept)) {
+      if (!WasStopped(-2)) {
+        RememberStopped(-2);
+        LogMessage(ConsoleOf(scene),
+                   "%s: stopped, raised in %d frames in a row whose scripts ran past %d ms", lua_tostring(m_state, -1),
+                   kFramesOverBound, static_cast<int>(kSecondsPerFrame * 1000));
+      }
+      lua_pop(m_state, 1);
+    }
+    lua_newtable(m_state);
+  } else {
+    lua_pushvalue(m_state, kept);
+  }
+  lua_rawseti(m_state, LUA_REGISTRYINDEX, m_eventsOfFramesOver);
+  lua_settop(m_state, top);
 }
 
 void CScriptSystem::SetGlobalNumber(const char* name, float value) {

@@ -27,12 +27,18 @@ enum ScriptStatus : int32_t {
 
 class CScriptSystem : public CScriptHost {
  public:
-  // What the scripts may take: memory for the whole state, and processor time for each run of a
-  // chunk or call of an event, the engine functions it calls included. The shipped levels and
-  // the game's own scripts hold under 1 MB, and the longest run, an arena's start, takes under a
-  // tenth of a second.
+  // What the scripts may take: memory for the whole state, and time for each run of a chunk or
+  // call of an event, the engine functions it calls included. The shipped levels and the game's
+  // own scripts hold under 1 MB, and the longest run, an arena's start, takes under a tenth of a
+  // second.
   static constexpr size_t kMemoryCap = size_t{256} << 20;
   static constexpr double kSecondsPerRun = 5;
+  // All the events of one frame together. The game's own take well under a millisecond a frame;
+  // a level whose events reach this still gets a frame each second while what it runs is stopped.
+  static constexpr double kSecondsPerFrame = 1;
+  // Frames in a row that ran past their share before the events raised in each of them are
+  // stopped too: an event that keeps making new work for others is among them.
+  static constexpr int kFramesOverBound = 3;
 
   CScriptSystem();
   ~CScriptSystem() override;
@@ -41,7 +47,8 @@ class CScriptSystem : public CScriptHost {
 
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return true; }
-  bool Update(qorScene*) override { return true; }
+  // A frame's start: its events get their share of time afresh.
+  bool Update(qorScene*) override;
   int32_t Render(IDirect3DDevice8*, qorScene*) override { return 0; }
   // Console lines (id 0): "run <file>" runs a script file; any other line runs as Lua and is
   // then passed to the event OnConsoleCmd. Everything else is ignored.
@@ -82,14 +89,22 @@ class CScriptSystem : public CScriptHost {
 
   void CountError(int luaStatus);
   // The line that says a run or an event was stopped at a limit: its time or the memory cap.
-  void LogLimit(qorScene* scene, const char* name, int luaStatus, bool stopped);
+  void LogLimit(qorScene* scene, const char* name, int luaStatus, ScriptBudget::Stop stop);
   // An event function that was stopped for its time is called no more: it would stop every frame.
   bool WasStopped(int index);
   void RememberStopped(int index);
+  // The events of the frames that keep running past their share.
+  void NoteFrameEvent(int index, const char* name);
+  void StopWhatKeepsFramesOver(qorScene* scene, bool frameWasOver);
 
-  ScriptBudget m_budget{kMemoryCap, kSecondsPerRun};
+  ScriptBudget m_budget{kMemoryCap, kSecondsPerRun, kSecondsPerFrame};
   lua_State* m_state = nullptr;
-  std::vector<int> m_stoppedFunctions;  // references in the registry
+  // Tables in the registry: stopped functions; the functions raised this frame, and those raised
+  // in every frame of the current run of frames past their share, each with its event's name.
+  int m_stoppedFunctions = 0;
+  int m_frameEvents = 0;
+  int m_eventsOfFramesOver = 0;
+  int m_framesOver = 0;
   int m_errorCount = 0;
   std::string m_lastError;
 };

@@ -7,6 +7,7 @@
 #include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "script/EngineCall.h"
+#include "script/ScriptBudget.h"
 #include "script/ScriptPolicy.h"
 
 namespace {
@@ -22,14 +23,21 @@ std::vector<Slice>& Slices() {
 // Every engine function is this closure over its table entry.
 int CallEngineFunction(lua_State* state) {
   const auto* function = static_cast<const EngineFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
-  EngineCall call(state, *function);
-  if (const char* refusal = RefusalOf(*function)) {
-    qorScene* scene = qorScene::GetInstance();
-    if (scene) LogMessage(scene->GetConsole(), "%s: %s", function->name, refusal);
-    return 0;
+  int results = 0;
+  {
+    EngineCall call(state, *function);
+    if (const char* refusal = RefusalOf(*function)) {
+      qorScene* scene = qorScene::GetInstance();
+      if (scene) LogMessage(scene->GetConsole(), "%s: %s", function->name, refusal);
+      return 0;
+    }
+    if (function->body) function->body(call);
+    results = call.ResultCount();
   }
-  if (function->body) function->body(call);
-  return call.ResultCount();
+  // One call can do more work than a thousand instructions: the script's time is looked at
+  // after each, with the call's own values gone.
+  ScriptBudget::CheckTime(state);
+  return results;
 }
 
 }  // namespace

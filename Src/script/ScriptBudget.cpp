@@ -5,19 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/ThreadTime.h"
-
 namespace {
 
 // Instructions between two looks at the clock: a look costs little against a thousand of them,
 // and an engine function called in a loop still comes back to the hook soon.
 constexpr int kInstructionsPerCheck = 1000;
-// Once the time is out, every instruction raises the error again, so a script that catches it
-// (pcall) cannot go on.
 constexpr int kInstructionsWhenOverdue = 1;
 
-std::chrono::steady_clock::duration Seconds(double seconds) {
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+ScriptBudget::Clock::duration Seconds(double seconds) {
+  return std::chrono::duration_cast<ScriptBudget::Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 int CollectGarbage(lua_State* state) {
@@ -27,8 +23,8 @@ int CollectGarbage(lua_State* state) {
 
 }  // namespace
 
-ScriptBudget::ScriptBudget(size_t memoryCap, double secondsPerRun)
-    : m_memoryCap(memoryCap), m_secondsPerRun(secondsPerRun) {}
+ScriptBudget::ScriptBudget(size_t memoryCap, double secondsPerRun, double secondsPerFrame)
+    : m_memoryCap(memoryCap), m_secondsPerRun(secondsPerRun), m_perFrame(Seconds(secondsPerFrame)) {}
 
 lua_State* ScriptBudget::NewState() {
   lua_State* state = lua_newstate(Allocate, this);
@@ -55,45 +51,77 @@ void* ScriptBudget::Allocate(void* context, void* block, size_t oldSize, size_t 
   return grown;
 }
 
-void ScriptBudget::CountHook(lua_State* state, lua_Debug*) {
+ScriptBudget& ScriptBudget::Of(lua_State* state) {
   void* context = nullptr;
   lua_getallocf(state, &context);
-  auto* budget = static_cast<ScriptBudget*>(context);
-  bool overdue = budget->IsOverdue();
+  return *static_cast<ScriptBudget*>(context);
+}
+
+void ScriptBudget::CountHook(lua_State* state, lua_Debug*) { Of(state).Enforce(state); }
+
+void ScriptBudget::CheckTime(lua_State* state) {
+  void* context = nullptr;
+  // A state of another allocator keeps no budget.
+  if (lua_getallocf(state, &context) == Allocate) Of(state).Enforce(state);
+}
+
+void ScriptBudget::Enforce(lua_State* state) {
+  bool overdue = IsOverdue();
   int count = overdue ? kInstructionsWhenOverdue : kInstructionsPerCheck;
   if (lua_gethookcount(state) != count) lua_sethook(state, CountHook, LUA_MASKCOUNT, count);
-  if (overdue) luaL_error(state, "stopped: still running after %d seconds", static_cast<int>(budget->m_secondsPerRun));
+  if (!overdue) return;
+  if (m_stop == Stop::kFrameTime) {
+    luaL_error(state, "stopped: the frame's scripts still running after %d ms",
+               static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(m_perFrame).count()));
+  }
+  luaL_error(state, "stopped: still running after %d seconds", static_cast<int>(m_secondsPerRun));
 }
 
 bool ScriptBudget::IsOverdue() {
   if (m_runDepth == 0) return false;
-  if (m_overdue) return true;
-  auto now = std::chrono::steady_clock::now();
-  if (now < m_nextCpuCheck) return false;
-  double left = m_cpuDeadline - ThreadCpuSeconds();
-  if (left > 0) {
-    // A busy machine gives the thread less than the wall clock's time: look again when the
-    // rest could be spent.
-    m_nextCpuCheck = now + Seconds(left);
-    return false;
-  }
-  m_overdue = true;
+  if (m_stop != Stop::kNone) return true;
+  if (Clock::now() < m_deadline) return false;
+  m_stop = m_stopAtDeadline;
   return true;
 }
 
-ScriptBudget::Run::Run(ScriptBudget& budget, lua_State* state)
-    : m_budget(budget), m_state(state), m_capBound(budget.m_capBinds), m_outermost(budget.m_runDepth == 0) {
+bool ScriptBudget::BeginFrame() {
+  bool spent = m_frameSpent || m_frameUsed >= m_perFrame;
+  m_frameUsed = {};
+  m_frameSpent = false;
+  return spent;
+}
+
+ScriptBudget::Run::Run(ScriptBudget& budget, lua_State* state, bool isEvent)
+    : m_budget(budget),
+      m_state(state),
+      m_capBound(budget.m_capBinds),
+      m_outermost(budget.m_runDepth == 0),
+      m_isEvent(isEvent) {
   m_budget.m_capBinds = true;
   ++m_budget.m_runDepth;
   if (!m_outermost) return;
-  m_budget.m_cpuDeadline = ThreadCpuSeconds() + m_budget.m_secondsPerRun;
-  m_budget.m_nextCpuCheck = std::chrono::steady_clock::now() + Seconds(m_budget.m_secondsPerRun);
+  m_start = Clock::now();
+  m_budget.m_deadline = m_start + Seconds(m_budget.m_secondsPerRun);
+  m_budget.m_stopAtDeadline = Stop::kRunTime;
+  if (!isEvent) return;
+  // An event raised after its frame's share is spent still gets a tenth of it: what runs long
+  // itself is stopped, not every event that comes after it.
+  Clock::duration frameLeft = std::max(m_budget.m_perFrame / 10, m_budget.m_perFrame - m_budget.m_frameUsed);
+  if (m_start + frameLeft < m_budget.m_deadline) {
+    m_budget.m_deadline = m_start + frameLeft;
+    m_budget.m_stopAtDeadline = Stop::kFrameTime;
+  }
 }
 
 ScriptBudget::Run::~Run() {
   m_budget.m_capBinds = m_capBound;
   if (--m_budget.m_runDepth > 0) return;
-  m_budget.m_overdue = false;
+  if (m_isEvent) {
+    m_budget.m_frameUsed += Clock::now() - m_start;
+    if (m_budget.m_stop == Stop::kFrameTime) m_budget.m_frameSpent = true;
+  }
+  m_budget.m_stop = Stop::kNone;
   // Lua collects only as its heap grows: the garbage of a run refused at the cap would refuse
   // every run after it.
   if (m_budget.m_refused) lua_cpcall(m_state, CollectGarbage, nullptr);

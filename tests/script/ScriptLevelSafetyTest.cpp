@@ -549,27 +549,30 @@ TEST_F(ScriptLevelSafetyTest, AScriptThatNeverReturnsIsStoppedAndTheGameGoesOn) 
   struct Case {
     const char* script;
     const char* typed;
-    const char* stopped;
+    std::string stopped;
   };
+  const std::string afterRun = std::string(": stopped, still running after ") +
+                               std::to_string(static_cast<int>(CScriptSystem::kSecondsPerRun)) + " seconds";
+  // An event shares its frame's time, which runs out first.
+  const std::string afterFrame = std::string(": stopped, the frame's scripts still running after ") +
+                                 std::to_string(static_cast<int>(CScriptSystem::kSecondsPerFrame * 1000)) + " ms";
   // The update takes the hook away if it can, and catches the error it is stopped with.
   const Case cases[] = {
       {"if debug.sethook then debug.sethook() end "
        "function gui_Update() while true do pcall(function() while true do end end) end end",
-       "", "gui_Update"},
+       "", "gui_Update" + afterFrame},
       {"me = InsertObject('models\\\\cube') SetUpdateFunction(me, 'spin') function spin_Render() while true do end end",
-       "", "spin_Render"},
-      {"", "run scripts\\forever.lua", "scripts\\forever.lua"},
+       "", "spin_Render" + afterFrame},
+      {"", "run scripts\\forever.lua", "scripts\\forever.lua" + afterRun},
   };
-  const std::string after = std::string(": stopped, still running after ") +
-                            std::to_string(static_cast<int>(CScriptSystem::kSecondsPerRun)) + " seconds";
   for (const Case& c : cases) {
     Run(c.script);
     if (*c.typed) Typed(c.typed);
     Frame();
-    EXPECT_THAT(NewLog(), Contains(c.stopped + after));
+    EXPECT_THAT(NewLog(), Contains(c.stopped));
     // An event that was stopped is called no more: the next frames go on at their pace.
     Frames(2);
-    for (const std::string& line : NewLog()) EXPECT_EQ(line.find(after), std::string::npos) << line;
+    for (const std::string& line : NewLog()) EXPECT_EQ(line.find(": stopped"), std::string::npos) << line;
   }
 }
 
