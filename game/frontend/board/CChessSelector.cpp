@@ -157,9 +157,8 @@ bool CChessSelector::Update(qorScene* scene) {
   if (scene->IsPaused() || !m_board) return false;
   PlaceParticles(scene);
   if (m_board->GetGameMode() == kModeBattle) return true;
-  const bool idle = m_board->IsIdle(scene);
-  if (m_announced != 0 && idle && m_board->IsWhiteTurn()) AnnounceTurn(scene, true);
-  if (m_announced != 1 && idle && !m_board->IsWhiteTurn()) AnnounceTurn(scene, false);
+  const chess::Colour side = m_board->SideToMove();
+  if (m_announced != side && m_board->IsIdle(scene)) AnnounceTurn(scene, side);
   return true;
 }
 
@@ -177,14 +176,14 @@ Vec3 CChessSelector::MarkCentre(int file, int rank) const {
   return centre;
 }
 
-void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
+void CChessSelector::AnnounceTurn(qorScene* scene, chess::Colour side) {
   const ChessGameMode mode = m_board->GetGameMode();
   const bool check = m_board->IsSideToMoveInCheck();
   const bool hosting = IsHostingNetworkGame(scene);
-  const TurnMessage m = white ? WhiteTurnMessage(mode, check, hosting) : BlackTurnMessage(mode, check, hosting);
+  const TurnMessage m = side == chess::kWhite ? WhiteTurnMessage(mode, check, hosting) : BlackTurnMessage(mode, check, hosting);
   m_board->ShowGameMessage(scene, Translate(m.text), m.seconds, false);
   m_board->CheckGameOver(scene);
-  m_announced = white ? 0 : 1;
+  m_announced = side;
 }
 
 int32_t CChessSelector::Render(IDirect3DDevice8*, qorScene* scene) {

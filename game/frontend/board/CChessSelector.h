@@ -57,14 +57,14 @@ class CChessSelector {
   int GetCurrentTarget() const { return m_currentTarget; }
   // The square becomes the current target when it is listed.
   void SetCurrentTargetSquare(int file, int rank);
-  // -1 nothing announced yet, 0 White's turn last, 1 Black's.
+  // -1 nothing announced yet, else the side whose turn was announced last.
   void SetAnnouncement(int state) { m_announced = state; }
   int GetAnnouncement() const { return m_announced; }
   // Null once the level let it go.
   CParticleSource* GetParticles(int index) const;
 
  private:
-  void AnnounceTurn(qorScene* scene, bool white);
+  void AnnounceTurn(qorScene* scene, chess::Colour side);
   void PlaceParticles(qorScene* scene);
   // The middle of the square, just above the board, where its marks lie.
   Vec3 MarkCentre(int file, int rank) const;
