@@ -120,7 +120,7 @@ double Measure(const char* what, Step step) {
 
 double Papers(qorScene& scene) {
   crt::srand(1);
-  if (!scene.GetGame()->CreateFlyingPapers(&scene)) return -1;
+  if (!CreateFlyingPapers(&scene)) return -1;
   CFlyingPapers* papers = nullptr;
   for (const CLevel::ObjectEntry& entry : scene.GetLevel()->GetObjects())
     if (auto* found = dynamic_cast<CFlyingPapers*>(entry.object)) papers = found;

@@ -22,9 +22,10 @@ int PlayGame(int whiteLevel, int blackLevel, std::string& moves) {
     const int side = chess::gamePosition.sideToMove;
     CChessRecord::SetDifficulty(side == chess::kWhite ? whiteLevel : blackLevel);
     chess::MoveEntry move;
-    while (!CChessRecord::ComputeMove(side, move, true)) {
+    while (!CChessRecord::ComputeMove(move)) {
       chess::thinkTimeMs = 2000;  // as the board's worker does when no move was found
     }
+    CChessRecord::ApplyMove(move);
     moves += CChessRecord::GetMoves().back() + " ";
   }
   return 4;

@@ -32,10 +32,6 @@ class CGameplay : public CSceneObject {
   // Runs the level's scripts and places the player; called on every entry to a level.
   virtual bool OnLevelStart(qorScene* scene);
 
-  // A new emitter of flying papers and leaves in the current level, as its own; false without
-  // a current level. Each call adds another. The effects, which hold the papers, provide it.
-  bool CreateFlyingPapers(qorScene* scene);
-
   void RunLevelActions(qorScene* scene);
   void QueueLevelAction(std::unique_ptr<CLevelAction> action);
   size_t GetLevelActionCount() const { return m_actions.size(); }

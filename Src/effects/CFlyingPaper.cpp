@@ -24,7 +24,7 @@ constexpr float kRadius = 15.0f;
 constexpr float kFarAway = 2500.0f;
 constexpr int32_t kFarUpdates = 10;
 
-float ResponseFactor() { return 0.2f + 1.3f * (static_cast<float>(crt::rand()) / 32767.0f); }
+float ResponseFactor() { return 0.2f + 1.3f * (static_cast<float>(crt::rand()) / static_cast<float>(crt::kRandMax)); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "effects/DirectionAhead.h"
 #include "effects/ToggleWord.h"
 #include "render/CMaterial.h"
+#include "script/PlaceInLevel.h"
 
 namespace {
 
@@ -87,4 +88,14 @@ int32_t CFlyingPapers::Render(IDirect3DDevice8* device, qorScene* scene) {
 bool CFlyingPapers::OnCommand(qorScene* scene, int32_t id, void* data) {
   RunToggleWord(scene, id, data, {"tpu", "Papers update OFF", "Papers update ON", "tpu - toggle paper update"}, m_updating);
   return false;
+}
+
+bool CreateFlyingPapers(qorScene* scene) {
+  CLevel* level = scene->GetLevel();
+  if (!level) return false;
+  auto* papers = new CFlyingPapers;
+  PlaceInLevel(scene, level, papers);
+  // Made during a level, the papers would wait for the next device reset to find their materials.
+  if (scene->AreDeviceObjectsValid()) papers->CreateDeviceObjects(scene->GetDevice(), scene);
+  return true;
 }

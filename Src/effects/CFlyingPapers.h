@@ -44,3 +44,7 @@ class CFlyingPapers : public CSceneObject {
   std::vector<std::unique_ptr<CFlyingPaper>> m_pieces;
   bool m_updating = true;
 };
+
+// A new emitter in the current level, as its own; false without a current level. Each call adds
+// another.
+bool CreateFlyingPapers(qorScene* scene);

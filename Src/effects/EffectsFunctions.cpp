@@ -8,6 +8,7 @@
 #include "core/CTemplateObject.h"
 #include "core/qorScene.h"
 #include "effects/CFlock.h"
+#include "effects/CFlyingPapers.h"
 #include "effects/CMovableTris.h"
 #include "effects/CWaterRipples.h"
 #include "effects/CWeather.h"
@@ -197,7 +198,8 @@ void SkyDome(EngineCall& call) {
 void SpawnPapers(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CGameplay* game = scene ? scene->GetGame() : nullptr;
-  call.PushFlag(game && game->CreateFlyingPapers(scene));
+  // Papers are a game's: a scene without one makes none.
+  call.PushFlag(game && CreateFlyingPapers(scene));
 }
 
 // --- Constrained particles: every function acts on the particles of a template object only.

@@ -37,12 +37,13 @@ CMessageEngine* findMessageWindow(const CGUIManager& gui) {
   return nullptr;
 }
 
-int32_t rowY(qorScene* scene, int32_t placement, int32_t letterHeight) {
+int32_t rowY(qorScene* scene, MessagePlacement placement, int32_t letterHeight) {
   switch (placement) {
-    case 1: return viewportHeight(scene) / 2 - letterHeight / 2;
-    case 2: return viewportHeight(scene) - letterHeight - kEdgeRow;
-    default: return kEdgeRow;
+    case kMessageMiddle: return viewportHeight(scene) / 2 - letterHeight / 2;
+    case kMessageBottom: return viewportHeight(scene) - letterHeight - kEdgeRow;
+    case kMessageTop: break;
   }
+  return kEdgeRow;
 }
 }  // namespace
 
@@ -69,7 +70,7 @@ int32_t CMessageEngine::AddMessage(qorScene* scene, const char* message, int32_t
   inEffect = in;
   outEffect = out;
   duration = seconds;
-  placement = place;
+  placement = PlacementOf(place);
   colour = argb;
   letterWidth = letterW;
   letterHeight = letterH;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/CGUIWindow.h"
+#include "gui/MessagePlace.h"
 #include "platform/d3d8/d3d8.h"
 
 struct MessageLetter {
@@ -51,7 +52,7 @@ class CMessageEngine : public CGUIWindow {
   float elapsed = 0.0f;
   float duration = 0.0f;
   int32_t inEffect = 0, outEffect = 0;
-  int32_t placement = 0;
+  MessagePlacement placement = kMessageTop;
   D3DCOLOR colour = 0;
   int32_t letterWidth = 0, letterHeight = 0;
   int32_t advance = 0;

@@ -37,13 +37,13 @@ int32_t NearestFreeLeft(const std::vector<GUIRect>& windows, const GUIRect& line
 }
 }  // namespace
 
-std::optional<GUIRect> PlaceClearOfWindows(const std::vector<GUIRect>& windows, const GUIRect& line, int32_t placement,
+std::optional<GUIRect> PlaceClearOfWindows(const std::vector<GUIRect>& windows, const GUIRect& line, MessagePlacement placement,
                             int32_t screenWidth, int32_t screenHeight, bool farther) {
   // A line at the bottom moves up, one in the middle either way, one at the top down.
-  const std::vector<int32_t> directions = placement == 2   ? std::vector<int32_t>{-1}
-                                          : placement == 1 ? std::vector<int32_t>{-1, 1}
-                                                           : std::vector<int32_t>{1};
-  const int32_t reach = farther ? screenHeight : placement == 1 ? screenHeight / 4 : screenHeight / 2;
+  const std::vector<int32_t> directions = placement == kMessageBottom   ? std::vector<int32_t>{-1}
+                                          : placement == kMessageMiddle ? std::vector<int32_t>{-1, 1}
+                                                                        : std::vector<int32_t>{1};
+  const int32_t reach = farther ? screenHeight : placement == kMessageMiddle ? screenHeight / 4 : screenHeight / 2;
   for (int32_t moved = 0; moved <= reach; moved += kStep)
     for (int32_t direction : directions) {
       GUIRect candidate = line;

@@ -216,14 +216,13 @@ bool CChessRecord::ParseLegalMove(const std::string& text, MoveEntry& move) {
   return ParseLegalMoveOn(gamePosition, text, move);
 }
 
-bool CChessRecord::ComputeMove(int side, MoveEntry& move, bool record) {
+bool CChessRecord::ComputeMove(MoveEntry& move) {
   std::lock_guard<EngineMutex> lock(GetEngineMutex());
   if (!Think() || rootMoves.empty()) return false;
   MoveList legal;
   gamePosition.GenerateLegalMoves(gamePosition.sideToMove, legal);
   for (const MoveEntry& entry : rootMoves) {
     if (std::none_of(legal.begin(), legal.end(), [&](const MoveEntry& e) { return e.move == entry.move; })) continue;
-    if (record) Record(entry);
     move = entry;
     return true;
   }

@@ -31,9 +31,8 @@ class CChessRecord {
   static chess::MoveList GetLegalMovesFrom(int file, int rank);
   // A coordinate text (e2e4, e7e8q) or SAN, when it is a legal move of the position.
   static bool ParseLegalMove(const std::string& text, chess::MoveEntry& move);
-  // Runs the search; with record set the move is also recorded and made. The side only
-  // documents the caller's intent: the engine moves for its side to move.
-  static bool ComputeMove(int side, chess::MoveEntry& move, bool record);
+  // Searches the move of the side to move without making it: ApplyMove records it.
+  static bool ComputeMove(chess::MoveEntry& move);
   // Asks a running search to stop, from any thread; that ComputeMove then finds no move.
   static void StopComputeMove();
   // The board's door for every move of the game, the player's and the computer's alike.

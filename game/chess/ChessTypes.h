@@ -11,6 +11,8 @@ constexpr Square kNoSquare = 255;
 
 constexpr int FileOf(Square s) { return s & 7; }
 constexpr int RowOf(Square s) { return s >> 3; }
+// The board's count of ranks: 0 is White's first rank, where the rows start from Black's.
+constexpr int RankOf(Square s) { return 7 - RowOf(s); }
 constexpr Square MakeSquare(int file, int row) { return file + 8 * row; }
 
 enum Colour : int { kWhite = 0, kBlack = 1 };
@@ -49,9 +51,12 @@ constexpr Bitboard kFullMask{~0ull};
 constexpr Bitboard kLightSquares{0xAA55AA55AA55AA55ull};
 constexpr Bitboard kDarkSquares{0x55AA55AA55AA55AAull};
 
-// MoveWord: to-square in bits 0-5, from-square in bits 8-13, promotion kind in bits 16-18.
+// MoveWord: to-square in bits 0-5, from-square in bits 8-13, promotion kind in bits 16-18, the
+// flags above it; nothing beyond bit 23 belongs to the move.
 using MoveWord = uint32_t;
 constexpr MoveWord kNoMove = 0;
+constexpr MoveWord kPromotionMask = 0x70000;
+constexpr MoveWord kMoveWordMask = 0xFFFFFF;
 constexpr MoveWord kCaptureFlag = 0x80000;
 constexpr MoveWord kEnPassantFlag = 0x180000;  // always with the capture bit
 constexpr MoveWord kKingCastleFlag = 0x200000;
@@ -71,6 +76,12 @@ constexpr int MoveFlagByte(MoveWord m) { return (m >> 16) & 0xFF; }
 constexpr bool IsCapture(MoveWord m) { return (m & kCaptureFlag) != 0; }
 constexpr bool IsEnPassant(MoveWord m) { return (m & kEnPassantFlag) == kEnPassantFlag; }
 constexpr bool IsCastling(MoveWord m) { return (m & kCastleFlags) != 0; }
+constexpr bool IsKingSideCastle(MoveWord m) { return (m & kKingCastleFlag) != 0; }
+constexpr MoveWord PromotionFlag(int kind) { return static_cast<MoveWord>(kind) << 16; }
+// The same move promoting to `kind` instead: its squares and other flags stay.
+constexpr MoveWord WithPromotion(MoveWord m, int kind) {
+  return (m & kMoveWordMask & ~kPromotionMask) | PromotionFlag(kind);
+}
 constexpr MoveWord MakeMoveWord(Square from, Square to, MoveWord flags = 0) {
   return static_cast<MoveWord>(to) | static_cast<MoveWord>(from) << 8 | flags;
 }
@@ -81,7 +92,7 @@ struct RookHop {
 };
 constexpr RookHop CastlingRookHop(MoveWord castling) {
   const Square king = MoveTo(castling);
-  return (castling & kKingCastleFlag) ? RookHop{king + 1, king - 1} : RookHop{king - 2, king + 1};
+  return IsKingSideCastle(castling) ? RookHop{king + 1, king - 1} : RookHop{king - 2, king + 1};
 }
 
 // Ordering score (lower sorts first) and the move.

@@ -89,7 +89,7 @@ class MoveAppender {
     }
   }
   void Promotions(Square from, Square to, MoveWord flags) {
-    for (int kind : kPromotionOrder) Add(MakeMoveWord(from, to, flags | static_cast<MoveWord>(kind) << 16));
+    for (int kind : kPromotionOrder) Add(MakeMoveWord(from, to, flags | PromotionFlag(kind)));
   }
 
  private:
@@ -124,7 +124,7 @@ class LegalCounter {
   }
   // The promoted kind changes nothing about the king.
   void Promotions(Square from, Square to, MoveWord flags) {
-    m_count += 4 * m_position.IsLegal(MakeMoveWord(from, to, flags | static_cast<MoveWord>(kQueen) << 16), m_safety);
+    m_count += 4 * m_position.IsLegal(MakeMoveWord(from, to, flags | PromotionFlag(kQueen)), m_safety);
   }
   uint64_t Count() const { return m_count; }
 

@@ -176,11 +176,11 @@ bool CChessPosition::ParseCoordMove(const std::string& text, MoveEntry& entry) c
   MoveWord flags = 0;
   if (kind == kPawn && ((colour == kWhite && RowOf(from) == 1 && RowOf(to) == 0) ||
                         (colour == kBlack && RowOf(from) == 6 && RowOf(to) == 7)))
-    flags = static_cast<MoveWord>(kQueen) << 16;
+    flags = PromotionFlag(kQueen);
   if (text.size() >= 5) {
     int promotion = PromotionOfLetter(text[4]);
     if (promotion == kEmpty) return false;
-    flags = static_cast<MoveWord>(promotion) << 16;
+    flags = PromotionFlag(promotion);
   }
   if (board[to] != kEmpty) flags |= kCaptureFlag;
   if (kind == kPawn && to == epSquare) flags |= kEnPassantFlag;

@@ -125,11 +125,10 @@ void CChessBoardWindow::ClickSquare(qorScene* scene, int code) {
   CChessSelector* selector = live ? live->GetSelector() : nullptr;
   int file, rank;
   if (!selector || !SquareUnderCursor(scene, file, rank)) return;
-  const int side = live->IsWhiteTurn() ? 0 : 1;
   if (code == kGUIEventClick)
-    selector->SelectFigure(scene, live, file, rank, side);
+    selector->SelectFigure(scene, file, rank);
   else
-    selector->MoveSelectedTo(scene, live, file, rank, side);
+    selector->MoveSelectedTo(scene, file, rank);
 }
 
 void CChessBoardWindow::DropIcon(qorScene* scene, CGUIObject* icon) {
@@ -137,9 +136,9 @@ void CChessBoardWindow::DropIcon(qorScene* scene, CGUIObject* icon) {
   auto* figureIcon = dynamic_cast<CTarvaneGUIFigure*>(icon);
   CChessFigure* figure = figureIcon ? figureIcon->figure.Get() : nullptr;
   int file, rank;
-  if (live && live->GetSelector() && figure && SquareUnderCursor(scene, file, rank) &&
-      figure->GetSide() == (live->IsWhiteTurn() ? 0 : 1))
-    live->GetSelector()->TryMove(scene, live, figure, file, rank);
+  CChessSelector* selector = live ? live->GetSelector() : nullptr;
+  if (selector && selector->PlayerMayMove(scene, figure) && SquareUnderCursor(scene, file, rank))
+    selector->TryMove(scene, figure, file, rank);
   // A refused drop puts the icon back on its square.
   UpdateFigurePositions(scene);
 }

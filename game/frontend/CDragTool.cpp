@@ -75,12 +75,11 @@ bool CDragTool::OnEvent(qorScene* scene, const GUIEvent& event) {
   const POINT cursor = scene->GetGUIManager()->cursor;
   int file, rank;
   if (!PickSquare(scene, *live, static_cast<float>(cursor.x), static_cast<float>(cursor.y), file, rank)) return false;
-  const int side = live->IsWhiteTurn() ? 0 : 1;
   CChessSelector* selector = live->GetSelector();
   if (event.code == kGUIEventClick) {
-    selector->SelectFigure(scene, live, file, rank, side);
+    selector->SelectFigure(scene, file, rank);
   } else {
-    selector->MoveSelectedTo(scene, live, file, rank, side);
+    selector->MoveSelectedTo(scene, file, rank);
   }
   return false;
 }

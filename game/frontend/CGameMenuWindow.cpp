@@ -29,7 +29,7 @@ constexpr struct {
   const char* window;
 } kWindowBoxes[] = {{"SHOWBOARD", "ChessBoard"}, {"SHOWCAPTURED", "Captured"}, {"SHOWGAMESTATUS", "Game Status"}};
 
-bool WithComputer(int mode) { return mode == kModePlayerWhite || mode == kModePlayerBlack; }
+bool WithComputer(ChessGameMode mode) { return mode == kModePlayerWhite || mode == kModePlayerBlack; }
 }  // namespace
 
 CGameMenuWindow::CGameMenuWindow(qorScene* scene)
@@ -103,10 +103,10 @@ void CGameMenuWindow::Show(qorScene* scene) {
 
 // Without a live board nothing of the game can be offered.
 void CGameMenuWindow::UpdateVisibility(CChessBoard* live) {
-  const int mode = live ? live->GetGameMode() : -1;
+  const std::optional<ChessGameMode> mode = live ? std::optional(live->GetGameMode()) : std::nullopt;
   const bool saving = mode == kModePlayerWhite || mode == kModeTwoPlayers || mode == kModePlayerBlack;
-  const bool loading = live ? mode != kModeNetwork : true;
-  const bool hinting = live && WithComputer(mode) && live->IsStill();
+  const bool loading = mode != kModeNetwork;
+  const bool hinting = mode && WithComputer(*mode) && live->IsStill();
   const struct {
     const char* name;
     bool shown;

@@ -129,10 +129,11 @@ void CLoadGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
     LogMessage(scene->GetConsole(), "%s: \"%s\" is no legal move; the game is loaded up to it", loadPath.c_str(),
                unplayable.c_str());
   board->SyncFigures(scene);
-  board->SetGameMode(loadedMode);
+  // Read from the file and checked against the modes a saved game can have.
+  board->SetGameMode(static_cast<ChessGameMode>(loadedMode));
   const bool computerToMove =
       (loadedMode == kModePlayerWhite && blackToMove) || (loadedMode == kModePlayerBlack && !blackToMove);
-  if (computerToMove) board->RequestComputerMove(blackToMove ? 1 : 0);
+  if (computerToMove) board->RequestComputerMove(blackToMove ? chess::kBlack : chess::kWhite);
   LinkGameWindows(scene, board);
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) {
     status->whiteTime = loadedWhiteTime;

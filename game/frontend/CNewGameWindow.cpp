@@ -27,6 +27,13 @@ CGUIWindow* AddRow(OwnedControls& owner, CGUIWindow* window) { return AddPanel(o
 void ClearChat(qorScene* scene) {
   if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->ClearHistory();
 }
+
+// The list's rows are the modes a player may choose, in their order; none while no row shows.
+std::optional<ChessGameMode> chosenMode(const CGUIScrollList* modes) {
+  const int row = modes ? modes->GetSelected() : -1;
+  if (row < kModePlayerWhite || row > kModePlayerBlack) return std::nullopt;
+  return static_cast<ChessGameMode>(row);
+}
 }  // namespace
 
 CChessBoard* FindLevelBoard(qorScene* scene) {
@@ -78,7 +85,7 @@ bool CNewGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.code == kGUIEventClick) {
     if (event.source == FindByName(Translate("OK")) && !IsStarting()) {
       auto* arenas = dynamic_cast<CGUIScrollList*>(FindByName("LEVELSELECT"));
-      StartLevel(scene, arenas ? arenas->GetSelected() : 0, -1, 0);
+      StartLevel(scene, arenas ? arenas->GetSelected() : 0, std::nullopt, 0);
     } else if (event.source == FindByName(Translate("Cancel"))) {
       Hide(scene);
       ShowInFront(scene, "MainMenu");
@@ -87,7 +94,7 @@ bool CNewGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
   return CGUIWindow::OnEvent(scene, event);
 }
 
-bool CNewGameWindow::StartLevel(qorScene* scene, int arena, int mode, int) {
+bool CNewGameWindow::StartLevel(qorScene* scene, int arena, std::optional<ChessGameMode> mode, int) {
   if (arena < 0 || arena >= kArenaCount) {
     LogMessage(scene->GetConsole(), "No arena %d to start", arena);
     return false;
@@ -160,12 +167,11 @@ void CNewGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
   if (auto* difficulty = dynamic_cast<CGUISlider*>(FindByName(option::kDifficulty.widget)))
     SetEngineDifficulty(scene, difficulty->GetValue());
   board->ResetFigures();
-  auto* modes = dynamic_cast<CGUIScrollList*>(FindByName("GAMEMODE"));
-  if (startMode == -1 && modes) startMode = modes->GetSelected();
-  if (startMode >= kModePlayerWhite && startMode <= kModeNetwork) board->SetGameMode(startMode);
+  if (!startMode) startMode = chosenMode(dynamic_cast<CGUIScrollList*>(FindByName("GAMEMODE")));
+  if (startMode) board->SetGameMode(*startMode);
   LinkGameWindows(scene, board);
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) status->whiteTime = status->blackTime = 0.0f;
-  if (startMode == kModePlayerBlack) board->RequestComputerMove(0);
+  if (startMode == kModePlayerBlack) board->RequestComputerMove(chess::kWhite);
   ClearChat(scene);
 }
 

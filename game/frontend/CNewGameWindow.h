@@ -3,9 +3,11 @@
 // game, chosen here or agreed over the network, in two stages across frames: loading (black
 // screen, banner, an empty level made and switched to once ready) and configuring (the board the
 // level's script made gets the difficulty, the mode and the side to move).
+#include <optional>
 #include <string>
 
 #include "frontend/CGUIFrameWindow.h"
+#include "frontend/board/ChessGameMode.h"
 
 class CChessBoard;
 
@@ -20,10 +22,10 @@ class CNewGameWindow : public CGUIFrameWindow {
   // The two stages, then the window's own update; it runs shown or hidden.
   void Update(qorScene* scene) override;
 
-  // Mode -1 takes the mode list's choice when the board is configured. False, with nothing
+  // No mode takes the mode list's choice when the board is configured. False, with nothing
   // started, for an arena outside the table. A new game is the engine's, with White to move,
   // whatever the last argument says (every caller gives 0).
-  bool StartLevel(qorScene* scene, int arena, int mode, int black);
+  bool StartLevel(qorScene* scene, int arena, std::optional<ChessGameMode> mode, int black);
   bool IsStarting() const { return !pendingLevel.empty() || boardPending; }
   // A start under way stops: a level still loading goes, one already entered stays for the
   // return to the menu.
@@ -31,7 +33,7 @@ class CNewGameWindow : public CGUIFrameWindow {
 
   std::string pendingLevel;
   bool boardPending = false;
-  int startMode = -1;
+  std::optional<ChessGameMode> startMode;
   float startDelay = 0.0f;
 
  private:

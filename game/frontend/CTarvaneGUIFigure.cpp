@@ -11,25 +11,11 @@ CTarvaneGUIFigure::CTarvaneGUIFigure(int32_t left, int32_t top, int32_t w, int32
                                      CTexture* texture)
     : CGUIButton(left, top, w, h, caption, texture) {}
 
-bool PlayerMayMoveSideToMove(int mode, bool whiteToMove, bool hosting, int figureSide) {
-  switch (mode) {
-    case kModePlayerWhite: return whiteToMove;
-    case kModePlayerBlack: return !whiteToMove;
-    case kModeTwoPlayers: return figureSide >= 0 && figureSide == (whiteToMove ? 0 : 1);
-    case kModeNetwork: return whiteToMove == hosting;
-    default: return false;
-  }
-}
-
 CGUIObject* CTarvaneGUIFigure::HitTest(int32_t px, int32_t py) {
   qorScene* scene = qorScene::GetInstance();
   CChessBoard* live = board.Get();
-  if (!scene || !live || !IsShownAt(px, py) || !live->IsIdle(scene)) return nullptr;
-  const CChessFigure* shown = figure.Get();
-  const int figureSide = shown ? shown->GetSide() : -1;
-  return PlayerMayMoveSideToMove(live->GetGameMode(), live->IsWhiteTurn(), IsHostingNetworkGame(scene), figureSide)
-             ? this
-             : nullptr;
+  if (!scene || !live || !live->GetSelector() || !IsShownAt(px, py)) return nullptr;
+  return live->GetSelector()->PlayerMayMove(scene, figure.Get()) ? this : nullptr;
 }
 
 void CTarvaneGUIFigure::OnDragEnd() {

@@ -1,6 +1,6 @@
 #pragma once
-// One chess piece icon of the 2D board: it can be picked up only when its board is idle and the
-// player may move the side to move; dropped after a drag it tells its window with code 3.
+// One chess piece icon of the 2D board: it can be picked up only when the player may move its
+// figure now, as on the 3D board; dropped after a drag it tells its window with code 3.
 #include "frontend/board/LiveObject.h"
 #include "gui/CGUIButton.h"
 
@@ -27,7 +27,3 @@ class CTarvaneGUIFigure : public CGUIButton {
   LiveObject<CChessBoard> board;  // none leaves the icon inert
   LiveObject<CChessFigure> figure;  // the one the icon shows; its address is the icon's id
 };
-
-// Whether this machine's player may move the side to move of the board: by mode, turn and, in a
-// network game, by who hosts. `figureSide` is the icon's side, -1 for none.
-bool PlayerMayMoveSideToMove(int mode, bool whiteToMove, bool hosting, int figureSide);

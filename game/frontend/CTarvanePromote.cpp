@@ -13,15 +13,12 @@ namespace {
 constexpr struct {
   const char* name;
   const char* picture;
-  char letter;
-  int code;
-} kPieces[] = {{"QUEENPROMOTE", "GUIQueen", 'q', 5},
-               {"KNIGHTPROMOTE", "GUIKnight", 'n', 2},
-               {"ROOKPROMOTE", "GUIRook", 'r', 4},
-               {"BISHOPPROMOTE", "GUIBishop", 'b', 3}};
+  int kind;
+} kPieces[] = {{"QUEENPROMOTE", "GUIQueen", chess::kQueen},
+               {"KNIGHTPROMOTE", "GUIKnight", chess::kKnight},
+               {"ROOKPROMOTE", "GUIRook", chess::kRook},
+               {"BISHOPPROMOTE", "GUIBishop", chess::kBishop}};
 
-constexpr chess::MoveWord kPromotionBits = 0x7u << 16;
-constexpr chess::MoveWord kHighByte = 0xFFu << 24;
 constexpr TextLook kTitle{15, 20, 14, 12};
 
 // Wide enough for the title in any language, still centred.
@@ -43,11 +40,10 @@ CTarvanePromote::CTarvanePromote(qorScene* scene)
     AddTextItem(m_controls, pieces, scene, 0, 0, 32, 32, piece.name)->picture = GameGUITexture(scene, piece.picture);
 }
 
-void CTarvanePromote::SetPendingMove(CChessBoard* pendingBoard, CChessFigure* pendingFigure, const std::string& text,
+void CTarvanePromote::SetPendingMove(CChessBoard* pendingBoard, CChessFigure* pendingFigure,
                                      const chess::MoveEntry& pendingMove) {
   board = pendingBoard;
   figure = pendingFigure;
-  moveText = text.substr(0, 11);
   move = pendingMove;
 }
 
@@ -66,11 +62,11 @@ void CTarvanePromote::Hide(qorScene* scene) {
 bool CTarvanePromote::OnEvent(qorScene* scene, const GUIEvent& event) {
   if (event.code == kGUIEventClick)
     for (const auto& piece : kPieces)
-      if (event.source == FindByName(piece.name)) Promote(scene, piece.letter, piece.code);
+      if (event.source == FindByName(piece.name)) Promote(scene, piece.kind);
   return CGUIWindow::OnEvent(scene, event);
 }
 
-void CTarvanePromote::Promote(qorScene* scene, char letter, int code) {
+void CTarvanePromote::Promote(qorScene* scene, int kind) {
   // A board or figure that went while the window was open leaves nothing to play.
   CChessBoard* movedOn = board.Get();
   CChessFigure* promoted = figure.Get();
@@ -79,8 +75,7 @@ void CTarvanePromote::Promote(qorScene* scene, char letter, int code) {
     scene->Resume();
     return;
   }
-  move.move = (move.move & ~(kPromotionBits | kHighByte)) | (static_cast<chess::MoveWord>(code) << 16);
-  moveText += letter;
+  move.move = chess::WithPromotion(move.move, kind);
   // The board sends it in a network game, as any move of this machine's side.
   movedOn->PlayMove(scene, promoted, move, false);
   Hide(scene);

@@ -2,8 +2,6 @@
 // "PromoteWindow": the player chooses the piece a pawn becomes. The move code pauses the scene
 // and hands the move over; a click on a piece plays it with that piece and lets the game go on.
 // There is no way out without a choice.
-#include <string>
-
 #include "chess/ChessTypes.h"
 #include "frontend/BoardLinked.h"
 #include "frontend/CGUIFrameWindow.h"
@@ -16,16 +14,15 @@ class CTarvanePromote : public CGUIFrameWindow, public BoardLinked {
  public:
   explicit CTarvanePromote(qorScene* scene);
   bool OnEvent(qorScene* scene, const GUIEvent& event) override;
-  void SetPendingMove(CChessBoard* board, CChessFigure* figure, const std::string& text, const chess::MoveEntry& move);
+  void SetPendingMove(CChessBoard* board, CChessFigure* figure, const chess::MoveEntry& move);
   void ForgetBoard(const CChessBoard* gone) override;
   // The move is given up with the window: a return to the menu leaves nothing to play.
   void Hide(qorScene* scene) override;
 
   LiveObject<CChessBoard> board;
   LiveObject<CChessFigure> figure;
-  std::string moveText;
   chess::MoveEntry move;
 
  private:
-  void Promote(qorScene* scene, char letter, int code);
+  void Promote(qorScene* scene, int kind);
 };

@@ -107,16 +107,15 @@ TEST_F(GameRecordTest, LegalMovesOnly) {
   EXPECT_FALSE(CChessRecord::ParseLegalMove("", move));
 }
 
-TEST_F(GameRecordTest, ComputedMovesAreRecordedWhenAsked) {
+TEST_F(GameRecordTest, AComputedMoveIsRecordedOnlyWhenApplied) {
   thinkTimeMs = 50;
-  MoveEntry hint;
-  ASSERT_TRUE(CChessRecord::ComputeMove(kWhite, hint, false));
+  MoveEntry move;
+  ASSERT_TRUE(CChessRecord::ComputeMove(move));
   EXPECT_TRUE(CChessRecord::GetMoves().empty());
   EXPECT_EQ(gamePosition.GetFen(), CChessPosition::kStartFen);
 
   CChessPosition before = gamePosition;
-  MoveEntry move;
-  ASSERT_TRUE(CChessRecord::ComputeMove(kWhite, move, true));
+  CChessRecord::ApplyMove(move);
   ASSERT_EQ(CChessRecord::GetMoves().size(), 1u);
   EXPECT_EQ(CChessRecord::GetMoves()[0], before.MoveToSan(move));
   EXPECT_EQ(gamePosition.undoStack.back().move, move.move);

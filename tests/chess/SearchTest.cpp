@@ -152,7 +152,7 @@ TEST_F(SearchTest, NewGameStopsARunningSearch) {
   bool found = true;
   std::thread worker([&] {
     MoveEntry move;
-    found = CChessRecord::ComputeMove(kBlack, move, true);
+    found = CChessRecord::ComputeMove(move);
   });
   // The worker holds the engine while it searches; a loaded machine may start it late.
   while (GetEngineMutex().try_lock()) {

@@ -28,7 +28,7 @@ class FlyingPapers : public EffectsScene {
     Look(kEye, kForward);
   }
   CFlyingPapers* Spawn() {
-    EXPECT_TRUE(game.CreateFlyingPapers(scene.get()));
+    EXPECT_TRUE(CreateFlyingPapers(scene.get()));
     CFlyingPapers* last = nullptr;
     for (size_t i = 0; i < level->GetObjectCount(); ++i)
       if (auto* found = dynamic_cast<CFlyingPapers*>(level->GetObjectAt(i))) last = found;
@@ -203,7 +203,7 @@ TEST_F(FlyingPapers, EachSpawnIsAnEmitterOfItsOwnSharingTheLevelsMaterials) {
   for (int i = 0; i < 3; ++i) two->Update(scene.get());
   EXPECT_EQ(Active(*two), 3);
   ASSERT_TRUE(scene->SwitchLevel(nullptr));
-  EXPECT_FALSE(game.CreateFlyingPapers(scene.get()));
+  EXPECT_FALSE(CreateFlyingPapers(scene.get()));
 }
 
 // Seen from above, a paper lies on the ground in its texture's colour.

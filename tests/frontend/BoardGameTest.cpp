@@ -71,7 +71,7 @@ TEST_F(BoardTest, TheTurnIsTheEnginesThroughAPromotionAndTheComputersReply) {
   };
   chess::MoveEntry knight;
   ASSERT_TRUE(CChessRecord::ParseLegalMove("g7h8n", knight));
-  ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), board, Figure("pawn_w7"), 7, 7));
+  ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), Figure("pawn_w7"), 7, 7));
   EXPECT_TRUE(agree("the promotion window open"));
   EXPECT_TRUE(board->IsWhiteTurn()) << "nothing is played before the choice";
   AnswerPromotion(knight);

@@ -2,6 +2,7 @@
 // must be refused.
 #include "BoardScenarios.h"
 #include "chess/ChessEngine.h"
+#include "chess/Notation.h"
 #include "frontend/CTarvanePromote.h"
 #include "gui/CGUIManager.h"
 
@@ -26,13 +27,12 @@ TEST_F(BoardMoveTest, APlayersPromotionWaitsForThePromotionWindow) {
   Prelude({"h4", "g5", "hxg5", "h6", "gxh6", "Bg7", "hxg7", "Nf6"});
   board->messages.clear();
   CChessFigure* pawn = Figure("pawn_w7");
-  ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), board, pawn, 7, 7));
+  ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), pawn, 7, 7));
   EXPECT_TRUE(scene->IsPaused());
   EXPECT_TRUE(window->visible);
   EXPECT_EQ(window->figure, pawn);
   EXPECT_EQ(window->board, board);
-  EXPECT_EQ(window->moveText, "g7h8");
-  EXPECT_EQ(chess::MovePromotion(window->move.move), chess::kQueen);
+  EXPECT_EQ(chess::MoveToText(window->move), "g7h8q");
   EXPECT_EQ(pawn->GetMode(), kFigureIdle);
   EXPECT_EQ(pawn->GetSquareName(), "g7");
   EXPECT_EQ(CChessRecord::GetMoves().size(), 8u);

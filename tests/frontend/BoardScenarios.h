@@ -91,7 +91,7 @@ inline void PlayAgainstTheComputer(BoardFixture& t, int plies) {
       std::vector<std::pair<int, int>> targets;
       t.board->CollectLegalTargets(figure, targets);
       if (!targets.empty())
-        moved = t.board->GetSelector()->TryMove(t.scene.get(), t.board, figure, targets[0].first, targets[0].second);
+        moved = t.board->GetSelector()->TryMove(t.scene.get(), figure, targets[0].first, targets[0].second);
     }
     ASSERT_TRUE(moved);
     ASSERT_TRUE(t.RunUntil([&t] { return t.board->IsWhiteTurn() && t.board->IsIdle(t.scene.get()); },

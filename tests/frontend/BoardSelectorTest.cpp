@@ -28,7 +28,7 @@ class BoardSelectorTest : public BoardTest {
 
 TEST_F(BoardSelectorTest, WhoMaySelectByModeAndTurn) {
   struct Case {
-    int mode;
+    ChessGameMode mode;
     bool white;
     bool allowed;
   };
@@ -40,11 +40,10 @@ TEST_F(BoardSelectorTest, WhoMaySelectByModeAndTurn) {
     board->SetGameModeOnly(kModeTwoPlayers);
     if (!c.white) Prelude({"a3"});
     board->SetGameModeOnly(c.mode);
-    const int side = c.white ? 0 : 1;
     const int rank = c.white ? 1 : 6;
-    EXPECT_EQ(Selector().SelectFigure(scene.get(), board, 4, rank, side), c.allowed) << c.mode << " " << c.white;
+    EXPECT_EQ(Selector().SelectFigure(scene.get(), 4, rank), c.allowed) << c.mode << " " << c.white;
     EXPECT_EQ(Selector().GetTargets().size(), c.allowed ? 2u : 0u) << c.mode << " " << c.white;
-    EXPECT_EQ(Selector().TryMove(scene.get(), board, board->GetFigureAt(4, rank), 4, c.white ? 3 : 4), c.allowed)
+    EXPECT_EQ(Selector().TryMove(scene.get(), board->GetFigureAt(4, rank), 4, c.white ? 3 : 4), c.allowed)
         << c.mode << " " << c.white;
     board->ResetFigures();
   }
@@ -53,24 +52,24 @@ TEST_F(BoardSelectorTest, WhoMaySelectByModeAndTurn) {
 TEST_F(BoardSelectorTest, SelectionsThatListNothing) {
   board->SetGameModeOnly(kModePlayerWhite);
   // A black figure while White is to move: selected, no targets.
-  EXPECT_TRUE(Selector().SelectFigure(scene.get(), board, 4, 6, 0));
+  EXPECT_TRUE(Selector().SelectFigure(scene.get(), 4, 6));
   EXPECT_EQ(Selector().GetSelectedFigure(), Figure("pawn_b4"));
   EXPECT_TRUE(Selector().GetTargets().empty());
   // Off the board: the targets go, the selected square stays.
-  ASSERT_TRUE(Selector().SelectFigure(scene.get(), board, 4, 1, 0));
+  ASSERT_TRUE(Selector().SelectFigure(scene.get(), 4, 1));
   ASSERT_EQ(Selector().GetTargets().size(), 2u);
-  EXPECT_FALSE(Selector().SelectFigure(scene.get(), board, 8, 1, 0));
+  EXPECT_FALSE(Selector().SelectFigure(scene.get(), 8, 1));
   EXPECT_TRUE(Selector().GetTargets().empty());
   EXPECT_EQ(Selector().GetSelectedFile(), 4);
   EXPECT_EQ(Selector().GetSelectedRank(), 1);
   // A figure still walking: refused.
   Figure("pawn_w0")->SetMode(kFigureWalking);
-  EXPECT_FALSE(Selector().SelectFigure(scene.get(), board, 4, 1, 0));
+  EXPECT_FALSE(Selector().SelectFigure(scene.get(), 4, 1));
 }
 
 TEST_F(BoardSelectorTest, TurnMessagesByModeAndCheck) {
   struct Case {
-    int mode;
+    ChessGameMode mode;
     bool white;
     bool check;
     const char* text;
@@ -171,7 +170,7 @@ TEST_F(BoardSelectorTest, TheSelectionParticlesStandOnTheSelectedSquare) {
   EXPECT_EQ(optional->GetOwnerLevel(), scene->GetLevel());
   EXPECT_EQ(steady->GetOwnerLevel(), scene->GetLevel());
   board->SetGameModeOnly(kModeTwoPlayers);
-  ASSERT_TRUE(Selector().SelectFigure(scene.get(), board, 4, 1, 0));
+  ASSERT_TRUE(Selector().SelectFigure(scene.get(), 4, 1));
   Frame();
   for (CParticleSource* source : {optional, steady}) {
     const Matrix4& placed = source->GetPlacement();
@@ -223,7 +222,7 @@ class BoardRenderTest : public BoardSelectorTest {
 
 TEST_F(BoardRenderTest, LegalTargetsAreDrawnAndTheCurrentOneBlinks) {
   board->SetGameModeOnly(kModeTwoPlayers);
-  ASSERT_TRUE(Selector().SelectFigure(scene.get(), board, 6, 0, 0));  // the knight on g1
+  ASSERT_TRUE(Selector().SelectFigure(scene.get(), 6, 0));  // the knight on g1
   Selector().SetCurrentTargetSquare(5, 2);
   ASSERT_EQ(Selector().GetCurrentTarget(), 0) << "f3 is listed first";
   std::vector<D3DCOLOR> shown = Draw();
@@ -245,7 +244,7 @@ TEST_F(BoardRenderTest, EveryFigureButTheSelectedOneCastsItsShadowSquare) {
   for (int side = 0; side < 2; ++side)
     for (CChessFigure* figure : board->GetSide(side).figures) figure->InitialUpdate(scene.get(), scene->GetLevel());
   board->SetGameModeOnly(kModeTwoPlayers);
-  ASSERT_TRUE(Selector().SelectFigure(scene.get(), board, 4, 1, 0));
+  ASSERT_TRUE(Selector().SelectFigure(scene.get(), 4, 1));
   Selector().ClearTargets();
   IDirect3DDevice8* device = scene->GetDevice();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -281,7 +280,7 @@ TEST_F(BoardRenderTest, MarkersAndShadowsStandJustAboveTheSquaresWhereverTheBoar
     }
     EXPECT_EQ(raised->GetOrigin().y, height);
     raised->SetGameModeOnly(kModeTwoPlayers);
-    ASSERT_TRUE(raised->GetSelector()->SelectFigure(scene.get(), raised, 6, 0, 0));  // the knight on g1
+    ASSERT_TRUE(raised->GetSelector()->SelectFigure(scene.get(), 6, 0));  // the knight on g1
     Frame();
     EXPECT_EQ(raised->GetSelector()->GetParticles(1)->GetPlacement().GetTranslation(), Vec3(-150, height + 2, 50));
     CChessFigure* pawn = raised->GetFigureAt(4, 1);

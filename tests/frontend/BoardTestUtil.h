@@ -254,7 +254,7 @@ class BoardFixture : public InTempDirectory {
     int fromFile, fromRank, toFile, toRank;
     CChessBoard::DecodeMove(move, fromFile, fromRank, toFile, toRank);
     CChessFigure* figure = board->GetFigureAt(fromFile, fromRank);
-    if (!figure || !board->GetSelector()->TryMove(scene.get(), board, figure, toFile, toRank)) return false;
+    if (!figure || !board->GetSelector()->TryMove(scene.get(), figure, toFile, toRank)) return false;
     AnswerPromotion(move);
     return true;
   }

@@ -62,7 +62,7 @@ TEST_F(ChessBoardWindowTest, ACaptureShowsTheCapturerAndTheVictimOnceTheFightIsO
 TEST_F(ChessBoardWindowTest, ARefusedDropChangesNothing) {
   struct Case {
     const char* why;
-    int mode;
+    ChessGameMode mode;
     const char* figure;
     int toFile, toRank;
     int besideBoard;  // pixels left of the board picture, 0 for on it
@@ -91,9 +91,38 @@ TEST_F(ChessBoardWindowTest, ARefusedDropChangesNothing) {
   }
 }
 
+// The icons follow the 3D board's rule: only the figures of the side this machine's player has
+// to move can be picked up, against the computer and over the network as between two players.
+TEST_F(ChessBoardWindowTest, OnlyTheIconsOfThePlayersSideToMoveArePickedUp) {
+  struct Case {
+    ChessGameMode mode;
+    bool whiteToMove;
+    bool whitePicked, blackPicked;
+  };
+  const Case cases[] = {
+      {kModePlayerWhite, true, true, false},  {kModePlayerWhite, false, false, false},
+      {kModePlayerBlack, false, false, true}, {kModePlayerBlack, true, false, false},
+      {kModeTwoPlayers, true, true, false},   {kModeTwoPlayers, false, false, true},
+      {kModeNetwork, false, false, true},  // this machine joined: it plays Black
+      {kModeNetwork, true, false, false},     {kModeBattle, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.whiteToMove ? " White to move" : " Black to move"));
+    board->SetGameModeOnly(c.mode);
+    SetSideToMove(c.whiteToMove);
+    window->UpdateFigurePositions(scene.get());
+    for (const auto& [name, picked] : {std::pair{"pawn_w4", c.whitePicked}, std::pair{"pawn_b4", c.blackPicked}}) {
+      CTarvaneGUIFigure* icon = IconOf(*window, Figure(name));
+      ASSERT_NE(icon, nullptr) << name;
+      const POINT at = Centre(*icon);
+      EXPECT_EQ(icon->HitLeftPress(at.x, at.y), picked ? icon : nullptr) << name;
+    }
+  }
+}
+
 TEST_F(ChessBoardWindowTest, SquaresArePickedAndSeenFromThePlayersSide) {
   struct Orientation {
-    int mode;
+    ChessGameMode mode;
     bool whiteToMove;
     bool fromBlackSide;
   };

@@ -50,10 +50,10 @@ TEST_F(ChessFunctionsTest, GetFigureFollowsTheSelectionThroughTheBoardWindow) {
   Frame();  // the board links itself
   ASSERT_EQ(window->board, board);
   board->SetGameModeOnly(kModeTwoPlayers);
-  ASSERT_TRUE(board->GetSelector()->SelectFigure(scene.get(), board, 4, 1, 0));
+  ASSERT_TRUE(board->GetSelector()->SelectFigure(scene.get(), 4, 1));
   CChessFigure* pawn = Figure("pawn_w4");
   EXPECT_EQ(HandleToObject(Number("GetFigure()")), pawn);
-  ASSERT_TRUE(board->GetSelector()->MoveSelectedTo(scene.get(), board, 4, 3, 0));
+  ASSERT_TRUE(board->GetSelector()->MoveSelectedTo(scene.get(), 4, 3));
   EXPECT_EQ(HandleToObject(Number("GetFigure()")), pawn) << "the moved figure on its target";
   EXPECT_EQ(HandleToObject(Number("GetFigure(6, 0)")), Figure("knight_w1"));
   EXPECT_EQ(HandleToObject(Number("GetFigure(6.9, 0.2)")), Figure("knight_w1"));

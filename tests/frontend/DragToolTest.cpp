@@ -2,17 +2,24 @@
 // a square through the projection; and the fader's black over time, on pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
 #include "GameTestUtil.h"
 
 #include "chess/CChessRecord.h"
 #include "core/CComboMap.h"
 #include "core/DeviceMatrix.h"
+#include "core/TransparentQueue.h"
 #include "gui/CGUIManager.h"
+#include "gui/CGUIMenuItem.h"
 #include "platform/win32/VirtualKeys.h"
 #include "frontend/CDragTool.h"
 #include "frontend/CFader.h"
 #include "frontend/board/CChessSelector.h"
 #include "platform/d3dx/D3DXMath.h"
+#include "render/CParticleSource.h"
 
 namespace {
 
@@ -40,12 +47,15 @@ class DragToolTest : public GameTest {
     scene->Resume();
   }
   // A level with a flat ground named "level" around the board and the board on it.
-  void StartBoardLevel() {
-    WriteTwoSidedQuad("models\\ground", Vec3(-1000, 0, -300), Vec3(300, 0, -300), Vec3(300, 0, 1000),
-                      Vec3(-1000, 0, 1000));
+  void StartBoardLevel(const Vec3& origin = Vec3(0, 0, 0), float size = 100) {
+    const float left = origin.x - 8 * size - 200, right = origin.x + 300;
+    const float front = origin.z - 300, back = origin.z + 8 * size + 200;
+    WriteTwoSidedQuad("models\\ground", Vec3(left, origin.y, front), Vec3(right, origin.y, front),
+                      Vec3(right, origin.y, back), Vec3(left, origin.y, back));
+    char made[96];
+    std::snprintf(made, sizeof made, "CreateChessBoard(%g, %g, %g, %g)\n", origin.x, origin.y, origin.z, size);
     WriteFile("scripts/pick.lua",
-              "local g = InsertObject(\"models\\\\ground\", 0, 0, 0)\nSetName(g, \"level\")\n"
-              "CreateChessBoard(0, 0, 0, 100)\n");
+              std::string("local g = InsertObject(\"models\\\\ground\", 0, 0, 0)\nSetName(g, \"level\")\n") + made);
     ASSERT_TRUE(scene->LoadEmptyLevel("pick"));
     ASSERT_TRUE(scene->SwitchLevel("pick"));
     Frame();
@@ -171,6 +181,77 @@ TEST_F(DragToolTest, APlayersMoveIsMadeWithTheMouseOnTheBoardAndAnIllegalOneIsRe
   ASSERT_EQ(CChessRecord::GetMoves().size(), 1u);
   EXPECT_EQ(CChessRecord::GetMoves()[0], "e4");
   EXPECT_FALSE(board->IsWhiteTurn());
+}
+
+// A board a level script set elsewhere, higher and with smaller squares: its squares, the pick,
+// the selector's marks and the camera's centre all stand where it stands.
+TEST_F(DragToolTest, ABoardAwayFromTheOriginIsPickedMarkedAndWatchedWhereItStands) {
+  constexpr float kX = 500, kY = 40, kZ = -300, kSize = 60;
+  StartBoardLevel(Vec3(kX, kY, kZ), kSize);
+  ASSERT_FALSE(HasFatalFailure());
+  // The board spans eight squares toward -x and eight toward +z from its origin.
+  auto squareCentre = [&](int file, int rank) {
+    return Vec3(kX - 8 * kSize + (file + 0.5f) * kSize, kY, kZ + (rank + 0.5f) * kSize);
+  };
+  const Vec3 middle(kX - 4 * kSize, kY, kZ + 4 * kSize);
+  EXPECT_EQ(board->GetCentre(), middle);
+  Vec3 scripted;
+  board->GetVector("centre", scripted.x, scripted.y, scripted.z);
+  EXPECT_EQ(scripted, middle) << "what the level scripts read";
+
+  scene->LookAt(Vec3(middle.x, 700, middle.z - 500), middle, 0);
+  for (const auto& [file, rank] : {std::pair{4, 1}, std::pair{0, 7}, std::pair{7, 0}, std::pair{2, 5}}) {
+    SCOPED_TRACE(std::to_string(file) + "," + std::to_string(rank));
+    const Vec3 centre = squareCentre(file, rank);
+    EXPECT_EQ(board->SquareToWorld(file, rank), centre);
+    int pickedFile = -1, pickedRank = -1;
+    ASSERT_TRUE(board->WorldToSquare(centre + Vec3(0.4f * kSize, 0, -0.4f * kSize), pickedFile, pickedRank));
+    EXPECT_EQ(std::pair(pickedFile, pickedRank), std::pair(file, rank));
+    const POINT screen = Project(centre);
+    pickedFile = pickedRank = -1;
+    ASSERT_TRUE(CDragTool::PickSquare(scene.get(), *board, static_cast<float>(screen.x), static_cast<float>(screen.y),
+                                      pickedFile, pickedRank));
+    EXPECT_EQ(std::pair(pickedFile, pickedRank), std::pair(file, rank)) << "through the projection";
+  }
+  int file, rank;
+  EXPECT_FALSE(board->WorldToSquare(Vec3(kX - 9 * kSize, kY, kZ + kSize), file, rank)) << "beyond the a-file";
+  EXPECT_FALSE(board->WorldToSquare(Vec3(kX - kSize, kY, kZ + 9 * kSize), file, rank)) << "beyond the eighth rank";
+  EXPECT_FALSE(board->WorldToSquare(Vec3(kX - kSize, kY, kZ - 1.5f * kSize), file, rank)) << "before the first rank";
+
+  // The knight on g1: its square carries the selection, its two targets the marks.
+  ASSERT_TRUE(board->GetSelector()->SelectFigure(scene.get(), 6, 0));
+  Frame();
+  EXPECT_EQ(board->GetSelector()->GetParticles(1)->GetPlacement().GetTranslation(), squareCentre(6, 0) + Vec3(0, 2, 0));
+  scene->ClearSortedTriangles();
+  board->Render(scene->GetDevice(), scene.get());
+  const TransparentQueue& queue = scene->GetSortedTriangles();
+  ASSERT_EQ(queue.GetCount(), 4u) << "two targets, two triangles each";
+  for (const auto& [targetFile, targetRank] : {std::pair{5, 2}, std::pair{7, 2}}) {
+    const Vec3 target = squareCentre(targetFile, targetRank);
+    bool covered = false;
+    for (uint32_t i = 0; i < queue.GetCount(); ++i) {
+      float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+      for (int k = 0; k < 3; ++k) {
+        const Vec3& p = queue.GetVertices(i)[k].position;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+      }
+      covered |= minX == target.x - kSize / 2 && maxX == target.x + kSize / 2 && minZ == target.z - kSize / 2 &&
+                 maxZ == target.z + kSize / 2;
+    }
+    EXPECT_TRUE(covered) << targetFile << "," << targetRank << " is marked over its whole square";
+  }
+  scene->ClearSortedTriangles();
+
+  // Behind White, the camera settles as far from this board's middle as from any other.
+  if (auto* automatic = dynamic_cast<CGUIMenuItem*>(scene->GetGUIManager()->FindWindow("AUTOMATICCAMERA")))
+    automatic->checked = false;
+  game->GetDragTool()->x = 1256;
+  game->GetDragTool()->y = -209;
+  for (int i = 0; i < 300; ++i) game->Update(scene.get());
+  const Vec3 eye = game->GetEye() - middle;
+  EXPECT_NEAR(eye.x, 0.0f, 3.0f);
+  EXPECT_NEAR(eye.y, 510.0f, 3.0f);
+  EXPECT_NEAR(eye.z, -866.0f, 3.0f);
 }
 
 TEST_F(DragToolTest, TheFaderTurnsTheScreenBlackInTwoSecondsAndBackAgain) {

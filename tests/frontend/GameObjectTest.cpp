@@ -102,12 +102,12 @@ TEST_F(GameObjectTest, TheOrbitCameraSettlesWhereItsAnglesAndDistanceSay) {
   struct Case {
     const char* name;
     int32_t x, y;
-    int mode;  // -1: no board
+    std::optional<ChessGameMode> mode;  // none: no board
     Vec3 eye;
   };
   const Case cases[] = {
-      {"behind White", 1256, -209, -1, {-400, 510, -466}},
-      {"behind Black", 0, -209, -1, {-400, 510, 1266}},
+      {"behind White", 1256, -209, std::nullopt, {-400, 510, -466}},
+      {"behind Black", 0, -209, std::nullopt, {-400, 510, 1266}},
       {"the player has Black", 1256, -209, kModePlayerBlack, {-400, 510, 1266}},
       {"behind White in a game", 1256, -209, kModeTwoPlayers, {-400, 510, -466}},
   };
@@ -117,8 +117,8 @@ TEST_F(GameObjectTest, TheOrbitCameraSettlesWhereItsAnglesAndDistanceSay) {
   automatic->checked = false;  // no circling while idle
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.mode >= 0) {
-      LevelBoard()->SetGameModeOnly(c.mode);
+    if (c.mode) {
+      LevelBoard()->SetGameModeOnly(*c.mode);
       game->SetBoard(LevelBoard());
     } else {
       game->SetBoard(nullptr);
@@ -127,7 +127,7 @@ TEST_F(GameObjectTest, TheOrbitCameraSettlesWhereItsAnglesAndDistanceSay) {
     game->GetDragTool()->y = c.y;
     for (int i = 0; i < 300; ++i) {
       game->Update(scene.get());
-      if (c.mode >= 0) game->SetBoard(LevelBoard());
+      if (c.mode) game->SetBoard(LevelBoard());
     }
     EXPECT_NEAR(game->GetEye().x, c.eye.x, 3.0f);
     EXPECT_NEAR(game->GetEye().y, c.eye.y, 3.0f);
@@ -314,7 +314,7 @@ TEST_F(GameObjectTest, ALevelUnloadedUnderOpenWindowsLeavesNoLinkToItsBoard) {
   auto* promote = gui->FindWindow<CTarvanePromote>("PromoteWindow");
   ASSERT_EQ(boardWindow->board, board);
   ASSERT_EQ(game->GetBoard(), board);
-  promote->SetPendingMove(board, board->GetFigureAt(4, 1), "e2e4", {});
+  promote->SetPendingMove(board, board->GetFigureAt(4, 1), {});
   for (const char* name : {"ChessBoard", "Captured", "Game Status", "GameMenu"}) ShowWindow(scene.get(), name, true);
   scene->RequestUnloadLevel("arena");
   scene->RequestSwitchLevel("empty");

@@ -235,28 +235,6 @@ TEST_F(GameWidgetsTest, AFrameWindowIsDrawnInsideTheScreenWithItsChildren) {
   }
 }
 
-TEST(FigureIconRights, ThePlayerMayDragOnlyTheSideThisMachinePlays) {
-  struct Case {
-    int mode;
-    bool whiteToMove, hosting;
-    int figureSide;
-    bool allowed;
-  };
-  const Case cases[] = {
-      {kModePlayerWhite, true, false, 1, true},   {kModePlayerWhite, false, false, 1, false},
-      {kModePlayerBlack, false, false, 0, true},  {kModePlayerBlack, true, false, 0, false},
-      {kModeTwoPlayers, true, false, 0, true},    {kModeTwoPlayers, true, false, 1, false},
-      {kModeTwoPlayers, false, false, 1, true},   {kModeTwoPlayers, false, false, -1, false},
-      {kModeNetwork, true, true, 0, true},        {kModeNetwork, true, false, 0, false},
-      {kModeNetwork, false, false, 1, true},      {kModeNetwork, false, true, 1, false},
-      {kModeBattle, true, true, 0, false},        {7, true, true, 0, false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(PlayerMayMoveSideToMove(c.mode, c.whiteToMove, c.hosting, c.figureSide), c.allowed)
-        << "mode " << c.mode << (c.whiteToMove ? " white" : " black") << (c.hosting ? " hosting" : "") << " side "
-        << c.figureSide;
-}
-
 TEST_F(GameWidgetsTest, TheBorderFrameRepeatsItsTextureEvery32PixelsAlongEachEdge) {
   std::vector<D3DCOLOR> texels(32, 0xFF0000FF);
   texels[0] = 0xFFFF0000;

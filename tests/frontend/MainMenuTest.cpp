@@ -314,14 +314,14 @@ TEST_F(MainMenuTest, AnArenaWithoutItsBoardReturnsToTheMenuWithAMessage) {
 
 TEST_F(MainMenuTest, ALevelThatIsNeverReadyGivesUpAfterItsWait) {
   CNewGameWindow* window = NewGame();
-  ASSERT_TRUE(window->StartLevel(scene.get(), 0, -1, 0));
+  ASSERT_TRUE(window->StartLevel(scene.get(), 0, std::nullopt, 0));
   game->FadeIn();  // the screen never turns black: the start cannot go on
   const int frames = static_cast<int>(CNewGameWindow::kLevelWait / scene->GetDT()) + 20;
   ASSERT_TRUE(FramesUntil([&] { return !window->IsStarting(); }, frames));
   EXPECT_EQ(Count("Arena [sands] could not be started: its level was not ready in time"), 1);
   EXPECT_TRUE(Shown("MainMenu"));
-  EXPECT_FALSE(window->StartLevel(scene.get(), 10, -1, 0)) << "no arena 10";
-  EXPECT_FALSE(window->StartLevel(scene.get(), -1, -1, 0));
+  EXPECT_FALSE(window->StartLevel(scene.get(), 10, std::nullopt, 0)) << "no arena 10";
+  EXPECT_FALSE(window->StartLevel(scene.get(), -1, std::nullopt, 0));
   EXPECT_EQ(Count("No arena 10 to start"), 1);
 }
 

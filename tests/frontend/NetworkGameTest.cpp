@@ -191,7 +191,7 @@ class NetworkGameTest : public GameTest {
     ASSERT_TRUE(CChessRecord::ParseLegalMove(text, move)) << text;
     int fromFile, fromRank, toFile, toRank;
     CChessBoard::DecodeMove(move, fromFile, fromRank, toFile, toRank);
-    ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), board, board->GetFigureAt(fromFile, fromRank), toFile, toRank))
+    ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), board->GetFigureAt(fromFile, fromRank), toFile, toRank))
         << text;
     Rest();
   }
@@ -1113,7 +1113,7 @@ TEST_F(NetworkGameTest, AMoveTheHostSentJustBeforeLeavingIsPlayedBeforeTheSessio
     CChessBoard* board = LevelBoard();
     if (figuresMoving) {
       CChessFigure* pawn = board->GetFigureAt(4, 6);
-      ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), board, pawn, 4, 4));
+      ASSERT_TRUE(board->GetSelector()->TryMove(scene.get(), pawn, 4, 4));
       ASSERT_EQ(RemoteLineBesidesClocks(), "#e7e5");
       ASSERT_FALSE(board->IsIdle(scene.get()));
     } else {

@@ -6,6 +6,7 @@
 #include "gui/CGUIManager.h"
 #include "LoopbackSession.h"
 #include "chess/ChessEngine.h"
+#include "chess/Notation.h"
 #include "frontend/CTarvanePromote.h"
 
 namespace {
@@ -63,7 +64,8 @@ TEST_F(PromoteWindowTest, EachPieceIsPlayedForEitherSide) {
       ClickPiece(piece.button);
       EXPECT_FALSE(promote->visible);
       EXPECT_FALSE(scene->IsPaused());
-      EXPECT_EQ(promote->moveText, std::string(from) + to + piece.letter);
+      EXPECT_EQ(chess::MoveToText({0, chess::gamePosition.undoStack.back().move}), std::string(from) + to + piece.letter)
+          << "the move the engine made";
       EXPECT_EQ((promote->move.move & kPromotionBits) >> 16, static_cast<chess::MoveWord>(piece.code));
       EXPECT_EQ(promote->move.move & ~kPromotionBits, parsed & ~kPromotionBits & 0x00FFFFFFu);
       EXPECT_EQ(pawn->GetSquareName(), to);
@@ -105,12 +107,13 @@ TEST_F(PromoteWindowTest, AClickBesideThePiecesChangesNothing) {
   window->UpdateFigurePositions(scene.get());
   DragToPromotion(6, 6, 6, 7);
   ASSERT_TRUE(promote->visible);
+  const chess::MoveWord pending = promote->move.move;
   CGUIObject* label = promote->children.at(0);
   for (const POINT at : {Centre(*label), POINT{promote->x + 8, promote->y + promote->height - 8}}) {
     LeftClick(at);
     EXPECT_TRUE(promote->visible);
     EXPECT_TRUE(scene->IsPaused());
-    EXPECT_EQ(promote->moveText, "g7g8");
+    EXPECT_EQ(promote->move.move, pending);
     EXPECT_EQ(CChessRecord::GetMoves().size(), 8u);
   }
 }

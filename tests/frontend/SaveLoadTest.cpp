@@ -46,7 +46,7 @@ class SaveLoadTest : public GameTest {
   CSaveGameWindow* Save() { return gui->FindWindow<CSaveGameWindow>("SaveGame"); }
   CLoadGameWindow* Load() { return gui->FindWindow<CLoadGameWindow>("LoadGame"); }
   // A new game in the arena, from the menu, in the mode.
-  void StartGame(int arena, int mode) {
+  void StartGame(int arena, ChessGameMode mode) {
     CNewGameWindow* window = gui->FindWindow<CNewGameWindow>("NewGame");
     ASSERT_TRUE(window->StartLevel(scene.get(), arena, mode, 0));
     ASSERT_TRUE(FramesUntil([&] { return !window->IsStarting(); }, 200));
@@ -135,7 +135,7 @@ class SaveLoadTest : public GameTest {
 TEST_F(SaveLoadTest, ASavedGameLoadsBackWithItsPositionModeDifficultyAndClocks) {
   const struct {
     const char* name;
-    int mode;
+    ChessGameMode mode;
     std::vector<const char*> moves;
     float difficulty;
   } games[] = {
@@ -424,7 +424,7 @@ TEST_F(SaveLoadTest, EverySlotListedOpensTheFileOfItsNameAndNoneOutsideSavedGame
 TEST_F(SaveLoadTest, TheMenuOffersOnlyWhatTheGameAllowsAndFitsItsHeight) {
   StartGame(0, kModeTwoPlayers);
   const struct {
-    int mode;
+    ChessGameMode mode;
     bool save, load, hint;
   } cases[] = {{kModePlayerWhite, true, true, true}, {kModeBattle, false, true, false},
                {kModeTwoPlayers, true, true, false}, {kModePlayerBlack, true, true, true},

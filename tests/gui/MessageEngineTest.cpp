@@ -249,15 +249,15 @@ TEST(MessagePlace, ALineClearsTheWindowsAlongItsRowThenAwayFromItsEdge) {
     const char* what;
     std::vector<GUIRect> windows;
     GUIRect line;
-    int32_t placement;
+    MessagePlacement placement;
     int32_t x, y;
   } cases[] = {
-      {"nothing in the way", {}, bottom, 2, 140, 544},
-      {"clear already", {board}, bottom, 2, 140, 544},
-      {"along the row", {status}, bottom, 2, 216, 544},
-      {"no room in the row: up over the chat", {status, chat}, bottom, 2, 216, 388},
-      {"a result over the status window: up", {status, board}, middle, 1, 20, 240},
-      {"at the top, between windows", {GUIRect{8, 8, 256, 32}, board}, top, 0, 390, 16},
+      {"nothing in the way", {}, bottom, kMessageBottom, 140, 544},
+      {"clear already", {board}, bottom, kMessageBottom, 140, 544},
+      {"along the row", {status}, bottom, kMessageBottom, 216, 544},
+      {"no room in the row: up over the chat", {status, chat}, bottom, kMessageBottom, 216, 388},
+      {"a result over the status window: up", {status, board}, middle, kMessageMiddle, 20, 240},
+      {"at the top, between windows", {GUIRect{8, 8, 256, 32}, board}, top, kMessageTop, 390, 16},
   };
   for (const auto& c : cases) {
     const std::optional<GUIRect> placed = PlaceClearOfWindows(c.windows, c.line, c.placement, 800, 600);
@@ -266,8 +266,9 @@ TEST(MessagePlace, ALineClearsTheWindowsAlongItsRowThenAwayFromItsEdge) {
     EXPECT_EQ(placed->y, c.y) << c.what;
     EXPECT_EQ(placed->width, c.line.width) << c.what;
   }
-  EXPECT_FALSE(PlaceClearOfWindows({GUIRect{0, 0, 800, 600}}, bottom, 2, 800, 600)) << "no room";
-  EXPECT_FALSE(PlaceClearOfWindows({}, GUIRect{-100, 544, 1000, 44}, 2, 800, 600)) << "wider than the screen";
+  EXPECT_FALSE(PlaceClearOfWindows({GUIRect{0, 0, 800, 600}}, bottom, kMessageBottom, 800, 600)) << "no room";
+  EXPECT_FALSE(PlaceClearOfWindows({}, GUIRect{-100, 544, 1000, 44}, kMessageBottom, 800, 600))
+      << "wider than the screen";
 }
 
 // A window made after the message, even one over its letters, stays behind them.

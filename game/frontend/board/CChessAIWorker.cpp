@@ -9,7 +9,7 @@ namespace {
 
 constexpr CChessRecord::Strength kFullStrength{2000, 0};
 
-int LevelOf(const ChessAIJob& job) { return job.side == 1 ? job.darkLevel : job.whiteLevel; }
+int LevelOf(const ChessAIJob& job) { return job.side == chess::kBlack ? job.darkLevel : job.whiteLevel; }
 
 }  // namespace
 
@@ -62,12 +62,12 @@ ChessAIResult CChessAIWorker::Compute(const ChessAIJob& job) const {
   ChessAIResult result{{}, job};
   if (job.mode == kModeBattle) CChessRecord::SetDifficulty(LevelOf(job));
   // The board plays and records the move on the main thread, as it does the player's.
-  bool found = CChessRecord::ComputeMove(job.side, result.move, false);
+  bool found = CChessRecord::ComputeMove(result.move);
   // One more try at full strength, unless the search was stopped because the job was cancelled.
   if (!found && IsCurrent(job)) {
     CChessRecord::SetStrength(kFullStrength);
     if (job.mode == kModeBattle) CChessRecord::SetDifficulty(LevelOf(job));
-    found = CChessRecord::ComputeMove(job.side, result.move, false);
+    found = CChessRecord::ComputeMove(result.move);
   }
   if (!found) result.move = {};
   CChessRecord::SetStrength(saved);

@@ -13,8 +13,8 @@
 #include "frontend/board/ChessGameMode.h"
 
 struct ChessAIJob {
-  int mode = kModeTwoPlayers;  // a battle sets each side's level before its search
-  int side = 0;  // whose battle level applies
+  ChessGameMode mode = kModeTwoPlayers;  // a battle sets each side's level before its search
+  chess::Colour side = chess::kWhite;  // whose battle level applies
   int whiteLevel = 5;
   int darkLevel = 5;
   bool hint = false;  // searched at full strength, and only shown

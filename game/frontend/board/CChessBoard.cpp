@@ -143,7 +143,7 @@ void CChessBoard::ShowGameMessage(qorScene* scene, const char* text, float secon
     ShowMessage(scene, false, text, 5, 5, seconds, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 
-void CChessBoard::SetGameMode(int mode) {
+void CChessBoard::SetGameMode(ChessGameMode mode) {
   m_mode = mode;
   if (mode != kModeBattle) return;
   m_whiteLevel = crt::rand() % 10;
@@ -160,9 +160,9 @@ bool CChessBoard::IsStill() const {
   return true;
 }
 
-bool CChessBoard::IsWhiteTurn() const { return CChessRecord::IsWhiteToMove(); }
+chess::Colour CChessBoard::SideToMove() const { return CChessRecord::IsWhiteToMove() ? chess::kWhite : chess::kBlack; }
 
-bool CChessBoard::IsSideToMoveInCheck() const { return CChessRecord::IsInCheck(IsWhiteTurn() ? 0 : 1); }
+bool CChessBoard::IsSideToMoveInCheck() const { return CChessRecord::IsInCheck(SideToMove()); }
 
 CChessFigure* CChessBoard::GetFigureAt(int file, int rank) const {
   for (const ChessSideFigures& side : m_sides)
@@ -204,21 +204,21 @@ Vec3 CChessBoard::GetCentre() const {
   return Vec3(m_origin.x - 4.0f * m_squareSize, m_origin.y, m_origin.z + 4.0f * m_squareSize);
 }
 
-bool CChessBoard::DecodeMove(const chess::MoveEntry& move, int& fromFile, int& fromRank, int& toFile, int& toRank) {
-  fromFile = (move.move >> 8) & 7;
-  fromRank = 7 - ((move.move >> 11) & 7);
-  toFile = move.move & 7;
-  toRank = 7 - ((move.move >> 3) & 7);
-  return true;
+void CChessBoard::DecodeMove(const chess::MoveEntry& move, int& fromFile, int& fromRank, int& toFile, int& toRank) {
+  const chess::Square from = chess::MoveFrom(move.move), to = chess::MoveTo(move.move);
+  fromFile = chess::FileOf(from);
+  fromRank = chess::RankOf(from);
+  toFile = chess::FileOf(to);
+  toRank = chess::RankOf(to);
 }
 
-void CChessBoard::RequestComputerMove(int side) {
+void CChessBoard::RequestComputerMove(chess::Colour side) {
   m_wantedSide = side;
   m_computerMoveWanted = true;
 }
 
 void CChessBoard::RequestHint() {
-  RequestComputerMove(IsWhiteTurn() ? 0 : 1);
+  RequestComputerMove(SideToMove());
   m_hint = true;
 }
 
@@ -226,7 +226,7 @@ bool CChessBoard::StartComputerMove(qorScene*) {
   m_computerMoveWanted = false;
   ChessAIJob job;
   job.mode = m_mode;
-  job.side = m_wantedSide == 1 ? 1 : 0;
+  job.side = m_wantedSide;
   job.whiteLevel = m_whiteLevel;
   job.darkLevel = m_darkLevel;
   job.hint = m_hint;
@@ -273,7 +273,7 @@ void CChessBoard::AdvanceBattle(qorScene* scene) {
   m_battleTimer -= scene->GetDT();
   if (m_battleTimer >= 0.0f) return;
   const char* text = IsWhiteTurn() ? Translate("White to move") : Translate("Black to move");
-  RequestComputerMove(IsWhiteTurn() ? 0 : 1);
+  RequestComputerMove(SideToMove());
   m_battleTimer = 1.0f;
   ShowGameMessage(scene, text, 5.0f, false);
   if (CheckGameOver(scene)) m_battleTimer = std::numeric_limits<float>::max();
@@ -300,7 +300,7 @@ void CChessBoard::ShowHint(qorScene* scene, const chess::MoveEntry& move) {
   int fromFile, fromRank, toFile, toRank;
   DecodeMove(move, fromFile, fromRank, toFile, toRank);
   if (!m_selector) return;
-  m_selector->SelectFigure(scene, this, fromFile, fromRank, IsWhiteTurn() ? 0 : 1);
+  m_selector->SelectFigure(scene, fromFile, fromRank);
   m_selector->SetCurrentTargetSquare(toFile, toRank);
 }
 

@@ -51,12 +51,13 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   // result in the middle in large letters.
   virtual void ShowGameMessage(qorScene* scene, const char* text, float seconds, bool result);
 
-  void SetGameMode(int mode);
-  int GetGameMode() const { return m_mode; }
+  void SetGameMode(ChessGameMode mode);
+  ChessGameMode GetGameMode() const { return m_mode; }
   // Stored as it stands, as a loaded game does.
-  void SetGameModeOnly(int mode) { m_mode = mode; }
+  void SetGameModeOnly(ChessGameMode mode) { m_mode = mode; }
   // The engine's side to move: the turn passes when a move is recorded, and nowhere else.
-  bool IsWhiteTurn() const;
+  chess::Colour SideToMove() const;
+  bool IsWhiteTurn() const { return SideToMove() == chess::kWhite; }
   bool IsIdle(qorScene* scene) const;
   // No computation running and every figure at rest: idle but for a pause, so it holds while the
   // in-game menu and the windows it opens keep the scene paused.
@@ -65,7 +66,7 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   bool IsSideToMoveInCheck() const;
   // Since CheckGameOver announced the end, until a new or loaded game.
   bool IsGameOver() const { return m_gameOver; }
-  int GetBattleLevel(int side) const { return side == 1 ? m_darkLevel : m_whiteLevel; }
+  int GetBattleLevel(chess::Colour side) const { return side == chess::kBlack ? m_darkLevel : m_whiteLevel; }
   void SetBattleLevels(int white, int dark) {
     m_whiteLevel = white;
     m_darkLevel = dark;
@@ -87,12 +88,12 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   // Where the selection markers and the figures' shadows stand: just above the squares of the
   // board, or of one at y = 0 when there is none.
   static float MarkHeight(const CChessBoard* board) { return (board ? board->m_origin.y : 0.0f) + 2.0f; }
-  static bool DecodeMove(const chess::MoveEntry& move, int& fromFile, int& fromRank, int& toFile, int& toRank);
+  static void DecodeMove(const chess::MoveEntry& move, int& fromFile, int& fromRank, int& toFile, int& toRank);
   const ChessSideFigures& GetSide(int side) const { return m_sides[side == 1 ? 1 : 0]; }
   CChessSelector* GetSelector() const { return m_selector.get(); }
 
   // The side only chooses the battle level; the engine moves for its side to move.
-  void RequestComputerMove(int side);
+  void RequestComputerMove(chess::Colour side);
   // The next computer move is only shown as a hint.
   void RequestHint();
   bool StartComputerMove(qorScene* scene);
@@ -131,7 +132,7 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   void AnimateMove(qorScene* scene, CChessFigure* figure, const chess::MoveEntry& move);
   void EndTurn(qorScene* scene, const chess::MoveEntry& move);
 
-  int m_mode = kModeTwoPlayers;
+  ChessGameMode m_mode = kModeTwoPlayers;
   int m_whiteLevel = 5;
   int m_darkLevel = 5;
   bool m_hint = false;
@@ -141,7 +142,7 @@ class CChessBoard : public CSceneObject, public CKeyListener {
   Vec3 m_origin;
   float m_squareSize;
   bool m_computerMoveWanted = false;
-  int m_wantedSide = 0;
+  chess::Colour m_wantedSide = chess::kWhite;
   bool m_idle = false;
   bool m_gameOver = false;
   std::unique_ptr<CChessSelector> m_selector;

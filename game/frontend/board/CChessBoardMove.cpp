@@ -26,8 +26,6 @@ constexpr const char* kKindNames[7] = {"",
                                        Translatable("Queen"),
                                        Translatable("King")};
 
-int FlagByte(chess::MoveWord move) { return (move >> 16) & 0xFF; }
-
 const char* PromotionName(int code) {
   switch (code) {
     case chess::kQueen: return "queen";
@@ -47,18 +45,20 @@ bool CChessBoard::PausedForPromotion(qorScene* scene, CChessFigure* figure, cons
   scene->Pause();
   window->Show(scene);
   scene->GetGUIManager()->BringToFront(window);
-  window->SetPendingMove(this, figure, chess::MoveToText(move).substr(0, 4), move);
+  window->SetPendingMove(this, figure, move);
   return true;
 }
 
 bool CChessBoard::MoveFigure(CChessFigure* figure, const std::string& text) {
   const std::string given = text.size() == 2 ? figure->GetSquareName() + text : text;
   chess::MoveEntry move;
-  int fromFile, fromRank, toFile, toRank;
   // The squares come from the parsed move, never from the characters of a SAN or padded text.
-  const bool legal = CChessRecord::ParseLegalMove(given, move) &&
-                     DecodeMove(move, fromFile, fromRank, toFile, toRank) && fromFile == figure->GetFile() &&
-                     fromRank == figure->GetRank();
+  bool legal = CChessRecord::ParseLegalMove(given, move);
+  if (legal) {
+    int fromFile, fromRank, toFile, toRank;
+    DecodeMove(move, fromFile, fromRank, toFile, toRank);
+    legal = fromFile == figure->GetFile() && fromRank == figure->GetRank();
+  }
   qorScene* scene = qorScene::GetInstance();
   if (!legal) {
     LogMessage(scene->GetConsole(), "Invalid move: %s", given.c_str());
@@ -106,9 +106,8 @@ void CChessBoard::AnimateMove(qorScene* scene, CChessFigure* figure, const chess
                   chess::MoveToText(move).substr(0, 4).c_str());
     ShowGameMessage(scene, message, 5.0f, false);
   }
-  const int flags = FlagByte(move.move);
-  if (flags & 0x60) MoveCastlingRook(scene, figure, move.move);
-  if (flags == 0x18) {
+  if (chess::IsCastling(move.move)) MoveCastlingRook(scene, figure, move.move);
+  if (chess::IsEnPassant(move.move)) {
     if (CChessFigure* pawn = GetFigureAt(toFile, fromRank)) figure->AttackTo(this, pawn);
     figure->SetNumber("enpassant", 1.0f);
     ShowGameMessage(scene, Translate("En Passant"), 5.0f, false);
@@ -132,12 +131,11 @@ void CChessBoard::EndTurn(qorScene* scene, const chess::MoveEntry& move) {
 }
 
 void CChessBoard::MoveCastlingRook(qorScene* scene, CChessFigure* king, chess::MoveWord move) {
-  const bool kingSide = (FlagByte(move) & 0x20) != 0;
-  const int rank = king->GetSide() == 0 ? 0 : 7;
-  if (CChessFigure* rook = GetFigureAt(kingSide ? 7 : 0, rank)) {
+  const chess::RookHop hop = chess::CastlingRookHop(move);
+  if (CChessFigure* rook = GetFigureAt(chess::FileOf(hop.from), chess::RankOf(hop.from))) {
     rook->SetNumber("castling", 1.0f);
     rook->SetString("castling_figure", king->GetName());
-    rook->SetSquare(kingSide ? 5 : 3, rank);
+    rook->SetSquare(chess::FileOf(hop.to), chess::RankOf(hop.to));
     rook->WalkTo(this);
   }
   ShowGameMessage(scene, Translate("Castling"), 5.0f, false);

@@ -37,7 +37,7 @@ constexpr const char* kPlayer2Turn = Translatable("Player 2 (dark) turn");
 constexpr const char* kPlayer2InCheck = Translatable("Player 2 in check!");
 
 // Rows further down override rows above them.
-TurnMessage WhiteTurnMessage(int mode, bool check, bool hosting) {
+TurnMessage WhiteTurnMessage(ChessGameMode mode, bool check, bool hosting) {
   TurnMessage m{mode == kModePlayerBlack ? kComputerTurn : kYourTurn, 30.0f};
   if (mode == kModeTwoPlayers) m = {kPlayer1Turn, 5.0f};
   if (mode == kModeNetwork && !hosting) m = {kOpponentTurn, 5.0f};
@@ -48,7 +48,7 @@ TurnMessage WhiteTurnMessage(int mode, bool check, bool hosting) {
   return m;
 }
 
-TurnMessage BlackTurnMessage(int mode, bool check, bool hosting) {
+TurnMessage BlackTurnMessage(ChessGameMode mode, bool check, bool hosting) {
   TurnMessage m{mode == kModePlayerBlack ? kYourTurn : kComputerTurn, 5.0f};
   if (mode == kModeNetwork) m = hosting ? TurnMessage{kOpponentTurn, 5.0f} : TurnMessage{kYourTurn, 30.0f};
   if (mode == kModeTwoPlayers) m = {kPlayer2Turn, 5.0f};
@@ -66,6 +66,17 @@ bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && 
 bool IsHostingNetworkGame(qorScene* scene) {
   CTarvaneGame* game = GetTarvaneGame(scene);
   return game && game->HostsNetworkGame();
+}
+
+bool PlayerHasTheMove(ChessGameMode mode, chess::Colour toMove, bool hosting) {
+  switch (mode) {
+    case kModePlayerWhite: return toMove == chess::kWhite;
+    case kModePlayerBlack: return toMove == chess::kBlack;
+    case kModeTwoPlayers: return true;
+    case kModeNetwork: return (toMove == chess::kWhite) == hosting;
+    case kModeBattle: return false;
+  }
+  return false;
 }
 
 CChessSelector::CChessSelector(qorScene* scene) {
@@ -100,54 +111,54 @@ void CChessSelector::SetCurrentTargetSquare(int file, int rank) {
     if (m_targets[i] == std::make_pair(file, rank)) m_currentTarget = static_cast<int>(i);
 }
 
-bool CChessSelector::Refused(qorScene* scene, CChessBoard* board) const {
-  const int mode = board->GetGameMode();
-  const bool white = board->IsWhiteTurn();
-  if (white && mode == kModePlayerBlack) return true;
-  if (!white && mode != kModeTwoPlayers && mode != kModePlayerBlack && mode != kModeNetwork) return true;
-  if (!board->IsIdle(scene)) return true;
-  if (mode == kModeBattle) return true;
-  return mode == kModeNetwork && IsHostingNetworkGame(scene) != white;
+bool CChessSelector::PlayerMayAct(qorScene* scene) const {
+  return m_board && m_board->IsIdle(scene) &&
+         PlayerHasTheMove(m_board->GetGameMode(), m_board->SideToMove(), IsHostingNetworkGame(scene));
 }
 
-bool CChessSelector::SelectFigure(qorScene* scene, CChessBoard* board, int file, int rank, int side) {
+bool CChessSelector::PlayerMayMove(qorScene* scene, const CChessFigure* figure) const {
+  return figure && PlayerMayAct(scene) && figure->GetSide() == m_board->SideToMove();
+}
+
+bool CChessSelector::SelectFigure(qorScene* scene, int file, int rank) {
   ClearTargets();
   m_selectedFigure = nullptr;
-  if (Refused(scene, board) || !OnBoard(file, rank)) return false;
+  if (!PlayerMayAct(scene) || !OnBoard(file, rank)) return false;
   SetSelectedSquare(file, rank);
-  CChessFigure* figure = board->GetFigureAt(file, rank);
+  CChessFigure* figure = m_board->GetFigureAt(file, rank);
   m_selectedFigure = figure;
-  if (figure && figure->GetSide() == side) board->CollectLegalTargets(figure, m_targets);
+  if (PlayerMayMove(scene, figure)) m_board->CollectLegalTargets(figure, m_targets);
   return true;
 }
 
-bool CChessSelector::TryMove(qorScene* scene, CChessBoard* board, CChessFigure* figure, int file, int rank) {
-  if (Refused(scene, board) || !OnBoard(file, rank) || !figure) return false;
+bool CChessSelector::TryMove(qorScene* scene, CChessFigure* figure, int file, int rank) {
+  if (!PlayerMayAct(scene) || !OnBoard(file, rank) || !figure) return false;
   chess::MoveEntry move;
-  if (!board->FindMove(figure, file, rank, move)) {
+  if (!m_board->FindMove(figure, file, rank, move)) {
     LogMessage(scene->GetConsole(), "Invalid move: %s%s", figure->GetSquareName().c_str(), chess::SquareName(file, rank));
     return false;
   }
-  board->PlayMove(scene, figure, move, true);
+  m_board->PlayMove(scene, figure, move, true);
   SetSelectedSquare(file, rank);
   ClearTargets();
-  board->RequestComputerMove(1);
+  // Its side only picks a battle level, and no battle comes here.
+  m_board->RequestComputerMove(chess::kBlack);
   return true;
 }
 
-bool CChessSelector::MoveSelectedTo(qorScene* scene, CChessBoard* board, int file, int rank, int side) {
-  CChessFigure* figure = board->GetFigureAt(m_file, m_rank);
-  if (!figure || figure->GetSide() != side) return false;
-  return TryMove(scene, board, figure, file, rank);
+bool CChessSelector::MoveSelectedTo(qorScene* scene, int file, int rank) {
+  if (!m_board) return false;
+  CChessFigure* figure = m_board->GetFigureAt(m_file, m_rank);
+  if (!figure || figure->GetSide() != m_board->SideToMove()) return false;
+  return TryMove(scene, figure, file, rank);
 }
 
 bool CChessSelector::Update(qorScene* scene) {
   if (scene->IsPaused() || !m_board) return false;
   PlaceParticles(scene);
   if (m_board->GetGameMode() == kModeBattle) return true;
-  const bool idle = m_board->IsIdle(scene);
-  if (m_announced != 0 && idle && m_board->IsWhiteTurn()) AnnounceTurn(scene, true);
-  if (m_announced != 1 && idle && !m_board->IsWhiteTurn()) AnnounceTurn(scene, false);
+  const chess::Colour side = m_board->SideToMove();
+  if (m_announced != side && m_board->IsIdle(scene)) AnnounceTurn(scene, side);
   return true;
 }
 
@@ -165,14 +176,14 @@ Vec3 CChessSelector::MarkCentre(int file, int rank) const {
   return centre;
 }
 
-void CChessSelector::AnnounceTurn(qorScene* scene, bool white) {
-  const int mode = m_board->GetGameMode();
+void CChessSelector::AnnounceTurn(qorScene* scene, chess::Colour side) {
+  const ChessGameMode mode = m_board->GetGameMode();
   const bool check = m_board->IsSideToMoveInCheck();
   const bool hosting = IsHostingNetworkGame(scene);
-  const TurnMessage m = white ? WhiteTurnMessage(mode, check, hosting) : BlackTurnMessage(mode, check, hosting);
+  const TurnMessage m = side == chess::kWhite ? WhiteTurnMessage(mode, check, hosting) : BlackTurnMessage(mode, check, hosting);
   m_board->ShowGameMessage(scene, Translate(m.text), m.seconds, false);
   m_board->CheckGameOver(scene);
-  m_announced = white ? 0 : 1;
+  m_announced = side;
 }
 
 int32_t CChessSelector::Render(IDirect3DDevice8*, qorScene* scene) {

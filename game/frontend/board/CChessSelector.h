@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "chess/ChessTypes.h"
 #include "core/Vec3.h"
+#include "frontend/board/ChessGameMode.h"
 #include "frontend/board/LiveObject.h"
 
 class qorScene;
@@ -30,12 +32,18 @@ class CChessSelector {
   virtual int32_t Render(IDirect3DDevice8* device, qorScene* scene);
 
   void SetBoard(CChessBoard* board) { m_board = board; }
-  // Lists the targets of the figure on the square when it belongs to `side`, the side to move.
-  bool SelectFigure(qorScene* scene, CChessBoard* board, int file, int rank, int side);
+  // The board at rest and its side to move played by this machine's player.
+  bool PlayerMayAct(qorScene* scene) const;
+  // And the figure one of that side: the one rule for picking a figure up, on the board or as
+  // an icon.
+  bool PlayerMayMove(qorScene* scene, const CChessFigure* figure) const;
+  // Lists the targets of the figure on the square when the player may move it.
+  bool SelectFigure(qorScene* scene, int file, int rank);
   // The engine's move of the figure to the square onto the board, then the request for the
   // computer's reply.
-  bool TryMove(qorScene* scene, CChessBoard* board, CChessFigure* figure, int file, int rank);
-  bool MoveSelectedTo(qorScene* scene, CChessBoard* board, int file, int rank, int side);
+  bool TryMove(qorScene* scene, CChessFigure* figure, int file, int rank);
+  // TryMove for the figure on the selected square, when it is of the side to move.
+  bool MoveSelectedTo(qorScene* scene, int file, int rank);
 
   int GetSelectedFile() const { return m_file; }
   int GetSelectedRank() const { return m_rank; }
@@ -49,15 +57,14 @@ class CChessSelector {
   int GetCurrentTarget() const { return m_currentTarget; }
   // The square becomes the current target when it is listed.
   void SetCurrentTargetSquare(int file, int rank);
-  // -1 nothing announced yet, 0 White's turn last, 1 Black's.
+  // -1 nothing announced yet, else the side whose turn was announced last.
   void SetAnnouncement(int state) { m_announced = state; }
   int GetAnnouncement() const { return m_announced; }
   // Null once the level let it go.
   CParticleSource* GetParticles(int index) const;
 
  private:
-  bool Refused(qorScene* scene, CChessBoard* board) const;
-  void AnnounceTurn(qorScene* scene, bool white);
+  void AnnounceTurn(qorScene* scene, chess::Colour side);
   void PlaceParticles(qorScene* scene);
   // The middle of the square, just above the board, where its marks lie.
   Vec3 MarkCentre(int file, int rank) const;
@@ -76,3 +83,6 @@ class CChessSelector {
 
 // Whether this machine hosted its network game, so plays White.
 bool IsHostingNetworkGame(qorScene* scene);
+// Whether this machine's player plays the side to move: by mode, turn and, in a network game,
+// by who hosts.
+bool PlayerHasTheMove(ChessGameMode mode, chess::Colour toMove, bool hosting);

@@ -27,7 +27,7 @@ int main() {
   bool found = true;
   std::thread worker([&] {
     chess::MoveEntry move;
-    found = CChessRecord::ComputeMove(chess::kBlack, move, true);
+    found = CChessRecord::ComputeMove(move);
   });
   // The worker holds the engine while it searches; a loaded machine may start it late.
   while (chess::GetEngineMutex().try_lock()) {

@@ -34,7 +34,7 @@ bool CancelAndStartAfresh(CChessAIWorker& worker, int waitMs) {
   CChessRecord::SetDifficulty(0);
   ChessAIJob job;
   job.mode = kModePlayerWhite;
-  job.side = 1;
+  job.side = chess::kBlack;
   worker.Start(job);
   std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
   const auto asked = std::chrono::steady_clock::now();

@@ -48,7 +48,7 @@ bool GameStage::Open(bool windows) {
 
 bool GameStage::Enter(const std::string& level) { return Enter(level, kModeTwoPlayers); }
 
-bool GameStage::Enter(const std::string& level, int mode) {
+bool GameStage::Enter(const std::string& level, ChessGameMode mode) {
   m_board = nullptr;
   CTarvaneGame* game = GetTarvaneGame(m_scene.get());
   auto* newGame = m_scene->GetGUIManager()->FindWindow<CNewGameWindow>("NewGame");

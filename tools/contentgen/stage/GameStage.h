@@ -10,6 +10,7 @@
 
 #include "Image.h"
 #include "core/Vec3.h"
+#include "frontend/board/ChessGameMode.h"
 #include "frontend/board/LiveObject.h"
 #include "platform/ErrorStream.h"
 #include "stage/EngineStage.h"
@@ -36,7 +37,7 @@ class GameStage {
   // faded in, with the board its script made.
   bool Enter(const std::string& level);
   // The same in a game mode of the new-game window's list.
-  bool Enter(const std::string& level, int mode);
+  bool Enter(const std::string& level, ChessGameMode mode);
   qorScene& Scene() { return *m_scene; }
   // The board the last Enter found, while its level lives.
   CChessBoard* Board() const;
