@@ -88,8 +88,12 @@ class CDirectPlay8Peer final : public IDirectPlay8Peer {
                     wire::Welcome* welcome);
   void AskHost(const sockaddr_in& host, const GUID& application, DWORD retries, DWORD interval,
                DWORD timeOut);
+  // A search's token carries the time it was asked, so that its answer tells the latency.
+  static uint32_t NowMs();
+  static IDirectPlay8Address* NewTcpIpAddress();
+  static IDirectPlay8Address* NewAddress(const sockaddr_in& where);
 
-  // The network thread.
+  // The network thread, in DirectPlay8PeerThread.cpp.
   void Run();
   int PollTimeout() const;
   void AcceptJoiners();
