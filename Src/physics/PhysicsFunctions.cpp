@@ -100,6 +100,8 @@ void TrafficMember(EngineCall& call) {
     lua_pushvalue(state, tostring);
     lua_pushvalue(state, i);
     lua_call(state, 1, 1);
+    // A number given back is made text here, where a refusal at the memory cap leaks nothing.
+    lua_tolstring(state, -1, nullptr);
   }
   auto text = [&](int i) -> std::string {
     const char* converted = i <= count ? lua_tostring(state, tostring + i) : nullptr;

@@ -21,6 +21,7 @@ int CallEngineFunction(lua_State* state) {
   const auto* function = static_cast<const EngineFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
   EngineCall call(state, *function);
   if (function->body) function->body(call);
+  call.RaiseRefusal();
   return call.ResultCount();
 }
 

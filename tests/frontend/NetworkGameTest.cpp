@@ -9,14 +9,10 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
-#include <malloc.h>
 #include <random>
 #include <thread>
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's count of the bytes the program holds.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
+#include "../core/HeapInUse.h"
 #include "BoardTestUtil.h"
 #include "GameTestUtil.h"
 #include "LoopbackSession.h"
@@ -34,16 +30,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/dplay8/LogBudget.h"
 
 namespace {
-
-// What the program holds on the heap now, whatever the allocator keeps back for later.
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
-}
 
 class NetworkGameTest : public GameTest {
  protected:

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../core/HeapInUse.h"
 #include "../render/ModelFixture.h"
 #include "ScriptTestUtil.h"
 #include "core/CGameplay.h"
@@ -382,6 +383,29 @@ TEST_F(ScriptLevelSafetyTest, AScriptThatAsksForMoreThanTheCapGetsAnErrorAndTheG
   // The refused script's garbage is collected: the next script has room.
   Run("after = {} for i = 1, 100000 do after[i] = {i} end");
   Frames(2);
+}
+
+// The engine's copy of a text that the cap refuses to take into Lua is let go all the same.
+TEST_F(ScriptLevelSafetyTest, TextsRefusedAtTheCapLeaveTheEnginesHeapAsItWas) {
+  constexpr size_t kText = size_t{8} << 20;
+  // Lua keeps one copy of each string: the setting is none the script holds.
+  Run("big = string.rep('a', " + std::to_string(kText) + ") SetSetting('big', big .. 's')");
+  // Scripts fill their memory up to the cap, leaving no garbage that would make room.
+  Lua("hog = {} while true do hog[#hog + 1] = string.rep(tostring(#hog), 2^18) end");
+  Lua("local t = hog while true do local n = {} t[1] = n t = n end");
+  const std::string refusals =
+      "refused = 0 for i = 1, 20 do "
+      "if not pcall(GetLine, big, 0, 1, 2^30) then refused = refused + 1 end "
+      "if not pcall(GetSetting, 'big') then refused = refused + 1 end end";
+  Run(refusals);
+  ASSERT_EQ(Global("refused"), 40.0f) << "every text was refused";
+  const size_t before = HeapInUse();
+  Run(refusals);
+  EXPECT_EQ(Global("refused"), 40.0f);
+  EXPECT_LT(HeapInUse(), before + kText);
+  Run("hog = nil collectgarbage() line = GetLine(big, 0, 1, 2^30) setting = GetSetting('big')");
+  Run("same = (#line >= #big and setting == big .. 's') and 1 or 0");
+  EXPECT_EQ(Global("same"), 1.0f) << "with room, the texts arrive whole";
 }
 
 TEST_F(ScriptLevelSafetyTest, AScriptThatNeverReturnsIsStoppedAndTheGameGoesOn) {
