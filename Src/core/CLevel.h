@@ -89,6 +89,7 @@ class CLevel {
   void ClearNameMap() { m_names.clear(); }
 
   size_t GetObjectCount() const { return m_objects.size(); }
+  size_t GetPendingAdditionCount() const { return m_pendingAdd.size(); }
   CSceneObject* GetObjectAt(size_t index) const { return m_objects[index].object; }
   const std::vector<ObjectEntry>& GetObjects() const { return m_objects; }
   const std::vector<CSceneObject*>& GetStaticObjects() const { return m_staticObjects; }

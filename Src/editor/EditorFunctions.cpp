@@ -9,6 +9,7 @@
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ void AddGrid(EngineCall& call) {
   if (!scene) return;
   CLevel* level = scene->GetLevel();
   int32_t columns = call.Int(4), rows = call.Int(5);
-  if (!level || !IsGridShape(columns, rows, call.Number(6))) return call.PushNumber(0);
+  if (!level || !IsGridShape(columns, rows, call.Number(6)) || !ScriptMayMake(scene, ScriptBound::kObjects))
+    return call.PushNumber(0);
   Vec3 origin(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
               static_cast<float>(call.Number(3)));
   auto* grid =

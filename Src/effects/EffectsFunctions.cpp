@@ -19,6 +19,7 @@
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void SkyDome(EngineCall& call) {
 void SpawnPapers(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CGameplay* game = scene ? scene->GetGame() : nullptr;
-  call.PushFlag(game && game->CreateFlyingPapers(scene));
+  call.PushFlag(game && ScriptMayMake(scene, ScriptBound::kObjects) && game->CreateFlyingPapers(scene));
 }
 
 // --- Constrained particles: every function acts on the particles of a template object only.

@@ -19,6 +19,7 @@
 #include "script/EngineFunctions.h"
 #include "script/ObjectTransform.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ void SetRoadNetwork(EngineCall& call) {
 void TrafficEnd(EngineCall&) {
   if (!HasSceneAndLevel() || !PendingTraffic()) return;
   qorScene* scene = qorScene::GetInstance();
+  if (!ScriptMayMake(scene, ScriptBound::kObjects)) return;
   PlaceInLevel(scene, scene->GetLevel(), PendingTraffic().release());
 }
 

@@ -1,6 +1,7 @@
 #include "render/CParticleSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -41,6 +42,16 @@ float Lerp255(float low, float high) { return low + R() * (high - low) * kOneOve
 constexpr float kWrapHalf = 300.0f;
 
 }  // namespace
+
+namespace {
+std::atomic<size_t> g_liveSources{0};
+}  // namespace
+
+CParticleSource::LiveSource::LiveSource() { g_liveSources.fetch_add(1, std::memory_order_relaxed); }
+
+CParticleSource::LiveSource::~LiveSource() { g_liveSources.fetch_sub(1, std::memory_order_relaxed); }
+
+size_t CParticleSource::GetLiveCount() { return g_liveSources.load(std::memory_order_relaxed); }
 
 CParticleSource::CParticleSource() { SetDefaults(); }
 

@@ -6,6 +6,7 @@
 // once per update and once per render. Particle positions live in the source's local space,
 // which the placement matrix carries into the world when they are drawn.
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class CParticleSource : public CSceneObject {
   };
 
   CParticleSource();
+  // The sources that exist in the process, in a level or not.
+  static size_t GetLiveCount();
 
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return ReleaseDeviceObjects(); }
@@ -97,6 +100,15 @@ class CParticleSource : public CSceneObject {
   float GetEmissionCarry() const { return m_carry; }
 
  private:
+  // Counts this source among the live ones, copies included.
+  struct LiveSource {
+    LiveSource();
+    LiveSource(const LiveSource&) : LiveSource() {}
+    LiveSource& operator=(const LiveSource&) { return *this; }
+    ~LiveSource();
+  };
+  LiveSource m_liveSource;
+
   struct Axes {
     Vec3 right, up, forward;
   };

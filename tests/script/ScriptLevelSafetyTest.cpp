@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../core/HeapInUse.h"
@@ -19,7 +20,9 @@
 #include "core/ObjectHandle.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
+#include "script/ScriptBounds.h"
 #include "render/CMaterial.h"
+#include "render/CParticleSource.h"
 #include "render/CShadowCoverage.h"
 #include "render/ParticleDefinition.h"
 
@@ -385,11 +388,59 @@ TEST_F(ScriptLevelSafetyTest, AScriptThatAsksForMoreThanTheCapGetsAnErrorAndTheG
   Frames(2);
 }
 
+// What scripts make in the engine meets its bound in one run of a loop: the calls past it make
+// nothing, and the console has one line about it, whatever the number of calls.
+TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLine) {
+  struct Case {
+    const char* loop;
+    const char* line;
+    std::function<size_t()> made;
+    size_t bound;
+  };
+  CLevel* level = scene->GetLevel();
+  const std::string objects = std::to_string(kScriptLevelObjects + 100);
+  const std::string sources = std::to_string(kScriptParticleSources + 100);
+  const Case cases[] = {
+      {"for i = 1, {sources} do InsertParticleSource('ParticleSystems/fountain.psf') end",
+       "Scripts may make no more particle sources", [] { return CParticleSource::GetLiveCount(); },
+       kScriptParticleSources},
+      {"for i = 1, {objects} do InsertObject('models\\\\cube') end", "Scripts may make no more objects: a level holds",
+       [&] { return level->GetObjectCount() + level->GetPendingAdditionCount(); }, kScriptLevelObjects},
+      {"local o = GetGameplay() local s = string.rep('x', 2^20) "
+       "for i = 1, 100 do SetString(o, 'k' .. i, s) SetName(o, s .. i) end "
+       "for i = 1, 100000 do GetNumber(o, 'n' .. i) GetString(o, 's' .. i) GetVector(o, 'v' .. i) end",
+       "Scripts may keep no more text on objects", [] { return CSceneObject::GetKeptTextBytes(); },
+       kScriptKeptTextBytes},
+      {"for i = 1, 10000 do SetSetting('setting' .. i, 'on') end", "Scripts may make no more settings",
+       [&] { return scene->GetSettingCount(); }, kScriptSettings},
+      {"SetSetting('long', string.rep('x', 100000))", "Scripts may give a setting no more than",
+       [&] { return scene->GetSetting("long").size(); }, 0},
+      {"for i = 1, 10000 do Material('block' .. i, 'diffuse', 1, 1, 1, 1) end", "Scripts may make no more materials",
+       [&] { return scene->GetMaterialCount(); }, kScriptMaterials},
+  };
+  for (const Case& c : cases) {
+    std::string loop = c.loop;
+    for (const auto& [name, count] : {std::pair{"{objects}", objects}, std::pair{"{sources}", sources}})
+      if (size_t at = loop.find(name); at != std::string::npos) loop.replace(at, std::strlen(name), count);
+    // Twice: a later run is refused as well, and says nothing more.
+    Run(loop);
+    Run(loop);
+    EXPECT_LE(c.made(), c.bound) << c.line;
+    const std::vector<std::string> log = NewLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.find(c.line) != std::string::npos; }),
+              1)
+        << c.line;
+  }
+}
+
 // The engine's copy of a text that the cap refuses to take into Lua is let go all the same.
 TEST_F(ScriptLevelSafetyTest, TextsRefusedAtTheCapLeaveTheEnginesHeapAsItWas) {
   constexpr size_t kText = size_t{8} << 20;
-  // Lua keeps one copy of each string: the setting is none the script holds.
-  Run("big = string.rep('a', " + std::to_string(kText) + ") SetSetting('big', big .. 's')");
+  Run("big = string.rep('a', " + std::to_string(kText) + ")");
+  // As the settings file may give it. Lua keeps one copy of each string: the setting's is none
+  // the script holds.
+  scene->SetSetting("big", std::string(kText, 'a') + 's');
   // Scripts fill their memory up to the cap, leaving no garbage that would make room.
   Lua("hog = {} while true do hog[#hog + 1] = string.rep(tostring(#hog), 2^18) end");
   Lua("local t = hog while true do local n = {} t[1] = n t = n end");

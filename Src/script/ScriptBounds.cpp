@@ -1,0 +1,70 @@
+#include "script/ScriptBounds.h"
+
+#include "core/CConsole.h"
+#include "core/CLevel.h"
+#include "core/CSceneObject.h"
+#include "core/qorScene.h"
+#include "render/CParticleSource.h"
+
+namespace {
+
+constexpr size_t kBounds = 6;
+
+// Where the last refusal of each kind was logged.
+struct Logged {
+  bool once = false;
+  const CLevel* level = nullptr;
+};
+Logged g_logged[kBounds];
+
+bool HasRoom(qorScene* scene, ScriptBound bound, size_t adding) {
+  switch (bound) {
+    case ScriptBound::kObjects: {
+      const CLevel* level = scene->GetLevel();
+      return !level || level->GetObjectCount() + level->GetPendingAdditionCount() + adding <= kScriptLevelObjects;
+    }
+    case ScriptBound::kParticleSources:
+      return CParticleSource::GetLiveCount() + adding <= kScriptParticleSources;
+    case ScriptBound::kKeptText:
+      return CSceneObject::GetKeptTextBytes() + adding <= kScriptKeptTextBytes;
+    case ScriptBound::kSettings:
+      return scene->GetSettingCount() + adding <= kScriptSettings;
+    case ScriptBound::kSettingLength:
+      return adding <= kScriptSettingLength;
+    case ScriptBound::kMaterials:
+      return scene->GetMaterialCount() + adding <= kScriptMaterials;
+  }
+  return false;
+}
+
+void LogRefusal(qorScene* scene, ScriptBound bound) {
+  CConsole* console = scene->GetConsole();
+  switch (bound) {
+    case ScriptBound::kObjects:
+      return LogMessage(console, "Scripts may make no more objects: a level holds %zu", kScriptLevelObjects);
+    case ScriptBound::kParticleSources:
+      return LogMessage(console, "Scripts may make no more particle sources: the game runs %zu",
+                        kScriptParticleSources);
+    case ScriptBound::kKeptText:
+      return LogMessage(console, "Scripts may keep no more text on objects: they hold %zu MB",
+                        kScriptKeptTextBytes >> 20);
+    case ScriptBound::kSettings:
+      return LogMessage(console, "Scripts may make no more settings: the scene holds %zu", kScriptSettings);
+    case ScriptBound::kSettingLength:
+      return LogMessage(console, "Scripts may give a setting no more than %zu characters", kScriptSettingLength);
+    case ScriptBound::kMaterials:
+      return LogMessage(console, "Scripts may make no more materials: the scene holds %zu", kScriptMaterials);
+  }
+}
+
+}  // namespace
+
+bool ScriptMayMake(qorScene* scene, ScriptBound bound, size_t adding) {
+  if (!scene || HasRoom(scene, bound, adding)) return true;
+  Logged& logged = g_logged[static_cast<size_t>(bound)];
+  if (!logged.once || logged.level != scene->GetLevel()) {
+    logged = {true, scene->GetLevel()};
+    LogRefusal(scene, bound);
+  }
+  return false;
+}
