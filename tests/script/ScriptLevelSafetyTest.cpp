@@ -434,6 +434,21 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
   }
 }
 
+// A definition a script wrote itself may ask for bursts no machine holds.
+TEST_F(ScriptLevelSafetyTest, ParticleSourcesOfAnyDefinitionHoldNoMoreParticlesThanTheBound) {
+  ParticleDefinition burst;
+  burst.initialBurst = 32767;
+  burst.particlesPerSecond = CParticleSource::kMaxParticlesPerSecond;
+  WriteFile("ParticleSystems/burst.psf", EncodeParticleDefinition(burst));
+  Run("for i = 1, 20 do InsertParticleSource('ParticleSystems/burst.psf') end");
+  EXPECT_LE(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles);
+  Frame();
+  EXPECT_LE(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles);
+  EXPECT_GT(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles / 2) << "they emit";
+  Run("for i = 0, NumObjects() - 1 do RemoveAllParticles(ObjectAtIdx(i)) end");
+  EXPECT_LT(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles / 2);
+}
+
 // The engine's copy of a text that the cap refuses to take into Lua is let go all the same.
 TEST_F(ScriptLevelSafetyTest, TextsRefusedAtTheCapLeaveTheEnginesHeapAsItWas) {
   constexpr size_t kText = size_t{8} << 20;
