@@ -133,6 +133,10 @@ class CSceneObject {
   // What an entry of that key and text adds to the count.
   static size_t KeptEntryBytes(size_t keyLength, size_t textLength);
 
+ protected:
+  // What a class of its own keeps for scripts beside the properties, in the same count.
+  void CountKeptText(size_t before, size_t after) { m_kept.Change(before, after); }
+
  private:
   // This object's part of the count, which follows it through copies and destruction.
   class KeptText {

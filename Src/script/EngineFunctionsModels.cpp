@@ -16,6 +16,7 @@
 #include "render/CParticleSource.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -196,6 +197,10 @@ void AddBoneTrans(EngineCall& call) {
   transform.ScaleRow2(static_cast<float>(call.Number(11)));
   transform.SetTranslation(Vec3(static_cast<float>(call.Number(3)), static_cast<float>(call.Number(4)),
                                 static_cast<float>(call.Number(5))));
+  if (!object->HasBoneTrans(call.Text(2)) &&
+      !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
+                     CSceneObject::KeptEntryBytes(call.TextLength(2), sizeof(Matrix4))))
+    return;
   object->AddBoneTrans(call.Text(2), transform);
 }
 
@@ -213,7 +218,11 @@ void GetBoneCenter(EngineCall& call) {
 }
 
 void AddRecalcHierarchy(EngineCall& call) {
-  if (CTemplateObject* object = Model(call)) object->GetTemplate()->AddRecalcHierarchy(call.Text(2), call.Text(3));
+  CTemplateObject* object = Model(call);
+  if (!object || !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
+                                CSceneObject::KeptEntryBytes(call.TextLength(2), call.TextLength(3))))
+    return;
+  object->GetTemplate()->AddRecalcHierarchy(call.Text(2), call.Text(3));
 }
 
 // --- Particle sources.

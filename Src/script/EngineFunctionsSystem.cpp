@@ -117,7 +117,7 @@ void GetSetting(EngineCall& call) {
 void SetSetting(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene || call.TextLength(1) == 0) return;
-  if (!ScriptMayMake(scene, ScriptBound::kSettingLength, std::max(call.TextLength(1), call.TextLength(2))) ||
+  if (!ScriptMayMake(scene, ScriptBound::kNameLength, std::max(call.TextLength(1), call.TextLength(2))) ||
       !ScriptMayMake(scene, ScriptBound::kSettings, scene->HasSetting(call.Text(1)) ? 0 : 1))
     return;
   scene->SetSetting(call.Text(1), call.Text(2));

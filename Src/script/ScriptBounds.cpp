@@ -29,8 +29,8 @@ bool HasRoom(qorScene* scene, ScriptBound bound, size_t adding) {
       return CSceneObject::GetKeptTextBytes() + adding <= kScriptKeptTextBytes;
     case ScriptBound::kSettings:
       return scene->GetSettingCount() + adding <= kScriptSettings;
-    case ScriptBound::kSettingLength:
-      return adding <= kScriptSettingLength;
+    case ScriptBound::kNameLength:
+      return adding <= kScriptNameLength;
     case ScriptBound::kMaterials:
       return scene->GetMaterialCount() + adding <= kScriptMaterials;
   }
@@ -50,8 +50,9 @@ void LogRefusal(qorScene* scene, ScriptBound bound) {
                         kScriptKeptTextBytes >> 20);
     case ScriptBound::kSettings:
       return LogMessage(console, "Scripts may make no more settings: the scene holds %zu", kScriptSettings);
-    case ScriptBound::kSettingLength:
-      return LogMessage(console, "Scripts may give a setting no more than %zu characters", kScriptSettingLength);
+    case ScriptBound::kNameLength:
+      return LogMessage(console, "Scripts may give a setting or a key a text of no more than %zu characters",
+                        kScriptNameLength);
     case ScriptBound::kMaterials:
       return LogMessage(console, "Scripts may make no more materials: the scene holds %zu", kScriptMaterials);
   }

@@ -15,15 +15,16 @@ constexpr size_t kScriptLevelObjects = 20000;
 constexpr size_t kScriptParticleSources = 2000;
 // Bytes of what every object's name and properties hold together.
 constexpr size_t kScriptKeptTextBytes = size_t{64} << 20;
-// Settings of the scene, and the longest value a script may give one.
+// Settings of the scene; and the longest text a script may give a setting's name or value, or a
+// key's name.
 constexpr size_t kScriptSettings = 4096;
-constexpr size_t kScriptSettingLength = 4096;
+constexpr size_t kScriptNameLength = 4096;
 // Material blocks of the scene.
 constexpr size_t kScriptMaterials = 4096;
 
-enum class ScriptBound { kObjects, kParticleSources, kKeptText, kSettings, kSettingLength, kMaterials };
+enum class ScriptBound { kObjects, kParticleSources, kKeptText, kSettings, kNameLength, kMaterials };
 
 // Whether the scripts may make that much more of the kind (objects, sources, settings and
-// materials one by one, kept texts by their bytes, a setting's value by its length); when not,
+// materials one by one, kept texts by their bytes, a setting's or key's text by its length); when not,
 // the refusal is logged once for the level.
 bool ScriptMayMake(qorScene* scene, ScriptBound bound, size_t adding = 1);

@@ -404,19 +404,28 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
       {"for i = 1, {sources} do InsertParticleSource('ParticleSystems/fountain.psf') end",
        "Scripts may make no more particle sources", [] { return CParticleSource::GetLiveCount(); },
        kScriptParticleSources},
-      {"for i = 1, {objects} do InsertObject('models\\\\cube') end", "Scripts may make no more objects: a level holds",
-       [&] { return level->GetObjectCount() + level->GetPendingAdditionCount(); }, kScriptLevelObjects},
+      {"bones = InsertObject('models\\\\cube') local s = string.rep('y', 2^20) "
+       "for i = 1, 200 do AddBoneTrans(bones, s .. i) AddRecalcHierarchy(bones, s .. i, 'x') end",
+       "Scripts may keep no more text on objects",
+       [&] {
+         auto* bones = Object("bones")->AsTemplateObject();
+         return bones->GetBoneTransforms().size() + bones->GetTemplate()->GetRecalcPairs().size();
+       },
+       2 * (kScriptKeptTextBytes >> 20)},
       {"local o = GetGameplay() local s = string.rep('x', 2^20) "
        "for i = 1, 100 do SetString(o, 'k' .. i, s) SetName(o, s .. i) end "
        "for i = 1, 100000 do GetNumber(o, 'n' .. i) GetString(o, 's' .. i) GetVector(o, 'v' .. i) end",
-       "Scripts may keep no more text on objects", [] { return CSceneObject::GetKeptTextBytes(); },
-       kScriptKeptTextBytes},
+       nullptr, [] { return CSceneObject::GetKeptTextBytes(); }, kScriptKeptTextBytes},
       {"for i = 1, 10000 do SetSetting('setting' .. i, 'on') end", "Scripts may make no more settings",
        [&] { return scene->GetSettingCount(); }, kScriptSettings},
-      {"SetSetting('long', string.rep('x', 100000))", "Scripts may give a setting no more than",
-       [&] { return scene->GetSetting("long").size(); }, 0},
+      {"SetSetting('long', string.rep('x', 100000)) SetKeyName(65, string.rep('k', 100000))",
+       "Scripts may give a setting or a key a text of no more than",
+       [&] { return scene->GetSetting("long").size() + console->GetKeyName(65).size(); }, kScriptNameLength},
       {"for i = 1, 10000 do Material('block' .. i, 'diffuse', 1, 1, 1, 1) end", "Scripts may make no more materials",
        [&] { return scene->GetMaterialCount(); }, kScriptMaterials},
+      // Last: the cases before insert objects of their own.
+      {"for i = 1, {objects} do InsertObject('models\\\\cube') end", "Scripts may make no more objects: a level holds",
+       [&] { return level->GetObjectCount() + level->GetPendingAdditionCount(); }, kScriptLevelObjects},
   };
   for (const Case& c : cases) {
     std::string loop = c.loop;
@@ -425,8 +434,10 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
     // Twice: a later run is refused as well, and says nothing more.
     Run(loop);
     Run(loop);
-    EXPECT_LE(c.made(), c.bound) << c.line;
+    EXPECT_LE(c.made(), c.bound) << c.loop;
     const std::vector<std::string> log = NewLog();
+    // The line of a bound met once in this level already.
+    if (!c.line) continue;
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [&](const std::string& line) { return line.find(c.line) != std::string::npos; }),
               1)
