@@ -61,7 +61,8 @@ void LogRefusal(qorScene* scene, ScriptBound bound) {
 }  // namespace
 
 bool ScriptMayMake(qorScene* scene, ScriptBound bound, size_t adding) {
-  if (!scene || HasRoom(scene, bound, adding)) return true;
+  // Nothing more is always room: what is kept may be read and replaced however full the bound is.
+  if (!scene || adding == 0 || HasRoom(scene, bound, adding)) return true;
   Logged& logged = g_logged[static_cast<size_t>(bound)];
   if (!logged.once || logged.level != scene->GetLevel()) {
     logged = {true, scene->GetLevel()};
