@@ -1,5 +1,7 @@
 #include "script/ScriptBounds.h"
 
+#include <cstdint>
+
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "core/CSceneObject.h"
@@ -10,10 +12,10 @@ namespace {
 
 constexpr size_t kBounds = 6;
 
-// Where the last refusal of each kind was logged.
+// Where the last refusal of each kind was logged: the level's serial, 0 for no level.
 struct Logged {
   bool once = false;
-  const CLevel* level = nullptr;
+  uint64_t level = 0;
 };
 Logged g_logged[kBounds];
 
@@ -64,8 +66,9 @@ bool ScriptMayMake(qorScene* scene, ScriptBound bound, size_t adding) {
   // Nothing more is always room: what is kept may be read and replaced however full the bound is.
   if (!scene || adding == 0 || HasRoom(scene, bound, adding)) return true;
   Logged& logged = g_logged[static_cast<size_t>(bound)];
-  if (!logged.once || logged.level != scene->GetLevel()) {
-    logged = {true, scene->GetLevel()};
+  const uint64_t level = scene->GetLevel() ? scene->GetLevel()->GetSerial() : 0;
+  if (!logged.once || logged.level != level) {
+    logged = {true, level};
     LogRefusal(scene, bound);
   }
   return false;
