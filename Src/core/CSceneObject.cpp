@@ -86,13 +86,19 @@ constexpr size_t kEntryBytes = 64;
 
 }  // namespace
 
-size_t CSceneObject::GetKeptTextBytes() { return g_keptTextBytes.load(std::memory_order_relaxed); }
+size_t KeptText::GetTotal() { return g_keptTextBytes.load(std::memory_order_relaxed); }
 
-size_t CSceneObject::KeptEntryBytes(size_t keyLength, size_t textLength) { return kEntryBytes + keyLength + textLength; }
+size_t KeptText::EntryBytes(size_t keyLength, size_t textLength) { return kEntryBytes + keyLength + textLength; }
 
-void CSceneObject::KeptText::Change(size_t before, size_t after) {
+void KeptText::Change(size_t before, size_t after) {
   g_keptTextBytes.fetch_add(after - before, std::memory_order_relaxed);
   m_bytes += after - before;
+}
+
+size_t CSceneObject::GetKeptTextBytes() { return KeptText::GetTotal(); }
+
+size_t CSceneObject::KeptEntryBytes(size_t keyLength, size_t textLength) {
+  return KeptText::EntryBytes(keyLength, textLength);
 }
 
 void CSceneObject::SetName(const std::string& name) {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/KeptText.h"
+
 class CLevel;
 class qorScene;
 class CRigidBody;
@@ -138,21 +140,7 @@ class CSceneObject {
   void CountKeptText(size_t before, size_t after) { m_kept.Change(before, after); }
 
  private:
-  // This object's part of the count, which follows it through copies and destruction.
-  class KeptText {
-   public:
-    KeptText() = default;
-    KeptText(const KeptText& other) { Change(0, other.m_bytes); }
-    KeptText& operator=(const KeptText& other) {
-      Change(m_bytes, other.m_bytes);
-      return *this;
-    }
-    ~KeptText() { Change(m_bytes, 0); }
-    void Change(size_t before, size_t after);
 
-   private:
-    size_t m_bytes = 0;
-  };
 
   void FlagOwnerUpdateList();
   // The entry, made and counted when missing.

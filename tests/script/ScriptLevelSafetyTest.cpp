@@ -412,6 +412,16 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
          return bones->GetBoneTransforms().size() + bones->GetTemplate()->GetRecalcPairs().size();
        },
        2 * (kScriptKeptTextBytes >> 20)},
+      {"cloth = InsertObject('models\\\\cube') CP_enable(cloth, 1) local s = string.rep('c', 2^20) "
+       "for i = 1, 200 do CP_addParticle(cloth, s .. i) CP_addBone(cloth, s .. i) end "
+       "for i = 1, 100000 do CP_addCollisionObject(cloth, cloth) end",
+       nullptr,
+       [&] {
+         auto* cloth = Object("cloth")->AsTemplateObject();
+         const CConstraintParticles& system = cloth->GetConstraintParticles();
+         return system.GetParticles().size() + system.GetBones().size() + system.GetCollisionObjects().size() / 1024;
+       },
+       2 * (kScriptKeptTextBytes >> 20)},
       {"local o = GetGameplay() local s = string.rep('x', 2^20) "
        "for i = 1, 100 do SetString(o, 'k' .. i, s) SetName(o, s .. i) end "
        "for i = 1, 100000 do GetNumber(o, 'n' .. i) GetString(o, 's' .. i) GetVector(o, 'v' .. i) end",
