@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kBounds = 6;
+constexpr size_t kBounds = 7;
 
 // Where the last refusal of each kind was logged: the level's serial, 0 for no level.
 struct Logged {
@@ -35,6 +35,8 @@ bool HasRoom(qorScene* scene, ScriptBound bound, size_t adding) {
       return adding <= kScriptNameLength;
     case ScriptBound::kMaterials:
       return scene->GetMaterialCount() + adding <= kScriptMaterials;
+    case ScriptBound::kGridCells:
+      return adding <= kScriptGridCells;
   }
   return false;
 }
@@ -57,6 +59,8 @@ void LogRefusal(qorScene* scene, ScriptBound bound) {
                         kScriptNameLength);
     case ScriptBound::kMaterials:
       return LogMessage(console, "Scripts may make no more materials: the scene holds %zu", kScriptMaterials);
+    case ScriptBound::kGridCells:
+      return LogMessage(console, "Scripts may make no more floor grid cells: a level holds %zu", kScriptGridCells);
   }
 }
 

@@ -21,10 +21,13 @@ constexpr size_t kScriptSettings = 4096;
 constexpr size_t kScriptNameLength = 4096;
 // Material blocks of the scene.
 constexpr size_t kScriptMaterials = 4096;
+// Cells of the floor grids of the current level: four grids of the largest size.
+constexpr size_t kScriptGridCells = size_t{4} << 20;
 
-enum class ScriptBound { kObjects, kParticleSources, kKeptText, kSettings, kNameLength, kMaterials };
+enum class ScriptBound { kObjects, kParticleSources, kKeptText, kSettings, kNameLength, kMaterials, kGridCells };
 
 // Whether the scripts may make that much more of the kind (objects, sources, settings and
-// materials one by one, kept texts by their bytes, a setting's or key's text by its length); when not,
-// the refusal is logged once for the level.
+// materials one by one, kept texts by their bytes, a setting's or key's text by its length, grid
+// cells as the level's would be with the new grid); when not, the refusal is logged once for the
+// level.
 bool ScriptMayMake(qorScene* scene, ScriptBound bound, size_t adding = 1);

@@ -18,6 +18,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/ObjectHandle.h"
+#include "editor/CFloorGrid.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
 #include "script/ScriptBounds.h"
@@ -433,6 +434,15 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
        [&] { return scene->GetSetting("long").size() + console->GetKeyName(65).size(); }, kScriptNameLength},
       {"for i = 1, 10000 do Material('block' .. i, 'diffuse', 1, 1, 1, 1) end", "Scripts may make no more materials",
        [&] { return scene->GetMaterialCount(); }, kScriptMaterials},
+      {"for i = 1, 20 do AddGrid(0, 0, 0, 1024, 1024, 100, 'editor\\\\grid_top', 'editor\\\\grid_side') end",
+       "Scripts may make no more floor grid cells",
+       [&] {
+         size_t cells = 0;
+         for (CSceneObject* grid : level->CollectFloorGrids())
+           cells += size_t{grid->AsFloorGrid()->GetColumns()} * grid->AsFloorGrid()->GetRows();
+         return cells;
+       },
+       kScriptGridCells},
       // Last: the cases before insert objects of their own.
       {"for i = 1, {objects} do InsertObject('models\\\\cube') end", "Scripts may make no more objects: a level holds",
        [&] { return level->GetObjectCount() + level->GetPendingAdditionCount(); }, kScriptLevelObjects},
