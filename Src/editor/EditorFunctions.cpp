@@ -1,5 +1,6 @@
 // The engine functions of the level editor: the floor grid a level script lays and the grid map
 // editor with its categories of objects.
+#include <algorithm>
 #include <cmath>
 
 #include "core/qorScene.h"
@@ -37,6 +38,7 @@ void AddGrid(EngineCall& call) {
   CLevel* level = scene->GetLevel();
   int32_t columns = call.Int(4), rows = call.Int(5);
   if (!level || !IsGridShape(columns, rows, call.Number(6)) || !ScriptMayMake(scene, ScriptBound::kObjects) ||
+      !ScriptMayMake(scene, ScriptBound::kNameLength, std::max(call.TextLength(7), call.TextLength(8))) ||
       !ScriptMayMake(scene, ScriptBound::kGridCells,
                      GridCellsWith(*level, static_cast<size_t>(columns) * static_cast<size_t>(rows))))
     return call.PushNumber(0);

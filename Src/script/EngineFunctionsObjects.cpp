@@ -46,7 +46,8 @@ void InsertObject(EngineCall& call) {
   if (!scene) return;
   CLevel* level = LevelOrRefusal(call, scene, "Can't insert object in NULL level");
   if (!level) return;
-  if (!ScriptMayMake(scene, ScriptBound::kObjects)) return call.PushNumber(0);
+  if (!ScriptMayMake(scene, ScriptBound::kObjects) || !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(1)))
+    return call.PushNumber(0);
   const char* model = call.Text(1);
   CPMTemplate* modelTemplate = scene->LoadTemplate(model, level, 0, true, true);
   if (!modelTemplate) return;
@@ -73,7 +74,8 @@ void InsertParticleSource(EngineCall& call) {
   if (!scene) return;
   CLevel* level = LevelOrRefusal(call, scene, "Can't insert particle source in NULL level");
   if (!level) return;
-  if (!ScriptMayMake(scene, ScriptBound::kObjects) || !ScriptMayMake(scene, ScriptBound::kParticleSources))
+  if (!ScriptMayMake(scene, ScriptBound::kObjects) || !ScriptMayMake(scene, ScriptBound::kParticleSources) ||
+      !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(1)))
     return call.PushNumber(0);
   auto* source = new CParticleSource;
   if (!source->Start(scene, call.Text(1))) {

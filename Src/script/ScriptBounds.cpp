@@ -55,7 +55,7 @@ void LogRefusal(qorScene* scene, ScriptBound bound) {
     case ScriptBound::kSettings:
       return LogMessage(console, "Scripts may make no more settings: the scene holds %zu", kScriptSettings);
     case ScriptBound::kNameLength:
-      return LogMessage(console, "Scripts may give a setting or a key a text of no more than %zu characters",
+      return LogMessage(console, "Scripts may give a name, a file's, a setting's or a key's, of no more than %zu characters",
                         kScriptNameLength);
     case ScriptBound::kMaterials:
       return LogMessage(console, "Scripts may make no more materials: the scene holds %zu", kScriptMaterials);

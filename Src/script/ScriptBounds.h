@@ -15,8 +15,8 @@ constexpr size_t kScriptLevelObjects = 20000;
 constexpr size_t kScriptParticleSources = 2000;
 // Bytes of what every object's name and properties hold together.
 constexpr size_t kScriptKeptTextBytes = size_t{64} << 20;
-// Settings of the scene; and the longest text a script may give a setting's name or value, or a
-// key's name.
+// Settings of the scene; and the longest text a script may give a setting's name or value, a
+// key's name, or the name of a file to load (no file has a longer name).
 constexpr size_t kScriptSettings = 4096;
 constexpr size_t kScriptNameLength = 4096;
 // Material blocks of the scene.

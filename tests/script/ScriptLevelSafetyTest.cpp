@@ -429,9 +429,16 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
        nullptr, [] { return CSceneObject::GetKeptTextBytes(); }, kScriptKeptTextBytes},
       {"for i = 1, 10000 do SetSetting('setting' .. i, 'on') end", "Scripts may make no more settings",
        [&] { return scene->GetSettingCount(); }, kScriptSettings},
-      {"SetSetting('long', string.rep('x', 100000)) SetKeyName(65, string.rep('k', 100000))",
-       "Scripts may give a setting or a key a text of no more than",
-       [&] { return scene->GetSetting("long").size() + console->GetKeyName(65).size(); }, kScriptNameLength},
+      {"SetSetting('long', string.rep('x', 100000)) SetKeyName(65, string.rep('k', 100000)) "
+       "local long = string.rep('m', 2^20) for i = 1, 20 do InsertObject(long .. i) AddFlare(0, 0, 0, 10, long .. i) end",
+       "Scripts may give a name, a file's, a setting's or a key's, of no more than",
+       [&] {
+         // A file that cannot be loaded is named in a console line.
+         size_t longest = 0;
+         for (const std::string& line : console->GetLines()) longest = std::max(longest, line.size());
+         return scene->GetSetting("long").size() + console->GetKeyName(65).size() + longest;
+       },
+       kScriptNameLength},
       {"for i = 1, 10000 do Material('block' .. i, 'diffuse', 1, 1, 1, 1) end", "Scripts may make no more materials",
        [&] { return scene->GetMaterialCount(); }, kScriptMaterials},
       {"for i = 1, 20 do AddGrid(0, 0, 0, 1024, 1024, 100, 'editor\\\\grid_top', 'editor\\\\grid_side') end",
