@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/KeptText.h"
 #include "core/Matrix4.h"
 #include "core/Vec3.h"
 #include "core/Vec4.h"
@@ -61,7 +62,10 @@ class CConstraintParticles {
                const std::string& p2, const std::string& p3);
   // Binds the skin vertices of the track, in the object's current animation frame, to the bone.
   void AssignVertices(const std::string& bone, const std::string& track, CTemplateObject* object);
-  void AddCollisionObject(double handle) { m_collisionObjects.push_back(handle); }
+  void AddCollisionObject(double handle) {
+    m_collisionObjects.push_back(handle);
+    m_kept.Change(0, KeptText::EntryBytes(0, sizeof handle));
+  }
 
   void SetInvMass(const std::string& name, float weight);
   void SetFriction(const std::string& name, float friction);
@@ -116,5 +120,6 @@ class CConstraintParticles {
   std::vector<Bone> m_bones;
   std::vector<Binding> m_bindings;
   std::vector<double> m_collisionObjects;  // kept for scripts; no step reads them
+  KeptText m_kept;
   Vec3 m_gravity = Vec3(0.0f, -50.0f, 0.0f);
 };

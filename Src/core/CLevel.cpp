@@ -1,6 +1,7 @@
 #include "core/CLevel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "core/CSceneObject.h"
@@ -30,8 +31,17 @@ void EraseAll(std::vector<T*>& list, const T* item) {
 
 }  // namespace
 
+namespace {
+
+uint64_t NextLevelSerial() {
+  static std::atomic<uint64_t> serial{0};
+  return ++serial;
+}
+
+}  // namespace
+
 CLevel::CLevel(qorScene* scene, const std::string& fileName, const std::string& name)
-    : m_scene(scene), m_fileName(fileName), m_name(name) {
+    : m_scene(scene), m_fileName(fileName), m_name(name), m_serial(NextLevelSerial()) {
   // Each level starts "stderr.txt" afresh with what the process writes to its error stream.
   // Unbuffered as the stream it replaces, so that the lines before a crash, or a network session's
   // end, are in the file as they are written.

@@ -89,6 +89,7 @@ class CLevel {
   void ClearNameMap() { m_names.clear(); }
 
   size_t GetObjectCount() const { return m_objects.size(); }
+  size_t GetPendingAdditionCount() const { return m_pendingAdd.size(); }
   CSceneObject* GetObjectAt(size_t index) const { return m_objects[index].object; }
   const std::vector<ObjectEntry>& GetObjects() const { return m_objects; }
   const std::vector<CSceneObject*>& GetStaticObjects() const { return m_staticObjects; }
@@ -138,6 +139,8 @@ class CLevel {
   // The name without directory and extension, which names the level's script events.
   std::string GetBaseName() const;
   uint32_t GetChangeCount() const { return m_changeCount; }
+  // Tells this level from every other of the process, also from one made later at its address.
+  uint64_t GetSerial() const { return m_serial; }
   float GetTime() const { return m_time; }
   dWorldID GetWorld() const { return m_world; }
   dJointGroupID GetContactGroup() const { return m_contactGroup; }
@@ -178,4 +181,5 @@ class CLevel {
   float m_time = 0.0f;
   uint32_t m_changeCount = 0;
   bool m_firstStartDone = false;
+  uint64_t m_serial;
 };

@@ -1,5 +1,6 @@
 #include "core/CSceneObject.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "core/CLevel.h"
@@ -76,15 +77,56 @@ CSceneObject* CSceneObject::AsReservedD() { return nullptr; }
 CPhysicsObject* CSceneObject::AsPhysicsObject() { return nullptr; }
 CSceneObject* CSceneObject::AsSceneObject() { return this; }
 
+namespace {
+
+std::atomic<size_t> g_keptTextBytes{0};
+
+// A map entry's own share of the heap, beside its key and text.
+constexpr size_t kEntryBytes = 64;
+
+}  // namespace
+
+size_t KeptText::GetTotal() { return g_keptTextBytes.load(std::memory_order_relaxed); }
+
+size_t KeptText::EntryBytes(size_t keyLength, size_t textLength) { return kEntryBytes + keyLength + textLength; }
+
+void KeptText::Change(size_t before, size_t after) {
+  g_keptTextBytes.fetch_add(after - before, std::memory_order_relaxed);
+  m_bytes += after - before;
+}
+
+size_t CSceneObject::GetKeptTextBytes() { return KeptText::GetTotal(); }
+
+size_t CSceneObject::KeptEntryBytes(size_t keyLength, size_t textLength) {
+  return KeptText::EntryBytes(keyLength, textLength);
+}
+
 void CSceneObject::SetName(const std::string& name) {
   if (m_ownerLevel) m_ownerLevel->UnregisterName(this);
+  m_kept.Change(m_name.size(), name.size());
   m_name = name;
   if (m_ownerLevel) m_ownerLevel->RegisterName(this);
 }
 
+bool CSceneObject::HasNumber(const std::string& key) const { return key == "health" || m_numbers.count(key) != 0; }
+
+bool CSceneObject::HasString(const std::string& key) const { return key == "name" || m_strings.count(key) != 0; }
+
+float& CSceneObject::NumberEntry(const std::string& key) {
+  auto [entry, added] = m_numbers.try_emplace(key, 0.0f);
+  if (added) m_kept.Change(0, KeptEntryBytes(key.size(), 0));
+  return entry->second;
+}
+
+std::string& CSceneObject::StringEntry(const std::string& key) {
+  auto [entry, added] = m_strings.try_emplace(key);
+  if (added) m_kept.Change(0, KeptEntryBytes(key.size(), 0));
+  return entry->second;
+}
+
 float CSceneObject::GetNumber(const std::string& key) {
   if (key == "health") return m_health;
-  return m_numbers[key];
+  return NumberEntry(key);
 }
 
 void CSceneObject::SetNumber(const std::string& key, float value) {
@@ -92,12 +134,12 @@ void CSceneObject::SetNumber(const std::string& key, float value) {
     m_health = value;
     return;
   }
-  m_numbers[key] = value;
+  NumberEntry(key) = value;
 }
 
 const std::string& CSceneObject::GetString(const std::string& key) {
   if (key == "name") return m_name;
-  return m_strings[key];
+  return StringEntry(key);
 }
 
 void CSceneObject::SetString(const std::string& key, const std::string& value) {
@@ -106,16 +148,22 @@ void CSceneObject::SetString(const std::string& key, const std::string& value) {
     SetName(value);
     return;
   }
-  m_strings[key] = value;
+  KeepString(key, value);
+}
+
+void CSceneObject::KeepString(const std::string& key, const std::string& value) {
+  std::string& entry = StringEntry(key);
+  m_kept.Change(entry.size(), value.size());
+  entry = value;
 }
 
 void CSceneObject::SetVector(const std::string& key, float x, float y, float z) {
   char text[128];
   snprintf(text, sizeof text, "%f %f %f", x, y, z);
-  m_strings[key] = text;
+  KeepString(key, text);
 }
 
 void CSceneObject::GetVector(const std::string& key, float& x, float& y, float& z) {
   x = y = z = 0.0f;
-  sscanf(m_strings[key].c_str(), "%f %f %f", &x, &y, &z);
+  sscanf(StringEntry(key).c_str(), "%f %f %f", &x, &y, &z);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Base of everything the scene updates, renders or addresses by name. The virtual operations
 // keep a fixed order; derived classes append theirs after the last one.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "core/KeptText.h"
 
 class CLevel;
 class qorScene;
@@ -113,6 +116,8 @@ class CSceneObject {
 
   // The script properties. "health" is the built-in number and "name" the object's name;
   // a missing entry is created (0, or an empty text) when read.
+  bool HasNumber(const std::string& key) const;
+  bool HasString(const std::string& key) const;
   float GetNumber(const std::string& key);
   void SetNumber(const std::string& key, float value);
   const std::string& GetString(const std::string& key);
@@ -121,11 +126,27 @@ class CSceneObject {
   void SetVector(const std::string& key, float x, float y, float z);
   void GetVector(const std::string& key, float& x, float& y, float& z);
 
-  std::unordered_map<std::string, float>& GetNumberProperties() { return m_numbers; }
-  std::unordered_map<std::string, std::string>& GetStringProperties() { return m_strings; }
+  const std::unordered_map<std::string, float>& GetNumberProperties() const { return m_numbers; }
+  const std::unordered_map<std::string, std::string>& GetStringProperties() const { return m_strings; }
+
+  // What every object's name and properties hold together, in bytes: what scripts keep in the
+  // engine through them.
+  static size_t GetKeptTextBytes();
+  // What an entry of that key and text adds to the count.
+  static size_t KeptEntryBytes(size_t keyLength, size_t textLength);
+
+ protected:
+  // What a class of its own keeps for scripts beside the properties, in the same count.
+  void CountKeptText(size_t before, size_t after) { m_kept.Change(before, after); }
 
  private:
+
+
   void FlagOwnerUpdateList();
+  // The entry, made and counted when missing.
+  float& NumberEntry(const std::string& key);
+  std::string& StringEntry(const std::string& key);
+  void KeepString(const std::string& key, const std::string& value);
 
   bool m_renderable = true;
   bool m_updatable = true;
@@ -136,5 +157,6 @@ class CSceneObject {
   float m_health = 100.0f;
   std::unordered_map<std::string, std::string> m_strings;
   std::unordered_map<std::string, float> m_numbers;
+  KeptText m_kept;
   int32_t m_kind = kKindPlain;
 };

@@ -247,7 +247,14 @@ void CTemplateObject::LinkWithBone(const std::string& bone) {
   m_cachedBoneTrack = -1;
 }
 
-void CTemplateObject::AddBoneTrans(const std::string& name, const Matrix4& matrix) { m_boneTransforms[name] = matrix; }
+void CTemplateObject::AddBoneTrans(const std::string& name, const Matrix4& matrix) {
+  auto [entry, added] = m_boneTransforms.try_emplace(name, matrix);
+  if (added) {
+    CountKeptText(0, KeptEntryBytes(name.size(), sizeof(Matrix4)));
+  } else {
+    entry->second = matrix;
+  }
+}
 
 void CTemplateObject::SetFrame(float frame) {
   m_prevFrame = m_frame;

@@ -95,6 +95,7 @@ class CTemplateObject : public CSceneObject {
   void LinkWithBone(const std::string& bone);
   const std::string& GetParentBone() const { return m_parentBone; }
   void AddBoneTrans(const std::string& name, const Matrix4& matrix);
+  bool HasBoneTrans(const std::string& name) const { return m_boneTransforms.count(name) != 0; }
   const std::unordered_map<std::string, Matrix4>& GetBoneTransforms() const { return m_boneTransforms; }
 
   // --- Uniform scale: the model is drawn, and takes its room in the world, at this many times

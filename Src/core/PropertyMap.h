@@ -16,6 +16,8 @@ class PropertyMap {
     return found == m_values.end() ? nullptr : &found->second;
   }
 
+  size_t Size() const { return m_values.size(); }
+
   // Every name, in the map's own order.
   std::vector<std::string> GetNames() const {
     std::vector<std::string> names;

@@ -210,6 +210,7 @@ class qorScene : public CSceneObject {
   CPMTemplate* RegisterTemplate(std::unique_ptr<CPMTemplate> modelTemplate);
   MaterialParams* FindMaterial(const std::string& name) const;
   MaterialParams* GetOrCreateMaterial(const std::string& name);
+  size_t GetMaterialCount() const { return m_materials.size(); }
   void ResetMaterials();
   void ClearMaterials();
   // The block "default" with its start-up values, unless one exists.
@@ -385,6 +386,8 @@ class qorScene : public CSceneObject {
   // True once, after the first write that failed: the player is told once.
   bool TakeUnstoredSettingsNotice();
   std::vector<std::string> GetSettingNames() const;
+  size_t GetSettingCount() const { return m_settings.Size(); }
+  bool HasSetting(const std::string& name) const { return m_settings.Find(name) != nullptr; }
   // Whether this bad text of the setting is new since the setting's last report: a value read
   // every frame logs its one line.
   bool IsNewSettingReport(const std::string& name, const std::string& text) const;

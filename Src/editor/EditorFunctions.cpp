@@ -1,5 +1,6 @@
 // The engine functions of the level editor: the floor grid a level script lays and the grid map
 // editor with its categories of objects.
+#include <algorithm>
 #include <cmath>
 
 #include "core/qorScene.h"
@@ -9,6 +10,7 @@
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -21,12 +23,25 @@ bool IsGridShape(int32_t columns, int32_t rows, double cellSize) {
          std::isfinite(cellSize) && cellSize > 0.0;
 }
 
+// What the level's floor grids hold, with a new one of that many cells.
+size_t GridCellsWith(const CLevel& level, size_t cells) {
+  for (CSceneObject* object : level.CollectFloorGrids()) {
+    const CFloorGrid* grid = object->AsFloorGrid();
+    cells += size_t{grid->GetColumns()} * grid->GetRows();
+  }
+  return cells;
+}
+
 void AddGrid(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
   CLevel* level = scene->GetLevel();
   int32_t columns = call.Int(4), rows = call.Int(5);
-  if (!level || !IsGridShape(columns, rows, call.Number(6))) return call.PushNumber(0);
+  if (!level || !IsGridShape(columns, rows, call.Number(6)) || !ScriptMayMake(scene, ScriptBound::kObjects) ||
+      !ScriptMayMake(scene, ScriptBound::kNameLength, std::max(call.TextLength(7), call.TextLength(8))) ||
+      !ScriptMayMake(scene, ScriptBound::kGridCells,
+                     GridCellsWith(*level, static_cast<size_t>(columns) * static_cast<size_t>(rows))))
+    return call.PushNumber(0);
   Vec3 origin(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
               static_cast<float>(call.Number(3)));
   auto* grid =

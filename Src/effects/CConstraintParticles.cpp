@@ -37,6 +37,7 @@ void CConstraintParticles::Enable(bool on) {
     m_bones.clear();
     m_bindings.clear();
     m_collisionObjects.clear();
+    m_kept.Clear();
   }
   m_enabled = on;
 }
@@ -57,18 +58,23 @@ void CConstraintParticles::AddParticle(const std::string& name, const Vec3& posi
   particle.weight = weight;
   particle.radius = radius;
   m_particles.push_back(particle);
+  m_kept.Change(0, KeptText::EntryBytes(name.size(), sizeof(Particle)));
 }
 
 void CConstraintParticles::AddConstraint(const std::string& name, const std::string& a, const std::string& b,
                                          float rest) {
   int32_t ia = FindParticle(a), ib = FindParticle(b);
-  if (ia >= 0 && ib >= 0) m_constraints.push_back({name, ia, ib, rest});
+  if (ia < 0 || ib < 0) return;
+  m_constraints.push_back({name, ia, ib, rest});
+  m_kept.Change(0, KeptText::EntryBytes(name.size(), sizeof(Constraint)));
 }
 
 void CConstraintParticles::AddSoftConstraint(const std::string& name, const std::string& a, const std::string& b,
                                              float rest) {
   int32_t ia = FindParticle(a), ib = FindParticle(b);
-  if (ia >= 0 && ib >= 0) m_softConstraints.push_back({name, ia, ib, rest});
+  if (ia < 0 || ib < 0) return;
+  m_softConstraints.push_back({name, ia, ib, rest});
+  m_kept.Change(0, KeptText::EntryBytes(name.size(), sizeof(Constraint)));
 }
 
 void CConstraintParticles::AddBone(const std::string& name, const std::string& origin, const std::string& p0,
@@ -79,6 +85,7 @@ void CConstraintParticles::AddBone(const std::string& name, const std::string& o
   const std::string* axes[4] = {&p0, &p1, &p2, &p3};
   for (int i = 0; i < 4; ++i) bone.axis[i] = FindParticle(*axes[i]);
   m_bones.push_back(bone);
+  m_kept.Change(0, KeptText::EntryBytes(name.size(), sizeof(Bone)));
 }
 
 void CConstraintParticles::SetInvMass(const std::string& name, float weight) {

@@ -20,6 +20,7 @@
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void SpawnPapers(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CGameplay* game = scene ? scene->GetGame() : nullptr;
   // Papers are a game's: a scene without one makes none.
-  call.PushFlag(game && CreateFlyingPapers(scene));
+  call.PushFlag(game && ScriptMayMake(scene, ScriptBound::kObjects) && CreateFlyingPapers(scene));
 }
 
 // --- Constrained particles: every function acts on the particles of a template object only.
@@ -228,23 +229,31 @@ void CP_iterate(EngineCall& call) {
   if (owner->GetGenNormals() && owner->GetTemplate()) owner->GetTemplate()->BuildAdjacency(owner);
 }
 
+// The system of a call whose new entry, named by argument 2, fits what scripts may keep.
+CConstraintParticles* ParticlesWithRoom(const EngineCall& call, size_t entryBytes) {
+  CConstraintParticles* particles = Particles(call);
+  bool room = particles && ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
+                                         KeptText::EntryBytes(call.TextLength(2), entryBytes));
+  return room ? particles : nullptr;
+}
+
 void CP_addParticle(EngineCall& call) {
-  if (CConstraintParticles* particles = Particles(call))
+  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Particle)))
     particles->AddParticle(call.Text(2), call.Vector(3), Float(call, 6), Float(call, 7));
 }
 
 void CP_addConstraint(EngineCall& call) {
-  if (CConstraintParticles* particles = Particles(call))
+  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Constraint)))
     particles->AddConstraint(call.Text(2), call.Text(3), call.Text(4), Float(call, 5));
 }
 
 void CP_addSoftConstraint(EngineCall& call) {
-  if (CConstraintParticles* particles = Particles(call))
+  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Constraint)))
     particles->AddSoftConstraint(call.Text(2), call.Text(3), call.Text(4), Float(call, 5));
 }
 
 void CP_addBone(EngineCall& call) {
-  if (CConstraintParticles* particles = Particles(call))
+  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Bone)))
     particles->AddBone(call.Text(2), call.Text(3), call.Text(4), call.Text(5), call.Text(6), call.Text(7));
 }
 
@@ -255,8 +264,9 @@ void CP_assignVertices(EngineCall& call) {
 
 // The other object is kept by its handle, living or not.
 void CP_addCollisionObject(EngineCall& call) {
-  CConstraintParticles* particles = Particles(call);
-  if (particles && call.Number(2) != 0.0) particles->AddCollisionObject(call.Number(2));
+  if (call.Number(2) == 0.0) return;
+  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(double)))
+    particles->AddCollisionObject(call.Number(2));
 }
 
 void CP_move(EngineCall& call) {

@@ -43,8 +43,17 @@ CCar::CCar() {
   SetNumber("fuel", 1.0f);
 }
 
-// The decals go with the car; its parts and joints go with the level and the physics object.
-CCar::~CCar() = default;
+// The decals go with the car; its parts leave the level with it, its joints go with the physics
+// object.
+CCar::~CCar() { ReturnDecalNumber(m_decalNumber); }
+
+bool CCar::OnRemove(qorScene* scene) {
+  for (CCarPart* part : GetParts()) {
+    CLevel* level = part != this ? part->GetOwnerLevel() : nullptr;
+    if (level && scene) scene->RemoveObjectFromLevel(part, level, 0);
+  }
+  return CCarPart::OnRemove(scene);
+}
 
 void CCar::InitSecurityCode() {
   std::srand(static_cast<unsigned>(g_carCounter));

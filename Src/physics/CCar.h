@@ -35,6 +35,8 @@ class CCar : public CCarPart {
   bool Update(qorScene* scene) override;
   int32_t Render(IDirect3DDevice8* device, qorScene* scene) override;
   bool OnCommand(qorScene* scene, int32_t id, void* data) override;
+  // The parts leave the level with the car.
+  bool OnRemove(qorScene* scene) override;
   CCar* AsCar() override { return this; }
   // The exits in world space come from the car's own points; every other helper from the model.
   bool GetHelper(const char* name, Vec3& position, bool local) override;
@@ -174,6 +176,10 @@ class CCar : public CCarPart {
   bool WheelOnGround(int index) const;
   bool ActionHeld(qorScene* scene, char action) const;
   void UpdateShadows(qorScene* scene);
+  // A destroyed car's number goes to the next car, which finds its materials in the level: the
+  // level cannot let go of a material.
+  static int32_t TakeDecalNumber();
+  static void ReturnDecalNumber(int32_t number);
 
   CarTuning m_tuning;
   float m_steer = 0.0f;

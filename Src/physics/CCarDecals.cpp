@@ -2,6 +2,7 @@
 // shadow manager draws no cars, its own shadow under it.
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/CLevel.h"
 #include "core/EngineSettings.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr float kThreeHalvesPi = 4.71238898038469f;
 
 int32_t g_decalCounter = 0;
+std::vector<int32_t> g_returnedDecalNumbers;
 
 // Looking from the eye along the direction, turned so that the footprint lies across the view.
 Matrix4 Projecting(const Vec3& eye, const Vec3& direction) {
@@ -56,10 +58,21 @@ std::unique_ptr<CDecalShadow> MakeDecal(IDirect3DDevice8* device, qorScene* scen
 
 }  // namespace
 
+int32_t CCar::TakeDecalNumber() {
+  if (g_returnedDecalNumbers.empty()) return g_decalCounter++;
+  const int32_t number = g_returnedDecalNumbers.back();
+  g_returnedDecalNumbers.pop_back();
+  return number;
+}
+
+void CCar::ReturnDecalNumber(int32_t number) {
+  if (number >= 0) g_returnedDecalNumbers.push_back(number);
+}
+
 bool CCar::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   m_lightCone.reset();
   m_carShadow.reset();
-  if (m_decalNumber < 0) m_decalNumber = g_decalCounter++;
+  if (m_decalNumber < 0) m_decalNumber = TakeDecalNumber();
   char name[32];
   if (!m_coneFootprint) m_coneFootprint = std::make_unique<DecalFootprint>();
   std::snprintf(name, sizeof name, "lightcone#%d", m_decalNumber);

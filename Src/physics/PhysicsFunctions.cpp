@@ -19,6 +19,7 @@
 #include "script/EngineFunctions.h"
 #include "script/ObjectTransform.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ void TrafficMember(EngineCall& call) {
     lua_pushvalue(state, tostring);
     lua_pushvalue(state, i);
     lua_call(state, 1, 1);
+    // A number given back is made text here, where a refusal at the memory cap leaks nothing.
+    lua_tolstring(state, -1, nullptr);
   }
   auto text = [&](int i) -> std::string {
     const char* converted = i <= count ? lua_tostring(state, tostring + i) : nullptr;
@@ -133,6 +136,7 @@ void SetRoadNetwork(EngineCall& call) {
 void TrafficEnd(EngineCall&) {
   if (!HasSceneAndLevel() || !PendingTraffic()) return;
   qorScene* scene = qorScene::GetInstance();
+  if (!ScriptMayMake(scene, ScriptBound::kObjects)) return;
   PlaceInLevel(scene, scene->GetLevel(), PendingTraffic().release());
 }
 

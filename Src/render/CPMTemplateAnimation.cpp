@@ -94,11 +94,13 @@ void CPMTemplate::AddRecalcHierarchy(const std::string& first, const std::string
   // One pair per first bone: a later call replaces its second bone and keeps its place.
   for (auto& pair : m_recalcPairs) {
     if (pair.first == first) {
+      CountKeptText(pair.second.size(), second.size());
       pair.second = second;
       return;
     }
   }
   m_recalcPairs.emplace_back(first, second);
+  CountKeptText(0, KeptEntryBytes(first.size(), second.size()));
 }
 
 void CPMTemplate::ApplyAnimationFrame(const AlfAnimation& animation, int32_t frame, CTemplateObject* object) const {

@@ -1,6 +1,7 @@
 #include "render/CParticleSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -41,6 +42,38 @@ float Lerp255(float low, float high) { return low + R() * (high - low) * kOneOve
 constexpr float kWrapHalf = 300.0f;
 
 }  // namespace
+
+namespace {
+std::atomic<size_t> g_liveSources{0};
+std::atomic<size_t> g_liveParticles{0};
+}  // namespace
+
+size_t CParticleSource::GetLiveParticleCount() { return g_liveParticles.load(std::memory_order_relaxed); }
+
+void CParticleSource::LiveParticles::Count(size_t particles) {
+  g_liveParticles.fetch_add(particles - m_counted, std::memory_order_relaxed);
+  m_counted = particles;
+}
+
+bool CParticleSource::LiveParticles::HasRoom(size_t particles) const {
+  return GetLiveParticleCount() - m_counted + particles < kMaxLiveParticles;
+}
+
+void CParticleSource::SpawnOne(qorScene* scene) {
+  if (!m_liveParticles.HasRoom(m_particles.size())) return;
+  m_particles.push_back(Spawn(scene));
+}
+
+void CParticleSource::RemoveAllParticles() {
+  m_particles.clear();
+  m_liveParticles.Count(0);
+}
+
+CParticleSource::LiveSource::LiveSource() { g_liveSources.fetch_add(1, std::memory_order_relaxed); }
+
+CParticleSource::LiveSource::~LiveSource() { g_liveSources.fetch_sub(1, std::memory_order_relaxed); }
+
+size_t CParticleSource::GetLiveCount() { return g_liveSources.load(std::memory_order_relaxed); }
 
 CParticleSource::CParticleSource() { SetDefaults(); }
 
@@ -177,7 +210,8 @@ void CParticleSource::CallCreationFunction(qorScene* scene, Particle& particle) 
 }
 
 void CParticleSource::SpawnBurst(qorScene* scene) {
-  for (int32_t i = 0; i < m_definition.initialBurst; ++i) m_particles.push_back(Spawn(scene));
+  for (int32_t i = 0; i < m_definition.initialBurst; ++i) SpawnOne(scene);
+  m_liveParticles.Count(m_particles.size());
 }
 
 void CParticleSource::MoveParticle(qorScene* scene, Particle& particle, float dt) {
@@ -220,20 +254,22 @@ void CParticleSource::MoveParticle(qorScene* scene, Particle& particle, float dt
 void CParticleSource::UpdateParticles(qorScene* scene, float dt) {
   for (Particle& particle : m_particles) MoveParticle(scene, particle, dt);
   std::erase_if(m_particles, [](const Particle& particle) { return particle.dead; });
+  m_liveParticles.Count(m_particles.size());
 }
 
 void CParticleSource::Emit(qorScene* scene, float dt) {
   int32_t rate = m_definition.particlesPerSecond;
   if (rate <= 0) return;
   while (dt > 1.0f) {
-    for (int32_t i = 0; i < rate; ++i) m_particles.push_back(Spawn(scene));
+    for (int32_t i = 0; i < rate; ++i) SpawnOne(scene);
     UpdateParticles(scene, 1.0f);
     dt -= 1.0f;
   }
   float interval = 1.0f / static_cast<float>(rate);
   float a = dt + m_carry;
-  for (; a > interval; a -= interval) m_particles.push_back(Spawn(scene));
+  for (; a > interval; a -= interval) SpawnOne(scene);
   m_carry = a;
+  m_liveParticles.Count(m_particles.size());
 }
 
 bool CParticleSource::InitialUpdate(qorScene* scene, CLevel*) {

@@ -6,6 +6,7 @@
 // once per update and once per render. Particle positions live in the source's local space,
 // which the placement matrix carries into the world when they are drawn.
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ class CParticleSource : public CSceneObject {
   };
 
   CParticleSource();
+  // The sources that exist in the process, in a level or not.
+  static size_t GetLiveCount();
+  // Every source's particles together stay within this: a definition may ask for more than any
+  // machine holds, and none of the game's comes near it.
+  static constexpr size_t kMaxLiveParticles = 400000;
+  static size_t GetLiveParticleCount();
 
   bool ReleaseDeviceObjects() override { return true; }
   bool CreateDeviceObjects(IDirect3DDevice8*, qorScene*) override { return ReleaseDeviceObjects(); }
@@ -66,7 +73,7 @@ class CParticleSource : public CSceneObject {
   void SetUpdateFunction(const std::string& name) { m_updateFunction = name; }
   const std::string& GetUpdateFunction() const { return m_updateFunction; }
 
-  void RemoveAllParticles() { m_particles.clear(); }
+  void RemoveAllParticles();
   void SetChargeParams(bool on, float width, float amplitude);
   // The trail texture from "Textures\"; the point count is kept within 1 to 16.
   void SetTraceParams(qorScene* scene, bool on, const std::string& texture, int32_t points, float width);
@@ -97,6 +104,32 @@ class CParticleSource : public CSceneObject {
   float GetEmissionCarry() const { return m_carry; }
 
  private:
+  // Counts this source among the live ones, copies included.
+  struct LiveSource {
+    LiveSource();
+    LiveSource(const LiveSource&) : LiveSource() {}
+    LiveSource& operator=(const LiveSource&) { return *this; }
+    ~LiveSource();
+  };
+  LiveSource m_liveSource;
+  // This source's part of every source's particles; a copy counts its own.
+  class LiveParticles {
+   public:
+    LiveParticles() = default;
+    LiveParticles(const LiveParticles&) {}
+    LiveParticles& operator=(const LiveParticles&) { return *this; }
+    ~LiveParticles() { Count(0); }
+    void Count(size_t particles);
+    // Whether one more particle fits beside the `particles` this source holds now.
+    bool HasRoom(size_t particles) const;
+
+   private:
+    size_t m_counted = 0;
+  };
+  LiveParticles m_liveParticles;
+  // One more particle, unless every source's together reached their bound.
+  void SpawnOne(qorScene* scene);
+
   struct Axes {
     Vec3 right, up, forward;
   };

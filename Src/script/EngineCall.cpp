@@ -3,10 +3,12 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "core/ObjectHandle.h"
+#include "script/CScriptSystem.h"
 
 // The body's frame is left by a long jump on a script error.
 static_assert(std::is_trivially_destructible_v<EngineCall>);
@@ -17,6 +19,26 @@ int32_t TruncateToInt32(double number) {
   if (number >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(number);
 }
+
+namespace {
+
+struct TextToPush {
+  const char* text;
+  size_t length;
+};
+
+// Where a protected push leaves its string: the registry, under this key's address.
+char g_pushedTextKey;
+
+int PushIntoRegistry(lua_State* state) {
+  const auto* push = static_cast<const TextToPush*>(lua_touserdata(state, 1));
+  lua_pushlightuserdata(state, &g_pushedTextKey);
+  lua_pushlstring(state, push->text, push->length);
+  lua_rawset(state, LUA_REGISTRYINDEX);
+  return 0;
+}
+
+}  // namespace
 
 EngineCall::EngineCall(lua_State* state, const EngineFunction& function) : m_state(state), m_count(lua_gettop(state)) {
   for (int i = 0; i < kMaxEngineArgs; ++i) {
@@ -90,13 +112,37 @@ void EngineCall::PushNumber(double value) {
 }
 
 void EngineCall::PushText(const char* text) {
-  lua_pushstring(m_state, text);
+  if (!text) return PushNil();
+  PushText(text, std::strlen(text));
+}
+
+// Made inside a protected call, the string's refusal at the memory cap comes back here instead
+// of jumping past the body's own objects; fetching it from the registry and clearing its slot
+// allocate nothing.
+void EngineCall::PushText(const char* text, size_t length) {
+  if (m_refusal != 0) return;
+  TextToPush push{text, length};
+  m_refusal = lua_cpcall(m_state, PushIntoRegistry, &push);
+  if (m_refusal != 0) {
+    lua_pop(m_state, 1);
+    return;
+  }
+  lua_pushlightuserdata(m_state, &g_pushedTextKey);
+  lua_rawget(m_state, LUA_REGISTRYINDEX);
+  lua_pushlightuserdata(m_state, &g_pushedTextKey);
+  lua_pushnil(m_state);
+  lua_rawset(m_state, LUA_REGISTRYINDEX);
   ++m_results;
 }
 
-void EngineCall::PushText(const char* text, size_t length) {
-  lua_pushlstring(m_state, text, length);
-  ++m_results;
+void EngineCall::RaiseRefusal() {
+  if (m_refusal == 0) return;
+  // More than the cap ever leaves room for: refused as the text was, so the script meets the
+  // same memory error.
+  lua_newuserdata(m_state, CScriptSystem::kMemoryCap);
+  // Granted only where no cap binds, where the text met the machine's own limit.
+  lua_pop(m_state, 1);
+  luaL_error(m_state, "not enough memory");
 }
 
 void EngineCall::PushObject(const CSceneObject* object) { PushNumber(ObjectToHandle(object)); }

@@ -8,7 +8,8 @@
 // objects as handles (0 for none), texts as strings.
 //
 // Lua raises its errors with a long jump. Whatever a body holds with a destructor must not be
-// alive across a call that can raise one: the Check* readers and any call into Lua.
+// alive across a call that can raise one: the Check* readers and any call into Lua. The Push*
+// results raise nothing while the body runs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,9 @@ class EngineCall {
   void PushVector(const Vec3& vector);
   void PushNil();
   int ResultCount() const { return m_results; }
+  // A text the memory cap refused raises its error here, after the body has returned: the
+  // body's objects are gone by then. Results pushed after the refusal are dropped.
+  void RaiseRefusal();
 
  private:
   struct Value {
@@ -79,5 +83,6 @@ class EngineCall {
   lua_State* m_state;
   int m_count;
   int m_results = 0;
+  int m_refusal = 0;  // the status of a refused push
   Value m_values[kMaxEngineArgs];
 };

@@ -32,6 +32,7 @@ int CallEngineFunction(lua_State* state) {
       return 0;
     }
     if (function->body) function->body(call);
+    call.RaiseRefusal();
     results = call.ResultCount();
   }
   // One call can do more work than a thousand instructions: the script's time is looked at

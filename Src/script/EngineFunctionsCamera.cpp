@@ -9,6 +9,7 @@
 #include "script/CScriptSystem.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptBounds.h"
 #include "script/VideoModeList.h"
 #include "script/WordWrap.h"
 
@@ -128,7 +129,9 @@ void GetKeyName(EngineCall& call) {
 }
 
 void SetKeyName(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance()) scene->GetConsole()->SetKeyName(call.Int(1), call.Text(2));
+  qorScene* scene = qorScene::GetInstance();
+  if (scene && ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(2)))
+    scene->GetConsole()->SetKeyName(call.Int(1), call.Text(2));
 }
 
 // --- Text layout and video modes.

@@ -1,8 +1,10 @@
 // The material command: the keyword decides which values follow the block's name and the keyword.
+#include "core/StringUtil.h"
 #include "core/qorScene.h"
 #include "render/MaterialKeyword.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ void Material(EngineCall& call) {
     case MaterialKeywordValues::kNone:
       break;
   }
+  // A block of a new name is made by the keyword.
+  if (!scene->FindMaterial(ToLower(call.Text(1))) && !ScriptMayMake(scene, ScriptBound::kMaterials)) return;
   ApplyMaterialKeyword(scene, call.Text(1), call.Text(2), numbers, text);
 }
 

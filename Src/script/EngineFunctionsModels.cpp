@@ -16,6 +16,7 @@
 #include "render/CParticleSource.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ uint32_t Channel(const EngineCall& call, int position) { return static_cast<uint
 void SetTemplate(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CTemplateObject* object = Model(call);
-  if (!object || !scene->GetLevel()) return;
+  if (!object || !scene->GetLevel() || !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(2))) return;
   CPMTemplate* loaded = scene->LoadTemplate(call.Text(2), scene->GetLevel(), 0, true, false);
   if (!loaded || crt::stricmp(loaded->GetName().c_str(), object->GetTemplate()->GetName().c_str()) == 0) return;
   object->SetTemplate(loaded);
@@ -196,6 +197,10 @@ void AddBoneTrans(EngineCall& call) {
   transform.ScaleRow2(static_cast<float>(call.Number(11)));
   transform.SetTranslation(Vec3(static_cast<float>(call.Number(3)), static_cast<float>(call.Number(4)),
                                 static_cast<float>(call.Number(5))));
+  if (!object->HasBoneTrans(call.Text(2)) &&
+      !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
+                     CSceneObject::KeptEntryBytes(call.TextLength(2), sizeof(Matrix4))))
+    return;
   object->AddBoneTrans(call.Text(2), transform);
 }
 
@@ -213,7 +218,11 @@ void GetBoneCenter(EngineCall& call) {
 }
 
 void AddRecalcHierarchy(EngineCall& call) {
-  if (CTemplateObject* object = Model(call)) object->GetTemplate()->AddRecalcHierarchy(call.Text(2), call.Text(3));
+  CTemplateObject* object = Model(call);
+  if (!object || !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
+                                CSceneObject::KeptEntryBytes(call.TextLength(2), call.TextLength(3))))
+    return;
+  object->GetTemplate()->AddRecalcHierarchy(call.Text(2), call.Text(3));
 }
 
 // --- Particle sources.
@@ -229,7 +238,7 @@ void SetChargeParams(EngineCall& call) {
 
 void SetTraceParams(EngineCall& call) {
   CParticleSource* source = ParticleSource(call);
-  if (!source) return;
+  if (!source || !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kNameLength, call.TextLength(3))) return;
   source->SetTraceParams(qorScene::GetInstance(), call.Flag(2), call.Text(3), call.Int(4),
                          static_cast<float>(call.Number(5)));
 }
@@ -274,7 +283,7 @@ uint32_t FadedChannel(const EngineCall& call, int position, double fade) {
 // is read and has no effect.
 void AddFlare(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
+  if (!scene || !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(5))) return;
   Vec3 position(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
                 static_cast<float>(call.Number(3)));
   double distance = (position - scene->GetCameraPosition()).Length() * 0.0002;

@@ -1,5 +1,6 @@
 // Creating, finding, naming, flagging and describing scene objects.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ void InsertObject(EngineCall& call) {
   if (!scene) return;
   CLevel* level = LevelOrRefusal(call, scene, "Can't insert object in NULL level");
   if (!level) return;
+  if (!ScriptMayMake(scene, ScriptBound::kObjects) || !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(1)))
+    return call.PushNumber(0);
   const char* model = call.Text(1);
   CPMTemplate* modelTemplate = scene->LoadTemplate(model, level, 0, true, true);
   if (!modelTemplate) return;
@@ -70,6 +74,9 @@ void InsertParticleSource(EngineCall& call) {
   if (!scene) return;
   CLevel* level = LevelOrRefusal(call, scene, "Can't insert particle source in NULL level");
   if (!level) return;
+  if (!ScriptMayMake(scene, ScriptBound::kObjects) || !ScriptMayMake(scene, ScriptBound::kParticleSources) ||
+      !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(1)))
+    return call.PushNumber(0);
   auto* source = new CParticleSource;
   if (!source->Start(scene, call.Text(1))) {
     delete source;
@@ -171,8 +178,27 @@ void SetAsStatic(EngineCall& call) {
 // The object of a call that has a scene, or null.
 CSceneObject* Subject(EngineCall& call) { return qorScene::GetInstance() ? call.Object(1) : nullptr; }
 
+// --- What the object keeps: refused past what scripts may keep, reads of a missing entry
+// included, as a read makes the entry.
+
+size_t Growth(size_t before, size_t after) { return after > before ? after - before : 0; }
+
+bool MayKeep(size_t adding) { return ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText, adding); }
+
+bool MayKeepText(CSceneObject* object, const char* key, size_t length) {
+  if (!object->HasString(key)) return MayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), length));
+  return MayKeep(Growth(object->GetString(key).size(), length));
+}
+
+bool MayReadText(CSceneObject* object, const char* key) { return MayKeepText(object, key, 0); }
+
+bool MayKeepNumber(CSceneObject* object, const char* key) {
+  return object->HasNumber(key) || MayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), 0));
+}
+
 void SetName(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) object->SetName(call.Text(2));
+  CSceneObject* object = Subject(call);
+  if (object && MayKeep(Growth(object->GetName().size(), call.TextLength(2)))) object->SetName(call.Text(2));
 }
 
 void GetName(EngineCall& call) {
@@ -210,24 +236,33 @@ void GetVisible(EngineCall& call) {
 // --- Properties.
 
 void SetNumber(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) object->SetNumber(call.Text(2), static_cast<float>(call.Number(3)));
+  CSceneObject* object = Subject(call);
+  if (object && MayKeepNumber(object, call.Text(2))) object->SetNumber(call.Text(2), static_cast<float>(call.Number(3)));
 }
 
 void GetNumber(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) call.PushNumber(object->GetNumber(call.Text(2)));
+  CSceneObject* object = Subject(call);
+  if (object) call.PushNumber(MayKeepNumber(object, call.Text(2)) ? object->GetNumber(call.Text(2)) : 0.0f);
 }
 
 void SetString(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) object->SetString(call.Text(2), call.Text(3));
+  CSceneObject* object = Subject(call);
+  if (object && MayKeepText(object, call.Text(2), call.TextLength(3))) object->SetString(call.Text(2), call.Text(3));
 }
 
 void GetString(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) call.PushText(object->GetString(call.Text(2)));
+  CSceneObject* object = Subject(call);
+  if (!object) return;
+  if (!MayReadText(object, call.Text(2))) return call.PushText("");
+  call.PushText(object->GetString(call.Text(2)));
 }
+
+// A vector's text is short: what it takes is the entry.
+constexpr size_t kVectorTextLength = 48;
 
 void SetVector(EngineCall& call) {
   CSceneObject* object = Subject(call);
-  if (!object) return;
+  if (!object || !MayKeepText(object, call.Text(2), kVectorTextLength)) return;
   object->SetVector(call.Text(2), static_cast<float>(call.Number(3)), static_cast<float>(call.Number(4)),
                     static_cast<float>(call.Number(5)));
 }
@@ -235,8 +270,8 @@ void SetVector(EngineCall& call) {
 void GetVector(EngineCall& call) {
   CSceneObject* object = Subject(call);
   if (!object) return;
-  float x, y, z;
-  object->GetVector(call.Text(2), x, y, z);
+  float x = 0, y = 0, z = 0;
+  if (MayReadText(object, call.Text(2))) object->GetVector(call.Text(2), x, y, z);
   call.PushNumber(x);
   call.PushNumber(y);
   call.PushNumber(z);

@@ -20,6 +20,7 @@
 #include "render/CVBManager.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ void GetSetting(EngineCall& call) {
 void SetSetting(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene || call.TextLength(1) == 0) return;
+  if (!ScriptMayMake(scene, ScriptBound::kNameLength, std::max(call.TextLength(1), call.TextLength(2))) ||
+      !ScriptMayMake(scene, ScriptBound::kSettings, scene->HasSetting(call.Text(1)) ? 0 : 1))
+    return;
   scene->SetSetting(call.Text(1), call.Text(2));
   if (call.Number(3) > 0.0) scene->WriteSetting("OPTIONS", call.Text(1), call.Text(2));
 }

@@ -14,6 +14,34 @@ local LOSER_OFFSET = 250  -- from the board's middle towards the loser's back ra
 
 local tornado = { time = 0, side = 1 }
 
+-- The board's class as ClassID gives it, and where the arenas stood it before they asked it.
+local CHESS_BOARD_CLASS = 1126918805
+local OLD_CENTRE = { x = -400, z = 400 }
+
+local function isBoard(h)
+  return h and h ~= 0 and ClassID(h) == CHESS_BOARD_CLASS
+end
+
+-- The level's board: the arena's CHESS_BOARD, else whichever board a level script made itself.
+-- A handle left from another level names no board.
+local function board()
+  if isBoard(CHESS_BOARD) then return CHESS_BOARD end
+  for i = 0, NumObjects() - 1 do
+    local h = ObjectAtIdx(i)
+    if isBoard(h) then return h end
+  end
+  return nil
+end
+
+local function boardCentre()
+  local h = board()
+  if h then
+    local x, _, z = GetVector(h, "centre")
+    if x and z then return x, z end
+  end
+  return OLD_CENTRE.x, OLD_CENTRE.z
+end
+
 local function find()
   local h = FindObject(TORNADO_NAME)
   if h ~= 0 then return h end
@@ -30,9 +58,8 @@ function tornado_Start(whiteWon)
   end
   tornado.time = 0
   tornado.side = (whiteWon == 1) and 1 or -1
-  -- The funnel wanders about the middle of the board the arena placed, wherever that stands.
-  local x, _, z = GetVector(CHESS_BOARD, "centre")
-  tornado.x, tornado.z = x, z
+  -- The funnel wanders about the middle of the level's board, wherever that stands.
+  tornado.x, tornado.z = boardCentre()
   tornado_Update(h)
   SetRenderable(h, 1)
   SetUpdatable(h, 1)

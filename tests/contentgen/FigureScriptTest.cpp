@@ -328,4 +328,24 @@ TEST_F(FigureScripts, TheTornadoWandersOverTheBoardWhereverItStands) {
   EXPECT_LT(Number("z"), 2900);
 }
 
+TEST_F(FigureScripts, TheTornadoFindsTheBoardALevelScriptMadeOrStandsWhereTheBoardUsedTo) {
+  struct Case {
+    const char* level;
+    double x;  // about which the funnel wanders, over Black's half
+    double z;
+  };
+  const Case cases[] = {
+      {"CHESS_BOARD = nil", -400, 400},
+      {"CHESS_BOARD = 4242  -- a board of the level before", -400, 400},
+      {"CreateChessBoard(3000, 0, 2000, 100)", 2600, 2400},
+  };
+  for (const Case& c : cases) {
+    Run(c.level);
+    Run("tornado_Start(1); x, y, z = GetVector(FindObject('tornado'), 'pos')");
+    EXPECT_NEAR(Number("x"), c.x, 400) << c.level;
+    EXPECT_GT(Number("z"), c.z) << c.level;
+    EXPECT_LT(Number("z"), c.z + 500) << c.level;
+  }
+}
+
 }  // namespace

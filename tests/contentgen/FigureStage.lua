@@ -166,9 +166,17 @@ function Cmd() end
 -- The board tells its middle, as the game's does.
 function CreateChessBoard(x, y, z, size)
   local o = Stage.NewObject("", "")
+  object(o).class = Stage.BOARD_CLASS
   SetVector(o, "centre", x - 4 * size, y, z + 4 * size)
   return o
 end
+Stage.BOARD_CLASS = 1126918805
+function ClassID(o)
+  local obj = object(o)
+  if obj then return obj.class or 0 end
+end
+function NumObjects() return #Stage.order end
+function ObjectAtIdx(i) return Stage.order[(i or 0) + 1] or 0 end
 function CreateTornado()
   if Stage.tornado then return end
   Stage.tornado = Stage.NewObject("", "")

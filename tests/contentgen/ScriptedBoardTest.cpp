@@ -80,4 +80,12 @@ TEST_F(ScriptedBoardTest, AutomaticBattlePlaysToMateWithOneResultAndOneTornado) 
   content_test::ExpectTornadoOverWhitesHalf(*scene);
 }
 
+// A level script that makes its own board sets no CHESS_BOARD.
+TEST_F(ScriptedBoardTest, TheTornadoFindsTheLevelsBoardWithoutTheArenasGlobal) {
+  const std::string line = "CHESS_BOARD = nil tornado_Start(0)";
+  ASSERT_EQ(scene->GetScriptSystem()->RunBuffer(scene.get(), line.data(), line.size(), "end of game"), kScriptOk)
+      << scene->GetScriptSystem()->GetLastError();
+  content_test::ExpectTornadoOverWhitesHalf(*scene);
+}
+
 }  // namespace

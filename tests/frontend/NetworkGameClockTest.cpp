@@ -1,25 +1,10 @@
 // The clocks of a network game: what each side sends and shows while frames run, and while none do.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's count of the bytes the program holds.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
+#include "../core/HeapInUse.h"
 #include "NetworkGameTest.h"
 
 namespace {
-
-// What the program holds on the heap now, whatever the allocator keeps back for later.
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
-}
 
 // An honest opponent thinks for twenty minutes while this window is in the background: its
 // clock line comes each second and only the latest waits, so the game goes on with it.

@@ -152,6 +152,31 @@ TEST_F(ScriptHeldObjectsTest, ACarResetOrGivenAModelAgainKeepsItsDecalMaterials)
   EXPECT_EQ(scene->GetLevel()->GetNamedObjectCount(), materials);
 }
 
+TEST_F(ScriptHeldObjectsTest, ADestroyedCarTakesItsPartsOutOfTheLevel) {
+  WriteTaxi("taxi");
+  // The model's templates, and the decal materials of one car at a time, stay with the level.
+  Run("Destroy(InsertObject('models\\\\taxi', -400, 100, 400))");
+  Frames(2);
+  const size_t before = scene->GetLevel()->GetObjectCount();
+  for (int i = 0; i < 20; ++i) {
+    Run("car = InsertObject('models\\\\taxi', -400, 100, 400)");
+    Frames(1);
+    ASSERT_GT(scene->GetLevel()->GetObjectCount(), before + 1) << "a car with parts of its own";
+    Run("Destroy(car)");
+    Frames(2);
+    ASSERT_EQ(scene->GetLevel()->GetObjectCount(), before) << i;
+  }
+  // Parts that went a frame before their car are not asked to go again.
+  Run("car = InsertObject('models\\\\taxi', -400, 100, 400)");
+  Frames(1);
+  Run("for i = " + std::to_string(before) + ", NumObjects() - 1 do "
+      "local o = ObjectAtIdx(i) if o ~= car then Destroy(o) end end");
+  Frames(1);
+  Run("Destroy(car)");
+  Frames(2);
+  EXPECT_EQ(scene->GetLevel()->GetObjectCount(), before);
+}
+
 TEST_F(ScriptHeldObjectsTest, CarsPiledAtOneSpotStepWithinWhatAStepMayCost) {
   WriteTaxi("taxi");
   // Settings the physics takes one by one, each at the end of its reach.

@@ -12,17 +12,22 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "../core/HeapInUse.h"
 #include "../render/ModelFixture.h"
 #include "ScriptTestUtil.h"
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "core/ObjectHandle.h"
+#include "editor/CFloorGrid.h"
 #include "frontend/board/CChessBoard.h"
 #include "frontend/board/CChessFigure.h"
+#include "script/ScriptBounds.h"
 #include "render/CMaterial.h"
+#include "render/CParticleSource.h"
 #include "render/CShadowCoverage.h"
 #include "render/ParticleDefinition.h"
 #include "script/ScriptPolicy.h"
@@ -542,6 +547,129 @@ TEST_F(ScriptLevelSafetyTest, AScriptThatAsksForMoreThanTheCapGetsAnErrorAndTheG
   // The refused script's garbage is collected: the next script has room.
   Run("after = {} for i = 1, 100000 do after[i] = {i} end");
   Frames(2);
+}
+
+// What scripts make in the engine meets its bound in one run of a loop: the calls past it make
+// nothing, and the console has one line about it, whatever the number of calls.
+TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLine) {
+  struct Case {
+    const char* loop;
+    const char* line;
+    std::function<size_t()> made;
+    size_t bound;
+  };
+  CLevel* level = scene->GetLevel();
+  const std::string objects = std::to_string(kScriptLevelObjects + 100);
+  const std::string sources = std::to_string(kScriptParticleSources + 100);
+  const Case cases[] = {
+      {"for i = 1, {sources} do InsertParticleSource('ParticleSystems/fountain.psf') end",
+       "Scripts may make no more particle sources", [] { return CParticleSource::GetLiveCount(); },
+       kScriptParticleSources},
+      {"bones = InsertObject('models\\\\cube') local s = string.rep('y', 2^20) "
+       "for i = 1, 200 do AddBoneTrans(bones, s .. i) AddRecalcHierarchy(bones, s .. i, 'x') end",
+       "Scripts may keep no more text on objects",
+       [&] {
+         auto* bones = Object("bones")->AsTemplateObject();
+         return bones->GetBoneTransforms().size() + bones->GetTemplate()->GetRecalcPairs().size();
+       },
+       2 * (kScriptKeptTextBytes >> 20)},
+      {"cloth = InsertObject('models\\\\cube') CP_enable(cloth, 1) local s = string.rep('c', 2^20) "
+       "for i = 1, 200 do CP_addParticle(cloth, s .. i) CP_addBone(cloth, s .. i) end "
+       "for i = 1, 100000 do CP_addCollisionObject(cloth, cloth) end",
+       nullptr,
+       [&] {
+         auto* cloth = Object("cloth")->AsTemplateObject();
+         const CConstraintParticles& system = cloth->GetConstraintParticles();
+         return system.GetParticles().size() + system.GetBones().size() + system.GetCollisionObjects().size() / 1024;
+       },
+       2 * (kScriptKeptTextBytes >> 20)},
+      {"local o = GetGameplay() local s = string.rep('x', 2^20) "
+       "for i = 1, 100 do SetString(o, 'k' .. i, s) SetName(o, s .. i) end "
+       "for i = 1, 100000 do GetNumber(o, 'n' .. i) GetString(o, 's' .. i) GetVector(o, 'v' .. i) end",
+       nullptr, [] { return CSceneObject::GetKeptTextBytes(); }, kScriptKeptTextBytes},
+      {"for i = 1, 10000 do SetSetting('setting' .. i, 'on') end", "Scripts may make no more settings",
+       [&] { return scene->GetSettingCount(); }, kScriptSettings},
+      {"SetSetting('long', string.rep('x', 100000)) SetKeyName(65, string.rep('k', 100000)) "
+       "local long = string.rep('m', 2^20) for i = 1, 20 do InsertObject(long .. i) AddFlare(0, 0, 0, 10, long .. i) end",
+       "Scripts may give a name, a file's, a setting's or a key's, of no more than",
+       [&] {
+         // A file that cannot be loaded is named in a console line.
+         size_t longest = 0;
+         for (const std::string& line : console->GetLines()) longest = std::max(longest, line.size());
+         return scene->GetSetting("long").size() + console->GetKeyName(65).size() + longest;
+       },
+       kScriptNameLength},
+      {"for i = 1, 10000 do Material('block' .. i, 'diffuse', 1, 1, 1, 1) end", "Scripts may make no more materials",
+       [&] { return scene->GetMaterialCount(); }, kScriptMaterials},
+      {"for i = 1, 20 do AddGrid(0, 0, 0, 1024, 1024, 100, 'editor\\\\grid_top', 'editor\\\\grid_side') end",
+       "Scripts may make no more floor grid cells",
+       [&] {
+         size_t cells = 0;
+         for (CSceneObject* grid : level->CollectFloorGrids())
+           cells += size_t{grid->AsFloorGrid()->GetColumns()} * grid->AsFloorGrid()->GetRows();
+         return cells;
+       },
+       kScriptGridCells},
+      // Last: the cases before insert objects of their own.
+      {"for i = 1, {objects} do InsertObject('models\\\\cube') end", "Scripts may make no more objects: a level holds",
+       [&] { return level->GetObjectCount() + level->GetPendingAdditionCount(); }, kScriptLevelObjects},
+  };
+  for (const Case& c : cases) {
+    std::string loop = c.loop;
+    for (const auto& [name, count] : {std::pair{"{objects}", objects}, std::pair{"{sources}", sources}})
+      if (size_t at = loop.find(name); at != std::string::npos) loop.replace(at, std::strlen(name), count);
+    // Twice: a later run is refused as well, and says nothing more.
+    Run(loop);
+    Run(loop);
+    EXPECT_LE(c.made(), c.bound) << c.loop;
+    const std::vector<std::string> log = NewLog();
+    // The line of a bound met once in this level already.
+    if (!c.line) continue;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.find(c.line) != std::string::npos; }),
+              1)
+        << c.line;
+  }
+}
+
+// A definition a script wrote itself may ask for bursts no machine holds.
+TEST_F(ScriptLevelSafetyTest, ParticleSourcesOfAnyDefinitionHoldNoMoreParticlesThanTheBound) {
+  ParticleDefinition burst;
+  burst.initialBurst = 32767;
+  burst.particlesPerSecond = CParticleSource::kMaxParticlesPerSecond;
+  WriteFile("ParticleSystems/burst.psf", EncodeParticleDefinition(burst));
+  Run("for i = 1, 20 do InsertParticleSource('ParticleSystems/burst.psf') end");
+  EXPECT_LE(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles);
+  Frame();
+  EXPECT_LE(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles);
+  EXPECT_GT(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles / 2) << "they emit";
+  Run("for i = 0, NumObjects() - 1 do RemoveAllParticles(ObjectAtIdx(i)) end");
+  EXPECT_LT(CParticleSource::GetLiveParticleCount(), CParticleSource::kMaxLiveParticles / 2);
+}
+
+// The engine's copy of a text that the cap refuses to take into Lua is let go all the same.
+TEST_F(ScriptLevelSafetyTest, TextsRefusedAtTheCapLeaveTheEnginesHeapAsItWas) {
+  constexpr size_t kText = size_t{8} << 20;
+  Run("big = string.rep('a', " + std::to_string(kText) + ")");
+  // As the settings file may give it. Lua keeps one copy of each string: the setting's is none
+  // the script holds.
+  scene->SetSetting("big", std::string(kText, 'a') + 's');
+  // Scripts fill their memory up to the cap, leaving no garbage that would make room.
+  Lua("hog = {} while true do hog[#hog + 1] = string.rep(tostring(#hog), 2^18) end");
+  Lua("local t = hog while true do local n = {} t[1] = n t = n end");
+  const std::string refusals =
+      "refused = 0 for i = 1, 20 do "
+      "if not pcall(GetLine, big, 0, 1, 2^30) then refused = refused + 1 end "
+      "if not pcall(GetSetting, 'big') then refused = refused + 1 end end";
+  Run(refusals);
+  ASSERT_EQ(Global("refused"), 40.0f) << "every text was refused";
+  const size_t before = HeapInUse();
+  Run(refusals);
+  EXPECT_EQ(Global("refused"), 40.0f);
+  EXPECT_LT(HeapInUse(), before + kText);
+  Run("hog = nil collectgarbage() line = GetLine(big, 0, 1, 2^30) setting = GetSetting('big')");
+  Run("same = (#line >= #big and setting == big .. 's') and 1 or 0");
+  EXPECT_EQ(Global("same"), 1.0f) << "with room, the texts arrive whole";
 }
 
 TEST_F(ScriptLevelSafetyTest, AScriptThatNeverReturnsIsStoppedAndTheGameGoesOn) {

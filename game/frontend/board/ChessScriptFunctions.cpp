@@ -12,6 +12,7 @@
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/PlaceInLevel.h"
+#include "script/ScriptBounds.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ CChessBoardWindow* BoardWindow(qorScene* scene) {
 void CreateChessBoardBody(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CLevel* level = scene ? scene->GetLevel() : nullptr;
-  if (!level) return;
+  if (!level || !ScriptMayMake(scene, ScriptBound::kObjects)) return;
   auto* board = new CChessBoard(Vec3(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
                                      static_cast<float>(call.Number(3))),
                                 static_cast<float>(call.Number(4)));
