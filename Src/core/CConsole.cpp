@@ -83,6 +83,8 @@ void CConsole::AddText(const char* text) {
   }
   if (*text && !lineJustEnded) m_lines.emplace_front();
   m_lines.front() = editText;
+  // The edit line stands in front of the log lines.
+  while (m_lines.size() > kMaxLogLines + 1) m_lines.pop_back();
 }
 
 void CConsole::Show(bool open) {

@@ -27,6 +27,9 @@ class CConsole : public CSceneObject {
   // The sheet is a 16 x 16 grid of the 256 character codes.
   static constexpr int kFontSheetSize = 512;
   static constexpr int kGlyphGrid = 16;
+  // What the log keeps, its oldest lines going first: a script that prints for ever must not
+  // grow the game for ever (a message is cut at 8191 characters).
+  static constexpr size_t kMaxLogLines = 10000;
   // The pixel bounds of a character's cell in a sheet of that size, snapped to whole pixels;
   // a sheet made elsewhere must put its glyphs there.
   static RECT GlyphCellBounds(int index, int width, int height);

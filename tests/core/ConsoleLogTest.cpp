@@ -97,3 +97,13 @@ TEST(ConsoleKeyNames, NamesTheKeysScriptsUse) {
   console.SetKeyName(187, "PLUS");
   EXPECT_EQ(console.GetKeyName(187), "PLUS");
 }
+
+// A script that prints for ever keeps the log bounded: the newest lines stay.
+TEST(ConsoleLog, TheLogKeepsItsNewestLines) {
+  CConsole console;
+  for (size_t i = 0; i < CConsole::kMaxLogLines + 500; ++i) LogMessage(&console, "line %zu", i);
+  const std::vector<std::string> lines = logLines(console);
+  ASSERT_EQ(lines.size(), CConsole::kMaxLogLines);
+  EXPECT_EQ(lines.front(), "line 500");
+  EXPECT_EQ(lines.back(), "line " + std::to_string(CConsole::kMaxLogLines + 499));
+}
