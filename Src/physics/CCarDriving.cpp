@@ -31,7 +31,7 @@ float DistanceSquared(const Vec3& a, const Vec3& b) {
 
 // One step of the wheel speed towards a target: a share of the gap, at least 0.5, landing on it
 // within 1.
-float StepTowards(float speed, float target, float divisor) {
+float stepTowards(float speed, float target, float divisor) {
   float step = (target - speed) / divisor;
   if (std::fabs(step) < 0.5f) step = target > speed ? 0.5f : -0.5f;
   speed += step;
@@ -389,7 +389,7 @@ void CCar::DriveMotors(qorScene* scene, int32_t) {
     float sharpness = std::fabs(m_steer) / m_tuning.maxSteer;
     if (sharpness > 0.75f && m_wheelSpeed > d / 2.0f) target *= 1.0f - 0.25f * sharpness;
     bool slowing = Slowing(m_wheelSpeed, target);
-    m_wheelSpeed = StepTowards(m_wheelSpeed, target, slowing ? 16.0f : 128.0f);
+    m_wheelSpeed = stepTowards(m_wheelSpeed, target, slowing ? 16.0f : 128.0f);
     m_forceTarget = slowing ? 10.0f * c : c;
     m_driveForce = m_forceTarget;
     int frontDown = 2 + (WheelOnGround(kFrontLeft) ? 1 : 0) + (WheelOnGround(kFrontRight) ? 1 : 0);
@@ -405,7 +405,7 @@ void CCar::DriveMotors(qorScene* scene, int32_t) {
     return;
   }
   m_driveForce += (m_forceTarget - m_driveForce) / 8.0f;
-  if (m_wheelSpeed != 0.0f) m_wheelSpeed = StepTowards(m_wheelSpeed, 0.0f, 32.0f);
+  if (m_wheelSpeed != 0.0f) m_wheelSpeed = stepTowards(m_wheelSpeed, 0.0f, 32.0f);
   m_forceTarget = 2.0f * c;
 }
 
