@@ -10,7 +10,7 @@
 
 namespace {
 
-void PushPoint(EngineCall& call, float x, float y, float z) {
+void pushPoint(EngineCall& call, float x, float y, float z) {
   call.PushNumber(x);
   call.PushNumber(y);
   call.PushNumber(z);
@@ -53,7 +53,7 @@ void SetGamma(EngineCall& call) {
 void ScrPos(EngineCall& call) {
   if (qorScene* scene = qorScene::GetInstance()) {
     const Vec3& camera = scene->GetCameraPosition();
-    PushPoint(call, camera.x, camera.y, camera.z);
+    pushPoint(call, camera.x, camera.y, camera.z);
   }
 }
 
@@ -76,8 +76,8 @@ void ScrVector(EngineCall& call) {
   auto sy = static_cast<float>(call.NumberOr(2, viewport.Height / 2));
   Vec3 nearPoint, farPoint;
   if (!ScreenPickRay(*scene, sx, sy, nearPoint, farPoint)) return;
-  PushPoint(call, nearPoint.x, nearPoint.y, nearPoint.z);
-  PushPoint(call, farPoint.x, farPoint.y, farPoint.z);
+  pushPoint(call, nearPoint.x, nearPoint.y, nearPoint.z);
+  pushPoint(call, farPoint.x, farPoint.y, farPoint.z);
 }
 
 // --- Text layout and video modes.

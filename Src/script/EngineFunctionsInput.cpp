@@ -32,16 +32,16 @@ void GetMouseButtons(EngineCall& call) {
   call.PushNumber(scene->GetMouseButtons() + ctrl);
 }
 
-char ActionOf(const EngineCall& call) { return call.Text(1)[0]; }
+char actionOf(const EngineCall& call) { return call.Text(1)[0]; }
 
 void SetCombo(EngineCall& call) {
   if (qorScene* scene = qorScene::GetInstance())
-    scene->GetCombos()->SetCombo(call.Int(2), ActionOf(call), CComboMap::kNoKey);
+    scene->GetCombos()->SetCombo(call.Int(2), actionOf(call), CComboMap::kNoKey);
 }
 
 void GetComboStatus(EngineCall& call) {
   if (qorScene* scene = qorScene::GetInstance())
-    call.PushFlag(scene->GetCombos()->ComboDown(static_cast<unsigned char>(ActionOf(call)) | CComboMap::kQueryHeld));
+    call.PushFlag(scene->GetCombos()->ComboDown(static_cast<unsigned char>(actionOf(call)) | CComboMap::kQueryHeld));
 }
 
 void GetKeyName(EngineCall& call) {
