@@ -18,12 +18,12 @@ int32_t RowWidth(const Question& question) {
   return std::max(kLeastRowWidth, ButtonRowWidth({YesButton(), NoButton(question)}, kButtonSpacing));
 }
 
-int32_t WindowWidth(const Question& question) { return WidthForButtonRow(question.width, RowWidth(question)); }
+int32_t windowWidth(const Question& question) { return WidthForButtonRow(question.width, RowWidth(question)); }
 }  // namespace
 
 CQuestionWindow::CQuestionWindow(qorScene* scene, const Question& question)
-    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - WindowWidth(question) / 2,
-                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 62, WindowWidth(question), 125,
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - windowWidth(question) / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 62, windowWidth(question), 125,
                       question.window) {
   SetCentredRows(this, 4, 4);
   TextLook look = kTitleLook;

@@ -27,7 +27,7 @@ ButtonSpec CancelButton() { return {Translate("Cancel"), ButtonWidth(Translate("
 
 int32_t RowWidth(const char* action) { return ButtonRowWidth({ActionButton(action), CancelButton()}, kButtonSpacing); }
 
-int32_t WindowWidth(const char* action) { return WidthForButtonRow(300, RowWidth(action)); }
+int32_t windowWidth(const char* action) { return WidthForButtonRow(300, RowWidth(action)); }
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
@@ -41,8 +41,8 @@ bool IsPlainFileName(const std::string& name) {
 
 CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
                                  const char* action)
-    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - WindowWidth(action) / 2,
-                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, WindowWidth(action), 350,
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - windowWidth(action) / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, windowWidth(action), 350,
                       windowName) {
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, title, kTitleLook);
