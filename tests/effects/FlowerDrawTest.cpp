@@ -22,7 +22,7 @@ constexpr int kSide = 96;      // pixels of the frame
 constexpr float kView = 48.0f;  // units of the view across the flower
 
 // One flower at the origin, in the given list of the cluster there.
-CacheBytes OneFlowerInList(int list) {
+CacheBytes oneFlowerInList(int list) {
   CacheBytes bytes;
   bytes.I32(1).I32(1).Position(0, 0, 0).I32(1).Position(0, 0, 0).I32(3);
   for (int i = 0; i < 3; ++i) i == list ? bytes.I32(1).I32(0) : bytes.I32(0);
@@ -41,12 +41,12 @@ CacheBytes Clusters(const std::vector<Vec3>& centres) {
 }
 
 // The angle a rotation turns by, in degrees.
-float TurnDegrees(const Quaternion& q) {
+float turnDegrees(const Quaternion& q) {
   const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w) / length)) * 180.0f / kPi;
 }
 
-bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+bool isIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
 
 TEST(FlowerWorldMatrix, TurnsAboutTheVerticalScalesTheHeightAndSwaysWithTheCluster) {
   const Vec3 tip(0, 36.2523f, 16.9047f);
@@ -129,7 +129,7 @@ TEST_F(FlowerDraw, EachDetailListIsDrawnOpaqueUpToItsFadeStartFadedToItsFarLimit
       {2, 800, 450, 0.304f}, {2, 400, 320, 1.0f},     {2, 1000, 0, 0.0f},
   };
   for (const auto& c : cases) {
-    Load(OneFlowerInList(c.list));
+    Load(oneFlowerInList(c.list));
     const std::vector<D3DCOLOR> frame = Seen(c.distance);
     if (c.fade == 0.0f) {
       EXPECT_TRUE(Dark(frame)) << c.list << " at " << c.distance;
@@ -140,7 +140,7 @@ TEST_F(FlowerDraw, EachDetailListIsDrawnOpaqueUpToItsFadeStartFadedToItsFarLimit
 }
 
 // The median, over the pixels lit in both frames, of the green one frame has against the other.
-float GreenRatio(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& reference) {
+float greenRatio(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& reference) {
   std::vector<float> ratios;
   for (size_t i = 0; i < frame.size(); ++i)
     if ((frame[i] >> 8 & 0xFF) > 0 && (reference[i] >> 8 & 0xFF) > 60)
@@ -152,7 +152,7 @@ float GreenRatio(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>
 
 TEST_F(FlowerDraw, TheGrassIsLitByTheSunLightSoAStormDarkensIt) {
   scene->EnableWeather(true);
-  Load(OneFlowerInList(0));
+  Load(oneFlowerInList(0));
   tlSkyDome* sky = scene->GetSkyDome();
   CWeather* weather = scene->GetWeather();
   ASSERT_NE(weather, nullptr);
@@ -166,7 +166,7 @@ TEST_F(FlowerDraw, TheGrassIsLitByTheSunLightSoAStormDarkensIt) {
   weather->Update(scene.get());
   sky->Update(scene.get());
   ASSERT_LT(weather->GetLight(), 0.5f);
-  EXPECT_NEAR(GreenRatio(Seen(600), fine), lifted() / fineGreen, 0.03f);
+  EXPECT_NEAR(greenRatio(Seen(600), fine), lifted() / fineGreen, 0.03f);
 }
 
 TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearerItIsBoth) {
@@ -182,11 +182,11 @@ TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearer
     ASSERT_EQ(manager->Draw(device, scene.get()), expected);
     device->EndScene();
     manager->Update(scene.get());
-    largestTurn = std::max(largestTurn, TurnDegrees(manager->GetClusters()[0].current));
+    largestTurn = std::max(largestTurn, turnDegrees(manager->GetClusters()[0].current));
   }
-  EXPECT_FALSE(IsIdentity(manager->GetClusters()[0].current));
-  EXPECT_TRUE(IsIdentity(manager->GetClusters()[1].current));
-  EXPECT_FALSE(IsIdentity(manager->GetClusters()[2].current));
+  EXPECT_FALSE(isIdentity(manager->GetClusters()[0].current));
+  EXPECT_TRUE(isIdentity(manager->GetClusters()[1].current));
+  EXPECT_FALSE(isIdentity(manager->GetClusters()[2].current));
   // A sway of a few degrees, never tipping the flowers over.
   EXPECT_GT(largestTurn, 0.5f);
   EXPECT_LT(largestTurn, 12.0f);

@@ -112,7 +112,7 @@ TEST_F(SkyObjects, StarsShowOverAlphaZeroAndHideOverAlphaOne) {
 
 // Points brighter than every neighbour by a margin: stars against the sky (a bright sky lets a
 // tenth of a star through at most).
-long CountPoints(const std::vector<D3DCOLOR>& pixels) {
+long countPoints(const std::vector<D3DCOLOR>& pixels) {
   long points = 0;
   for (int y = 1; y < 63; ++y)
     for (int x = 1; x < 63; ++x) {
@@ -131,7 +131,7 @@ TEST_F(SkyObjects, TheNightSkyShowsItsStarsAndTheDaySkyHidesThem) {
     MakeSky(noon ? 12.0f : 0.0f, 0.0f);
     ASSERT_TRUE(WaitForPasses(1));
     Look(Vec3(0, 1, 0));
-    points[noon] = CountPoints(RenderSky());
+    points[noon] = countPoints(RenderSky());
     scene.reset();
   }
   EXPECT_GT(points[0], 20);
@@ -140,7 +140,7 @@ TEST_F(SkyObjects, TheNightSkyShowsItsStarsAndTheDaySkyHidesThem) {
 
 // The axis' perpendicular (its cross product with the axis of its smallest component) turned
 // about the axis by the right-hand rule.
-Vec3 Rodrigues(const Vec3& axisIn, float degrees) {
+Vec3 rodrigues(const Vec3& axisIn, float degrees) {
   Vec3 k = axisIn.Normalized();
   float ax = std::fabs(k.x), ay = std::fabs(k.y), az = std::fabs(k.z);
   Vec3 smallest = ax <= ay && ax <= az ? Vec3(1, 0, 0) : ay <= az ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
@@ -164,7 +164,7 @@ TEST_F(SkyObjects, PlanetsOrbitAsAnIndependentRotationSays) {
   for (const auto& c : kCases) {
     sky->ClearPlanets();
     sky->AddPlanet(scene.get(), "moon", 1, 0, c.orbit, 0, c.axis);
-    Vec3 d = sky->GetPlanets()[0].GetDirection(), expected = Rodrigues(c.axis, c.orbit < 0 ? c.orbit + 360 : c.orbit);
+    Vec3 d = sky->GetPlanets()[0].GetDirection(), expected = rodrigues(c.axis, c.orbit < 0 ? c.orbit + 360 : c.orbit);
     EXPECT_NEAR(d.x, expected.x, 1e-5f) << c.orbit;
     EXPECT_NEAR(d.y, expected.y, 1e-5f) << c.orbit;
     EXPECT_NEAR(d.z, expected.z, 1e-5f) << c.orbit;
@@ -227,7 +227,7 @@ TEST_F(SkyObjects, StarsStayHiddenBehindAPlanet) {
     ASSERT_TRUE(sky->Update(scene.get()));
     scene->SetFOVAndClipPlanes(30, 1, 20000);
     Look(Vec3(0, 1, 0));
-    points[withPlanet] = CountPoints(RenderSky());
+    points[withPlanet] = countPoints(RenderSky());
     scene.reset();
   }
   EXPECT_GT(points[0], 3);
