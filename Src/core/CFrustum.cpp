@@ -8,7 +8,7 @@ namespace {
 
 Vec4 Column(const Matrix4& m, int j) { return Vec4(m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]); }
 
-Vec4 Sum(const Vec4& a, const Vec4& b, float sign) {
+Vec4 sum(const Vec4& a, const Vec4& b, float sign) {
   return Vec4(a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z, a.w + sign * b.w);
 }
 
@@ -37,12 +37,12 @@ constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {2, 6},
 
 void CFrustum::FromMatrix(const Matrix4& m) {
   Vec4 c0 = Column(m, 0), c1 = Column(m, 1), c2 = Column(m, 2), c3 = Column(m, 3);
-  m_planes[kNear] = normalised(Sum(c3, c2, 1));
-  m_planes[kFar] = normalised(Sum(c3, c2, -1));
-  m_planes[kLeft] = normalised(Sum(c3, c0, 1));
-  m_planes[kRight] = normalised(Sum(c3, c0, -1));
-  m_planes[kTop] = normalised(Sum(c3, c1, -1));
-  m_planes[kBottom] = normalised(Sum(c3, c1, 1));
+  m_planes[kNear] = normalised(sum(c3, c2, 1));
+  m_planes[kFar] = normalised(sum(c3, c2, -1));
+  m_planes[kLeft] = normalised(sum(c3, c0, 1));
+  m_planes[kRight] = normalised(sum(c3, c0, -1));
+  m_planes[kTop] = normalised(sum(c3, c1, -1));
+  m_planes[kBottom] = normalised(sum(c3, c1, 1));
 }
 
 bool CFrustum::BeyondClipPlane(const Vec3& centre, float radius) const {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kGammaExponent = 0.8333333f;
 
-float Radians(float degrees) { return degrees * kPi / 180.0f; }
+float radians(float degrees) { return degrees * kPi / 180.0f; }
 
 // Relative luminance distribution of the sky: the Perez formula, with the cosines of θ and γ
 // that the three channels of a direction share.
@@ -113,7 +113,7 @@ void CSkyModel::Set(float latitude, float longitude, int timeZone, int day, floa
 
 void CSkyModel::SetSunPosition(float latitude, float longitude, int timeZone, int day, float time,
                                float* azimuth, float* zenith) {
-  const float l = Radians(latitude);
+  const float l = radians(latitude);
   const float J = float(day);
   const float meridian = 15.0f * float(timeZone);
   float solarTime = WrapHours(time) + 0.17f * std::sin(4.0f * kPi * (J - 80.0f) / 373.0f) -

@@ -24,7 +24,7 @@ constexpr float kWakeDistanceSquared = 2.25e8f;
 constexpr float kEngineHearingSquared = 9.0e6f;
 constexpr float kCodeHearingSquared = 4.0e6f;
 
-float DistanceSquared(const Vec3& a, const Vec3& b) {
+float distanceSquared(const Vec3& a, const Vec3& b) {
   Vec3 d = a - b;
   return Vec3Dot(d, d);
 }
@@ -80,7 +80,7 @@ bool CCar::Update(qorScene* scene) {
 void CCar::Wake(qorScene* scene) {
   CRigidBody* chassis = GetChassis();
   if (!IsRenderable() || !chassis || !chassis->body || dBodyIsEnabled(chassis->body)) return;
-  if (DistanceSquared(GetWorldMatrix().GetTranslation(), scene->GetCameraPosition()) < kWakeDistanceSquared) EnableBodies();
+  if (distanceSquared(GetWorldMatrix().GetTranslation(), scene->GetCameraPosition()) < kWakeDistanceSquared) EnableBodies();
 }
 
 void CCar::RunAlarm(qorScene* scene) {
@@ -92,7 +92,7 @@ void CCar::RunAlarm(qorScene* scene) {
   if (m_alarmTime <= 1.0f) return;
   CSceneObject* player = scene->GetGame() ? scene->GetGame()->GetPlayer() : nullptr;
   CTemplateObject* body = player ? player->AsTemplateObject() : nullptr;
-  if (body && DistanceSquared(body->GetWorldMatrix().GetTranslation(), at) < kCodeHearingSquared) {
+  if (body && distanceSquared(body->GetWorldMatrix().GetTranslation(), at) < kCodeHearingSquared) {
     char line[16];
     std::snprintf(line, sizeof line, "code %s", m_securityCodes[m_alarmCountdown > 0 ? 0 : 1]);
     player->OnCommand(scene, kCommandText, line);
@@ -195,7 +195,7 @@ void CCar::DriveByComputer(qorScene* scene) {
   CSceneObject* player = scene->GetGame() ? scene->GetGame()->GetPlayer() : nullptr;
   CTemplateObject* body = player ? player->AsTemplateObject() : nullptr;
   if (GetChassis())
-    GetChassis()->compound = body && DistanceSquared(body->GetWorldMatrix().GetTranslation(), GetWorldMatrix().GetTranslation()) < 160000.0f;
+    GetChassis()->compound = body && distanceSquared(body->GetWorldMatrix().GetTranslation(), GetWorldMatrix().GetTranslation()) < 160000.0f;
   m_handbrake = false;
   if (m_mode == kModeTarget) {
     SteerToTarget(scene);
@@ -412,7 +412,7 @@ void CCar::DriveMotors(qorScene* scene, int32_t) {
 void CCar::UpdateEngineSound(qorScene* scene) {
   if (!(m_engineRunning || m_sirenOn)) return;
   const Vec3 at = GetWorldMatrix().GetTranslation();
-  if (DistanceSquared(at, scene->GetCameraPosition()) >= kEngineHearingSquared) return;
+  if (distanceSquared(at, scene->GetCameraPosition()) >= kEngineHearingSquared) return;
   if (m_sirenOn) {
     m_sirenTimer -= scene->GetDT();
     m_enginePitch += (m_sirenPitch - m_enginePitch) / 16.0f;
@@ -434,7 +434,7 @@ void CCar::UpdateEngineSound(qorScene* scene) {
 
 void CCar::StreamEngineSound(qorScene* scene) {
   const Vec3 at = GetWorldMatrix().GetTranslation();
-  float distance = DistanceSquared(at, scene->GetCameraPosition());
+  float distance = distanceSquared(at, scene->GetCameraPosition());
   bool nearNow = distance < kEngineHearingSquared, nearBefore = m_lastCameraDistance < kEngineHearingSquared;
   if (nearNow && !nearBefore && (m_engineRunning || m_sirenOn)) {
     PlayObjectSound(scene, m_sirenOn ? "Sounds\\Car\\police.wav" : m_tuning.engineSound.c_str(), "Engine", at, 1,

@@ -17,7 +17,7 @@ using WorkList = std::vector<std::unique_ptr<ColliderNode>>;
 
 Vec3 centreOf(const CBoundingBox& box) { return (box.min + box.max) * 0.5f; }
 
-std::unique_ptr<ColliderNode> Leaf(ConvexPrimitive& primitive) {
+std::unique_ptr<ColliderNode> leaf(ConvexPrimitive& primitive) {
   auto node = std::make_unique<ColliderNode>();
   node->box = primitive.box;
   node->centre = centreOf(node->box);
@@ -108,7 +108,7 @@ bool CTreeCollider::LoadPrimitives(const std::string& path, std::vector<ConvexPr
 std::unique_ptr<ColliderNode> CTreeCollider::BuildTree(std::vector<ConvexPrimitive>& primitives) {
   WorkList work;
   work.reserve(primitives.size());
-  for (ConvexPrimitive& primitive : primitives) work.push_back(Leaf(primitive));
+  for (ConvexPrimitive& primitive : primitives) work.push_back(leaf(primitive));
   if (work.empty()) return nullptr;
   while (true) {
     size_t first = firstOpen(work);

@@ -89,7 +89,7 @@ void GetLine(EngineCall& call) {
   call.PushNumber(line.count);
 }
 
-std::vector<D3DDISPLAYMODE> AdapterModes(IDirect3D8* d3d) {
+std::vector<D3DDISPLAYMODE> adapterModes(IDirect3D8* d3d) {
   std::vector<D3DDISPLAYMODE> modes;
   UINT count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT);
   for (UINT i = 0; i < count; ++i) {
@@ -105,7 +105,7 @@ void EnumVideoModes(EngineCall& call) {
   IDirect3DDevice8* device = scene ? scene->GetDevice() : nullptr;
   IDirect3D8* d3d = nullptr;
   if (!device || FAILED(device->GetDirect3D(&d3d))) return;
-  std::vector<VideoMode> modes = SupportedVideoModes(AdapterModes(d3d));
+  std::vector<VideoMode> modes = SupportedVideoModes(adapterModes(d3d));
   const char* callback = call.Text(1);
   auto count = static_cast<int32_t>(modes.size());
   for (int32_t i = 0; callback[0] && i < count; ++i) {

@@ -36,7 +36,7 @@ Bitboard Ray(Square s, int direction) {
   return ray;
 }
 
-Bitboard Leaps(Square s, const int (*steps)[2], int count) {
+Bitboard leaps(Square s, const int (*steps)[2], int count) {
   Bitboard set;
   for (int i = 0; i < count; ++i) {
     int file = FileOf(s) + steps[i][0], row = RowOf(s) + steps[i][1];
@@ -99,8 +99,8 @@ void fillAttackTables() {
     for (Square t = 0; t < 64; ++t) between[s][t] = Bitboard{};
   }
   for (Square s = 0; s < 64; ++s) {
-    knightAttacks[s] = Leaps(s, kKnightSteps, 8);
-    kingAttacks[s] = Leaps(s, kKingSteps, 8);
+    knightAttacks[s] = leaps(s, kKnightSteps, 8);
+    kingAttacks[s] = leaps(s, kKingSteps, 8);
     initLines(s);
     initPawnMasks(s);
   }

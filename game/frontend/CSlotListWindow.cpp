@@ -25,9 +25,9 @@ constexpr int32_t kButtonSpacing = 8;
 ButtonSpec ActionButton(const char* action) { return {action, GrownButtonWidth(action, 100)}; }
 ButtonSpec CancelButton() { return {Translate("Cancel"), ButtonWidth(Translate("Cancel"))}; }
 
-int32_t RowWidth(const char* action) { return ButtonRowWidth({ActionButton(action), CancelButton()}, kButtonSpacing); }
+int32_t rowWidth(const char* action) { return ButtonRowWidth({ActionButton(action), CancelButton()}, kButtonSpacing); }
 
-int32_t windowWidth(const char* action) { return WidthForButtonRow(300, RowWidth(action)); }
+int32_t windowWidth(const char* action) { return WidthForButtonRow(300, rowWidth(action)); }
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
@@ -54,7 +54,7 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   SetCentredRows(slots, 4, 4);
   slots->SetScrollVertical(true);
   AddSeparator(m_controls, this, scene, 160);
-  const std::vector<CGUITextItem*> buttons = AddButtonRow(m_controls, this, scene, RowWidth(action), 20, kButtonSpacing,
+  const std::vector<CGUITextItem*> buttons = AddButtonRow(m_controls, this, scene, rowWidth(action), 20, kButtonSpacing,
                                                           0, {ActionButton(action), CancelButton()});
   actionButton = buttons[0];
   cancelButton = buttons[1];

@@ -53,20 +53,20 @@ CGUIObject* Add(qorScene* scene, CGUIObject* window, bool shown) {
   return window;
 }
 
-int32_t ViewportWidth(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Width); }
-int32_t ViewportHeight(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Height); }
+int32_t viewportWidth(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Width); }
+int32_t viewportHeight(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Height); }
 
 CGUIObject* makeLogo(qorScene* scene) {
   auto* logo = new GUIPicture(Translate("textures\\pics\\logo.jpg"), D3DFMT_R5G6B5);
   logo->name = "LOGO";
-  logo->SetSize(ViewportWidth(scene), ViewportHeight(scene));
+  logo->SetSize(viewportWidth(scene), viewportHeight(scene));
   return logo;
 }
 
 CGUIObject* makeLoadingBanner(qorScene* scene) {
   const char* text = Translate("Loading...");
   const auto width = static_cast<int32_t>(15 * std::strlen(text));
-  auto* banner = new CGUILabel(ViewportWidth(scene) / 2 - width / 2, ViewportHeight(scene) / 2 - 16, width, 32, text);
+  auto* banner = new CGUILabel(viewportWidth(scene) / 2 - width / 2, viewportHeight(scene) / 2 - 16, width, 32, text);
   banner->name = "LoadingBanner";
   banner->SetCharSize(15, 20);
   banner->SetCharAdvance(14);

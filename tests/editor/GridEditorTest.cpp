@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string& TemplateName(const CEditorTile* tile) { return tile->GetTemplate()->GetName(); }
+const std::string& templateName(const CEditorTile* tile) { return tile->GetTemplate()->GetName(); }
 
 TEST_F(EditorTest, EnteringLevelsTheGridAimsTheCameraAndSelectsTheFirstCategory) {
   CGridEditor* editor = Open();
@@ -171,7 +171,7 @@ TEST_F(EditorTest, ADroppedTileTakesItsCellsAndAClickThereTakesItBackUp) {
   EXPECT_TRUE(editor->GetPlacedTiles().empty());
   EXPECT_EQ(TakenCells(), 0);
   EXPECT_EQ(editor->GetCategories()[0].selectedTile, 0);
-  EXPECT_EQ(TemplateName(editor->GetCursorTile()), "models\\one");
+  EXPECT_EQ(templateName(editor->GetCursorTile()), "models\\one");
 }
 
 // The pixels of a colour, near enough, in the 3D view: below and right of the palette's views
@@ -231,7 +231,7 @@ TEST_F(EditorTest, PickingUpTakesTheNearestTileAndSelectsItsCategory) {
   EXPECT_FALSE(editor->IsPlaceAllowed());
   ClickCell(4, 5);
   ASSERT_EQ(editor->GetPlacedTiles().size(), 1u);
-  EXPECT_EQ(TemplateName(editor->GetPlacedTiles()[0]), "models\\one");
+  EXPECT_EQ(templateName(editor->GetPlacedTiles()[0]), "models\\one");
   EXPECT_EQ(editor->GetSelectedCategory(), 1);
   EXPECT_EQ(editor->GetCategories()[1].selectedTile, 1);
   EXPECT_EQ(TakenCells(), 1);
@@ -338,7 +338,7 @@ TEST_F(EditorTest, FillLaysATileOnEveryBlockOfFourByFourCells) {
   EXPECT_EQ(TakenCells(), 100);
   for (uint32_t c = 0; c < 10; ++c) EXPECT_EQ(Grid()->GetWorldHeight(c, 9 - c), 0.0f);
   for (CEditorTile* tile : editor->GetPlacedTiles()) {
-    EXPECT_EQ(TemplateName(tile), "models\\one");
+    EXPECT_EQ(templateName(tile), "models\\one");
     const Vec3 at = tile->GetWorldMatrix().GetTranslation();
     EXPECT_EQ(at.y, 0.0f);
     EXPECT_TRUE(at.x > 0 && at.x < 1000 && at.z > 0 && at.z < 1000) << at.x << " " << at.z;

@@ -93,7 +93,7 @@ TEST(TextDatabase, MissingOrForeignFilesLeaveTheModulesEmpty) {
   }
 }
 
-DIALOG_REPLIC_T Replica(int id, int question) {
+DIALOG_REPLIC_T replica(int id, int question) {
   return DIALOG_REPLIC_T{10 * id, 20, 30, 40, uint8_t(id % 2), id, question, 555};
 }
 
@@ -109,10 +109,10 @@ TEST(DialogDatabase, DialoguesReadTheirReplicasAndAnswers) {
     for (const char* name : {"ANSWERS_5", "ANSWERS_9"}) file.AddNode(name, file.GetCurrentNode(), 0);
     file.SetPath(":7");
     file.AddNode("ANSWERS_1", file.GetCurrentNode(), 0);
-    writeIn(file, ":3", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{Replica(5, 50), Replica(6, 60), Replica(9, 90)});
+    writeIn(file, ":3", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{replica(5, 50), replica(6, 60), replica(9, 90)});
     writeIn(file, ":3:ANSWERS_5", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{6, 1, 11}, {9, 2, 12}});
     writeIn(file, ":3:ANSWERS_9", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{5, 3, 13}});
-    writeIn(file, ":7", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{Replica(1, 10)});
+    writeIn(file, ":7", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{replica(1, 10)});
     writeIn(file, ":7:ANSWERS_1", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{0, 4, 14}});
   }
   CStringTable strings;

@@ -30,7 +30,7 @@ CacheBytes oneFlowerInList(int list) {
 }
 
 // One flower of list 0 in each of clusters at these places.
-CacheBytes Clusters(const std::vector<Vec3>& centres) {
+CacheBytes clusters(const std::vector<Vec3>& centres) {
   CacheBytes bytes;
   bytes.I32(1).I32(int32_t(centres.size()));
   for (const Vec3& c : centres) bytes.Position(c.x, c.y, c.z);
@@ -100,7 +100,7 @@ class FlowerDraw : public FlowerScene {
   }
 };
 
-int Brightness(D3DCOLOR p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); }
+int brightness(D3DCOLOR p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); }
 
 // How bright a frame is against an opaque one of the same flower from a little nearer: the median
 // of the ratios of the pixels lit in both, so that the few where the flower's parts overlap, and
@@ -108,14 +108,14 @@ int Brightness(D3DCOLOR p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + i
 float Fade(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& opaque) {
   std::vector<float> ratios;
   for (size_t i = 0; i < frame.size(); ++i)
-    if (Brightness(frame[i]) > 0 && Brightness(opaque[i]) > 30)
-      ratios.push_back(Brightness(frame[i]) / float(Brightness(opaque[i])));
+    if (brightness(frame[i]) > 0 && brightness(opaque[i]) > 30)
+      ratios.push_back(brightness(frame[i]) / float(brightness(opaque[i])));
   if (ratios.size() < 20) return -1;
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
   return ratios[ratios.size() / 2];
 }
 
-bool Dark(const std::vector<D3DCOLOR>& frame) {
+bool dark(const std::vector<D3DCOLOR>& frame) {
   return std::none_of(frame.begin(), frame.end(), [](D3DCOLOR p) { return (p & 0xFFFFFF) != 0; });
 }
 
@@ -132,7 +132,7 @@ TEST_F(FlowerDraw, EachDetailListIsDrawnOpaqueUpToItsFadeStartFadedToItsFarLimit
     Load(oneFlowerInList(c.list));
     const std::vector<D3DCOLOR> frame = Seen(c.distance);
     if (c.fade == 0.0f) {
-      EXPECT_TRUE(Dark(frame)) << c.list << " at " << c.distance;
+      EXPECT_TRUE(dark(frame)) << c.list << " at " << c.distance;
       continue;
     }
     EXPECT_NEAR(Fade(frame, Seen(c.opaqueFrom)), c.fade, 0.03f) << c.list << " at " << c.distance;
@@ -171,7 +171,7 @@ TEST_F(FlowerDraw, TheGrassIsLitByTheSunLightSoAStormDarkensIt) {
 
 TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearerItIsBoth) {
   // Ahead at 300, behind at 300, behind at 100.
-  CFlowerManager* manager = Load(Clusters({Vec3(0, 0, 300), Vec3(0, 0, -300), Vec3(0, 0, -100)}));
+  CFlowerManager* manager = Load(clusters({Vec3(0, 0, 300), Vec3(0, 0, -300), Vec3(0, 0, -100)}));
   scene->LookAt(Vec3(0, 0, 0), Vec3(0, 0, 1), 0);
   IDirect3DDevice8* device = scene->GetDevice();
   int32_t expected = 0;
@@ -193,7 +193,7 @@ TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearer
 }
 
 TEST_F(FlowerDraw, TurningTheSettingOffStopsTheDrawingWithin32Updates) {
-  CFlowerManager* manager = Load(Clusters({Vec3(0, 0, 300)}));
+  CFlowerManager* manager = Load(clusters({Vec3(0, 0, 300)}));
   scene->LookAt(Vec3(0, 0, 0), Vec3(0, 0, 1), 0);
   scene->SetSetting("DrawFlowers", "off");
   for (int update = 0; update < 32; ++update) manager->Update(scene.get());

@@ -21,7 +21,7 @@ namespace {
 constexpr float kDt = 0.02f;
 
 // The chassis box's corners across the ground, in the world.
-std::vector<Vec3> Footprint(CCar* car) {
+std::vector<Vec3> footprint(CCar* car) {
   CBoundingBox box;
   car->GetChassis()->GetScaledBox(box);
   const Matrix4& m = car->GetChassis()->GetTransform();
@@ -438,7 +438,7 @@ TEST_P(JunctionTrafficTest, FourCarsCrossUnderTheLightsForAMinuteWithoutTouching
       for (size_t j = i + 1; j < cars.size(); ++j) {
         closest = std::min(closest, Horizontal(Flat(cars[i]->GetWorldMatrix().GetTranslation() -
                                                     cars[j]->GetWorldMatrix().GetTranslation())));
-        ASSERT_FALSE(overlap(Footprint(cars[i]), Footprint(cars[j])))
+        ASSERT_FALSE(overlap(footprint(cars[i]), footprint(cars[j])))
             << "cars " << i << " and " << j << " touch at " << frame * kDt << " s";
       }
     }

@@ -45,7 +45,7 @@ Strips Read(const STRIPERRESULT& result, bool output16) {
   return strips;
 }
 
-Strips Strip(const StripRequest& request) {
+Strips strip(const StripRequest& request) {
   CStriper striper;
   EXPECT_TRUE(striper.Init(request));
   STRIPERRESULT result;
@@ -72,7 +72,7 @@ TEST(Striper, Examples) {
   };
   for (const ExampleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Strips strips = Strip(Request(c.faces, c.keepWinding, c.join));
+    Strips strips = strip(Request(c.faces, c.keepWinding, c.join));
     EXPECT_EQ(strips.lengths, c.lengths);
     EXPECT_EQ(strips.indices, c.indices);
   }
@@ -185,7 +185,7 @@ TEST(Striper, StripsCoverExactlyTheInputTriangles) {
     StripRequest request = Request(list, c.keepWinding, c.join);
     request.fewestNeighboursFirst = c.fewestFirst;
     request.output16 = c.output16;
-    Strips strips = Strip(request);
+    Strips strips = strip(request);
     std::vector<Face> drawn = stripTriangles(strips);
     std::vector<Face> faces = Faces(list);
     if (!c.keepWinding) {
