@@ -49,7 +49,7 @@ struct Figures {
   double median, p99;
 };
 
-Figures Summarise(std::vector<double> ms) {
+Figures summarise(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   size_t p99 = std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99));
   return {ms[ms.size() / 2], ms[p99]};
@@ -58,13 +58,13 @@ Figures Summarise(std::vector<double> ms) {
 double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Every particle source of the level hidden.
-void HideParticles(contentgen::GameStage& stage) {
+void hideParticles(contentgen::GameStage& stage) {
   for (const CLevel::ObjectEntry& entry : stage.Scene().GetLevel()->GetObjects())
     if (entry.object->AsParticleSource()) entry.object->SetRenderable(false);
 }
 
 // Every frame waits for its drawing: the picture is read back, as the game's present waits.
-std::vector<double> TimeFrames(contentgen::GameStage& stage, const View& view, int frames,
+std::vector<double> timeFrames(contentgen::GameStage& stage, const View& view, int frames,
                                const std::filesystem::path& pictures, const std::string& name) {
   stage.Orbit(view.yaw, view.pitch);
   for (int i = 0; i < kWarmUp; ++i) stage.Frame();
@@ -90,20 +90,20 @@ struct Variant {
 };
 
 // As the script word "disable" leaves it: neither drawn nor moved.
-void HideWater(contentgen::GameStage& stage) {
+void hideWater(contentgen::GameStage& stage) {
   qorWater* water = stage.Scene().GetLevel()->GetWater();
   water->SetRenderable(false);
   water->SetUpdatable(false);
 }
 
-bool ShowsWater(contentgen::GameStage& stage) {
+bool showsWater(contentgen::GameStage& stage) {
   qorWater* water = stage.Scene().GetLevel()->GetWater();
   return water && water->IsRenderable() && water->GetOcean();
 }
 
 // Milliseconds a frame of each view of the arena, all views' frames together; false when the
 // arena could not be entered, or when the variant turns off a sea the arena does not show.
-bool MeasureArena(const char* level, const Variant& variant, int frames, const std::filesystem::path& pictures,
+bool measureArena(const char* level, const Variant& variant, int frames, const std::filesystem::path& pictures,
                   Figures& figures) {
   contentgen::GameStage stage(kWidth, kHeight);
   if (!stage.Open()) return false;
@@ -115,17 +115,17 @@ bool MeasureArena(const char* level, const Variant& variant, int frames, const s
   }
   if (variant.waterRefl) stage.Scene().SetSetting("WaterRefl", variant.waterRefl);
   if (!stage.Enter(level)) return false;
-  if (variant.bare) HideParticles(stage);
-  if (variant.waterRefl && !ShowsWater(stage)) return false;
-  if (variant.waterOff) HideWater(stage);
+  if (variant.bare) hideParticles(stage);
+  if (variant.waterRefl && !showsWater(stage)) return false;
+  if (variant.waterOff) hideWater(stage);
   std::vector<double> all;
   for (const View& view : kViews) {
     std::string name = std::string(level) + "_" + variant.name + view.name;
     std::replace(name.begin(), name.end(), ' ', '_');
-    std::vector<double> ms = TimeFrames(stage, view, frames, pictures, name);
+    std::vector<double> ms = timeFrames(stage, view, frames, pictures, name);
     all.insert(all.end(), ms.begin(), ms.end());
   }
-  figures = Summarise(all);
+  figures = summarise(all);
   return true;
 }
 
@@ -134,12 +134,12 @@ const Variant kWaterVariants[2][2] = {{{"refl_", false, "true"}, {"refl_dry_", f
                                       {{"ground_", false, "false"}, {"ground_dry_", false, "false", true}}};
 
 // The sea's cost in each mode: the median frame with it, without it, and their ratio.
-void PrintWater(const char* level, int frames, const std::filesystem::path& pictures) {
+void printWater(const char* level, int frames, const std::filesystem::path& pictures) {
   double ratios[2]{}, medians[2][2]{};
   for (int mode = 0; mode < 2; ++mode) {
     for (int off = 0; off < 2; ++off) {
       Figures figures{};
-      if (!MeasureArena(level, kWaterVariants[mode][off], frames, pictures, figures)) return;
+      if (!measureArena(level, kWaterVariants[mode][off], frames, pictures, figures)) return;
       medians[mode][off] = figures.median;
     }
     ratios[mode] = medians[mode][0] / medians[mode][1];
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   for (const char* level : contentgen::BuiltArenas()) {
     if (!only.empty() && only != level) continue;
     Figures full{}, bare{};
-    if (!MeasureArena(level, kFull, frames, pictures, full) || !MeasureArena(level, kBare, frames, pictures, bare)) {
+    if (!measureArena(level, kFull, frames, pictures, full) || !measureArena(level, kBare, frames, pictures, bare)) {
       std::fprintf(stderr, "arena_frame: %s could not be entered (no device, or its script made no board)\n", level);
       return 1;
     }
@@ -187,6 +187,6 @@ int main(int argc, char** argv) {
   std::printf("\nthe arenas with a sea, median milliseconds with it and with it off (\"disable\")\n");
   std::printf("%-9s %8s %8s %6s   %8s %8s %6s\n", "arena", "refl", "dry", "ratio", "ground", "dry", "ratio");
   for (const char* level : contentgen::BuiltArenas())
-    if (only.empty() || only == level) PrintWater(level, frames, pictures);
+    if (only.empty() || only == level) printWater(level, frames, pictures);
   return 0;
 }

@@ -41,14 +41,14 @@ constexpr float kCountdownStartSeconds = 120.0f;
 // Once counting, the game returns when its countdown runs out; this much more is a fault.
 constexpr float kReturnMarginSeconds = 10.0f;
 
-long ResidentKb() {
+long residentKb() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-const char* ResultText(int result) {
+const char* resultText(int result) {
   switch (result) {
     case 0:
       return "0-1";
@@ -92,7 +92,7 @@ class ReturnWatch {
 };
 
 // Frames until the game's level is gone, or until the ply cap, when the run takes it back.
-GameFigures PlayOut(contentgen::GameStage& stage, size_t maxPlies, long drawEvery) {
+GameFigures playOut(contentgen::GameStage& stage, size_t maxPlies, long drawEvery) {
   qorScene& scene = stage.Scene();
   GameFigures figures;
   ReturnWatch watch;
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   const auto runStart = std::chrono::steady_clock::now();
   for (int game = 1; game <= games; ++game) {
     const char* level = arenas[size_t(game - 1) % arenas.size()];
-    const long rss = ResidentKb();
+    const long rss = residentKb();
     const d3d8::DeviceObjectCounts held = d3d8::CountDeviceObjects(stage.Scene().GetDevice());
     const auto start = std::chrono::steady_clock::now();
     if (!stage.Enter(level, kModeBattle)) {
@@ -153,9 +153,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     stage.Orbit(0, contentgen::GameStage::kOpeningPitch);
-    const GameFigures figures = PlayOut(stage, size_t(maxPlies), drawEvery);
+    const GameFigures figures = playOut(stage, size_t(maxPlies), drawEvery);
     std::printf("%4d %-9s %6zu %-10s %8.1f %10ld %9lu %8zu %d%s\n", game, level, figures.plies,
-                ResultText(figures.result), Seconds(start), rss, static_cast<unsigned long>(held.resources), held.programs,
+                resultText(figures.result), Seconds(start), rss, static_cast<unsigned long>(held.resources), held.programs,
                 scripts->GetErrorCount(), figures.returned ? "" : "  (taken back by the run)");
     std::fflush(stdout);
   }

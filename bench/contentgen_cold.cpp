@@ -6,7 +6,7 @@
 #include "RunDirectory.h"
 #include "ScratchFolder.h"
 
-static void ColdGeneration(benchmark::State& state) {
+static void coldGeneration(benchmark::State& state) {
   std::vector<contentgen::Product> products = contentgen::AllProducts();
   for (auto _ : state) {
     std::optional<ScratchFolder> root(std::in_place, "qor_contentgen_bench_");
@@ -17,7 +17,7 @@ static void ColdGeneration(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(ColdGeneration)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(coldGeneration)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
   return RunGoogleBenchmarks(argc, argv,

@@ -30,7 +30,7 @@ struct Vertex {
   float x, y, z, nx, ny, nz, u, v;
 };
 
-void BuildMesh(std::vector<Vertex>* vertices, std::vector<WORD>* indices) {
+void buildMesh(std::vector<Vertex>* vertices, std::vector<WORD>* indices) {
   const int rows = kTrianglesPerBatch / (2 * kGrid);
   for (int r = 0; r <= rows; ++r)
     for (int c = 0; c <= kGrid; ++c) {
@@ -46,7 +46,7 @@ void BuildMesh(std::vector<Vertex>* vertices, std::vector<WORD>* indices) {
 }
 
 // Row-major world matrix placing batch i on a grid in front of the camera.
-void BatchWorld(int i, float m[16]) {
+void batchWorld(int i, float m[16]) {
   std::memset(m, 0, 16 * sizeof(float));
   m[0] = m[5] = m[10] = 0.08f;
   m[15] = 1.0f;
@@ -65,13 +65,13 @@ void Projection(float m[16]) {
   m[14] = -zn * zf / (zf - zn);
 }
 
-double ThreadSeconds() {
+double threadSeconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-double WallSeconds() {
+double wallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -152,21 +152,21 @@ class LayerScene {
   }
 
   FrameTimes Frame() {
-    double start = WallSeconds();
+    double start = wallSeconds();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000040, 1.0f, 0);
     device_->BeginScene();
-    double before = ThreadSeconds();
+    double before = threadSeconds();
     for (int i = 0; i < kBatches; ++i) {
       D3DMATRIX world;
-      BatchWorld(i, &world._11);
+      batchWorld(i, &world._11);
       device_->SetTransform(D3DTS_WORLD, &world);
       device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount_, 0, kTrianglesPerBatch);
     }
-    double cpu = ThreadSeconds() - before;
+    double cpu = threadSeconds() - before;
     device_->EndScene();
     device_->Present(nullptr, nullptr, nullptr, nullptr);
     glFinish();
-    return {cpu, WallSeconds() - start};
+    return {cpu, wallSeconds() - start};
   }
   void ReportDrawn() { ::ReportDrawn(device_); }
 
@@ -179,7 +179,7 @@ class LayerScene {
   IDirect3DTexture8* texture_ = nullptr;
 };
 
-GLuint CompileProgram() {
+GLuint compileProgram() {
   const char* vs =
       "#version 330 core\n"
       "layout(location = 0) in vec3 p; layout(location = 2) in vec3 n; layout(location = 8) in vec2 t;\n"
@@ -234,7 +234,7 @@ class RawScene {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    program_ = CompileProgram();
+    program_ = compileProgram();
     glUseProgram(program_);
     worldView_ = glGetUniformLocation(program_, "worldView");
     float projection[16];
@@ -256,20 +256,20 @@ class RawScene {
   }
 
   FrameTimes Frame() {
-    double start = WallSeconds();
+    double start = wallSeconds();
     context_->MakeCurrent();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    double before = ThreadSeconds();
+    double before = threadSeconds();
     for (int i = 0; i < kBatches; ++i) {
       float world[16];
-      BatchWorld(i, world);
+      batchWorld(i, world);
       glUniformMatrix4fv(worldView_, 1, GL_FALSE, world);
       glDrawElements(GL_TRIANGLES, kTrianglesPerBatch * 3, GL_UNSIGNED_SHORT, nullptr);
     }
-    double cpu = ThreadSeconds() - before;
+    double cpu = threadSeconds() - before;
     glFlush();
     glFinish();
-    return {cpu, WallSeconds() - start};
+    return {cpu, wallSeconds() - start};
   }
 
  private:
@@ -278,7 +278,7 @@ class RawScene {
   GLint worldView_ = -1;
 };
 
-double Median(std::vector<double> values) {
+double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   std::vector<Vertex> vertices;
   std::vector<WORD> indices;
-  BuildMesh(&vertices, &indices);
+  buildMesh(&vertices, &indices);
   LayerScene layer(vertices, indices);
   RawScene raw(vertices, indices);
   // The first frame of each builds its programs.
@@ -320,8 +320,8 @@ int main(int argc, char** argv) {
   layer.ReportDrawn();
   std::printf("%d batches x %d triangles at %d x %d, medians of %d frames each, drawn in turn\n", kBatches,
               kTrianglesPerBatch, kWidth, kHeight, kFrames);
-  std::printf("d3d8 layer: %7.2f fps, %7.2f us CPU per draw call\n", 1.0 / Median(layerWall), Median(layerCpu));
-  std::printf("raw GL:     %7.2f fps, %7.2f us CPU per draw call\n", 1.0 / Median(rawWall), Median(rawCpu));
-  std::printf("ratio (layer / raw CPU per draw, median of the frame pairs): %.2f\n", Median(ratios));
+  std::printf("d3d8 layer: %7.2f fps, %7.2f us CPU per draw call\n", 1.0 / median(layerWall), median(layerCpu));
+  std::printf("raw GL:     %7.2f fps, %7.2f us CPU per draw call\n", 1.0 / median(rawWall), median(rawCpu));
+  std::printf("ratio (layer / raw CPU per draw, median of the frame pairs): %.2f\n", median(ratios));
   return 0;
 }

@@ -88,7 +88,7 @@ bool MakeArena(const std::filesystem::path& root) {
   return !sands.empty() && contentgen::Generate(root.string(), sands, "bench", 1).ok;
 }
 
-CSceneObject* PlaceGround(qorScene& scene, CLevel* level) {
+CSceneObject* placeGround(qorScene& scene, CLevel* level) {
   CPMTemplate* model = scene.LoadTemplate("models\\sands", level, 0, true, false);
   level->ProcessPendingObjects(&scene);
   if (!model) return nullptr;
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     if (CreateOffscreenDevice(scene, 800, 600) && scene.LoadEmptyLevel("bench") && scene.SwitchLevel("bench")) {
       CLevel* level = scene.GetLevel();
       scene.SetGame(std::make_unique<CGameplay>());
-      if (PlaceGround(scene, level)) {
+      if (placeGround(scene, level)) {
         scene.CreateDeviceObjectsAll();
         scene.SetFOVAndClipPlanes(70, 5, 20000);
         scene.LookAt(Vec3(-400, 500, -700), Vec3(-400, 0, 300), 0);

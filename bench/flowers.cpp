@@ -35,20 +35,20 @@ constexpr int kSquares = 125;       // of 160 flowers each
 constexpr float kSquareSide = 202.4f;
 constexpr int kClusters = 20, kPerCluster = 100;
 
-double ThreadSeconds() {
+double threadSeconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-double Median(std::vector<double> values) {
+double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // 25 x 5 grass squares side by side.
-FlowerTerrain Meadow() {
+FlowerTerrain meadow() {
   FlowerTerrain terrain;
   const uint16_t grass = terrain.AddMaterial("grass");
   for (int i = 0; i < kSquares; ++i) {
@@ -58,31 +58,31 @@ FlowerTerrain Meadow() {
   return terrain;
 }
 
-void GrowAndRead() {
-  const FlowerTerrain terrain = Meadow();
+void growAndRead() {
+  const FlowerTerrain terrain = meadow();
   std::vector<double> grow, read;
   size_t flowers = 0, clusters = 0;
   for (int run = 0; run < kRuns; ++run) {
     CFlowerManager manager;
     crt::srand(1);
-    double start = ThreadSeconds();
+    double start = threadSeconds();
     manager.Generate(terrain);
-    grow.push_back((ThreadSeconds() - start) * 1e3);
+    grow.push_back((threadSeconds() - start) * 1e3);
     flowers = manager.GetFlowers().size();
     clusters = manager.GetClusters().size();
     manager.SaveCache("meadow.gcf");
-    start = ThreadSeconds();
+    start = threadSeconds();
     manager.LoadCache("meadow.gcf");
-    read.push_back((ThreadSeconds() - start) * 1e3);
+    read.push_back((threadSeconds() - start) * 1e3);
   }
   std::printf("%zu flowers in %zu clusters, medians of %d runs\n", flowers, clusters, kRuns);
-  std::printf("grown and clustered: %7.2f ms (goal: under 200 ms)\n", Median(grow));
-  std::printf("read from the cache: %7.2f ms (goal: under 20 ms)\n", Median(read));
+  std::printf("grown and clustered: %7.2f ms (goal: under 200 ms)\n", median(grow));
+  std::printf("read from the cache: %7.2f ms (goal: under 20 ms)\n", median(read));
 }
 
 // 20 clusters of 100 flowers on an arc 300 to 450 units ahead of a camera at the origin, all of
 // them near enough to be drawn whole and opaque.
-FlowerCache VisibleFlowers() {
+FlowerCache visibleFlowers() {
   FlowerCache cache;
   std::mt19937 random(3);
   std::uniform_real_distribution<float> around(-60.0f, 60.0f);
@@ -105,7 +105,7 @@ struct StraightDraw {
   std::vector<DWORD> indices;
 };
 
-std::vector<StraightDraw> SameDraws(CFlowerManager& manager) {
+std::vector<StraightDraw> sameDraws(CFlowerManager& manager) {
   std::vector<StraightDraw> draws;
   for (const FlowerCluster& cluster : manager.GetClusters()) {
     Matrix3 sway;
@@ -125,8 +125,8 @@ std::vector<StraightDraw> SameDraws(CFlowerManager& manager) {
   return draws;
 }
 
-double StraightFrame(IDirect3DDevice8* device, const std::vector<StraightDraw>& draws) {
-  const double start = ThreadSeconds();
+double straightFrame(IDirect3DDevice8* device, const std::vector<StraightDraw>& draws) {
+  const double start = threadSeconds();
   for (const StraightDraw& draw : draws) {
     device->SetTransform(D3DTS_WORLD, &draw.world);
     BYTE* vertices = nullptr;
@@ -136,7 +136,7 @@ double StraightFrame(IDirect3DDevice8* device, const std::vector<StraightDraw>& 
                                    draw.indices.data(), D3DFMT_INDEX32, vertices, draw.mesh->GetNumBytesPerVertex());
     draw.mesh->UnlockVertexBuffer();
   }
-  return ThreadSeconds() - start;
+  return threadSeconds() - start;
 }
 
 double Frame(qorScene& scene, const std::function<double()>& draw) {
@@ -150,8 +150,8 @@ double Frame(qorScene& scene, const std::function<double()>& draw) {
   return cpu;
 }
 
-bool DrawVisible(qorScene& scene) {
-  std::string bytes = EncodeFlowerCache(VisibleFlowers());
+bool drawVisible(qorScene& scene) {
+  std::string bytes = EncodeFlowerCache(visibleFlowers());
   CFlowerManager manager;
   FILE* file = std::fopen("visible.gcf", "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -162,14 +162,14 @@ bool DrawVisible(qorScene& scene) {
   manager.GetPlant().Create(device);
   scene.SetFOVAndClipPlanes(70, 5, 20000);
   scene.LookAt(Vec3(0, 0, 0), Vec3(0, -40, 400), 0);
-  const std::vector<StraightDraw> draws = SameDraws(manager);
+  const std::vector<StraightDraw> draws = sameDraws(manager);
   int32_t triangles = 0;
   auto managed = [&] {
-    const double start = ThreadSeconds();
+    const double start = threadSeconds();
     triangles = manager.Draw(device, &scene);
-    return ThreadSeconds() - start;
+    return threadSeconds() - start;
   };
-  auto straight = [&] { return StraightFrame(device, draws); };
+  auto straight = [&] { return straightFrame(device, draws); };
   Frame(scene, managed);  // builds the programs
   Frame(scene, straight);
   std::vector<double> managerMs, straightMs, ratios;
@@ -185,9 +185,9 @@ bool DrawVisible(qorScene& scene) {
   }
   std::printf("%zu flowers drawn, %d triangles a frame, medians of %d frames each, drawn in turn\n", draws.size(),
               triangles, kFrames);
-  std::printf("flower manager:       %7.3f ms CPU a frame\n", Median(managerMs));
-  std::printf("straight to the layer: %6.3f ms CPU a frame\n", Median(straightMs));
-  std::printf("ratio (manager / straight, median of the frame pairs): %.2f (goal: at most 1.3)\n", Median(ratios));
+  std::printf("flower manager:       %7.3f ms CPU a frame\n", median(managerMs));
+  std::printf("straight to the layer: %6.3f ms CPU a frame\n", median(straightMs));
+  std::printf("ratio (manager / straight, median of the frame pairs): %.2f (goal: at most 1.3)\n", median(ratios));
   return true;
 }
 
@@ -203,9 +203,9 @@ int main(int argc, char** argv) {
   root.Enter();
   int status = 1;
   {
-    GrowAndRead();
+    growAndRead();
     qorScene scene;
-    if (CreateOffscreenDevice(scene, 800, 600) && DrawVisible(scene)) status = 0;
+    if (CreateOffscreenDevice(scene, 800, 600) && drawVisible(scene)) status = 0;
     else std::fprintf(stderr, "no device, or the visible flowers were not read\n");
   }
   return status;

@@ -30,7 +30,7 @@ struct Vertex {
 
 
 // Reading a pixel back waits for the frames drawn before it.
-size_t DrawnPixels(IDirect3DDevice8* device) {
+size_t drawnPixels(IDirect3DDevice8* device) {
   IDirect3DSurface8* back = nullptr;
   device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
   std::vector<D3DCOLOR> pixels;
@@ -42,11 +42,11 @@ size_t DrawnPixels(IDirect3DDevice8* device) {
 }
 
 template <typename DrawFrame>
-double FrameMilliseconds(IDirect3DDevice8* device, DrawFrame draw) {
+double frameMilliseconds(IDirect3DDevice8* device, DrawFrame draw) {
   double start = 0.0;
   for (int frame = -2; frame < kFrames; ++frame) {
     if (frame == 0) {
-      DrawnPixels(device);
+      drawnPixels(device);
       start = Seconds();
     }
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
@@ -55,7 +55,7 @@ double FrameMilliseconds(IDirect3DDevice8* device, DrawFrame draw) {
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
   }
-  DrawnPixels(device);
+  drawnPixels(device);
   return (Seconds() - start) / kFrames * 1000.0;
 }
 
@@ -97,11 +97,11 @@ int main(int argc, char** argv) {
   scene->LookAt(Vec3(-400, 700, -500), Vec3(-400, 0, 400), 0);
 
   int32_t triangles = 0;
-  double passes = FrameMilliseconds(device, [&] {
+  double passes = frameMilliseconds(device, [&] {
     triangles = 0;
     for (auto& object : figures) triangles += std::max(object->Render(device, scene.get()), 0);
   });
-  size_t passPixels = DrawnPixels(device);
+  size_t passPixels = drawnPixels(device);
 
   // The same world-space triangles, in one buffer, in one draw.
   std::vector<Vertex> raw;
@@ -116,14 +116,14 @@ int main(int argc, char** argv) {
   buffer->Lock(0, 0, &data, 0);
   std::memcpy(data, raw.data(), raw.size() * sizeof(Vertex));
   buffer->Unlock();
-  double batch = FrameMilliseconds(device, [&] {
+  double batch = frameMilliseconds(device, [&] {
     scene->SetMatrix(qorScene::kMatrixWorld, Matrix4());
     scene->ApplyTransforms(device);
     device->SetVertexShader(fvf);
     device->SetStreamSource(0, buffer, sizeof(Vertex));
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(raw.size() / 3));
   });
-  size_t batchPixels = DrawnPixels(device);
+  size_t batchPixels = drawnPixels(device);
   device->SetStreamSource(0, nullptr, 0);
   buffer->Release();
 

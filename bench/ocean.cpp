@@ -28,14 +28,14 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600, kFrames = 60, kFigures = 32;
 
-double Median(std::vector<double> times) {
+double median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
 
 // The machine may be shared: the two are timed in turn, so that both see the same load, and
 // the medians of many runs are kept.
-void SimulationStep(qorScene& scene, int log2Size) {
+void simulationStep(qorScene& scene, int log2Size) {
   qorWater* water = scene.GetLevelWater();
   WaterParams params;
   params.log2Size = log2Size;
@@ -75,14 +75,14 @@ void SimulationStep(qorScene& scene, int log2Size) {
     stepTimes.push_back((stepped - start) * 1000.0);
     fftTimes.push_back((end - middle) * 1000.0);
   }
-  double simulation = Median(stepTimes), fft = Median(fftTimes);
+  double simulation = median(stepTimes), fft = median(fftTimes);
   long events = std::count_if(water->GetFoamTimers().begin(), water->GetFoamTimers().end(), [](float timer) { return timer > 0; });
   std::printf("n = %3d: step %8.3f ms, 3 FFTs %8.3f ms, ratio %5.2f  (%ld foam events waiting)\n", n, simulation, fft,
               simulation / fft, events);
 }
 
 // The board and its figures, which the mirrored images show too, with or without the sea.
-std::unique_ptr<qorScene> BoardScene(bool sea, bool reflections) {
+std::unique_ptr<qorScene> boardScene(bool sea, bool reflections) {
   auto scene = OpenBoardLevel(kWidth, kHeight, {{"WaterRefl", reflections ? "true" : "false"}, {"WaterReflectCity", "true"}});
   CLevel* level = scene->GetLevel();
   CPMTemplate* figure = PlaceBoard(*scene);
@@ -111,7 +111,7 @@ std::unique_ptr<qorScene> BoardScene(bool sea, bool reflections) {
 }
 
 // Milliseconds of one whole frame, waited for.
-double TimedFrame(qorScene& scene) {
+double timedFrame(qorScene& scene) {
   double start = Seconds();
   scene.Update(&scene);
   scene.RenderFrame();
@@ -122,19 +122,19 @@ double TimedFrame(qorScene& scene) {
 // The three scenes draw in turn, a few frames each, so that all of them see the same load
 // while each keeps its own data warm; the medians are kept. Reflection mode takes two frames
 // for its images, ground mode two for its refresh, so frames are timed in pairs.
-void BoardFrames() {
+void boardFrames() {
   constexpr int kRounds = 10, kPairsInTurn = kFrames / kRounds;
-  std::unique_ptr<qorScene> scenes[3] = {BoardScene(false, true), BoardScene(true, true), BoardScene(true, false)};
+  std::unique_ptr<qorScene> scenes[3] = {boardScene(false, true), boardScene(true, true), boardScene(true, false)};
   std::vector<double> times[3];
   for (int round = -2; round < kRounds; ++round) {
     for (int i = 0; i < 3; ++i) {
       for (int pair = 0; pair < kPairsInTurn; ++pair) {
-        double ms = (TimedFrame(*scenes[i]) + TimedFrame(*scenes[i])) / 2;
+        double ms = (timedFrame(*scenes[i]) + timedFrame(*scenes[i])) / 2;
         if (round >= 0) times[i].push_back(ms);
       }
     }
   }
-  double off = Median(times[0]), reflecting = Median(times[1]), ground = Median(times[2]);
+  double off = median(times[0]), reflecting = median(times[1]), ground = median(times[2]);
   std::printf("sea hidden %.2f ms, reflection mode %.2f ms (%.2fx), ground mode %.2f ms (%.2fx)\n", off, reflecting,
               reflecting / off, ground, ground / off);
 }
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     scene.LookAt(Vec3(1234, 300, -777), Vec3(1234, 0, 0), 0);
     scene.GetLevelWater()->SetRenderable(true);
     std::printf("the simulation step (update, surface, vertices) against the raw transforms it needs:\n");
-    for (int log2Size : {5, 6, 7, 8}) SimulationStep(scene, log2Size);
+    for (int log2Size : {5, 6, 7, 8}) simulationStep(scene, log2Size);
   }
 
   if (only != "step") {
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     WriteModel("models/board.pm", BoardModel());
     std::printf("\n%d figures on a board at %d x %d, medians of %d frame pairs taken in turn:\n", kFigures, kWidth,
                 kHeight, kFrames);
-    BoardFrames();
+    boardFrames();
   }
   return 0;
 }

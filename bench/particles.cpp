@@ -33,7 +33,7 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 // Smoke that rises and spreads, fading with distance, and never runs out.
-std::string Definition() {
+std::string definition() {
   ParticleDefinition d;
   d.initialBurst = kParticles;
   d.particlesPerSecond = 0;
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 0})) return *end;
   ScratchFolder scratch("qor_bench_particles_");
   const std::filesystem::path& work = scratch.Path();
-  Write(work / "smoke.psf", Definition());
+  Write(work / "smoke.psf", definition());
   // A 16 x 16 white sprite, opaque.
   const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
   std::filesystem::create_directories(work / "Textures" / "Sprite");

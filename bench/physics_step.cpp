@@ -47,7 +47,7 @@ double Seconds() {
 }
 
 // Side by side at staggered heights.
-Vec3 StartOf(int i, float spacing) {
+Vec3 startOf(int i, float spacing) {
   int row = i / kSide, column = i % kSide;
   return Vec3(spacing * column, 100.0f + 60.0f * ((row * 7 + column * 3) % 10), spacing * row);
 }
@@ -66,7 +66,7 @@ struct Result {
   double walkers = 0;  // the characters' mean speed
 };
 
-Result RunLevel(qorScene& scene, float spacing) {
+Result runLevel(qorScene& scene, float spacing) {
   CLevel level(&scene, "", "bench");
   CGroundPlane ground(&level);
   level.SetTerrain(&ground);
@@ -74,7 +74,7 @@ Result RunLevel(qorScene& scene, float spacing) {
   for (int i = 0; i < kBalls; ++i) {
     auto* ball = new Ball;
     Matrix4 start;
-    start.Translation(StartOf(i, spacing));
+    start.Translation(startOf(i, spacing));
     ball->SetLocalMatrix(start);
     ball->InitialUpdate(&scene, &level);
     level.QueueObject(ball, true);
@@ -99,7 +99,7 @@ struct BareWorld {
   dJointGroupID contacts;
 };
 
-void SetSurface(dContact& contact, bool withGround) {
+void setSurface(dContact& contact, bool withGround) {
   if (withGround) {
     contact.surface.mode = dContactBounce;
     contact.surface.mu = 300.0 * std::fabs(contact.geom.normal[1]);
@@ -114,17 +114,17 @@ void SetSurface(dContact& contact, bool withGround) {
   contact.surface.slip1 = contact.surface.slip2 = 0.1;
 }
 
-void NearCallback(void* data, dGeomID a, dGeomID b) {
+void nearCallback(void* data, dGeomID a, dGeomID b) {
   auto* bare = static_cast<BareWorld*>(data);
   dContact contact{};
   if (!dCollide(a, b, 1, &contact.geom, sizeof contact)) return;
   dBodyID first = dGeomGetBody(a), second = dGeomGetBody(b);
-  SetSurface(contact, !first || !second);
+  setSurface(contact, !first || !second);
   dJointID joint = dJointCreateContact(bare->world, bare->contacts, &contact);
   dJointAttach(joint, first, second);
 }
 
-Result RunBareODE(float spacing) {
+Result runBareODE(float spacing) {
   BareWorld bare{dWorldCreate(), dHashSpaceCreate(nullptr), dJointGroupCreate(0)};
   dWorldSetERP(bare.world, kERP);
   dWorldSetCFM(bare.world, kCFM);
@@ -132,7 +132,7 @@ Result RunBareODE(float spacing) {
   std::vector<dBodyID> bodies;
   for (int i = 0; i < kBalls; ++i) {
     dBodyID body = dBodyCreate(bare.world);
-    Vec3 at = StartOf(i, spacing) * 0.01f;
+    Vec3 at = startOf(i, spacing) * 0.01f;
     dBodySetPosition(body, at.x, at.y, at.z);
     dMass mass;
     dMassSetZero(&mass);
@@ -146,7 +146,7 @@ Result RunBareODE(float spacing) {
   double start = Seconds();
   for (int frame = 0; frame < kFrames; ++frame) {
     dWorldSetGravity(bare.world, 0, kGravity, 0);
-    dSpaceCollide(bare.space, &bare, NearCallback);
+    dSpaceCollide(bare.space, &bare, nearCallback);
     dWorldStep(bare.world, kStep);
     dJointGroupEmpty(bare.contacts);
     // Each body's pose as a matrix to draw with, as the objects take theirs.
@@ -171,7 +171,7 @@ constexpr int kCars = 30, kCarFrames = 300;
 constexpr float kCarSpacing = 600.0f, kCarHeight = 90.0f;
 
 // The taxi's files in the working directory.
-void WriteTaxi() {
+void writeTaxi() {
   for (const contentgen::GeneratedFile& file : contentgen::TaxiFiles()) {
     std::string path = file.path;
     for (char& c : path) c = c == '\\' ? '/' : c;
@@ -180,13 +180,13 @@ void WriteTaxi() {
   }
 }
 
-Vec3 CarStart(int i) { return Vec3(kCarSpacing * float(i % 6), kCarHeight, kCarSpacing * float(i / 6)); }
+Vec3 carStart(int i) { return Vec3(kCarSpacing * float(i % 6), kCarHeight, kCarSpacing * float(i / 6)); }
 
 constexpr int kWalkers = 30;
 constexpr float kWalkForce = 25.0f, kWalkerRadius = 40.0f;
 
 // In rows beside the cars, far enough apart that they walk without touching.
-Vec3 WalkerStart(int i) { return Vec3(-1000.0f - 300.0f * float(i % 6), 40.0f, 300.0f * float(i / 6)); }
+Vec3 walkerStart(int i) { return Vec3(-1000.0f - 300.0f * float(i % 6), 40.0f, 300.0f * float(i / 6)); }
 
 // Into the level at the start, sent on its way towards -z.
 template <typename Object>
@@ -204,7 +204,7 @@ Object* Place(qorScene& scene, CLevel& level, Object* object, const Vec3& at) {
   return object;
 }
 
-Result RunLevelTraffic(qorScene& scene, int walkers) {
+Result runLevelTraffic(qorScene& scene, int walkers) {
   CLevel level(&scene, "", "bench");
   CGroundPlane ground(&level);
   level.SetTerrain(&ground);
@@ -213,10 +213,10 @@ Result RunLevelTraffic(qorScene& scene, int walkers) {
   for (int i = 0; i < kCars; ++i) {
     auto* car = new CCar;
     car->SetTemplate(model);
-    cars.push_back(Place(scene, level, car, CarStart(i)));
+    cars.push_back(Place(scene, level, car, carStart(i)));
   }
   std::vector<CCharacter*> characters;
-  for (int i = 0; i < walkers; ++i) characters.push_back(Place(scene, level, new CCharacter, WalkerStart(i)));
+  for (int i = 0; i < walkers; ++i) characters.push_back(Place(scene, level, new CCharacter, walkerStart(i)));
   double start = Seconds();
   for (int frame = 0; frame < kCarFrames; ++frame) {
     level.Update(&scene);
@@ -236,7 +236,7 @@ struct BareCar {
   dJointID joints[4];
 };
 
-void SetWheelSurface(dContact& contact) {
+void setWheelSurface(dContact& contact) {
   contact.surface.mode = dContactBounce;
   contact.surface.mu = 700.0 * std::fabs(contact.geom.normal[1]);
   contact.surface.bounce = 0.3;
@@ -244,11 +244,11 @@ void SetWheelSurface(dContact& contact) {
 }
 
 // Walkers' spheres carry a null data pointer: they slide on the ground, as characters do.
-void WheelCallback(void* data, dGeomID a, dGeomID b) {
+void wheelCallback(void* data, dGeomID a, dGeomID b) {
   auto* bare = static_cast<BareWorld*>(data);
   dContact contact{};
   if (!dCollide(a, b, 1, &contact.geom, sizeof contact)) return;
-  SetWheelSurface(contact);
+  setWheelSurface(contact);
   if (dGeomGetData(a) == nullptr && dGeomGetData(b) == nullptr) contact.surface.mu = 0;
   dJointID joint = dJointCreateContact(bare->world, bare->contacts, &contact);
   dJointAttach(joint, dGeomGetBody(a), dGeomGetBody(b));
@@ -256,7 +256,7 @@ void WheelCallback(void* data, dGeomID a, dGeomID b) {
 
 // The taxi's numbers: chassis mass 0.5 on its box, wheels of mass 1 and radius 32 at their links
 // lowered by 20, force 20, the wheel speed driven up to 30 as the car's motors do.
-Result RunBareTraffic(int walkers) {
+Result runBareTraffic(int walkers) {
   BareWorld bare{dWorldCreate(), dHashSpaceCreate(nullptr), dJointGroupCreate(0)};
   dWorldSetERP(bare.world, kERP);
   dWorldSetCFM(bare.world, kCFM);
@@ -266,7 +266,7 @@ Result RunBareTraffic(int walkers) {
   std::vector<BareCar> cars(kCars);
   for (int i = 0; i < kCars; ++i) {
     BareCar& car = cars[i];
-    Vec3 at = CarStart(i) * 0.01f;
+    Vec3 at = carStart(i) * 0.01f;
     car.chassis = dBodyCreate(bare.world);
     dBodySetPosition(car.chassis, at.x, at.y, at.z);
     dMass mass;
@@ -297,7 +297,7 @@ Result RunBareTraffic(int walkers) {
   }
   std::vector<dBodyID> walkerBodies;
   for (int i = 0; i < walkers; ++i) {
-    Vec3 at = WalkerStart(i) * 0.01f;
+    Vec3 at = walkerStart(i) * 0.01f;
     dBodyID body = dBodyCreate(bare.world);
     dBodySetPosition(body, at.x, at.y, at.z);
     dMass mass;
@@ -317,7 +317,7 @@ Result RunBareTraffic(int walkers) {
         dJointSetHinge2Param(joint, dParamFMax2, 20);
       }
     dWorldSetGravity(bare.world, 0, kGravity, 0);
-    dSpaceCollide(bare.space, &bare, WheelCallback);
+    dSpaceCollide(bare.space, &bare, wheelCallback);
     dWorldStep(bare.world, kStep);
     dJointGroupEmpty(bare.contacts);
     // Each walker pushes towards its point and damps its walk across the ground.
@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
     // The best of alternating trials each, so that one disturbed trial decides nothing.
     Result level{1e9, 0}, bare{1e9, 0};
     for (int trial = 0; trial < kTrials; ++trial) {
-      Result l = RunLevel(scene, spacing), b = RunBareODE(spacing);
+      Result l = runLevel(scene, spacing), b = runBareODE(spacing);
       if (l.milliseconds < level.milliseconds) level = l;
       if (b.milliseconds < bare.milliseconds) bare = b;
     }
@@ -378,11 +378,11 @@ int main(int argc, char** argv) {
     std::printf("  bare ODE with its own collision: %.3f ms per step, rest at %.1f\n", bare.milliseconds, bare.outcome);
     std::printf("  ratio %.2f (goal at most 1.30)\n", level.milliseconds / bare.milliseconds);
   }
-  WriteTaxi();
+  writeTaxi();
   for (int walkers : {0, kWalkers}) {
     Result level{1e9, 0}, bare{1e9, 0};
     for (int trial = 0; trial < kTrials; ++trial) {
-      Result l = RunLevelTraffic(scene, walkers), b = RunBareTraffic(walkers);
+      Result l = runLevelTraffic(scene, walkers), b = runBareTraffic(walkers);
       if (l.milliseconds < level.milliseconds) level = l;
       if (b.milliseconds < bare.milliseconds) bare = b;
     }

@@ -19,13 +19,13 @@
 
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
+double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double PerSecond(uint64_t count, double seconds) { return seconds > 0 ? count / seconds : 0.0; }
+double perSecond(uint64_t count, double seconds) { return seconds > 0 ? count / seconds : 0.0; }
 
-void Signature(int depth) {
+void signature(int depth) {
   uint64_t total = 0;
   double totalSeconds = 0, totalCpuSeconds = 0;
   std::string counts;
@@ -35,15 +35,15 @@ void Signature(int depth) {
     std::string move = search.move ? chess::MoveToText({0, search.move}) : "none";
     std::printf("%s\n  depth %2d  nodes %10llu  time %6.3f s  nps %9.0f  score %6d  move %s\n",
                 chess::kSignaturePositions[i], depth, static_cast<unsigned long long>(search.nodes), search.seconds,
-                PerSecond(search.nodes, search.seconds), search.score, move.c_str());
+                perSecond(search.nodes, search.seconds), search.score, move.c_str());
     total += search.nodes;
     totalSeconds += search.seconds;
     totalCpuSeconds += search.cpuSeconds;
     counts += (counts.empty() ? "" : ", ") + std::to_string(search.nodes);
   }
   std::printf("signature depth %d: %llu nodes (%s)\n", depth, static_cast<unsigned long long>(total), counts.c_str());
-  std::printf("signature time %.3f s, nps %.0f\n", totalSeconds, PerSecond(total, totalSeconds));
-  std::printf("signature cpu time %.3f s, nps %.0f\n", totalCpuSeconds, PerSecond(total, totalCpuSeconds));
+  std::printf("signature time %.3f s, nps %.0f\n", totalSeconds, perSecond(total, totalSeconds));
+  std::printf("signature cpu time %.3f s, nps %.0f\n", totalCpuSeconds, perSecond(total, totalCpuSeconds));
 }
 
 void Levels() {
@@ -55,11 +55,11 @@ void Levels() {
       chess::gamePosition.SetFen(fen, true);
       auto start = std::chrono::steady_clock::now();
       bool moved = chess::Think();
-      double seconds = SecondsSince(start);
+      double seconds = secondsSince(start);
       std::string move = moved ? chess::MoveToText(chess::rootMoves[0]) : "none";
       std::printf("  level %d  depth %2d  nodes %10llu  time %6.3f s  nps %9.0f  score %6d  move %s\n", level,
                   chess::iterationDepth - 1, static_cast<unsigned long long>(chess::searchNodes), seconds,
-                  PerSecond(chess::searchNodes, seconds), chess::bestScore, move.c_str());
+                  perSecond(chess::searchNodes, seconds), chess::bestScore, move.c_str());
     }
   }
 }
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const int depth = argc > 1 ? std::atoi(argv[1]) : chess::kSignatureDepth;
   const bool levels = argc > 2 && std::strcmp(argv[2], "levels") == 0;
   CChessRecord::InitEngine();
-  Signature(depth);
+  signature(depth);
   if (levels) Levels();
   return 0;
 }

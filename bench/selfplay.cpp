@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxPlies = 400;  // adjudicated a draw beyond this
 
 // 1 White won, 0 Black won, 4 drawn.
-int PlayGame(int whiteLevel, int blackLevel, std::string& moves) {
+int playGame(int whiteLevel, int blackLevel, std::string& moves) {
   CChessRecord::NewGame();
   for (int ply = 0; ply < kMaxPlies; ++ply) {
     int result = CChessRecord::GetResult();
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   for (int game = first; game < first + games; ++game) {
     const bool aIsWhite = game % 2 == 0;
     std::string moves;
-    const int result = PlayGame(aIsWhite ? levelA : levelB, aIsWhite ? levelB : levelA, moves);
+    const int result = playGame(aIsWhite ? levelA : levelB, aIsWhite ? levelB : levelA, moves);
     const char* outcome = "draw";
     if (result == 4) {
       ++draws;

@@ -34,7 +34,7 @@ class Figure32 : public CTemplateObject {
 };
 
 // Milliseconds a frame of the board and its figures, with that many decal shadow slots.
-double BoardFrame(int slots, bool blur) {
+double boardFrame(int slots, bool blur) {
   auto scene = OpenBoardLevel(kWidth, kHeight, {{"MaxDecaledShadows", std::to_string(slots)},
                                                  {"BlurDecaledShadows", blur ? "1" : "0"}});
   CLevel* level = scene->GetLevel();
@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
 
   std::printf("%d figures x %zu triangles on a board at %d x %d, %d frames\n", kFigures, Figure().triangles.size(),
               kWidth, kHeight, kFrames);
-  double off = BoardFrame(0, false);
-  double sharp = BoardFrame(kFigures, false);
-  double blurred = BoardFrame(kFigures, true);
+  double off = boardFrame(0, false);
+  double sharp = boardFrame(kFigures, false);
+  double blurred = boardFrame(kFigures, true);
   std::printf("shadows on / off: %.2f unblurred, %.2f blurred\n", sharp / off, blurred / off);
   return 0;
 }

@@ -31,7 +31,7 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double MedianOf(std::vector<double> times) {
+double medianOf(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
@@ -44,10 +44,10 @@ double Median(int runs, Work work) {
     work();
     times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  return MedianOf(times);
+  return medianOf(times);
 }
 
-double ThreadCpuMilliseconds() {
+double threadCpuMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return 1000.0 * double(now.tv_sec) + double(now.tv_nsec) / 1e6;
@@ -58,7 +58,7 @@ std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
 // Processor time, which a worker's start and end on a busy machine do not inflate as they do
 // the wall clock. The kinds of work take turns run by run, so that a change in the machine's
 // load falls on all of them alike; the median of each, in milliseconds.
-std::vector<double> MedianCpuInTurns(int runs, const std::vector<std::function<void()>>& kinds) {
+std::vector<double> medianCpuInTurns(int runs, const std::vector<std::function<void()>>& kinds) {
   std::vector<std::vector<double>> times(kinds.size());
   for (int run = 0; run < runs; ++run)
     for (size_t kind = 0; kind < kinds.size(); ++kind) {
@@ -67,11 +67,11 @@ std::vector<double> MedianCpuInTurns(int runs, const std::vector<std::function<v
       times[kind].push_back(1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
     }
   std::vector<double> medians;
-  for (const std::vector<double>& kind : times) medians.push_back(MedianOf(kind));
+  for (const std::vector<double>& kind : times) medians.push_back(medianOf(kind));
   return medians;
 }
 
-CSkyModel NoonModel() {
+CSkyModel noonModel() {
   CSkyModel model;
   model.SetTurbidity(2.25f);
   model.Set(30, 45, 0, 175, 12);
@@ -93,10 +93,10 @@ __attribute__((noinline)) uint32_t RawCalls(const CSkyModel& model, const std::v
 // adds no polling of its own to the pass. The processor time this thread's wait still takes (the
 // system's putting it to sleep and waking it), which a frame loop that only looks never pays,
 // is added to `waited`.
-void AwaitPass(CSkyWorker& worker, double* waited) {
-  double start = ThreadCpuMilliseconds();
+void awaitPass(CSkyWorker& worker, double* waited) {
+  double start = threadCpuMilliseconds();
   bool ended = worker.TakeDone(5000);
-  *waited += ThreadCpuMilliseconds() - start;
+  *waited += threadCpuMilliseconds() - start;
   if (ended) return;
   std::printf("the worker's pass did not end\n");
   std::exit(1);
@@ -107,7 +107,7 @@ __attribute__((noinline)) double LivingWorkerPasses(CSkyWorker& worker, int repe
   double waited = 0.0;
   for (int repeat = 0; repeat < repeats; ++repeat) {
     worker.Start();
-    AwaitPass(worker, &waited);
+    awaitPass(worker, &waited);
   }
   return waited;
 }
@@ -117,7 +117,7 @@ __attribute__((noinline)) void ThreadPerPass(CSkyWorker& worker, int repeats) {
   double waited = 0.0;
   for (int repeat = 0; repeat < repeats; ++repeat) {
     worker.Start();
-    AwaitPass(worker, &waited);
+    awaitPass(worker, &waited);
     worker.Stop();
   }
 }
@@ -132,8 +132,8 @@ __attribute__((noinline)) void IdleThreads(int repeats) {
   }
 }
 
-void MeasurePasses(int runs) {
-  const CSkyModel model = NoonModel();
+void measurePasses(int runs) {
+  const CSkyModel model = noonModel();
   const std::vector<Vec3> dome = Dome();
   volatile uint32_t sink = 0;
   CSkyWorker worker;
@@ -143,7 +143,7 @@ void MeasurePasses(int runs) {
   std::vector<double> waits;
   // Ten of each at a time; the colour work last goes through the pass's copy in and hand-over
   // out, on this thread.
-  std::vector<double> medians = MedianCpuInTurns(
+  std::vector<double> medians = medianCpuInTurns(
       runs, {[&] { sink = sink + RawCalls(model, dome, 10); }, [&] { waits.push_back(LivingWorkerPasses(worker, 10)); },
              [&] { ThreadPerPass(worker, 10); },
              [&] {
@@ -152,7 +152,7 @@ void MeasurePasses(int runs) {
              [] { IdleThreads(10); }});
   for (double& median : medians) median /= 10;
   const double raw = medians[0], living = medians[1], perPass = medians[2], copied = medians[3], thread = medians[4];
-  const double waiting = MedianOf(waits) / 10;
+  const double waiting = medianOf(waits) / 10;
   double wall = Median(runs, [&] { LivingWorkerPasses(worker, 10); }) / 10;
   double creation = Median(runs, [&] {
     worker.ComputeColors();
@@ -170,7 +170,7 @@ void MeasurePasses(int runs) {
   std::printf("two passes at device creation %8.3f ms\n", creation);
 }
 
-void MeasureHandOver() {
+void measureHandOver() {
   ScratchFolder work("qor_bench_sky_");
   work.Enter();
   qorScene scene;
@@ -200,9 +200,9 @@ void MeasureHandOver() {
     sky->Update(&scene);
     idle.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  std::printf("sky update, no pass           %8.4f ms\n", MedianOf(idle));
-  std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", MedianOf(ordinary), ordinary.size());
-  std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", MedianOf(handOver), handOver.size());
+  std::printf("sky update, no pass           %8.4f ms\n", medianOf(idle));
+  std::printf("sky update, pass running      %8.4f ms (median of %zu)\n", medianOf(ordinary), ordinary.size());
+  std::printf("sky update with the hand-over %8.4f ms (median of %zu)\n", medianOf(handOver), handOver.size());
 }
 
 }  // namespace
@@ -215,10 +215,10 @@ constexpr char kUsage[] =
 int main(int argc, char** argv) {
   if (std::optional<int> end = StartProgram(argc, argv, {kUsage, 0, 2})) return *end;
   if (argc > 1 && std::string(argv[1]) == "passes") {
-    MeasurePasses(argc > 2 ? std::max(1, std::atoi(argv[2])) : kRuns);
+    measurePasses(argc > 2 ? std::max(1, std::atoi(argv[2])) : kRuns);
     return 0;
   }
-  MeasurePasses(kRuns);
-  MeasureHandOver();
+  measurePasses(kRuns);
+  measureHandOver();
   return 0;
 }

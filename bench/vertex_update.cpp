@@ -58,7 +58,7 @@ AlfAnimation Walk(const CPMTemplate& figure) {
   return walk;
 }
 
-double PoseAll(qorScene& scene, CPMTemplate& figure, std::vector<std::unique_ptr<CTemplateObject>>& objects) {
+double poseAll(qorScene& scene, CPMTemplate& figure, std::vector<std::unique_ptr<CTemplateObject>>& objects) {
   double total = 0;
   for (int run = 0; run < kWarmUp + kRuns; ++run) {
     double start = Seconds();
@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
     objects.back()->CreateDeviceObjects(nullptr, &scene);
     objects.back()->SetAnimation(walk);
   }
-  double plain = PoseAll(scene, figure, objects);
+  double plain = poseAll(scene, figure, objects);
   for (auto& object : objects) object->AddBoneTrans("bone3", Matrix4().RotationX(0.3f));
-  double bent = PoseAll(scene, figure, objects);
+  double bent = poseAll(scene, figure, objects);
   std::printf("posing %d figures of %d vertices, %d bones: %.3f ms per frame\n", kFigures, kVertices, kBones, plain);
   std::printf("the same with a bone transform: %.3f ms per frame\n", bent);
   return 0;

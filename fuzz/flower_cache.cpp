@@ -23,7 +23,7 @@ qorScene& Scene() {
   return made;
 }
 
-bool Same(const FlowerCache& a, const FlowerCache& b) {
+bool same(const FlowerCache& a, const FlowerCache& b) {
   if (a.positions != b.positions || a.clusters.size() != b.clusters.size()) return false;
   for (size_t i = 0; i < a.clusters.size(); ++i)
     if (!(a.clusters[i].centre == b.clusters[i].centre) || a.clusters[i].lists != b.clusters[i].lists) return false;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (read) {
     const std::string bytes = EncodeFlowerCache(cache);
     if (!DecodeFlowerCache(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), again, reason) ||
-        !Same(cache, again))
+        !same(cache, again))
       std::abort();
   }
   fuzz::WriteScratchFile("level.gcf", data, size);

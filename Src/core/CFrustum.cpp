@@ -8,21 +8,21 @@ namespace {
 
 Vec4 Column(const Matrix4& m, int j) { return Vec4(m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]); }
 
-Vec4 Sum(const Vec4& a, const Vec4& b, float sign) {
+Vec4 sum(const Vec4& a, const Vec4& b, float sign) {
   return Vec4(a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z, a.w + sign * b.w);
 }
 
-Vec4 Normalised(const Vec4& p) {
+Vec4 normalised(const Vec4& p) {
   float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
   return Vec4(p.x / length, p.y / length, p.z / length, p.w / length);
 }
 
 Vec3 Normal(const Vec4& plane) { return Vec3(plane.x, plane.y, plane.z); }
 
-float PlaneValue(const Vec4& plane, const Vec3& p) { return Vec3Dot(Normal(plane), p) + plane.w; }
+float planeValue(const Vec4& plane, const Vec3& p) { return Vec3Dot(Normal(plane), p) + plane.w; }
 
 // Per axis, the box corner on the side the normal points to, and the one opposite.
-void PlaneVertices(const Vec4& plane, const Vec3& boxMin, const Vec3& boxMax, Vec3* positive, Vec3* negative) {
+void planeVertices(const Vec4& plane, const Vec3& boxMin, const Vec3& boxMax, Vec3* positive, Vec3* negative) {
   *positive = Vec3(plane.x >= 0 ? boxMax.x : boxMin.x, plane.y >= 0 ? boxMax.y : boxMin.y,
                    plane.z >= 0 ? boxMax.z : boxMin.z);
   *negative = Vec3(plane.x >= 0 ? boxMin.x : boxMax.x, plane.y >= 0 ? boxMin.y : boxMax.y,
@@ -37,23 +37,23 @@ constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {2, 6},
 
 void CFrustum::FromMatrix(const Matrix4& m) {
   Vec4 c0 = Column(m, 0), c1 = Column(m, 1), c2 = Column(m, 2), c3 = Column(m, 3);
-  m_planes[kNear] = Normalised(Sum(c3, c2, 1));
-  m_planes[kFar] = Normalised(Sum(c3, c2, -1));
-  m_planes[kLeft] = Normalised(Sum(c3, c0, 1));
-  m_planes[kRight] = Normalised(Sum(c3, c0, -1));
-  m_planes[kTop] = Normalised(Sum(c3, c1, -1));
-  m_planes[kBottom] = Normalised(Sum(c3, c1, 1));
+  m_planes[kNear] = normalised(sum(c3, c2, 1));
+  m_planes[kFar] = normalised(sum(c3, c2, -1));
+  m_planes[kLeft] = normalised(sum(c3, c0, 1));
+  m_planes[kRight] = normalised(sum(c3, c0, -1));
+  m_planes[kTop] = normalised(sum(c3, c1, -1));
+  m_planes[kBottom] = normalised(sum(c3, c1, 1));
 }
 
 bool CFrustum::BeyondClipPlane(const Vec3& centre, float radius) const {
-  return m_clipped && -PlaneValue(m_clipPlane, centre) > radius;
+  return m_clipped && -planeValue(m_clipPlane, centre) > radius;
 }
 
 bool CFrustum::BeyondClipPlane(const Vec3& boxMin, const Vec3& boxMax) const {
   if (!m_clipped) return false;
   Vec3 positive, negative;
-  PlaneVertices(m_clipPlane, boxMin, boxMax, &positive, &negative);
-  return PlaneValue(m_clipPlane, positive) < 0;
+  planeVertices(m_clipPlane, boxMin, boxMax, &positive, &negative);
+  return planeValue(m_clipPlane, positive) < 0;
 }
 
 int32_t CFrustum::TestSphere(const Vec3& centre, float radius, int32_t* decidingPlane) const {
@@ -62,7 +62,7 @@ int32_t CFrustum::TestSphere(const Vec3& centre, float radius, int32_t* deciding
     return kOutside;
   }
   for (int32_t i = 0; i < kPlaneCount; ++i) {
-    float dist = PlaneValue(m_planes[i], centre);
+    float dist = planeValue(m_planes[i], centre);
     int32_t result = -dist > radius ? kOutside : std::fabs(dist) <= radius ? kCrossing : kInside;
     if (result != kInside) {
       if (decidingPlane) *decidingPlane = i;
@@ -78,9 +78,9 @@ int32_t CFrustum::TestBox(const Vec3& boxMin, const Vec3& boxMax) const {
   bool crossing = false;
   for (const Vec4& plane : m_planes) {
     Vec3 positive, negative;
-    PlaneVertices(plane, boxMin, boxMax, &positive, &negative);
-    if (PlaneValue(plane, positive) < 0) return kOutside;
-    if (PlaneValue(plane, negative) <= 0) crossing = true;
+    planeVertices(plane, boxMin, boxMax, &positive, &negative);
+    if (planeValue(plane, positive) < 0) return kOutside;
+    if (planeValue(plane, negative) <= 0) crossing = true;
   }
   return crossing ? kCrossing : kInside;
 }
@@ -134,5 +134,5 @@ bool PlanePlaneIntersection(const Vec4& first, const Vec4& second, Vec3* directi
 void PlaneLineIntersection(Vec3* out, const Vec4& plane, const Vec3& a, const Vec3& b) {
   Vec3 dir = (b - a).Normalized();
   float h = Vec3Dot(dir, Normal(plane));
-  *out = h != 0.0f ? a - dir * (PlaneValue(plane, a) / h) : a;
+  *out = h != 0.0f ? a - dir * (planeValue(plane, a) / h) : a;
 }

@@ -13,19 +13,19 @@
 
 namespace {
 
-void InitODEOnce() {
+void initODEOnce() {
   static const bool initialised = dInitODE2(0) != 0;
   (void)initialised;
 }
 
-const CLevel::ObjectEntry* FindEntry(const std::vector<CLevel::ObjectEntry>& list, const CSceneObject* object) {
+const CLevel::ObjectEntry* findEntry(const std::vector<CLevel::ObjectEntry>& list, const CSceneObject* object) {
   auto entry =
       std::find_if(list.begin(), list.end(), [object](const CLevel::ObjectEntry& e) { return e.object == object; });
   return entry == list.end() ? nullptr : &*entry;
 }
 
 template <typename T>
-void EraseAll(std::vector<T*>& list, const T* item) {
+void eraseAll(std::vector<T*>& list, const T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
@@ -33,7 +33,7 @@ void EraseAll(std::vector<T*>& list, const T* item) {
 
 namespace {
 
-uint64_t NextLevelSerial() {
+uint64_t nextLevelSerial() {
   static std::atomic<uint64_t> serial{0};
   return ++serial;
 }
@@ -41,12 +41,12 @@ uint64_t NextLevelSerial() {
 }  // namespace
 
 CLevel::CLevel(qorScene* scene, const std::string& fileName, const std::string& name)
-    : m_scene(scene), m_fileName(fileName), m_name(name), m_serial(NextLevelSerial()) {
+    : m_scene(scene), m_fileName(fileName), m_name(name), m_serial(nextLevelSerial()) {
   // Each level starts "stderr.txt" afresh with what the process writes to its error stream.
   // Unbuffered as the stream it replaces, so that the lines before a crash, or a network session's
   // end, are in the file as they are written.
   if (std::freopen("stderr.txt", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
-  InitODEOnce();
+  initODEOnce();
   m_world = dWorldCreate();
   dWorldSetCFM(m_world, scene->GetPhysicsGlobal("CFM"));
   dWorldSetERP(m_world, scene->GetPhysicsGlobal("ERP"));
@@ -148,14 +148,14 @@ void CLevel::QueueObject(CSceneObject* object, bool owned) { m_pendingAdd.push_b
 bool CLevel::QueueRemoval(CSceneObject* object) {
   // What joined this frame still waits among the additions, which the same application takes in
   // before it removes.
-  const ObjectEntry* entry = FindEntry(m_objects, object);
-  if (!entry) entry = FindEntry(m_pendingAdd, object);
+  const ObjectEntry* entry = findEntry(m_objects, object);
+  if (!entry) entry = findEntry(m_pendingAdd, object);
   if (!entry) return false;
   m_pendingRemove.push_back(*entry);
   return true;
 }
 
-bool CLevel::IsLeaving(const CSceneObject* object) const { return FindEntry(m_pendingRemove, object) != nullptr; }
+bool CLevel::IsLeaving(const CSceneObject* object) const { return findEntry(m_pendingRemove, object) != nullptr; }
 
 void CLevel::ProcessPendingObjects(qorScene* scene) {
   ProcessPendingAdditions(scene);
@@ -167,7 +167,7 @@ void CLevel::ProcessPendingAdditions(qorScene* scene) {
 }
 
 bool CLevel::Holds(const CSceneObject* object) const {
-  return FindEntry(m_objects, object) || FindEntry(m_pendingAdd, object);
+  return findEntry(m_objects, object) || findEntry(m_pendingAdd, object);
 }
 
 void CLevel::AddPendingObjects(qorScene* scene) {
@@ -200,7 +200,7 @@ void CLevel::RemovePendingObjects(qorScene* scene) {
     CSceneObject* object = entry->object;
     bool owned = entry->owned;
     object->SetOwnerLevel(nullptr);
-    EraseAll(m_staticObjects, object);
+    eraseAll(m_staticObjects, object);
     // The update list may be in the middle of a walk: it must not keep a removed object.
     std::replace(m_updateList.begin(), m_updateList.end(), object, static_cast<CSceneObject*>(nullptr));
     m_objects.erase(entry);

@@ -15,11 +15,11 @@ namespace {
 constexpr float kMinStep = 0.02f;
 constexpr float kMaxStep = 0.1f;
 
-bool HasEnabledDynamics(const CRigidBody* body) { return body->body && dBodyIsEnabled(body->body); }
+bool hasEnabledDynamics(const CRigidBody* body) { return body->body && dBodyIsEnabled(body->body); }
 
 // Most pairs are apart: their boxes are asked first, which tells the same as asking first whether
 // both bodies move.
-bool BoxesMeet(CRigidBody* a, CRigidBody* b) {
+bool boxesMeet(CRigidBody* a, CRigidBody* b) {
   CBoundingBox boxA, boxB;
   a->GetWorldBox(boxA);
   b->GetWorldBox(boxB);
@@ -28,25 +28,25 @@ bool BoxesMeet(CRigidBody* a, CRigidBody* b) {
 
 // The solvers' working memory, refused past each one's bound.
 template <size_t kBound>
-void* AllocateWithin(dsizeint size) {
+void* allocateWithin(dsizeint size) {
   return size <= kBound ? std::malloc(size) : nullptr;
 }
-void* ShrinkBlock(void* block, dsizeint, dsizeint smaller) {
+void* shrinkBlock(void* block, dsizeint, dsizeint smaller) {
   void* shrunk = std::realloc(block, smaller);
   return shrunk ? shrunk : block;
 }
-void FreeBlock(void* block, dsizeint) { std::free(block); }
+void freeBlock(void* block, dsizeint) { std::free(block); }
 
 constexpr dWorldStepMemoryFunctionsInfo kExactSolverMemory = {
-    sizeof(dWorldStepMemoryFunctionsInfo), AllocateWithin<PhysicsStepBounds::kExactSolverMemory>, ShrinkBlock,
-    FreeBlock};
+    sizeof(dWorldStepMemoryFunctionsInfo), allocateWithin<PhysicsStepBounds::kExactSolverMemory>, shrinkBlock,
+    freeBlock};
 constexpr dWorldStepMemoryFunctionsInfo kIterativeSolverMemory = {
-    sizeof(dWorldStepMemoryFunctionsInfo), AllocateWithin<PhysicsStepBounds::kIterativeSolverMemory>, ShrinkBlock,
-    FreeBlock};
+    sizeof(dWorldStepMemoryFunctionsInfo), allocateWithin<PhysicsStepBounds::kIterativeSolverMemory>, shrinkBlock,
+    freeBlock};
 
 // The exact step, or, for touching bodies too many for it, the iterative one. A refused step
 // leaves every body as it was.
-void StepWorld(dWorldID world, dReal step, PhysicsStepBounds& bounds) {
+void stepWorld(dWorldID world, dReal step, PhysicsStepBounds& bounds) {
   dWorldSetStepMemoryManager(world, &kExactSolverMemory);
   if (dWorldStep(world, step)) return;
   bounds.NoteCut(PhysicsStepBounds::kExactSolver);
@@ -70,16 +70,16 @@ bool CLevel::Step(qorScene* scene) {
   for (size_t i = 0; i < m_bodyPairs.size(); ++i) {
     BodyPair pair = m_bodyPairs[i];
     if (pair.a && pair.b) {
-      if (HasEnabledDynamics(pair.a) && HasEnabledDynamics(pair.b) && BoxesMeet(pair.a, pair.b) &&
+      if (hasEnabledDynamics(pair.a) && hasEnabledDynamics(pair.b) && boxesMeet(pair.a, pair.b) &&
           bounds.AdmitPair(pair.a, pair.b))
         CollidePair(scene, pair.a, pair.b);
     } else if (CRigidBody* alone = pair.a ? pair.a : pair.b) {
-      if (HasEnabledDynamics(alone)) CollideWithStaticObjects(scene, alone);
+      if (hasEnabledDynamics(alone)) CollideWithStaticObjects(scene, alone);
     }
   }
   // The real frame time is not subdivided: one clamped step keeps the world stable.
   float step = std::max(kMinStep, std::min(kMaxStep, scene->GetDT()));
-  StepWorld(m_world, step, bounds);
+  stepWorld(m_world, step, bounds);
   dJointGroupEmpty(m_contactGroup);
   bounds.EndStep(scene->GetConsole());
   return true;
@@ -96,7 +96,7 @@ void CLevel::CollidePair(qorScene* scene, CRigidBody* a, CRigidBody* b) {
   if (list.IsCut()) scene->GetPhysicsStepBounds().NoteCut(PhysicsStepBounds::kPairContacts);
   a->OnContact(scene, b, list);
   b->OnContact(scene, a, list);
-  if (!HasEnabledDynamics(a) || !HasEnabledDynamics(b)) return;
+  if (!hasEnabledDynamics(a) || !hasEnabledDynamics(b)) return;
   // The contact normals push body A away from body B: a lone dynamic B is the second body.
   if (a->collides && b->collides) {
     list.CreateJoints(a->body, b->body);

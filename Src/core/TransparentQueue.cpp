@@ -4,9 +4,9 @@
 
 namespace {
 
-uint32_t RoundDownTo16(uint32_t n) { return n & ~15u; }
+uint32_t roundDownTo16(uint32_t n) { return n & ~15u; }
 
-bool SameState(const SortedTriangle& a, const SortedTriangle& b) {
+bool sameState(const SortedTriangle& a, const SortedTriangle& b) {
   return a.colour == b.colour && a.texture == b.texture && a.kind == b.kind && a.material == b.material;
 }
 
@@ -14,8 +14,8 @@ bool SameState(const SortedTriangle& a, const SortedTriangle& b) {
 
 void TransparentQueue::Reserve(uint32_t triangles) {
   uint32_t vertices = 3 * triangles;
-  if (m_vertices.size() - m_vertexCount < vertices) m_vertices.resize(RoundDownTo16(m_vertexCount + vertices + 16));
-  if (m_records.size() - m_count < triangles) m_records.resize(RoundDownTo16(triangles + m_count + 16));
+  if (m_vertices.size() - m_vertexCount < vertices) m_vertices.resize(roundDownTo16(m_vertexCount + vertices + 16));
+  if (m_records.size() - m_count < triangles) m_records.resize(roundDownTo16(triangles + m_count + 16));
 }
 
 TransparentVertex* TransparentQueue::Alloc(int16_t material, CTexture* texture, int32_t kind,
@@ -79,7 +79,7 @@ void TransparentQueue::Walk(int32_t root) {
 }
 
 void TransparentQueue::Output(uint32_t index) {
-  bool joins = !m_drawOrder.empty() && SameState(m_records[m_drawOrder.back()], m_records[index]) &&
+  bool joins = !m_drawOrder.empty() && sameState(m_records[m_drawOrder.back()], m_records[index]) &&
                m_batches.back() < kMaxBatch;
   m_drawOrder.push_back(index);
   if (joins) {

@@ -42,48 +42,48 @@ const KindStates kKinds[9] = {
     {kGroupAdditive, D3DBLEND_ONE, D3DBLEND_ONE, kAlphaTestOff, kStagesTwoStageAdd},
 };
 
-const KindStates& StatesOf(int32_t kind) { return kKinds[(kind >> 1) % 9]; }
-bool IsFlareKind(int32_t kind) { return kind == 8 || kind == 9; }
+const KindStates& statesOf(int32_t kind) { return kKinds[(kind >> 1) % 9]; }
+bool isFlareKind(int32_t kind) { return kind == 8 || kind == 9; }
 
-void ResetStageFiltering(IDirect3DDevice8* device, DWORD stage) {
+void resetStageFiltering(IDirect3DDevice8* device, DWORD stage) {
   device->SetTextureStageState(stage, D3DTSS_MIPMAPLODBIAS, 0);
   device->SetTextureStageState(stage, D3DTSS_MAXMIPLEVEL, 0);
   device->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
 }
 
-void SetStageBoth(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
+void setStageBoth(IDirect3DDevice8* device, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
   SetStageColour(device, stage, op, arg1, arg2);
   SetStageAlpha(device, stage, op, arg1, arg2);
 }
 
-void SetStageAddressing(IDirect3DDevice8* device, DWORD stage, DWORD mode, bool withW) {
+void setStageAddressing(IDirect3DDevice8* device, DWORD stage, DWORD mode, bool withW) {
   device->SetTextureStageState(stage, D3DTSS_ADDRESSU, mode);
   device->SetTextureStageState(stage, D3DTSS_ADDRESSV, mode);
   if (withW) device->SetTextureStageState(stage, D3DTSS_ADDRESSW, mode);
 }
 
 // Texture times (or plus) the texture factor, with the vertex lighting in between when lit.
-void SetOneStageBlend(IDirect3DDevice8* device, DWORD op, bool throughCurrent) {
-  ResetStageFiltering(device, 0);
+void setOneStageBlend(IDirect3DDevice8* device, DWORD op, bool throughCurrent) {
+  resetStageFiltering(device, 0);
   if (throughCurrent) {
     SetStageColour(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
     SetStageAlpha(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
-    SetStageBoth(device, 1, op, D3DTA_CURRENT, D3DTA_TFACTOR);
+    setStageBoth(device, 1, op, D3DTA_CURRENT, D3DTA_TFACTOR);
     DisableStage(device, 2);
   } else {
-    SetStageBoth(device, 0, op, D3DTA_TEXTURE, D3DTA_TFACTOR);
+    setStageBoth(device, 0, op, D3DTA_TEXTURE, D3DTA_TFACTOR);
     DisableStage(device, 1);
   }
   device->SetTexture(1, nullptr);
 }
 
-void SetTwoStageBlend(IDirect3DDevice8* device, DWORD op) {
-  ResetStageFiltering(device, 0);
-  ResetStageFiltering(device, 1);
-  SetStageBoth(device, 0, op, D3DTA_TEXTURE, D3DTA_TFACTOR);
+void setTwoStageBlend(IDirect3DDevice8* device, DWORD op) {
+  resetStageFiltering(device, 0);
+  resetStageFiltering(device, 1);
+  setStageBoth(device, 0, op, D3DTA_TEXTURE, D3DTA_TFACTOR);
   SetStageColour(device, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE);
   SetStageAlpha(device, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
-  SetStageAddressing(device, 1, D3DTADDRESS_CLAMP, false);
+  setStageAddressing(device, 1, D3DTADDRESS_CLAMP, false);
   DisableStage(device, 2);
   device->SetTexture(1, nullptr);
   device->SetTexture(2, nullptr);
@@ -138,8 +138,8 @@ int32_t qorScene::DrawSortedTriangles(IDirect3DDevice8* device) {
   for (uint32_t size : m_sortedTriangles.GetBatches()) {
     const SortedTriangle& triangle = m_sortedTriangles.GetTriangle(m_sortedTriangles.GetDrawOrder()[first]);
     int32_t kind = triangle.kind;
-    if (IsFlareKind(previousKind) && !IsFlareKind(kind)) device->SetRenderState(D3DRS_FOGENABLE, fog);
-    const KindStates& states = StatesOf(kind);
+    if (isFlareKind(previousKind) && !isFlareKind(kind)) device->SetRenderState(D3DRS_FOGENABLE, fog);
+    const KindStates& states = statesOf(kind);
     if (states.stages == kStagesMaterial) {
       if (triangle.material != trackedMaterial) {
         trackedMaterial = triangle.material;
@@ -171,7 +171,7 @@ int32_t qorScene::DrawSortedTriangles(IDirect3DDevice8* device) {
     device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
   }
   device->SetRenderState(D3DRS_FOGENABLE, fog);
-  SetStageAddressing(device, 1, D3DTADDRESS_WRAP, false);
+  setStageAddressing(device, 1, D3DTADDRESS_WRAP, false);
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -181,7 +181,7 @@ int32_t qorScene::DrawSortedTriangles(IDirect3DDevice8* device) {
 }
 
 void qorScene::SetSortedBlendStates(IDirect3DDevice8* device, int32_t kind, int32_t group) {
-  const KindStates& states = StatesOf(kind);
+  const KindStates& states = statesOf(kind);
   bool additiveMaterial = states.stages == kStagesMaterial && group == kGroupAdditive;
   device->SetRenderState(D3DRS_SRCBLEND, additiveMaterial ? D3DBLEND_ONE : states.source);
   device->SetRenderState(D3DRS_DESTBLEND, additiveMaterial ? D3DBLEND_ONE : states.dest);
@@ -189,24 +189,24 @@ void qorScene::SetSortedBlendStates(IDirect3DDevice8* device, int32_t kind, int3
 }
 
 void qorScene::SetSortedStages(IDirect3DDevice8* device, int32_t kind, int32_t group, bool lighting) {
-  switch (StatesOf(kind).stages) {
+  switch (statesOf(kind).stages) {
     case kStagesModulate:
-      SetOneStageBlend(device, D3DTOP_MODULATE, lighting);
+      setOneStageBlend(device, D3DTOP_MODULATE, lighting);
       break;
     case kStagesAdd:
-      SetOneStageBlend(device, D3DTOP_ADD, group != kGroupAdditive);
+      setOneStageBlend(device, D3DTOP_ADD, group != kGroupAdditive);
       break;
     case kStagesTwoStageModulate:
-      SetTwoStageBlend(device, D3DTOP_MODULATE);
+      setTwoStageBlend(device, D3DTOP_MODULATE);
       break;
     case kStagesTwoStageAdd:
-      SetTwoStageBlend(device, D3DTOP_ADD);
+      setTwoStageBlend(device, D3DTOP_ADD);
       break;
     case kStagesMaterial:
       break;
   }
   // Flares are drawn without fog.
-  if (IsFlareKind(kind)) device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  if (isFlareKind(kind)) device->SetRenderState(D3DRS_FOGENABLE, FALSE);
 }
 
 void qorScene::BindSortedTexture(IDirect3DDevice8* device, const SortedTriangle& triangle,
@@ -330,9 +330,9 @@ int32_t qorScene::DrawProjectedReceivers(IDirect3DDevice8* device) {
   for (DWORD stage = 0; stage <= 2; ++stage) device->SetTexture(stage, nullptr);
   for (DWORD stage = 0; stage <= 1; ++stage) {
     device->SetTextureStageState(stage, D3DTSS_BORDERCOLOR, 0);
-    SetStageAddressing(device, stage, D3DTADDRESS_CLAMP, true);
+    setStageAddressing(device, stage, D3DTADDRESS_CLAMP, true);
     DisableStage(device, stage);
-    ResetStageFiltering(device, stage);
+    resetStageFiltering(device, stage);
   }
   DWORD filters[3];
   const D3DTEXTURESTAGESTATETYPE filterStates[3] = {D3DTSS_MINFILTER, D3DTSS_MAGFILTER, D3DTSS_MIPFILTER};
@@ -344,7 +344,7 @@ int32_t qorScene::DrawProjectedReceivers(IDirect3DDevice8* device) {
   for (DWORD stage = 0; stage <= 1; ++stage) {
     device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
     device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    SetStageAddressing(device, stage, D3DTADDRESS_WRAP, true);
+    setStageAddressing(device, stage, D3DTADDRESS_WRAP, true);
   }
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

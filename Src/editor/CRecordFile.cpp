@@ -18,13 +18,13 @@ constexpr int kMaxNodeNameSize = 255;
 constexpr int kMaxTypeNameSize = 200;
 constexpr int kMaxSizeFieldNameSize = 184;
 
-int32_t DecodeI32(const uint8_t* bytes) {
+int32_t decodeI32(const uint8_t* bytes) {
   uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                    uint32_t(bytes[3]) << 24;
   return static_cast<int32_t>(value);
 }
 
-void EncodeI32(int32_t value, uint8_t* bytes) {
+void encodeI32(int32_t value, uint8_t* bytes) {
   uint32_t bits = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
@@ -40,7 +40,7 @@ class ByteCursor {
 
   bool ReadI32(int32_t* value) {
     if (Remaining() < 4) return false;
-    *value = DecodeI32(&m_bytes[m_position]);
+    *value = decodeI32(&m_bytes[m_position]);
     m_position += 4;
     return true;
   }
@@ -70,13 +70,13 @@ class ByteCursor {
 };
 
 // Bytes a record of the type takes in the file at least (variable fields with no data).
-int64_t MinStoredSize(const CRecordType& type) {
+int64_t minStoredSize(const CRecordType& type) {
   int64_t size = 0;
   for (const CRecordField& field : type.GetFields()) size += field.size;
   return size;
 }
 
-bool IsStorableName(const std::string& name, int maxSize) {
+bool isStorableName(const std::string& name, int maxSize) {
   return static_cast<int64_t>(name.size()) < maxSize;
 }
 
@@ -103,7 +103,7 @@ class CRecordFile::Directory {
     for (int32_t i = 0; i < count; ++i) {
       TypeEntry entry{0, CRecordType()};
       if (!ReadType(cursor, &entry)) return false;
-      m_minRecordSizes.emplace(entry.index, MinStoredSize(entry.type));
+      m_minRecordSizes.emplace(entry.index, minStoredSize(entry.type));
       m_file.m_fileTypes.push_back(std::move(entry));
     }
     return true;
@@ -118,7 +118,7 @@ class CRecordFile::Directory {
     entry->type = CRecordType(name.c_str());
     for (int32_t i = 0; i < fieldCount; ++i)
       if (!ReadField(cursor, &entry->type)) return false;
-    return MinStoredSize(entry->type) <= m_fileSize;
+    return minStoredSize(entry->type) <= m_fileSize;
   }
 
   bool ReadField(ByteCursor& cursor, CRecordType* type) {
@@ -262,8 +262,8 @@ bool CRecordFile::LoadDirectory() {
   if (fseek(m_file, long(size - kTrailerSize), SEEK_SET) != 0 ||
       fread(trailer, 1, kTrailerSize, m_file) != kTrailerSize)
     return false;
-  m_typeTableOffset = DecodeI32(trailer);
-  m_rootRunsOffset = DecodeI32(trailer + 4);
+  m_typeTableOffset = decodeI32(trailer);
+  m_rootRunsOffset = decodeI32(trailer + 4);
   if (m_rootRunsOffset < dataStart || m_typeTableOffset < m_rootRunsOffset ||
       m_typeTableOffset > size - kTrailerSize)
     return false;
@@ -300,10 +300,10 @@ int CRecordFile::Close() {
 int CRecordFile::RegisterType(const CRecordType& type) {
   int index;
   if (FindType(m_registeredTypes, type.GetName().c_str(), &index)) return 0;
-  if (!IsStorableName(type.GetName(), kMaxTypeNameSize)) return 0;
+  if (!isStorableName(type.GetName(), kMaxTypeNameSize)) return 0;
   for (const CRecordField& field : type.GetFields())
-    if (field.size < 0 || !IsStorableName(field.name, kMaxTypeNameSize) ||
-        !IsStorableName(field.sizeFieldName, kMaxSizeFieldNameSize))
+    if (field.size < 0 || !isStorableName(field.name, kMaxTypeNameSize) ||
+        !isStorableName(field.sizeFieldName, kMaxSizeFieldNameSize))
       return 0;
   m_registeredTypes.push_back(TypeEntry{static_cast<int>(m_registeredTypes.size()), type});
   return 1;
@@ -427,7 +427,7 @@ int CRecordFile::ReadRecords(const char* typeName, void* buffer, int max) {
   auto* records = static_cast<uint8_t*>(buffer);
   const int64_t stride = type->GetRecordSize();
   // Where the file's layout begins like the program's, a record is one read.
-  const int64_t wholeSize = IsWholeRecordPrefix(*fileType, *type) ? MinStoredSize(*fileType) : -1;
+  const int64_t wholeSize = IsWholeRecordPrefix(*fileType, *type) ? minStoredSize(*fileType) : -1;
   int read = 0;
   for (const CRecordRun& run : runs) {
     if (read >= max) break;
@@ -508,7 +508,7 @@ bool CRecordFile::ReadField(const CRecordField& field, const CRecordField* targe
 bool CRecordFile::ReadDataSize(int32_t* size) {
   uint8_t bytes[4];
   if (!ReadBytes(bytes, 4)) return false;
-  *size = DecodeI32(bytes);
+  *size = decodeI32(bytes);
   return *size >= 0 && *size <= m_dataEnd - m_position;
 }
 
@@ -642,7 +642,7 @@ void CRecordFile::WriteName(const std::string& name) {
 
 void CRecordFile::WriteI32(int32_t value) {
   uint8_t bytes[4];
-  EncodeI32(value, bytes);
+  encodeI32(value, bytes);
   WriteBytes(bytes, 4);
 }
 

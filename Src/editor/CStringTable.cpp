@@ -11,7 +11,7 @@ const char* const kLanguageNames[] = {"None", "ENGLISH", "FRENCH", "SPANISH",
                                       "ITALIAN", "GERMAN", "ALL"};
 constexpr int kLanguageCount = sizeof(kLanguageNames) / sizeof(kLanguageNames[0]);
 
-int FindLanguage(const char* name) {
+int findLanguage(const char* name) {
   for (int language = 0; language < kLanguageCount; ++language)
     if (crt::stricmp(name, kLanguageNames[language]) == 0) return language;
   return -1;
@@ -37,7 +37,7 @@ bool CStringTable::Load(const char* path) {
   RegisterStringRecordType(&file);
   // Node names match a language in any case...
   file.ForEachChild([](const char* name, void* user) {
-    int language = FindLanguage(name);
+    int language = findLanguage(name);
     if (language >= 0) static_cast<CStringTable*>(user)->GetBlock(language);
   }, this);
   for (const auto& block : m_blocks) ReadBlock(file, *block);

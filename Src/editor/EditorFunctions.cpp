@@ -18,13 +18,13 @@ namespace {
 
 // Larger grids are no terrain a level script means, and would only exhaust memory; cells need
 // a size for the editor to divide by.
-bool IsGridShape(int32_t columns, int32_t rows, double cellSize) {
+bool isGridShape(int32_t columns, int32_t rows, double cellSize) {
   return columns > 0 && rows > 0 && columns <= CFloorGrid::kMaxCells && rows <= CFloorGrid::kMaxCells &&
          std::isfinite(cellSize) && cellSize > 0.0;
 }
 
 // What the level's floor grids hold, with a new one of that many cells.
-size_t GridCellsWith(const CLevel& level, size_t cells) {
+size_t gridCellsWith(const CLevel& level, size_t cells) {
   for (CSceneObject* object : level.CollectFloorGrids()) {
     const CFloorGrid* grid = object->AsFloorGrid();
     cells += size_t{grid->GetColumns()} * grid->GetRows();
@@ -37,10 +37,10 @@ void AddGrid(EngineCall& call) {
   if (!scene) return;
   CLevel* level = scene->GetLevel();
   int32_t columns = call.Int(4), rows = call.Int(5);
-  if (!level || !IsGridShape(columns, rows, call.Number(6)) || !ScriptMayMake(scene, ScriptBound::kObjects) ||
+  if (!level || !isGridShape(columns, rows, call.Number(6)) || !ScriptMayMake(scene, ScriptBound::kObjects) ||
       !ScriptMayMake(scene, ScriptBound::kNameLength, std::max(call.TextLength(7), call.TextLength(8))) ||
       !ScriptMayMake(scene, ScriptBound::kGridCells,
-                     GridCellsWith(*level, static_cast<size_t>(columns) * static_cast<size_t>(rows))))
+                     gridCellsWith(*level, static_cast<size_t>(columns) * static_cast<size_t>(rows))))
     return call.PushNumber(0);
   Vec3 origin(static_cast<float>(call.Number(1)), static_cast<float>(call.Number(2)),
               static_cast<float>(call.Number(3)));
@@ -55,7 +55,7 @@ void AddGrid(EngineCall& call) {
 
 constexpr const char* kEditorWindow = "EDITOR WINDOW";
 
-CGridEditor* FindGridEditor(qorScene* scene) {
+CGridEditor* findGridEditor(qorScene* scene) {
   return scene->GetGUIManager()->FindWindow<CGridEditor>(kEditorWindow);
 }
 
@@ -64,31 +64,31 @@ void CreateGridEditor(EngineCall&) {
   if (!scene || !scene->GetLevel()) return;
   const D3DVIEWPORT8& viewport = scene->GetViewport();
   const auto width = static_cast<int32_t>(viewport.Width), height = static_cast<int32_t>(viewport.Height);
-  if (CGridEditor* editor = FindGridEditor(scene)) return editor->Enter(scene, 0, 0, width, height);
+  if (CGridEditor* editor = findGridEditor(scene)) return editor->Enter(scene, 0, 0, width, height);
   scene->GetGUIManager()->AddWindow(new CGridEditor(scene, 0, 0, width, height, kEditorWindow));
 }
 
 // Each takes effect on an existing editor and a text that is not empty.
 template <typename Act>
-void WithGridEditor(EngineCall& call, int texts, Act act) {
+void withGridEditor(EngineCall& call, int texts, Act act) {
   qorScene* scene = qorScene::GetInstance();
   for (int i = 1; i <= texts; ++i)
     if (call.TextLength(i) == 0) return;
-  if (CGridEditor* editor = scene ? FindGridEditor(scene) : nullptr) act(scene, *editor);
+  if (CGridEditor* editor = scene ? findGridEditor(scene) : nullptr) act(scene, *editor);
 }
 
 void AddEditorCategory(EngineCall& call) {
-  WithGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.AddCategory(scene, call.Text(1)); });
+  withGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.AddCategory(scene, call.Text(1)); });
 }
 
 void AddObjectInEditorCategory(EngineCall& call) {
-  WithGridEditor(call, 2, [&](qorScene* scene, CGridEditor& editor) {
+  withGridEditor(call, 2, [&](qorScene* scene, CGridEditor& editor) {
     editor.AddObjectInCategory(scene, call.Text(1), call.Text(2));
   });
 }
 
 void EditorCmd(EngineCall& call) {
-  WithGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.Command(scene, call.Text(1)); });
+  withGridEditor(call, 1, [&](qorScene* scene, CGridEditor& editor) { editor.Command(scene, call.Text(1)); });
 }
 
 constexpr EngineFunction kFunctions[] = {

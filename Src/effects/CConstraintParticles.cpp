@@ -20,7 +20,7 @@ constexpr float kShortest = 0.01f;
 constexpr float kDegenerate = 1e-4f;
 
 template <typename Record>
-int32_t FindNamed(const std::vector<Record>& records, const std::string& name) {
+int32_t findNamed(const std::vector<Record>& records, const std::string& name) {
   for (size_t i = 0; i < records.size(); ++i)
     if (crt::stricmp(records[i].name.c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
   return -1;
@@ -42,9 +42,9 @@ void CConstraintParticles::Enable(bool on) {
   m_enabled = on;
 }
 
-int32_t CConstraintParticles::FindParticle(const std::string& name) const { return FindNamed(m_particles, name); }
+int32_t CConstraintParticles::FindParticle(const std::string& name) const { return findNamed(m_particles, name); }
 
-int32_t CConstraintParticles::FindBone(const std::string& name) const { return FindNamed(m_bones, name); }
+int32_t CConstraintParticles::FindBone(const std::string& name) const { return findNamed(m_bones, name); }
 
 CConstraintParticles::Particle* CConstraintParticles::Find(const std::string& name) {
   int32_t index = FindParticle(name);

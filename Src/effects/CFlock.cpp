@@ -24,7 +24,7 @@ constexpr float kWrapHalf = 2500.0f;
 constexpr float kRadius = 100.0f;
 
 // (random mod 255) - 128.
-float SignedByte() { return static_cast<float>(crt::rand() % 255 - 128); }
+float signedByte() { return static_cast<float>(crt::rand() % 255 - 128); }
 
 float RandomByte() { return static_cast<float>(crt::rand() % 255); }
 
@@ -51,7 +51,7 @@ bool CFlock::AddMember(qorScene* scene, CTemplateObject* object) {
   const Matrix4& world = object->GetWorldMatrix();
   member.scale = Vec3(Row(world, 0).Length(), Row(world, 1).Length(), Row(world, 2).Length());
   member.position = world.GetTranslation();
-  float first = SignedByte(), second = SignedByte(), third = SignedByte();
+  float first = signedByte(), second = signedByte(), third = signedByte();
   member.direction = Vec3(third, second, first).Normalized();
   member.object = ObjectToHandle(object);
   m_members.push_back(member);
@@ -107,7 +107,7 @@ void CFlock::WeighPairs() {
 }
 
 void CFlock::Retarget(CFlockMember& member) {
-  float z = SignedByte(), y = SignedByte() / 4.0f, x = SignedByte();
+  float z = signedByte(), y = signedByte() / 4.0f, x = signedByte();
   Vec3 offset = Vec3(x, y, z).Normalized() * ((RandomByte() / 512.0f + 0.5f) * 2000.0f);
   member.target = member.position + offset;
   member.target.y = std::clamp(member.target.y, -1500.0f, -100.0f);

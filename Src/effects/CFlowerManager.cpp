@@ -50,18 +50,18 @@ constexpr StageState kStageStates[] = {
     {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
 };
 
-DWORD Channel(float value) {
+DWORD channel(float value) {
   const float lifted = std::clamp((value + 0.15f) * 1.15f, 0.0f, 1.0f);
   return static_cast<DWORD>(lifted * 255.0f);
 }
 
 // The sun light's diffuse colour (dimmed by the weather), lifted so that the grass never goes black.
-D3DCOLOR BaseColour(qorScene* scene) {
+D3DCOLOR baseColour(qorScene* scene) {
   const D3DCOLORVALUE sun = scene->GetSkyDome()->GetSunLight().Diffuse;
-  return Channel(sun.r) << 16 | Channel(sun.g) << 8 | Channel(sun.b);
+  return channel(sun.r) << 16 | channel(sun.g) << 8 | channel(sun.b);
 }
 
-void ApplyStates(IDirect3DDevice8* device, D3DCOLOR base) {
+void applyStates(IDirect3DDevice8* device, D3DCOLOR base) {
   device->SetTexture(0, nullptr);
   for (const RenderState& s : kRenderStates) device->SetRenderState(s.state, s.value);
   device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000u | base);
@@ -69,7 +69,7 @@ void ApplyStates(IDirect3DDevice8* device, D3DCOLOR base) {
 }
 
 // 1 at the fade start, 0 at the far limit; squared distances.
-float FadeFactor(float distance2, const CFlowerManager::DetailLimit& limit) {
+float fadeFactor(float distance2, const CFlowerManager::DetailLimit& limit) {
   const float fade2 = limit.fadeStart * limit.fadeStart, far2 = limit.farLimit * limit.farLimit;
   return std::clamp(1.0f - (distance2 - fade2) / (far2 - fade2), 0.0f, 1.0f);
 }
@@ -208,8 +208,8 @@ int32_t CFlowerManager::Draw(IDirect3DDevice8* device, qorScene* scene) {
   scene->SetMatrix(qorScene::kMatrixWorld, Matrix4());
   scene->ApplyTransforms(device);
   const DrawView view{device, scene, scene->GetCameraPosition(),
-                      scene->GetMatrix(qorScene::kMatrixView).GetColumn2().Normalized(), BaseColour(scene)};
-  ApplyStates(device, view.base);
+                      scene->GetMatrix(qorScene::kMatrixView).GetColumn2().Normalized(), baseColour(scene)};
+  applyStates(device, view.base);
   int32_t total = 0;
   if (m_drawFlowers) {
     for (size_t i = 0; i < m_clusters.size(); ++i) {
@@ -234,7 +234,7 @@ int32_t CFlowerManager::DrawCluster(const DrawView& view, const FlowerCluster& c
     if (behind) continue;
     visible = true;
     if (distance2 > limit.fadeStart * limit.fadeStart) {
-      const DWORD alpha = static_cast<DWORD>(FadeFactor(distance2, limit) * 255.0f);
+      const DWORD alpha = static_cast<DWORD>(fadeFactor(distance2, limit) * 255.0f);
       device->SetRenderState(D3DRS_TEXTUREFACTOR, alpha << 24 | view.base);
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     }

@@ -24,7 +24,7 @@ Vec3 Corner(const CTerrainMesh& mesh, const TerrainFace& face, size_t i) {
 }
 
 // A face names its material and lies within the vertices.
-bool IsGrass(const CTerrainMesh& mesh, const TerrainFace& face) {
+bool isGrass(const CTerrainMesh& mesh, const TerrainFace& face) {
   if (face.vertexCount < 3 || face.material == TerrainFace::kNoMaterial) return false;
   if (size_t(face.firstVertex) + face.vertexCount > mesh.GetVertexCount()) return false;
   if (face.material >= mesh.GetMaterialCount()) return false;
@@ -32,8 +32,8 @@ bool IsGrass(const CTerrainMesh& mesh, const TerrainFace& face) {
 }
 
 // How many flowers a face holds: its area weighted by how level it is.
-size_t FlowerCount(const CTerrainMesh& mesh, const TerrainFace& face) {
-  if (!IsGrass(mesh, face)) return 0;
+size_t flowerCount(const CTerrainMesh& mesh, const TerrainFace& face) {
+  if (!isGrass(mesh, face)) return 0;
   Vec3 n;
   const float area = FaceAreaNormal(face, mesh, n);
   const float slope = std::acos(std::fmin(std::fmax(n.y, -1.0f), 1.0f)) * 180.0f / kPi;
@@ -59,7 +59,7 @@ std::vector<FlowerPoint2D> Outline(const CTerrainMesh& mesh, const TerrainFace& 
 
 // The plane through the face's first three corners, as a point and a normal; false when they lie
 // on one line.
-bool FacePlane(const CTerrainMesh& mesh, const TerrainFace& face, Vec3& point, Vec3& normal) {
+bool facePlane(const CTerrainMesh& mesh, const TerrainFace& face, Vec3& point, Vec3& normal) {
   point = Corner(mesh, face, 0);
   const Vec3 a = Corner(mesh, face, 1) - point, b = Corner(mesh, face, 2) - point;
   normal = Cross(a, b);
@@ -127,7 +127,7 @@ FlowerRecord CFlowerManager::NewFlower(const Vec3& position) {
 
 void CFlowerManager::GrowOnFace(const CTerrainMesh& mesh, const TerrainFace& face, size_t count) {
   Vec3 planePoint, planeNormal;
-  if (!FacePlane(mesh, face, planePoint, planeNormal)) return;
+  if (!facePlane(mesh, face, planePoint, planeNormal)) return;
   const std::vector<FlowerPoint2D> outline = Outline(mesh, face);
   if (outline.size() < 3) return;
   FlowerPoint2D centre;
@@ -157,7 +157,7 @@ void CFlowerManager::Generate(const CTerrainMesh& mesh) {
   size_t total = 0;
   for (size_t i = 0; i < mesh.GetFaceCount(); ++i) {
     const TerrainFace face = mesh.GetFace(i);
-    if (size_t count = FlowerCount(mesh, face)) {
+    if (size_t count = flowerCount(mesh, face)) {
       faces.emplace_back(face, count);
       total += count;
     }

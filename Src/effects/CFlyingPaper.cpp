@@ -24,7 +24,7 @@ constexpr float kRadius = 15.0f;
 constexpr float kFarAway = 2500.0f;
 constexpr int32_t kFarUpdates = 10;
 
-float ResponseFactor() { return 0.2f + 1.3f * (static_cast<float>(crt::rand()) / static_cast<float>(crt::kRandMax)); }
+float responseFactor() { return 0.2f + 1.3f * (static_cast<float>(crt::rand()) / static_cast<float>(crt::kRandMax)); }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void CFlyingPaper::PutOnGround(qorScene* scene) {
   if (!level || !level->IntersectLine(hit, m_position, m_position - Vec3(0.0f, kGroundProbe, 0.0f))) return Reset();
   m_position = hit.point + Vec3(0.0f, kAboveGround, 0.0f);
   m_placing = false;
-  for (float& factor : m_response) factor = ResponseFactor();
+  for (float& factor : m_response) factor = responseFactor();
   m_spinSign = (crt::rand() & 1) ? 1 : -1;
 }
 

@@ -10,17 +10,17 @@ namespace {
 
 constexpr float kGammaExponent = 0.8333333f;
 
-float Radians(float degrees) { return degrees * kPi / 180.0f; }
+float radians(float degrees) { return degrees * kPi / 180.0f; }
 
 // Relative luminance distribution of the sky: the Perez formula, with the cosines of θ and γ
 // that the three channels of a direction share.
-float Perez(const PerezCoefficients& k, float cosTheta, float gamma, float cosGamma) {
+float perez(const PerezCoefficients& k, float cosTheta, float gamma, float cosGamma) {
   return (1.0f + k.A * std::exp(k.B / cosTheta)) *
          (1.0f + k.C * std::exp(k.D * gamma) + k.E * cosGamma * cosGamma);
 }
 
 // The same at the zenith, where θ = 0 and γ is the sun's zenith angle.
-float PerezAtZenith(const PerezCoefficients& k, float sunZenith) {
+float perezAtZenith(const PerezCoefficients& k, float sunZenith) {
   float cosSun = std::cos(sunZenith);
   return (1.0f + k.A * std::exp(k.B)) *
          (1.0f + k.C * std::exp(k.D * sunZenith) + k.E * cosSun * cosSun);
@@ -30,7 +30,7 @@ float PerezAtZenith(const PerezCoefficients& k, float sunZenith) {
 float Luminance(float green, float blue) { return 0.9278f * green + 0.0722f * blue; }
 
 // A colour with a negative channel is pulled towards white until none is below 0.
-LinearRgb PullIntoGamut(LinearRgb c) {
+LinearRgb pullIntoGamut(LinearRgb c) {
   if (c.r >= 0.0f && c.g >= 0.0f && c.b >= 0.0f) return c;
   auto scale = [](float channel) {
     return std::fabs(1.0f - channel) > 0.001f ? 1.0f / (1.0f - channel) : 1.0f;
@@ -41,7 +41,7 @@ LinearRgb PullIntoGamut(LinearRgb c) {
   return LinearRgb{s * (c.r - 1.0f) + 1.0f, s * (c.g - 1.0f) + 1.0f, s * (c.b - 1.0f) + 1.0f};
 }
 
-float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+float clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
 // The published curves, built once; the sky dome's worker may be the first to ask.
 struct Atmosphere {
@@ -59,12 +59,12 @@ struct ColourMatching {
   CRegularSpectralCurve z{daylight::kCieZ, daylight::kCieCount, 360, 830};
 };
 
-const Atmosphere& GetAtmosphere() {
+const Atmosphere& getAtmosphere() {
   static const Atmosphere atmosphere;
   return atmosphere;
 }
 
-const ColourMatching& GetColourMatching() {
+const ColourMatching& getColourMatching() {
   static const ColourMatching matching;
   return matching;
 }
@@ -113,7 +113,7 @@ void CSkyModel::Set(float latitude, float longitude, int timeZone, int day, floa
 
 void CSkyModel::SetSunPosition(float latitude, float longitude, int timeZone, int day, float time,
                                float* azimuth, float* zenith) {
-  const float l = Radians(latitude);
+  const float l = radians(latitude);
   const float J = float(day);
   const float meridian = 15.0f * float(timeZone);
   float solarTime = WrapHours(time) + 0.17f * std::sin(4.0f * kPi * (J - 80.0f) / 373.0f) -
@@ -150,9 +150,9 @@ void CSkyModel::ComputePerez() {
                     -0.06409f * T - 0.89887f, 0.04517f - 0.00325f * T};
   m_perezChromaY = {-0.01669f * T - 0.26078f, 0.00921f - 0.09495f * T, 0.21023f - 0.00792f * T,
                     -0.04405f * T - 1.65369f, 0.05291f - 0.01092f * T};
-  m_luminanceAtZenith = PerezAtZenith(m_perezLuminance, m_sunZenith);
-  m_chromaXAtZenith = PerezAtZenith(m_perezChromaX, m_sunZenith);
-  m_chromaYAtZenith = PerezAtZenith(m_perezChromaY, m_sunZenith);
+  m_luminanceAtZenith = perezAtZenith(m_perezLuminance, m_sunZenith);
+  m_chromaXAtZenith = perezAtZenith(m_perezChromaX, m_sunZenith);
+  m_chromaYAtZenith = perezAtZenith(m_perezChromaY, m_sunZenith);
 }
 
 uint32_t CSkyModel::GetColor(const Vec3& direction, float exposure, float* highest) const {
@@ -169,7 +169,7 @@ uint32_t CSkyModel::GetColor(const Vec3& direction, float exposure, float* highe
   float gamma = cosSunAngle > 1.0f ? 0.0f : cosSunAngle < -1.0f ? kPi : std::acos(cosSunAngle);
   float cosGamma = std::cos(gamma);
   auto distribute = [&](float zenithValue, const PerezCoefficients& k, float atZenith) {
-    return zenithValue * Perez(k, cosTheta, gamma, cosGamma) / atZenith;
+    return zenithValue * perez(k, cosTheta, gamma, cosGamma) / atZenith;
   };
   return PackColor(distribute(m_zenithChromaX, m_perezChromaX, m_chromaXAtZenith),
                    distribute(m_zenithChromaY, m_perezChromaY, m_chromaYAtZenith),
@@ -179,7 +179,7 @@ uint32_t CSkyModel::GetColor(const Vec3& direction, float exposure, float* highe
 uint32_t CSkyModel::PackColor(float x, float y, float luminance, float exposure,
                               float* highest) const {
   CieXyz xyz{x / y * luminance, luminance, (1.0f - x - y) / y * luminance};
-  LinearRgb c = PullIntoGamut(XyzToRgb(xyz));
+  LinearRgb c = pullIntoGamut(XyzToRgb(xyz));
   float brightness = Luminance(c.g, c.b);
   *highest = std::max(*highest, brightness);
   if (exposure > 1.0f) {
@@ -187,8 +187,8 @@ uint32_t CSkyModel::PackColor(float x, float y, float luminance, float exposure,
     c = LinearRgb{c.r / scale, c.g / scale, c.b / scale};
   }
   // Alpha carries the brightness before exposure; the stars read it from the target.
-  uint32_t alpha = uint32_t(Clamp01(2.5f * brightness) * 255.0f);
-  auto channel = [this](float value) { return uint32_t(m_gamma[int(255.0f * Clamp01(value))]); };
+  uint32_t alpha = uint32_t(clamp01(2.5f * brightness) * 255.0f);
+  auto channel = [this](float value) { return uint32_t(m_gamma[int(255.0f * clamp01(value))]); };
   return alpha << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
@@ -216,7 +216,7 @@ SkyColor CSkyModel::GetSunColorAt(float zenith) const {
   float a = std::fmod(zenith, kPi);
   if (a < 0.0f) a += kPi;
   int f = std::min(int(a * float(n) / kPi), n - 1);
-  float t = Clamp01(float(n) * (a - float(f) * kPi / float(n)) / kPi);
+  float t = clamp01(float(n) * (a - float(f) * kPi / float(n)) / kPi);
   const SkyColor& lower = m_sunColors[size_t(f)];
   const SkyColor& upper = m_sunColors[size_t((f + 1) % n)];
   return SkyColor{lower.r + t * (upper.r - lower.r), lower.g + t * (upper.g - lower.g),
@@ -236,7 +236,7 @@ CRegularSpectralCurve SunSpectralRadiance(float turbidity, float zenith) {
   const float beta = 0.04608366f * turbidity - 0.04586026f;
   const float c = std::max(1.6386f - zenith, 0.03f);
   const float mass = 1.0f / (0.00094f * std::pow(c, -1.253f) + std::cos(zenith));
-  const Atmosphere& atmosphere = GetAtmosphere();
+  const Atmosphere& atmosphere = getAtmosphere();
   float samples[kSamples];
   for (int i = 0; i < kSamples; ++i) {
     float lambda = 350.0f + 5.0f * float(i);
@@ -255,7 +255,7 @@ CRegularSpectralCurve SunSpectralRadiance(float turbidity, float zenith) {
 }
 
 CieXyz SpectrumToXyz(const CSpectralCurve& curve) {
-  const ColourMatching& matching = GetColourMatching();
+  const ColourMatching& matching = getColourMatching();
   CieXyz xyz{0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 100; ++i) {
     float lambda = 350.0f + (float(i) + 0.5f) * 4.5f;

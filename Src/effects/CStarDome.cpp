@@ -19,7 +19,7 @@ static_assert(sizeof(StarVertex) == 16);
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
 // Two draws of the generator: one of six pale tints or white, then a dimming of up to 75 %.
-D3DCOLOR StarTint() {
+D3DCOLOR starTint() {
   static const float kTints[6][3] = {{1, 0.75f, 0.75f}, {0.75f, 1, 0.75f}, {0.75f, 0.75f, 1},
                                      {1, 1, 0.75f},     {1, 0.75f, 1},     {0.75f, 1, 1}};
   int pick = crt::rand() % 100;
@@ -53,7 +53,7 @@ bool CStarDome::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   ReleaseDeviceObjects();
   std::vector<StarVertex> stars(kStarCount);
   for (int32_t i = 0; i < kStarCount; ++i) {
-    D3DCOLOR tint = StarTint();
+    D3DCOLOR tint = starTint();
     stars[size_t(i)] = {StarPosition(i), i == 0 ? 0u : tint};
   }
   m_vertexBuffer = CreateStaticVertexBuffer(device, scene, "tlStarDome", stars, kFvf, D3DUSAGE_POINTS);

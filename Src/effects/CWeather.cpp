@@ -27,13 +27,13 @@ struct CloudVertex {
 static_assert(sizeof(CloudVertex) == 20);
 
 // Twice round the dome: u climbs to 1 over half the ring and starts again.
-float CloudU(int32_t segment) {
+float cloudU(int32_t segment) {
   float u = 2.0f * float(segment) / float(kCloudSegments);
   while (u > 1.0f) u -= 1.0f;
   return u;
 }
 
-float ByteFraction() { return float(RandomByte()) / 256.0f; }
+float byteFraction() { return float(RandomByte()) / 256.0f; }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ bool CWeather::CreateCloudDome(IDirect3DDevice8* device, qorScene* scene) {
   std::vector<CloudVertex> vertices(positions.size());
   for (size_t i = 0; i < vertices.size(); ++i) {
     int32_t ring = int32_t(i) / kCloudSegments, segment = int32_t(i) % kCloudSegments;
-    vertices[i] = {positions[i], CloudU(segment), float(ring) / float(kCloudRings)};
+    vertices[i] = {positions[i], cloudU(segment), float(ring) / float(kCloudRings)};
     if (ring == kCloudRings) vertices[i].position.y -= 100.0f;
   }
   m_vertexBuffer = CreateStaticVertexBuffer(device, scene, kTag, vertices, kCloudFvf, 0);
@@ -129,10 +129,10 @@ void CWeather::UpdateFade(float dt) {
 // A curtain somewhere within 1500 units around the camera, its top 2500 above it, its foot on
 // the ground found below (or 2500 below the camera where there is none).
 void CWeather::SpawnCurtain(qorScene* scene) {
-  float z = ByteFraction() - 0.5f;
-  float x = ByteFraction() - 0.5f;
+  float z = byteFraction() - 0.5f;
+  float x = byteFraction() - 0.5f;
   Vec3 heading = Vec3(x, 0.0f, z).Normalized();
-  float distance = ByteFraction() * 1500.0f;
+  float distance = byteFraction() * 1500.0f;
   Vec3 top = scene->GetCameraPosition() + heading * distance;
   top.y += kRainHeight;
   Vec3 ground = top - Vec3(0.0f, 2.0f * kRainHeight, 0.0f);
@@ -141,7 +141,7 @@ void CWeather::SpawnCurtain(qorScene* scene) {
   if (level && level->IntersectLine(hit, top, ground))
     ground = hit.point - Vec3(0.0f, CRainEmitter::kBelowGround, 0.0f);
   float life = 3.0f + float(RandomByte()) * 3.0f / 256.0f;
-  float scrollSpeed = 1.0f + ByteFraction();
+  float scrollSpeed = 1.0f + byteFraction();
   float width = 400.0f + float(RandomByte()) * 300.0f / 256.0f;
   m_curtains.push_back(std::make_unique<CRainEmitter>(top, ground, width, scrollSpeed, life));
 }

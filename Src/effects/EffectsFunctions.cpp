@@ -27,7 +27,7 @@ namespace {
 // The readers of a command's further arguments may raise Lua's argument error, so nothing here
 // holds memory of its own.
 
-float NumberArg(const EngineCall& call, int position) { return static_cast<float>(call.CheckNumber(position)); }
+float numberArg(const EngineCall& call, int position) { return static_cast<float>(call.CheckNumber(position)); }
 
 // --- Weather.
 
@@ -42,7 +42,7 @@ constexpr CommandWord kWeatherWords[] = {
 };
 
 // 1 only for a change of kind that was accepted.
-bool RunWeatherWord(EngineCall& call, qorScene* scene, CWeather* weather) {
+bool runWeatherWord(EngineCall& call, qorScene* scene, CWeather* weather) {
   int word = FindCommandWord(call.Text(1), kWeatherWords);
   switch (word) {
     case kWeatherOn:
@@ -55,14 +55,14 @@ bool RunWeatherWord(EngineCall& call, qorScene* scene, CWeather* weather) {
     case -1:
       return false;
     default:
-      return weather->SetWeather(word - kWeatherKind, NumberArg(call, 2));
+      return weather->SetWeather(word - kWeatherKind, numberArg(call, 2));
   }
 }
 
 void Weather(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CWeather* weather = scene ? scene->GetWeather() : nullptr;
-  call.PushFlag(weather && RunWeatherWord(call, scene, weather));
+  call.PushFlag(weather && runWeatherWord(call, scene, weather));
 }
 
 // --- Water. "level" in lower case asks for the height; in any other case it sets it.
@@ -74,7 +74,7 @@ constexpr CommandWord kWaterWords[] = {
     {"init", kWaterInit}, {"drop", kWaterDrop}, {"ind", kWaterCell},    {"level", kWaterLevel},
 };
 
-WaterParams WaterInitArgs(const EngineCall& call) {
+WaterParams waterInitArgs(const EngineCall& call) {
   WaterParams params;
   params.log2Size = TruncateToInt32(call.OptNumber(2, params.log2Size));
   float* numbers[] = {&params.choppiness, &params.amplitude, &params.windX,       &params.windZ,
@@ -85,14 +85,14 @@ WaterParams WaterInitArgs(const EngineCall& call) {
   return params;
 }
 
-void DropOnWater(const EngineCall& call, CWaterRipples* ripples) {
+void dropOnWater(const EngineCall& call, CWaterRipples* ripples) {
   auto last = static_cast<int32_t>(ripples->GetSize()) - 2;
   int32_t column = std::clamp(TruncateToInt32(call.OptNumber(2, 0.0)), 1, last);
   int32_t row = std::clamp(TruncateToInt32(call.OptNumber(3, 0.0)), 1, last);
   ripples->Drop(static_cast<uint32_t>(column), static_cast<uint32_t>(row));
 }
 
-void RunWaterWord(EngineCall& call, qorScene* scene, qorWater* water) {
+void runWaterWord(EngineCall& call, qorScene* scene, qorWater* water) {
   const char* command = call.Text(1);
   if (std::strcmp(command, "level") == 0) {
     call.PushNumber(water->GetHeight(Vec3(static_cast<float>(call.OptNumber(2, 0.0)), 0.0f,
@@ -107,10 +107,10 @@ void RunWaterWord(EngineCall& call, qorScene* scene, qorWater* water) {
       water->SetUpdatable(word == kWaterOn);
       break;
     case kWaterInit:
-      water->Init(scene, WaterInitArgs(call));
+      water->Init(scene, waterInitArgs(call));
       break;
     case kWaterDrop:
-      if (CWaterRipples* ripples = water->GetRipples()) DropOnWater(call, ripples);
+      if (CWaterRipples* ripples = water->GetRipples()) dropOnWater(call, ripples);
       break;
     case kWaterCell: {
       WaterCell cell = water->GetCell(static_cast<float>(call.OptNumber(2, 0.0)), static_cast<float>(call.OptNumber(3, 0.0)));
@@ -119,7 +119,7 @@ void RunWaterWord(EngineCall& call, qorScene* scene, qorWater* water) {
       return;
     }
     case kWaterLevel:
-      water->SetLevel(NumberArg(call, 2));
+      water->SetLevel(numberArg(call, 2));
       call.PushNumber(1.0);
       return;
     default:
@@ -135,7 +135,7 @@ void Water(EngineCall& call) {
     call.PushNumber(0.0);
     return;
   }
-  RunWaterWord(call, scene, water);
+  runWaterWord(call, scene, water);
 }
 
 // --- The sky dome.
@@ -149,7 +149,7 @@ constexpr CommandWord kSkyWords[] = {
 };
 
 // "planets add" name size spin-rate orbit-angle orbit-rate axis-x axis-y axis-z, or "planets clear".
-float RunPlanetsWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
+float runPlanetsWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
   const char* subcommand = call.CheckText(2);
   if (crt::stricmp(subcommand, "clear") == 0) {
     sky->ClearPlanets();
@@ -158,12 +158,12 @@ float RunPlanetsWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
   if (crt::stricmp(subcommand, "add") != 0) return 0.0f;
   const char* name = call.CheckText(3);
   float numbers[7];
-  for (int i = 0; i < 7; ++i) numbers[i] = NumberArg(call, 4 + i);
+  for (int i = 0; i < 7; ++i) numbers[i] = numberArg(call, 4 + i);
   sky->AddPlanet(scene, name, numbers[0], numbers[1], numbers[2], numbers[3], Vec3(numbers[4], numbers[5], numbers[6]));
   return 1.0f;
 }
 
-float RunSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
+float runSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
   int word = FindCommandWord(call.Text(1), kSkyWords);
   switch (word) {
     case kSkyOn:
@@ -171,10 +171,10 @@ float RunSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
       scene->EnableSkyDome(word == kSkyOn);
       return 1.0f;
     case kSkyTime:
-      sky->SetTime(NumberArg(call, 2));
+      sky->SetTime(numberArg(call, 2));
       return 1.0f;
     case kSkyPlanets:
-      return RunPlanetsWord(call, scene, sky);
+      return runPlanetsWord(call, scene, sky);
     case kSkyShow:
     case kSkyHide:
       sky->SetRenderable(word == kSkyShow);
@@ -182,7 +182,7 @@ float RunSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
     case kSkyGetTime:
       return sky->GetTime();
     case kSkySunSize:
-      sky->SetSunSize(NumberArg(call, 2));
+      sky->SetSunSize(numberArg(call, 2));
       return 1.0f;
     default:
       return 0.0f;
@@ -191,7 +191,7 @@ float RunSkyWord(EngineCall& call, qorScene* scene, tlSkyDome* sky) {
 
 void SkyDome(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
-  call.PushNumber(scene ? RunSkyWord(call, scene, scene->GetSkyDome()) : 0.0f);
+  call.PushNumber(scene ? runSkyWord(call, scene, scene->GetSkyDome()) : 0.0f);
 }
 
 // --- Effects placed in the current level.
@@ -205,12 +205,12 @@ void SpawnPapers(EngineCall& call) {
 
 // --- Constrained particles: every function acts on the particles of a template object only.
 
-CTemplateObject* ParticlesOwner(const EngineCall& call) {
+CTemplateObject* particlesOwner(const EngineCall& call) {
   return call.Object(1) ? call.Object(1)->AsTemplateObject() : nullptr;
 }
 
 CConstraintParticles* Particles(const EngineCall& call) {
-  CTemplateObject* owner = ParticlesOwner(call);
+  CTemplateObject* owner = particlesOwner(call);
   return owner ? &owner->GetConstraintParticles() : nullptr;
 }
 
@@ -223,14 +223,14 @@ void CP_enable(EngineCall& call) {
 // The normals follow the moved vertices when the object makes its own.
 void CP_iterate(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
-  CTemplateObject* owner = ParticlesOwner(call);
+  CTemplateObject* owner = particlesOwner(call);
   if (!scene || !owner) return;
   owner->GetConstraintParticles().Iterate(scene, static_cast<float>(call.NumberOr(2, scene->GetDT())));
   if (owner->GetGenNormals() && owner->GetTemplate()) owner->GetTemplate()->BuildAdjacency(owner);
 }
 
 // The system of a call whose new entry, named by argument 2, fits what scripts may keep.
-CConstraintParticles* ParticlesWithRoom(const EngineCall& call, size_t entryBytes) {
+CConstraintParticles* particlesWithRoom(const EngineCall& call, size_t entryBytes) {
   CConstraintParticles* particles = Particles(call);
   bool room = particles && ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
                                          KeptText::EntryBytes(call.TextLength(2), entryBytes));
@@ -238,34 +238,34 @@ CConstraintParticles* ParticlesWithRoom(const EngineCall& call, size_t entryByte
 }
 
 void CP_addParticle(EngineCall& call) {
-  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Particle)))
+  if (CConstraintParticles* particles = particlesWithRoom(call, sizeof(CConstraintParticles::Particle)))
     particles->AddParticle(call.Text(2), call.Vector(3), Float(call, 6), Float(call, 7));
 }
 
 void CP_addConstraint(EngineCall& call) {
-  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Constraint)))
+  if (CConstraintParticles* particles = particlesWithRoom(call, sizeof(CConstraintParticles::Constraint)))
     particles->AddConstraint(call.Text(2), call.Text(3), call.Text(4), Float(call, 5));
 }
 
 void CP_addSoftConstraint(EngineCall& call) {
-  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Constraint)))
+  if (CConstraintParticles* particles = particlesWithRoom(call, sizeof(CConstraintParticles::Constraint)))
     particles->AddSoftConstraint(call.Text(2), call.Text(3), call.Text(4), Float(call, 5));
 }
 
 void CP_addBone(EngineCall& call) {
-  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(CConstraintParticles::Bone)))
+  if (CConstraintParticles* particles = particlesWithRoom(call, sizeof(CConstraintParticles::Bone)))
     particles->AddBone(call.Text(2), call.Text(3), call.Text(4), call.Text(5), call.Text(6), call.Text(7));
 }
 
 void CP_assignVertices(EngineCall& call) {
-  if (CTemplateObject* owner = ParticlesOwner(call))
+  if (CTemplateObject* owner = particlesOwner(call))
     owner->GetConstraintParticles().AssignVertices(call.Text(2), call.Text(3), owner);
 }
 
 // The other object is kept by its handle, living or not.
 void CP_addCollisionObject(EngineCall& call) {
   if (call.Number(2) == 0.0) return;
-  if (CConstraintParticles* particles = ParticlesWithRoom(call, sizeof(double)))
+  if (CConstraintParticles* particles = particlesWithRoom(call, sizeof(double)))
     particles->AddCollisionObject(call.Number(2));
 }
 

@@ -35,26 +35,26 @@ struct DomeVertex {
 static_assert(sizeof(DomeVertex) == 16);
 
 // Degrees reduced into [0, 360), as radians.
-float WrappedRadians(float degrees) {
+float wrappedRadians(float degrees) {
   float wrapped = std::fmod(degrees, 360.0f);
   if (wrapped < 0.0f) wrapped += 360.0f;
   return wrapped * kPi / 180.0f;
 }
 
 // Radians reduced into [0, 2 pi).
-float WrappedAngle(float angle) {
+float wrappedAngle(float angle) {
   angle = std::fmod(angle, kTwoPi);
   return angle < 0.0f ? angle + kTwoPi : angle;
 }
 
 // The turn from one azimuth to the other the short way round: the model's azimuth leaps by a
 // whole turn where the sun is lowest, and the sun must not swing round the sky there.
-float ShortestTurn(float from, float to) {
+float shortestTurn(float from, float to) {
   float turn = std::remainder(to - from, kTwoPi);
   return std::isfinite(turn) ? turn : 0.0f;
 }
 
-D3DLIGHT8 DirectionalLight() {
+D3DLIGHT8 directionalLight() {
   D3DLIGHT8 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Range = std::sqrt(FLT_MAX);
@@ -71,8 +71,8 @@ tlSkyDome::tlSkyDome()
     : m_starDome(std::make_unique<CStarDome>()),
       m_sun(std::make_unique<CSun>(*this)),
       m_planetMesh(std::make_unique<CPlanetMesh>()),
-      m_sunLight(DirectionalLight()),
-      m_planetLight(DirectionalLight()) {
+      m_sunLight(directionalLight()),
+      m_planetLight(directionalLight()) {
   m_planetLight.Diffuse = {0.75f, 0.75f, 0.75f, 0.75f};
   m_material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
   m_material.Emissive = {0.01f, 0.01f, 0.01f, 0.01f};
@@ -194,14 +194,14 @@ void tlSkyDome::SetInterval() {
 void tlSkyDome::AdvanceClock() {
   float progress = m_worker.GetProgress();
   m_currentTime = WrapHours(progress * m_timeSpeed + m_baseTime);
-  m_azimuth = m_startAzimuth + progress * ShortestTurn(m_startAzimuth, m_endAzimuth);
+  m_azimuth = m_startAzimuth + progress * shortestTurn(m_startAzimuth, m_endAzimuth);
   m_zenith = m_startZenith + progress * (m_endZenith - m_startZenith);
 }
 
 void tlSkyDome::AdvancePlanets(float dt) {
   for (SkyPlanet& planet : m_planets) {
-    planet.orbitAngle = WrappedAngle(planet.orbitAngle + dt * planet.orbitRate);
-    planet.spinAngle = WrappedAngle(planet.spinAngle + dt * planet.spinRate);
+    planet.orbitAngle = wrappedAngle(planet.orbitAngle + dt * planet.orbitRate);
+    planet.spinAngle = wrappedAngle(planet.spinAngle + dt * planet.spinRate);
   }
 }
 
@@ -270,8 +270,8 @@ void tlSkyDome::AddPlanet(qorScene* scene, const std::string& name, float size, 
   planet.texture = scene->FindTexture(planet.name);
   planet.size = size;
   planet.spinAngle = float(crt::rand()) * kPi / float(crt::kRandMax);
-  planet.spinRate = WrappedRadians(spinRate);
-  planet.orbitAngle = WrappedRadians(orbitAngle);
+  planet.spinRate = wrappedRadians(spinRate);
+  planet.orbitAngle = wrappedRadians(orbitAngle);
   planet.orbitRate = orbitRate;
   planet.axis = axis.Normalized();
   m_planets.push_back(planet);

@@ -19,7 +19,7 @@ enum WindowWord { kWindowShow, kWindowHide, kWindowVisible };
 
 constexpr CommandWord kWindowWords[] = {{"show", kWindowShow}, {"hide", kWindowHide}, {"visible", kWindowVisible}};
 
-bool RunWindowWord(qorScene* scene, CGUIObject* control, const char* command) {
+bool runWindowWord(qorScene* scene, CGUIObject* control, const char* command) {
   switch (FindCommandWord(command, kWindowWords)) {
     case kWindowShow:
       control->Show(scene);
@@ -37,7 +37,7 @@ bool RunWindowWord(qorScene* scene, CGUIObject* control, const char* command) {
 void Window(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CGUIObject* control = scene ? scene->GetGUIManager()->FindWindow(call.Text(1)) : nullptr;
-  call.PushFlag(control && RunWindowWord(scene, control, call.Text(2)));
+  call.PushFlag(control && runWindowWord(scene, control, call.Text(2)));
 }
 
 // --- Screen items.
@@ -78,7 +78,7 @@ void ScrRect(EngineCall& call) {
 // --- A frame of the GUI alone.
 
 // Takes one waiting key press, for scripts that hold the frame while they work.
-void PumpOneKey(qorScene* scene) {
+void pumpOneKey(qorScene* scene) {
   MSG message;
   if (!PeekMessage(&message, scene->GetWindowHandle(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return;
   auto key = static_cast<int32_t>(message.wParam);
@@ -98,7 +98,7 @@ void ShowGUI(EngineCall& call) {
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
   }
-  if (call.Flag(1)) PumpOneKey(scene);
+  if (call.Flag(1)) pumpOneKey(scene);
 }
 
 constexpr EngineFunction kFunctions[] = {

@@ -12,7 +12,7 @@ constexpr int32_t kStep = 4;
 
 // The left edge nearest `line`'s at which it fits across the screen between the windows that
 // cross its band, or -1 when it fits nowhere.
-int32_t NearestFreeLeft(const std::vector<GUIRect>& windows, const GUIRect& line, int32_t screenWidth) {
+int32_t nearestFreeLeft(const std::vector<GUIRect>& windows, const GUIRect& line, int32_t screenWidth) {
   std::vector<std::pair<int32_t, int32_t>> blocked;
   for (const GUIRect& window : windows)
     if (window.y - kClearance < line.y + line.height && line.y < window.y + window.height + kClearance)
@@ -49,7 +49,7 @@ std::optional<GUIRect> PlaceClearOfWindows(const std::vector<GUIRect>& windows, 
       GUIRect candidate = line;
       candidate.y += direction * moved;
       if (candidate.y < 0 || candidate.y + candidate.height > screenHeight) continue;
-      candidate.x = NearestFreeLeft(windows, candidate, screenWidth);
+      candidate.x = nearestFreeLeft(windows, candidate, screenWidth);
       if (candidate.x >= 0) return candidate;
     }
   return std::nullopt;

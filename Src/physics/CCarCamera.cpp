@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kMaxPullInTests = 21;
 
-bool KeyHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+bool keyHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
 }  // namespace
 
@@ -66,8 +66,8 @@ void CCar::DriveByPlayer(qorScene* scene) {
   rotation = rotation * pitch;
   if (!m_cameraAnimating) {
     float& distance = m_tuning.cameraDistance;
-    if (KeyHeld(VK_PRIOR) || KeyHeld(VK_SUBTRACT) || (buttons & kMouseWheelUp)) distance = std::max(radius + 80.0f, distance - 50.0f);
-    if (KeyHeld(VK_NEXT) || KeyHeld(VK_ADD) || (buttons & kMouseWheelDown)) distance = std::min(2.5f * radius, distance + 50.0f);
+    if (keyHeld(VK_PRIOR) || keyHeld(VK_SUBTRACT) || (buttons & kMouseWheelUp)) distance = std::max(radius + 80.0f, distance - 50.0f);
+    if (keyHeld(VK_NEXT) || keyHeld(VK_ADD) || (buttons & kMouseWheelDown)) distance = std::min(2.5f * radius, distance + 50.0f);
   }
   Vec3 eye = Vec3(0.0f, 0.0f, m_tuning.cameraDistance).TransformCoord(rotation);
   eye.y += 50.0f;

@@ -22,7 +22,7 @@ int32_t g_decalCounter = 0;
 std::vector<int32_t> g_returnedDecalNumbers;
 
 // Looking from the eye along the direction, turned so that the footprint lies across the view.
-Matrix4 Projecting(const Vec3& eye, const Vec3& direction) {
+Matrix4 projecting(const Vec3& eye, const Vec3& direction) {
   Vec3 z = direction.Normalized();
   Vec3 up = std::fabs(z.y) > 0.999f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   Vec3 x, y;
@@ -39,7 +39,7 @@ Matrix4 Projecting(const Vec3& eye, const Vec3& direction) {
   return turn * frame;
 }
 
-std::unique_ptr<CDecalShadow> MakeDecal(IDirect3DDevice8* device, qorScene* scene, DecalFootprint& footprint,
+std::unique_ptr<CDecalShadow> makeDecal(IDirect3DDevice8* device, qorScene* scene, DecalFootprint& footprint,
                                         const std::string& name, const char* texture, const char* slotName) {
   CLevel* level = scene->GetLevel();
   if (level && level->FindNamedIndex(name) < 0) {
@@ -76,11 +76,11 @@ bool CCar::CreateDeviceObjects(IDirect3DDevice8* device, qorScene* scene) {
   char name[32];
   if (!m_coneFootprint) m_coneFootprint = std::make_unique<DecalFootprint>();
   std::snprintf(name, sizeof name, "lightcone#%d", m_decalNumber);
-  m_lightCone = MakeDecal(device, scene, *m_coneFootprint, name, "sprite\\lightcone", "lightcone");
+  m_lightCone = makeDecal(device, scene, *m_coneFootprint, name, "sprite\\lightcone", "lightcone");
   if (ReadSetting(*scene, setting::kMaxDecaledShadows) == 0) {
     if (!m_shadowFootprint) m_shadowFootprint = std::make_unique<DecalFootprint>();
     std::snprintf(name, sizeof name, "carshadow#%d", m_decalNumber);
-    m_carShadow = MakeDecal(device, scene, *m_shadowFootprint, name, "shadow\\car", "carshadow");
+    m_carShadow = makeDecal(device, scene, *m_shadowFootprint, name, "shadow\\car", "carshadow");
   }
   CCarPart::CreateDeviceObjects(device, scene);
   if (qorShadowManager* shadows = scene->GetShadowManager()) SetId(shadows->AllocateShadow());
@@ -102,7 +102,7 @@ void CCar::UpdateShadows(qorScene* scene) {
     Vec3 towards = direction.Normalized() * 500.0f;
     Vec3 d = eye + towards - camera;
     if (Vec3Dot(d, d) >= reachSquared) return;
-    decal.SetTransform(Projecting(eye, towards));
+    decal.SetTransform(projecting(eye, towards));
     if (decal.BuildGeometry(towards, scene)) decal.Render(scene->GetDevice(), scene);
   };
   if (m_carShadow)

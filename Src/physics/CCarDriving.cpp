@@ -24,14 +24,14 @@ constexpr float kWakeDistanceSquared = 2.25e8f;
 constexpr float kEngineHearingSquared = 9.0e6f;
 constexpr float kCodeHearingSquared = 4.0e6f;
 
-float DistanceSquared(const Vec3& a, const Vec3& b) {
+float distanceSquared(const Vec3& a, const Vec3& b) {
   Vec3 d = a - b;
   return Vec3Dot(d, d);
 }
 
 // One step of the wheel speed towards a target: a share of the gap, at least 0.5, landing on it
 // within 1.
-float StepTowards(float speed, float target, float divisor) {
+float stepTowards(float speed, float target, float divisor) {
   float step = (target - speed) / divisor;
   if (std::fabs(step) < 0.5f) step = target > speed ? 0.5f : -0.5f;
   speed += step;
@@ -80,7 +80,7 @@ bool CCar::Update(qorScene* scene) {
 void CCar::Wake(qorScene* scene) {
   CRigidBody* chassis = GetChassis();
   if (!IsRenderable() || !chassis || !chassis->body || dBodyIsEnabled(chassis->body)) return;
-  if (DistanceSquared(GetWorldMatrix().GetTranslation(), scene->GetCameraPosition()) < kWakeDistanceSquared) EnableBodies();
+  if (distanceSquared(GetWorldMatrix().GetTranslation(), scene->GetCameraPosition()) < kWakeDistanceSquared) EnableBodies();
 }
 
 void CCar::RunAlarm(qorScene* scene) {
@@ -92,7 +92,7 @@ void CCar::RunAlarm(qorScene* scene) {
   if (m_alarmTime <= 1.0f) return;
   CSceneObject* player = scene->GetGame() ? scene->GetGame()->GetPlayer() : nullptr;
   CTemplateObject* body = player ? player->AsTemplateObject() : nullptr;
-  if (body && DistanceSquared(body->GetWorldMatrix().GetTranslation(), at) < kCodeHearingSquared) {
+  if (body && distanceSquared(body->GetWorldMatrix().GetTranslation(), at) < kCodeHearingSquared) {
     char line[16];
     std::snprintf(line, sizeof line, "code %s", m_securityCodes[m_alarmCountdown > 0 ? 0 : 1]);
     player->OnCommand(scene, kCommandText, line);
@@ -195,7 +195,7 @@ void CCar::DriveByComputer(qorScene* scene) {
   CSceneObject* player = scene->GetGame() ? scene->GetGame()->GetPlayer() : nullptr;
   CTemplateObject* body = player ? player->AsTemplateObject() : nullptr;
   if (GetChassis())
-    GetChassis()->compound = body && DistanceSquared(body->GetWorldMatrix().GetTranslation(), GetWorldMatrix().GetTranslation()) < 160000.0f;
+    GetChassis()->compound = body && distanceSquared(body->GetWorldMatrix().GetTranslation(), GetWorldMatrix().GetTranslation()) < 160000.0f;
   m_handbrake = false;
   if (m_mode == kModeTarget) {
     SteerToTarget(scene);
@@ -389,7 +389,7 @@ void CCar::DriveMotors(qorScene* scene, int32_t) {
     float sharpness = std::fabs(m_steer) / m_tuning.maxSteer;
     if (sharpness > 0.75f && m_wheelSpeed > d / 2.0f) target *= 1.0f - 0.25f * sharpness;
     bool slowing = Slowing(m_wheelSpeed, target);
-    m_wheelSpeed = StepTowards(m_wheelSpeed, target, slowing ? 16.0f : 128.0f);
+    m_wheelSpeed = stepTowards(m_wheelSpeed, target, slowing ? 16.0f : 128.0f);
     m_forceTarget = slowing ? 10.0f * c : c;
     m_driveForce = m_forceTarget;
     int frontDown = 2 + (WheelOnGround(kFrontLeft) ? 1 : 0) + (WheelOnGround(kFrontRight) ? 1 : 0);
@@ -405,14 +405,14 @@ void CCar::DriveMotors(qorScene* scene, int32_t) {
     return;
   }
   m_driveForce += (m_forceTarget - m_driveForce) / 8.0f;
-  if (m_wheelSpeed != 0.0f) m_wheelSpeed = StepTowards(m_wheelSpeed, 0.0f, 32.0f);
+  if (m_wheelSpeed != 0.0f) m_wheelSpeed = stepTowards(m_wheelSpeed, 0.0f, 32.0f);
   m_forceTarget = 2.0f * c;
 }
 
 void CCar::UpdateEngineSound(qorScene* scene) {
   if (!(m_engineRunning || m_sirenOn)) return;
   const Vec3 at = GetWorldMatrix().GetTranslation();
-  if (DistanceSquared(at, scene->GetCameraPosition()) >= kEngineHearingSquared) return;
+  if (distanceSquared(at, scene->GetCameraPosition()) >= kEngineHearingSquared) return;
   if (m_sirenOn) {
     m_sirenTimer -= scene->GetDT();
     m_enginePitch += (m_sirenPitch - m_enginePitch) / 16.0f;
@@ -434,7 +434,7 @@ void CCar::UpdateEngineSound(qorScene* scene) {
 
 void CCar::StreamEngineSound(qorScene* scene) {
   const Vec3 at = GetWorldMatrix().GetTranslation();
-  float distance = DistanceSquared(at, scene->GetCameraPosition());
+  float distance = distanceSquared(at, scene->GetCameraPosition());
   bool nearNow = distance < kEngineHearingSquared, nearBefore = m_lastCameraDistance < kEngineHearingSquared;
   if (nearNow && !nearBefore && (m_engineRunning || m_sirenOn)) {
     PlayObjectSound(scene, m_sirenOn ? "Sounds\\Car\\police.wav" : m_tuning.engineSound.c_str(), "Engine", at, 1,

@@ -19,18 +19,18 @@ constexpr float kCoverSpeed = 0.08f;
 constexpr float kNearFlare = 1000.0f;
 constexpr int32_t kFlareNear = 9, kFlareFar = 8;
 
-bool HasPrefix(const char* name, const char* prefix, size_t length) { return crt::strnicmp(name, prefix, length) == 0; }
+bool hasPrefix(const char* name, const char* prefix, size_t length) { return crt::strnicmp(name, prefix, length) == 0; }
 
 // The number after the prefix; nothing, or a value of 0 or less, is 1.
-float IntensityAfter(const char* name, size_t length) {
+float intensityAfter(const char* name, size_t length) {
   float value = static_cast<float>(std::atof(name + length));
   return value > 0.0f ? value : 1.0f;
 }
 
 // Rounded down to a multiple of the step (levels are never negative here).
-int32_t Stepped(int32_t level, int32_t step) { return std::clamp(level, 0, 255) / step * step; }
+int32_t stepped(int32_t level, int32_t step) { return std::clamp(level, 0, 255) / step * step; }
 
-DWORD Grey(int32_t level, int32_t alpha) {
+DWORD grey(int32_t level, int32_t alpha) {
   return static_cast<DWORD>(alpha) << 24 | static_cast<DWORD>(level) << 16 | static_cast<DWORD>(level) << 8 |
          static_cast<DWORD>(level);
 }
@@ -58,10 +58,10 @@ void CCarPart::ReadHelpers(qorScene* scene, CLevel* level) {
     char name[kPMHelperNameSize + 1] = {};
     std::copy(helper.name, helper.name + kPMHelperNameSize, name);
     Vec3 at(helper.position[0], helper.position[1], helper.position[2]);
-    if (HasPrefix(name, "Headlight", 9)) partState.headlights.push_back({at, {0, 0}, IntensityAfter(name, 9)});
-    if (HasPrefix(name, "Backlight", 9)) partState.backlights.push_back({at, {0, 0}, IntensityAfter(name, 9)});
-    if (HasPrefix(name, "Exhaust", 7)) AddExhaust(scene, level, at);
-    if (HasPrefix(name, "Siren", 5)) partState.sirens.push_back({at, {0, 0}, IntensityAfter(name, 5)});
+    if (hasPrefix(name, "Headlight", 9)) partState.headlights.push_back({at, {0, 0}, intensityAfter(name, 9)});
+    if (hasPrefix(name, "Backlight", 9)) partState.backlights.push_back({at, {0, 0}, intensityAfter(name, 9)});
+    if (hasPrefix(name, "Exhaust", 7)) AddExhaust(scene, level, at);
+    if (hasPrefix(name, "Siren", 5)) partState.sirens.push_back({at, {0, 0}, intensityAfter(name, 5)});
   }
 }
 
@@ -208,8 +208,8 @@ void CCarPart::DrawFlares(qorScene* scene) {
       Vec3 p = light.position.TransformCoord(world);
       float f;
       if (!facing(p, forward, f)) continue;
-      int32_t level = Stepped(static_cast<int32_t>(brightness(light.intensity) * fade * f * 255.0f), 64);
-      scene->AddFlareQuads(p, 200.0f, s.flareTexture, kindAt(p), light.state[0], light.state[1], Grey(level, 255));
+      int32_t level = stepped(static_cast<int32_t>(brightness(light.intensity) * fade * f * 255.0f), 64);
+      scene->AddFlareQuads(p, 200.0f, s.flareTexture, kindAt(p), light.state[0], light.state[1], grey(level, 255));
     }
     // A part with lights of its own shows them through its glass.
     if (partKind != kBody) SetDrawTransparentBatches(s.headlights.empty());
@@ -220,7 +220,7 @@ void CCarPart::DrawFlares(qorScene* scene) {
       Vec3 p = siren.position.TransformCoord(world);
       float wave = std::sin(8.0f * scene->GetElapsedTime() + phase);
       phase += 0.785398163f;
-      int32_t level = Stepped(static_cast<int32_t>(brightness(siren.intensity) * fade * std::fabs(wave) * 255.0f), 16);
+      int32_t level = stepped(static_cast<int32_t>(brightness(siren.intensity) * fade * std::fabs(wave) * 255.0f), 16);
       DWORD colour = 0xFF000000u | (wave > 0.0f ? static_cast<DWORD>(level) << 16 : static_cast<DWORD>(level));
       scene->AddFlareQuads(p, 150.0f, s.flareTexture, kindAt(p), siren.state[0], siren.state[1], colour);
     }
@@ -230,7 +230,7 @@ void CCarPart::DrawFlares(qorScene* scene) {
       Vec3 p = light.position.TransformCoord(world);
       float f;
       if (!facing(p, -forward, f)) continue;
-      int32_t level = Stepped(static_cast<int32_t>(f * fade * 255.0f), 64);
+      int32_t level = stepped(static_cast<int32_t>(f * fade * 255.0f), 64);
       if (s.brakeTimer <= 0.0f) level /= 2;
       DWORD alpha = s.engineOn ? 255u : 128u;
       scene->AddFlareQuads(p, 90.0f, s.backlightTexture, kindAt(p), light.state[0], light.state[1],

@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kGlassReachSquared = 1000.0f;
 
-float RandomPush() { return static_cast<float>(std::rand() % 100); }
+float randomPush() { return static_cast<float>(std::rand() % 100); }
 
 }  // namespace
 
@@ -32,8 +32,8 @@ void CCar::Explode(qorScene* scene) {
   m_wheelSpeed = m_targetSpeed = 0.0f;
   ApplyDrive(scene, kModeTarget);
   m_handbrake = true;
-  for (CRigidBody* body : GetBodies()) body->AddForce(Vec3(RandomPush(), 300.0f, RandomPush()));
-  if (CRigidBody* first = GetWheelBody(0)) first->AddForce(Vec3(RandomPush(), 300.0f, RandomPush()));
+  for (CRigidBody* body : GetBodies()) body->AddForce(Vec3(randomPush(), 300.0f, randomPush()));
+  if (CRigidBody* first = GetWheelBody(0)) first->AddForce(Vec3(randomPush(), 300.0f, randomPush()));
   for (int i = 0; i < kWheels; ++i) FlattenWheel(i);
   const Vec3 centre = GetWorldMatrix().GetTranslation();
   for (CCarPart* part : GetParts()) {

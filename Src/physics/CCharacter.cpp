@@ -24,7 +24,7 @@ constexpr float kToPhysics = 0.01f;
 // The body's mass; the forces of the states are tuned to it.
 constexpr float kBodyMass = 1.0f;
 
-float WrapAngle(float a) {
+float wrapAngle(float a) {
   a = std::fmod(a, kTwoPi);
   return a < 0.0f ? a + kTwoPi : a;
 }
@@ -256,7 +256,7 @@ void CCharacter::MoveBody(qorScene* scene) {
       heading = distance <= turnRate ? targetHeading : heading + step;
     }
   }
-  heading = WrapAngle(heading);
+  heading = wrapAngle(heading);
   CRigidBody* body = GetBody();
   if (GetParent() || !body) return;
   const float a = heading + 0.1f * std::sin(6.0f * scene->GetTime());
@@ -370,7 +370,7 @@ void CCharacter::FaceTowards(const Vec3& point, bool toward) {
     from = GetLocalMatrix().GetTranslation();
   }
   const float h = std::atan2(to.x - from.x, to.z - from.z) + (toward ? 0.0f : kPi);
-  targetHeading = WrapAngle(h);
+  targetHeading = wrapAngle(h);
 }
 
 void CCharacter::Spawn(qorScene* scene, const Vec3& point, float angle) {

@@ -12,7 +12,7 @@ const char* const kSlotNames[CCharacterAnimSet::kSlots] = {
     "jump", nullptr, nullptr, "talk", nullptr, "attack", "attackclose", "fallback", "fallfront", "jumpside",
     "jumpside", "pizzawaiter", "pizzawaiter1"};
 
-bool IsModel(const std::string& name, const char* model) { return crt::stricmp(name.c_str(), model) == 0; }
+bool isModel(const std::string& name, const char* model) { return crt::stricmp(name.c_str(), model) == 0; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void CCharacterAnimSet::Build(CPMTemplate* model, const std::string& modelName) 
 }
 
 void CCharacterAnimSet::ApplyModelAdjustments(const std::string& name) {
-  if (IsModel(name, "models\\boy") || IsModel(name, "models\\rush")) {
+  if (isModel(name, "models\\boy") || isModel(name, "models\\rush")) {
     const float starts[3] = {3, 23, 22};
     const int32_t counts[3] = {22, 32, 23};
     for (int i = 0; i < 3; ++i) {
@@ -66,17 +66,17 @@ void CCharacterAnimSet::ApplyModelAdjustments(const std::string& name) {
     slots[kFallBack].holdFrame = slots[kFallFront].holdFrame = 21;
     for (int i : {kIdle, kStepLeft, kStepRight}) slots[i].yawOffset = kPi;
     slots[kRunBack].verticalOffset = -35;
-  } else if (IsModel(name, "models\\bom1") || IsModel(name, "models\\bom2") || IsModel(name, "models\\bom3")) {
+  } else if (isModel(name, "models\\bom1") || isModel(name, "models\\bom2") || isModel(name, "models\\bom3")) {
     for (int i : {kIdle, kWalk, kTalk}) slots[i].yawOffset = kPi / 2;
-  } else if (IsModel(name, "models\\skatesaler")) {
+  } else if (isModel(name, "models\\skatesaler")) {
     slots[kWalk].yawOffset = kPi / 2;
-  } else if (IsModel(name, "models\\teen") || IsModel(name, "models\\toolsaler")) {
+  } else if (isModel(name, "models\\teen") || isModel(name, "models\\toolsaler")) {
     slots[kWalk].yawOffset = kPi / 2;
     slots[kAttack].yawOffset = kPi;
   }
   for (const char* owner : {"owner", "blackguy_with_bat", "chinamafiose"}) {
-    if (IsModel(name, (std::string("models\\") + owner).c_str())) thumbnail = std::string("Thumbnail\\") + owner;
+    if (isModel(name, (std::string("models\\") + owner).c_str())) thumbnail = std::string("Thumbnail\\") + owner;
   }
-  if (IsModel(name, "models\\dog")) modelParameter = 5;
-  if (IsModel(name, "models\\blackguy_with_bat")) modelParameter = 25;
+  if (isModel(name, "models\\dog")) modelParameter = 5;
+  if (isModel(name, "models\\blackguy_with_bat")) modelParameter = 25;
 }

@@ -29,11 +29,11 @@ constexpr float kSteerAhead = 800.0f;
 constexpr float kNearAhead = 350.0f, kFarAhead = 700.0f;
 constexpr float kLaneClearance = 220.0f;
 
-float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float horizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // A hating driver's speed. Both factors are floats but their product need not be one, and an
 // infinity would reach the wheel joints as NaN: it keeps to the largest float of its sign.
-float HatingSpeed(float maxSpeed, float scale) {
+float hatingSpeed(float maxSpeed, float scale) {
   return static_cast<float>(std::clamp(static_cast<double>(maxSpeed) * scale, -double{FLT_MAX}, double{FLT_MAX}));
 }
 
@@ -41,18 +41,18 @@ float HatingSpeed(float maxSpeed, float scale) {
 // lane after a turn. A car that has not reached the lane's start yet (it is turning in from a
 // junction) goes by way of the start, so that it keeps to the junction rather than cutting
 // across the lanes beside the one it turns into.
-Vec3 LanePointAhead(const Vec3& car, const Vec3& from, const Vec3& goal) {
+Vec3 lanePointAhead(const Vec3& car, const Vec3& from, const Vec3& goal) {
   const Vec3 along = (goal - from).Normalized();
-  const float length = HorizontalDistance(from, goal);
+  const float length = horizontalDistance(from, goal);
   Vec3 onLane;
   ClosestPointOnSegment(car, from, goal, onLane);
-  float ahead = HorizontalDistance(onLane, from) + kSteerAhead;
-  if (Vec3Dot(car - from, along) < 0.0f) ahead = std::max(0.0f, kSteerAhead - HorizontalDistance(car, from));
+  float ahead = horizontalDistance(onLane, from) + kSteerAhead;
+  if (Vec3Dot(car - from, along) < 0.0f) ahead = std::max(0.0f, kSteerAhead - horizontalDistance(car, from));
   return from + along * std::min(ahead, length);
 }
 
 // The lane's run towards the junction it leads to: from its start to its end there.
-CJunction* LaneRun(const CRoadSegment& segment, int32_t lane, Vec3& from, Vec3& goal) {
+CJunction* laneRun(const CRoadSegment& segment, int32_t lane, Vec3& from, Vec3& goal) {
   Vec3 start, end;
   segment.GetLaneEnds(lane, start, end);
   const bool forward = segment.RunsForward(lane);
@@ -62,16 +62,16 @@ CJunction* LaneRun(const CRoadSegment& segment, int32_t lane, Vec3& from, Vec3& 
 }
 
 // No car on the two discs ahead of `at` along `direction`.
-bool IsRoomAhead(const CRoadNetwork& network, const Vec3& at, const Vec3& direction) {
+bool isRoomAhead(const CRoadNetwork& network, const Vec3& at, const Vec3& direction) {
   return !network.IsCarNear(at + direction * kNearAhead, kLaneClearance) &&
          !network.IsCarNear(at + direction * kFarAhead, kLaneClearance);
 }
 
 // Room for a car on the first stretch of a lane, where a car turning into it comes out.
-bool IsExitClear(const CRoadNetwork& network, const CRoadSegment& segment, int32_t lane) {
+bool isExitClear(const CRoadNetwork& network, const CRoadSegment& segment, int32_t lane) {
   Vec3 from, goal;
-  LaneRun(segment, lane, from, goal);
-  return IsRoomAhead(network, from, (goal - from).Normalized());
+  laneRun(segment, lane, from, goal);
+  return isRoomAhead(network, from, (goal - from).Normalized());
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void CCharacter::WalkToTarget(qorScene* scene) {
     // Step round what is in the way: aside, as far as the target is.
     const Vec3 across(to.z, 0.0f, -to.x);
     const Vec3 left = position + across, right = position - across;
-    aim = HorizontalDistance(left, walkTarget) <= HorizontalDistance(right, walkTarget) ? left : right;
+    aim = horizontalDistance(left, walkTarget) <= horizontalDistance(right, walkTarget) ? left : right;
   }
   if (contactTimer >= 1.0f) {
     contactTimer = 0.0f;
@@ -183,7 +183,7 @@ void CCharacter::Wander(qorScene* scene, CCharacter* player) {
     return;
   }
   CRoadNetwork* network = GetRoadNetwork();
-  if (HorizontalDistance(GetPosition(), walkTarget) < 2.0f * verticalOffset || (wanderTimer > 5.0f && !network)) {
+  if (horizontalDistance(GetPosition(), walkTarget) < 2.0f * verticalOffset || (wanderTimer > 5.0f && !network)) {
     FaceTowards(walkTarget, false);
     wandering = false;
     SetState(kStand);
@@ -288,31 +288,31 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
   const float dt = scene->GetDT();
   const Vec3 carAt = car->GetWorldMatrix().GetTranslation();
   Vec3 from, goal;
-  CJunction* ahead = LaneRun(*currentSegment, laneIndex, from, goal);
+  CJunction* ahead = laneRun(*currentSegment, laneIndex, from, goal);
   // Between the stop line and the line past which it is committed, a driver waits at a red light,
   // and for room on the lane it will turn into, so that it never stops inside the junction.
-  const float toJunction = HorizontalDistance(carAt, ahead->position);
+  const float toJunction = horizontalDistance(carAt, ahead->position);
   bool hold = false;
-  if (toJunction < kStopLine && toJunction > kCommitLine && HorizontalDistance(carAt, from) > kCommitLine) {
+  if (toJunction < kStopLine && toJunction > kCommitLine && horizontalDistance(carAt, from) > kCommitLine) {
     PlanNextSegment(*ahead);
-    hold = !ahead->IsSegmentGreen(currentSegment) || (nextSegment && !IsExitClear(*network, *nextSegment, nextLane));
+    hold = !ahead->IsSegmentGreen(currentSegment) || (nextSegment && !isExitClear(*network, *nextSegment, nextLane));
   }
-  if (!hold && HorizontalDistance(carAt, goal) < kTurnDistance && PlanNextSegment(*ahead)) {
+  if (!hold && horizontalDistance(carAt, goal) < kTurnDistance && PlanNextSegment(*ahead)) {
     currentSegment = nextSegment;
     laneIndex = nextLane;
     nextSegment = nullptr;
-    ahead = LaneRun(*currentSegment, laneIndex, from, goal);
+    ahead = laneRun(*currentSegment, laneIndex, from, goal);
   }
-  const Vec3 aim = LanePointAhead(carAt, from, goal);
+  const Vec3 aim = lanePointAhead(carAt, from, goal);
   Vec3 forward = aim - carAt;
   forward.y = 0.0f;
   forward.Normalize();
-  const bool blocked = !IsRoomAhead(*network, carAt, forward);
+  const bool blocked = !isRoomAhead(*network, carAt, forward);
   if (hold || blocked) {
     car->SetTargetSpeed(0.0f);
   } else {
     car->DriveTo(aim);
-    if (Hates()) car->SetTargetSpeed(HatingSpeed(car->GetTuning().maxSpeed, speedScale));
+    if (Hates()) car->SetTargetSpeed(hatingSpeed(car->GetTuning().maxSpeed, speedScale));
   }
   if (CSceneObject* passenger = car->GetPassenger()) {
     passenger->SetNumber("money", passenger->GetNumber("money") - 0.3f * dt);
@@ -322,7 +322,7 @@ void CCharacter::DriveOnNetwork(qorScene* scene, CCharacter* player) {
     }
   }
   CCar* playerCar = player->GetVehicle();
-  const bool blockedByPlayer = blocked && playerCar && HorizontalDistance(playerCar->GetWorldMatrix().GetTranslation(), carAt) < kFarAhead + kLaneClearance;
+  const bool blockedByPlayer = blocked && playerCar && horizontalDistance(playerCar->GetWorldMatrix().GetTranslation(), carAt) < kFarAhead + kLaneClearance;
   blockedTimer = blockedByPlayer ? blockedTimer + dt : 0.0f;
   if (courage > 0.0f && checkFelony && blockedTimer > 5.0f && player->GetNumber("felony") < 10.0f)
     player->SetNumber("felony", 10.0f);

@@ -8,7 +8,7 @@
 namespace {
 
 // Physics objects, car parts and boxes; characters; cars.
-bool PairsByKind(int32_t kind) { return kind == kKindPhysicsObject || kind == kKindCharacter || kind == kKindCar; }
+bool pairsByKind(int32_t kind) { return kind == kKindPhysicsObject || kind == kKindCharacter || kind == kKindCar; }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ bool CPhysicsObject::AddCollisionPairs(qorScene*, CLevel* level) {
     if (!body->collides || !pairsWithObjects) continue;
     for (size_t i = 0; i < level->GetObjectCount(); ++i) {
       CSceneObject* object = level->GetObjectAt(i);
-      CPhysicsObject* other = object != this && PairsByKind(object->GetKind()) ? object->AsPhysicsObject() : nullptr;
+      CPhysicsObject* other = object != this && pairsByKind(object->GetKind()) ? object->AsPhysicsObject() : nullptr;
       if (!other) continue;
       for (CRigidBody* partner : other->GetBodies()) {
         if (partner->collides && !(body->isStatic && partner->isStatic)) level->AddBodyPair({body, partner});

@@ -21,12 +21,12 @@ float Volume(const CBoundingBox& box) {
   return size.x * size.y * size.z;
 }
 
-Vec3 RowLengths(const Matrix4& m) {
+Vec3 rowLengths(const Matrix4& m) {
   auto row = [&m](int r) { return Vec3(m.m[r][0], m.m[r][1], m.m[r][2]).Length(); };
   return Vec3(row(0), row(1), row(2));
 }
 
-CBoundingBox CubeOf(float halfSide) {
+CBoundingBox cubeOf(float halfSide) {
   CBoundingBox box;
   box.Set(Vec3(-halfSide, -halfSide, -halfSide), Vec3(halfSide, halfSide, halfSide));
   return box;
@@ -39,7 +39,7 @@ CRigidBody::CRigidBody(CLevel* level, float radius, const Matrix4& matrix, float
   CreateDynamicsBody(level, matrix, false);
   kind = kSphere;
   shape->radius = shape->radiusCopy = kToPhysics * radius;
-  shape->localBox = CubeOf(radius);
+  shape->localBox = cubeOf(radius);
   shape->volume = Volume(shape->localBox);
   SetSphereMass(shape->radius, mass);
   SyncFromDynamics();
@@ -107,14 +107,14 @@ void CRigidBody::BoxWithMass(const CBoundingBox& box, float mass) {
 void CRigidBody::SphereFromDiagonal(const CBoundingBox& box, float mass) {
   float half = 0.5f * Multiply(box.max - box.min, scale).Length();
   SetSphereMass(kToPhysics * half, mass);
-  shape->localBox = CubeOf(half);
+  shape->localBox = cubeOf(half);
   shape->radius = kToPhysics * half;
 }
 
 void CRigidBody::SphereFromHeight(const CBoundingBox& box, float mass) {
   float half = 0.5f * std::fabs(box.max.y - box.min.y);
   SetSphereMass(kToPhysics * half, mass);
-  shape->localBox = CubeOf(half);
+  shape->localBox = cubeOf(half);
   shape->radius = shape->radiusCopy = kToPhysics * half;
 }
 
@@ -152,7 +152,7 @@ void CRigidBody::SetPose(const Matrix4& matrix) {
   copy.SetTranslation(copy.GetTranslation() - centreOffset);
   pose = worldMatrix = copy;
   SyncFromDynamics();
-  scale = RowLengths(copy);
+  scale = rowLengths(copy);
   if (!body) return;
   // The dynamics body always starts unrotated.
   const dReal identity[4] = {1, 0, 0, 0};

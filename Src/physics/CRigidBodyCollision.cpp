@@ -15,24 +15,24 @@ constexpr float kHalfPi = 1.5707963f;
 constexpr int kBoxPlanes = 6;
 
 // The foot point of a sphere centre on a plane it has not passed.
-Vec3 FootPoint(const CollisionPlane& plane, const Vec3& centre) {
+Vec3 footPoint(const CollisionPlane& plane, const Vec3& centre) {
   return centre + std::max(0.0f, -plane.Side(centre)) * plane.n;
 }
 
 // A contact counts only when its foot point lies inside every other plane of the solid, within
 // the tolerance.
-bool InsideOthers(const CollisionPlane* planes, int32_t count, int32_t except, const Vec3& foot, float tolerance) {
+bool insideOthers(const CollisionPlane* planes, int32_t count, int32_t except, const Vec3& foot, float tolerance) {
   for (int32_t k = 0; k < count; ++k) {
     if (k != except && !(planes[k].Side(foot) > -tolerance)) return false;
   }
   return true;
 }
 
-float SoftDepth(float radius, float depth) {
+float softDepth(float radius, float depth) {
   return radius > 0.0f ? radius * std::sin(kHalfPi * depth / radius) : 0.0f;
 }
 
-dContact MakeContact(const Vec3& position, const Vec3& normal, float depth) {
+dContact makeContact(const Vec3& position, const Vec3& normal, float depth) {
   dContact contact;
   std::memset(&contact, 0, sizeof contact);
   contact.geom.pos[0] = position.x;
@@ -45,14 +45,14 @@ dContact MakeContact(const Vec3& position, const Vec3& normal, float depth) {
   return contact;
 }
 
-void SetBounce(dContact& contact, dReal mu, dReal bounce, dReal bounceVelocity) {
+void setBounce(dContact& contact, dReal mu, dReal bounce, dReal bounceVelocity) {
   contact.surface.mode = dContactBounce;
   contact.surface.mu = mu;
   contact.surface.bounce = bounce;
   contact.surface.bounce_vel = bounceVelocity;
 }
 
-CollisionPlane ToPhysics(CollisionPlane plane) {
+CollisionPlane toPhysics(CollisionPlane plane) {
   plane.d *= kToPhysics;
   return plane;
 }
@@ -103,9 +103,9 @@ void CRigidBody::CollidePlanesSphere(const CollisionPlane* planes, int32_t count
     if (plane.Side(p0) >= r) continue;
     float depth = r + plane.Side(p1);
     if (!(depth > 0.0f)) continue;
-    if (!InsideOthers(planes, count, i, FootPoint(plane, p1), 0.1f * kToEngine)) continue;
-    dContact contact = MakeContact((p1 + r * plane.n) * kToPhysics, -plane.n, kToPhysics * std::min(depth, 2 * r));
-    SetBounce(contact, std::fabs(plane.n.y) * friction, 0.3, 0.05);
+    if (!insideOthers(planes, count, i, footPoint(plane, p1), 0.1f * kToEngine)) continue;
+    dContact contact = makeContact((p1 + r * plane.n) * kToPhysics, -plane.n, kToPhysics * std::min(depth, 2 * r));
+    setBounce(contact, std::fabs(plane.n.y) * friction, 0.3, 0.05);
     if (uprightGround && contact.geom.normal[1] > 0.5) {
       contact.geom.pos[0] = shape->position.x;
       contact.geom.pos[1] = shape->position.y;
@@ -125,9 +125,9 @@ void CRigidBody::CollidePlanesSphereSet(const ShapeSphere& sphere, const Collisi
     if (plane.Side(c0) >= r) continue;
     float depth = r + plane.Side(c1);
     if (!(depth >= 0.0f)) continue;
-    if (!InsideOthers(planes, count, i, FootPoint(plane, c1), 0.2f * SoftDepth(r, depth))) continue;
-    dContact contact = MakeContact((c1 + r * plane.n) * kToPhysics, -plane.n, kToPhysics * std::min(depth, 2 * r));
-    SetBounce(contact, std::fabs(plane.n.y) * friction, 0.01, 0.001);
+    if (!insideOthers(planes, count, i, footPoint(plane, c1), 0.2f * softDepth(r, depth))) continue;
+    dContact contact = makeContact((c1 + r * plane.n) * kToPhysics, -plane.n, kToPhysics * std::min(depth, 2 * r));
+    setBounce(contact, std::fabs(plane.n.y) * friction, 0.01, 0.001);
     lastTouched = nullptr;
     AddContact(list, contact, nullptr);
   }
@@ -140,8 +140,8 @@ int32_t CRigidBody::CollideBody(CRigidBody* other, CContactList& list) {
     float distance = (pa - pb).Length();
     if (distance > ra + rb) return 0;
     dContact contact = distance <= 0.0f
-                           ? MakeContact(pa, Vec3(1.0f, 0.0f, 0.0f), ra + rb)
-                           : MakeContact(pa + ((rb - ra - distance) / 2) * ((pa - pb) * (1.0f / distance)),
+                           ? makeContact(pa, Vec3(1.0f, 0.0f, 0.0f), ra + rb)
+                           : makeContact(pa + ((rb - ra - distance) / 2) * ((pa - pb) * (1.0f / distance)),
                                          (pa - pb) * (1.0f / distance), ra + rb - distance);
     contact.surface.mode = dContactSoftERP | dContactSoftCFM | dContactSlip1 | dContactSlip2;
     contact.surface.mu = 1e20;
@@ -197,8 +197,8 @@ int32_t CRigidBody::CollideWithBox(CRigidBody* holder, const CBoundingBox& box, 
   const uint8_t flags[kBoxPlanes] = {1, 1, 1, 1, 1, 0};
   CollisionPlane current[kBoxPlanes], previous[kBoxPlanes];
   for (int i = 0; i < kBoxPlanes; ++i) {
-    current[i] = ToPhysics(local[i].Transformed(worldMatrix));
-    previous[i] = ToPhysics(local[i].Transformed(shape->previousWorldMatrix));
+    current[i] = toPhysics(local[i].Transformed(worldMatrix));
+    previous[i] = toPhysics(local[i].Transformed(shape->previousWorldMatrix));
   }
   size_t before = list.GetCount();
   holder->CollideWithBoxPlanes(this, current, previous, flags, list);
@@ -212,15 +212,15 @@ void CRigidBody::CollideWithBoxPlanes(CRigidBody* box, const CollisionPlane* cur
     if (!(previous[j].Side(c0) >= -r)) return;
     float depth = r + current[j].Side(c1);
     if (!(depth >= 0.0f)) return;
-    if (!InsideOthers(current, kBoxPlanes, j, FootPoint(current[j], c1), 0.2f * SoftDepth(r, depth))) return;
-    dContact contact = MakeContact(c1 + r * current[j].n, -current[j].n, std::min(depth, 2 * r));
+    if (!insideOthers(current, kBoxPlanes, j, footPoint(current[j], c1), 0.2f * softDepth(r, depth))) return;
+    dContact contact = makeContact(c1 + r * current[j].n, -current[j].n, std::min(depth, 2 * r));
     if (kind == kSphereSet) {
-      SetBounce(contact, 0.0, 0.5, 0.01);
+      setBounce(contact, 0.0, 0.5, 0.01);
       lastTouched = box->owner;
       box->lastTouched = owner;
       box->NoteHit(contact, owner);
     } else {
-      SetBounce(contact, std::fabs(current[j].n.y) * friction, 0.3, 0.01);
+      setBounce(contact, std::fabs(current[j].n.y) * friction, 0.3, 0.01);
       lastTouched = box->owner;
     }
     AddContact(list, contact, box->owner);

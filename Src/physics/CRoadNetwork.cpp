@@ -14,7 +14,7 @@ int32_t CJunction::greenIndexFour = 0;
 
 namespace {
 
-float Horizontal(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float horizontal(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + t * (b - a); }
 
@@ -125,7 +125,7 @@ bool CRoadNetwork::IsCarNear(const Vec3& point, float radius) const {
     CSceneObject* car = link.Get();
     CTemplateObject* model = car ? car->AsTemplateObject() : nullptr;
     if (!model || !model->IsRenderable()) continue;
-    if (Horizontal(model->GetWorldMatrix().GetTranslation() - point) < radius) return true;
+    if (horizontal(model->GetWorldMatrix().GetTranslation() - point) < radius) return true;
   }
   return false;
 }
@@ -139,7 +139,7 @@ struct Spot {
   int32_t lane;
 };
 
-void KeepSpots(const Vec3& start, const Vec3& end, const Vec3& camera, const Vec3& view, float r, float minDot,
+void keepSpots(const Vec3& start, const Vec3& end, const Vec3& camera, const Vec3& view, float r, float minDot,
                const Spot& kind, std::vector<Spot>& spots) {
   Vec3 hits[2];
   if (IntersectLineCircle(start, end, camera, r, hits) == 0) return;
@@ -166,7 +166,7 @@ Vec3 CRoadNetwork::ChooseRoute(Vec3& position, CRoadSegment*& segment, int32_t& 
       const int32_t pick = crt::rand() % s->GetLaneCount();
       Vec3 start, end;
       s->GetLaneEnds(pick, start, end);
-      KeepSpots(start, end, camera, view, r, 0.8f, {Vec3(), s.get(), 0, pick}, spots);
+      keepSpots(start, end, camera, view, r, 0.8f, {Vec3(), s.get(), 0, pick}, spots);
       continue;
     }
     for (int32_t strip = 0; strip < 2; ++strip) {
@@ -174,7 +174,7 @@ Vec3 CRoadNetwork::ChooseRoute(Vec3& position, CRoadSegment*& segment, int32_t& 
       const RoadRenderInfo& info = s->render;
       const Vec3 start = Lerp(info.outer[strip][0], info.inner[strip][0], f);
       const Vec3 end = Lerp(info.outer[strip][1], info.inner[strip][1], f);
-      KeepSpots(start, end, camera, view, r, strip == 0 ? 0.4f : 0.8f, {Vec3(), s.get(), strip, 0}, spots);
+      keepSpots(start, end, camera, view, r, strip == 0 ? 0.4f : 0.8f, {Vec3(), s.get(), strip, 0}, spots);
     }
   }
   if (spots.empty()) {
@@ -214,7 +214,7 @@ CRoadSegment* CRoadNetwork::NextSegment(const CRoadSegment& current, const CJunc
     float bestDistance = FLT_MAX;
     for (CRoadSegment* s : list) {
       if (s == &current || !targetPoint) continue;
-      const float d = Horizontal(s->OtherEnd(&junction)->position - *targetPoint);
+      const float d = horizontal(s->OtherEnd(&junction)->position - *targetPoint);
       if (d < bestDistance) {
         bestDistance = d;
         best = s;

@@ -22,32 +22,32 @@
 
 namespace {
 
-CTemplateObject* ModelOf(const ObjectLink& link) {
+CTemplateObject* modelOf(const ObjectLink& link) {
   CSceneObject* object = link.Get();
   return object ? object->AsTemplateObject() : nullptr;
 }
 
-CCar* CarOf(const ObjectLink& link) {
+CCar* carOf(const ObjectLink& link) {
   CSceneObject* object = link.Get();
   return object ? object->AsCar() : nullptr;
 }
 
-CCharacter* CharacterOf(const ObjectLink& link) {
+CCharacter* characterOf(const ObjectLink& link) {
   CSceneObject* object = link.Get();
   return object ? object->AsCharacter() : nullptr;
 }
 
 bool Hates(const CCharacter* character) { return character && character->Hates(); }
 
-void DisableBodiesOf(CTemplateObject* object) {
+void disableBodiesOf(CTemplateObject* object) {
   if (CPhysicsObject* physics = object->AsPhysicsObject()) physics->DisableBodies();
 }
 
-float Horizontal(const Vec3& v) { return std::hypot(v.x, v.z); }
+float horizontal(const Vec3& v) { return std::hypot(v.x, v.z); }
 
 // A car's spawn point is its chassis, which it lifts so that its wheels come down 10 above the
 // ground; a character finds the ground itself.
-Vec3 SpawnPointOver(CTemplateObject* object, const Vec3& ground) {
+Vec3 spawnPointOver(CTemplateObject* object, const Vec3& ground) {
   const CCar* car = object->AsCar();
   return ground + Vec3(0.0f, 10.0f + (car ? car->GetHeightOverWheels() : 0.0f), 0.0f);
 }
@@ -84,8 +84,8 @@ CTemplateObject* CTrafficManager::MakeMember(qorScene* scene, CLevel* level, con
 }
 
 void CTrafficManager::SeatDriver(qorScene* scene, PoolEntry& entry) {
-  CCar* car = CarOf(entry.object);
-  CCharacter* driver = CharacterOf(entry.driver);
+  CCar* car = carOf(entry.object);
+  CCharacter* driver = characterOf(entry.driver);
   if (!car || !driver) return;
   if (car->GetDriver() == driver) car->SetDriver(nullptr);
   if (!driver->EnterVehicle(scene, car, nullptr, CCharacter::kSeatDriver)) return;
@@ -103,7 +103,7 @@ bool CTrafficManager::CreatePool(qorScene* scene, CLevel* level) {
       level->ProcessPendingAdditions(scene);
       object->SetRenderable(false);
       object->SetUpdatable(false);
-      DisableBodiesOf(object);
+      disableBodiesOf(object);
       PoolEntry entry;
       entry.object = object;
       entry.kind = k;
@@ -123,7 +123,7 @@ bool CTrafficManager::CreatePool(qorScene* scene, CLevel* level) {
   // The network's lookups for parked cars ask about the pool's cars.
   if (CRoadNetwork* network = GetRoadNetwork()) {
     for (const PoolEntry& entry : m_pool) {
-      if (CarOf(entry.object)) network->AddTrafficCar(entry.object.Get());
+      if (carOf(entry.object)) network->AddTrafficCar(entry.object.Get());
     }
   }
   for (size_t i = m_pool.size(); i > 1; --i) std::swap(m_pool[i - 1], m_pool[static_cast<size_t>(crt::rand()) % i]);
@@ -133,7 +133,7 @@ bool CTrafficManager::CreatePool(qorScene* scene, CLevel* level) {
 CTrafficManager::Counts CTrafficManager::CountActive() const {
   Counts counts;
   for (const PoolEntry& entry : m_pool) {
-    CTemplateObject* object = ModelOf(entry.object);
+    CTemplateObject* object = modelOf(entry.object);
     if (!object || !object->IsRenderable()) continue;
     if (CCar* car = object->AsCar()) {
       ++counts.cars;
@@ -147,7 +147,7 @@ CTrafficManager::Counts CTrafficManager::CountActive() const {
 
 bool CTrafficManager::Update(qorScene* scene) {
   // Members a script destroyed leave the pool.
-  std::erase_if(m_pool, [](const PoolEntry& entry) { return !ModelOf(entry.object); });
+  std::erase_if(m_pool, [](const PoolEntry& entry) { return !modelOf(entry.object); });
   const Vec3 camera = scene->GetCameraPosition();
   const Matrix4& cameraMatrix = scene->GetMatrix(qorScene::kMatrixCamera);
   const Vec3 view = Vec3(cameraMatrix.m[2][0], 0.0f, cameraMatrix.m[2][2]).Normalized();
@@ -157,7 +157,7 @@ bool CTrafficManager::Update(qorScene* scene) {
   for (PoolEntry& entry : m_pool) {
     const bool candidate = IsCandidate(scene, entry, camera, view);
     if (!candidate) continue;
-    CTemplateObject* object = ModelOf(entry.object);
+    CTemplateObject* object = modelOf(entry.object);
     if (object->IsRenderable()) Recycle(scene, entry);
     const int32_t active = object->AsCar() ? counts.cars : counts.pedestrians;
     if (active < limit && crt::rand() % 2 == 0) {
@@ -170,16 +170,16 @@ bool CTrafficManager::Update(qorScene* scene) {
 }
 
 bool CTrafficManager::IsCandidate(qorScene* scene, PoolEntry& entry, const Vec3& camera, const Vec3& view) {
-  CTemplateObject* object = ModelOf(entry.object);
+  CTemplateObject* object = modelOf(entry.object);
   if (object->GetParent()) return false;
   if (!object->IsRenderable()) return true;
   CCar* car = object->AsCar();
-  CCharacter* driver = car ? CharacterOf(ObjectLink(car->GetDriver())) : nullptr;
+  CCharacter* driver = car ? characterOf(ObjectLink(car->GetDriver())) : nullptr;
   float factor = entry.factor;
   if (car && car->IsSirenOn() && Hates(driver)) factor *= 2.0f;
   Vec3 to = object->GetWorldMatrix().GetTranslation() - camera;
   to.y = 0.0f;
-  const float d = Horizontal(to);
+  const float d = horizontal(to);
   const bool behind = Vec3Dot(to, view) < 0.0f;
   const float behindLimit = factor * (car && !car->GetDriver() ? 1500.0f : 3000.0f);
   entry.behindTimer = behind && d > behindLimit ? entry.behindTimer + scene->GetDT() : 0.0f;
@@ -190,7 +190,7 @@ bool CTrafficManager::IsCandidate(qorScene* scene, PoolEntry& entry, const Vec3&
       d > factor * 1500.0f)
     candidate = true;
   // A car its driver stepped out of stays while the driver is about.
-  CTemplateObject* ownDriver = ModelOf(entry.driver);
+  CTemplateObject* ownDriver = modelOf(entry.driver);
   if (candidate && car && !car->GetDriver() && ownDriver && ownDriver->IsRenderable() &&
       (d < factor * 5000.0f || (behind && d < factor * 4000.0f)))
     return false;
@@ -198,10 +198,10 @@ bool CTrafficManager::IsCandidate(qorScene* scene, PoolEntry& entry, const Vec3&
 }
 
 void CTrafficManager::Recycle(qorScene* scene, PoolEntry& entry) {
-  CTemplateObject* object = ModelOf(entry.object);
+  CTemplateObject* object = modelOf(entry.object);
   object->SetRenderable(false);
   object->SetUpdatable(false);
-  DisableBodiesOf(object);
+  disableBodiesOf(object);
   entry.behindTimer = 0.0f;
   CCar* car = object->AsCar();
   if (!car) return;
@@ -211,7 +211,7 @@ void CTrafficManager::Recycle(qorScene* scene, PoolEntry& entry) {
   car->SetTargetSpeed(0.0f);
   car->SetHealth(100.0f);
   car->SetNumber("fuel", 0.1f + static_cast<float>(crt::rand() % 255) * 0.9f / 255.0f);
-  if (CTemplateObject* driver = ModelOf(entry.driver)) {
+  if (CTemplateObject* driver = modelOf(entry.driver)) {
     SeatDriver(scene, entry);
     driver->SetRenderable(true);
     driver->SetUpdatable(true);
@@ -227,7 +227,7 @@ void CTrafficManager::Activate(CTemplateObject* object) {
 void CTrafficManager::Spawn(qorScene* scene, PoolEntry& entry, const Vec3& camera, const Vec3& view,
                             const Counts& counts) {
   if (CRoadNetwork* network = GetRoadNetwork()) return SpawnOnNetwork(scene, entry, *network, camera, view, counts);
-  SpawnInOpen(scene, ModelOf(entry.object), camera, view);
+  SpawnInOpen(scene, modelOf(entry.object), camera, view);
 }
 
 void CTrafficManager::SpawnInOpen(qorScene* scene, CTemplateObject* object, const Vec3& camera, const Vec3& view) {
@@ -242,7 +242,7 @@ void CTrafficManager::SpawnInOpen(qorScene* scene, CTemplateObject* object, cons
     if (!level || !level->IntersectLine(hit, from, from - Vec3(0.0f, 20000.0f, 0.0f))) return;
     CommandRecord record;
     record.type = kRecordPlaceAt;
-    record.position = SpawnPointOver(object, hit.point);
+    record.position = spawnPointOver(object, hit.point);
     record.value = static_cast<float>(crt::rand() % 360) * kPi / 180.0f;
     object->OnCommand(scene, kCommandRecord, &record);
     Activate(object);
@@ -252,7 +252,7 @@ void CTrafficManager::SpawnInOpen(qorScene* scene, CTemplateObject* object, cons
 
 void CTrafficManager::SpawnOnNetwork(qorScene* scene, PoolEntry& entry, CRoadNetwork& network, const Vec3& camera,
                                      const Vec3& view, const Counts& counts) {
-  CTemplateObject* object = ModelOf(entry.object);
+  CTemplateObject* object = modelOf(entry.object);
   CCar* car = object->AsCar();
   const float radius = object->GetTemplate() ? object->GetTemplate()->GetRadius() : 0.0f;
   const int32_t parkedChance = static_cast<int32_t>(scene->GetScriptGlobal("ParkedChance"));
@@ -264,10 +264,10 @@ void CTrafficManager::SpawnOnNetwork(qorScene* scene, PoolEntry& entry, CRoadNet
   network.ChooseRoute(spot, segment, side, r, camera, view, !car || parked, lane, parked);
   if (!segment) return;
   for (const PoolEntry& other : m_pool) {
-    CTemplateObject* o = ModelOf(other.object);
+    CTemplateObject* o = modelOf(other.object);
     if (!o || o == object || !o->IsRenderable() || other.kind != entry.kind) continue;
     const float both = radius + (o->GetTemplate() ? o->GetTemplate()->GetRadius() : 0.0f);
-    if (Horizontal(o->GetWorldMatrix().GetTranslation() - spot) < 2.4f * both / entry.factor) return;
+    if (horizontal(o->GetWorldMatrix().GetTranslation() - spot) < 2.4f * both / entry.factor) return;
   }
   if (parked && network.IsCarNear(spot, 1.2f * radius)) return;
   if (!car && !scene->GetSensor()->IsFree(object, spot, 30.0f)) return;
@@ -286,7 +286,7 @@ void CTrafficManager::SpawnOnNetwork(qorScene* scene, PoolEntry& entry, CRoadNet
   if (car && segment->RunsForward(lane)) heading += kPi;
   CommandRecord record;
   record.type = kRecordPlaceAt;
-  record.position = SpawnPointOver(object, spot);
+  record.position = spawnPointOver(object, spot);
   record.value = heading;
   object->OnCommand(scene, kCommandRecord, &record);
   Activate(object);
@@ -295,11 +295,11 @@ void CTrafficManager::SpawnOnNetwork(qorScene* scene, PoolEntry& entry, CRoadNet
   if (!car) return;
   if (parked) {
     car->OnCommand(scene, kCommandText, const_cast<char*>("stop"));
-    if (CTemplateObject* driver = ModelOf(entry.driver)) driver->SetRenderable(false);
+    if (CTemplateObject* driver = modelOf(entry.driver)) driver->SetRenderable(false);
     return;
   }
   SeatDriver(scene, entry);
-  if (CCharacter* driver = CharacterOf(entry.driver)) {
+  if (CCharacter* driver = characterOf(entry.driver)) {
     driver->SetRoadNetwork(&network);
     driver->currentSegment = segment;
     driver->laneIndex = lane;

@@ -15,12 +15,12 @@ constexpr float kInnerNodeDistanceFactor = 1000.0f;
 
 using WorkList = std::vector<std::unique_ptr<ColliderNode>>;
 
-Vec3 CentreOf(const CBoundingBox& box) { return (box.min + box.max) * 0.5f; }
+Vec3 centreOf(const CBoundingBox& box) { return (box.min + box.max) * 0.5f; }
 
-std::unique_ptr<ColliderNode> Leaf(ConvexPrimitive& primitive) {
+std::unique_ptr<ColliderNode> leaf(ConvexPrimitive& primitive) {
   auto node = std::make_unique<ColliderNode>();
   node->box = primitive.box;
-  node->centre = CentreOf(node->box);
+  node->centre = centreOf(node->box);
   node->primitive = std::make_unique<ConvexPrimitive>(std::move(primitive));
   return node;
 }
@@ -29,14 +29,14 @@ std::unique_ptr<ColliderNode> Join(std::unique_ptr<ColliderNode> a, std::unique_
   auto node = std::make_unique<ColliderNode>();
   node->box = b->box;
   node->box.Expand(a->box);
-  node->centre = CentreOf(node->box);
+  node->centre = centreOf(node->box);
   node->open = false;
   node->left = std::move(a);
   node->right = std::move(b);
   return node;
 }
 
-size_t FirstOpen(const WorkList& work) {
+size_t firstOpen(const WorkList& work) {
   for (size_t i = 0; i < work.size(); ++i) {
     if (work[i]->open) return i;
   }
@@ -48,7 +48,7 @@ void Reopen(WorkList& work) {
 }
 
 // The first of equal distances wins; work.size() when no node is open.
-size_t NearestOpen(const WorkList& work, const ColliderNode& to) {
+size_t nearestOpen(const WorkList& work, const ColliderNode& to) {
   size_t nearest = work.size();
   float best = 0.0f;
   for (size_t i = 0; i < work.size(); ++i) {
@@ -108,17 +108,17 @@ bool CTreeCollider::LoadPrimitives(const std::string& path, std::vector<ConvexPr
 std::unique_ptr<ColliderNode> CTreeCollider::BuildTree(std::vector<ConvexPrimitive>& primitives) {
   WorkList work;
   work.reserve(primitives.size());
-  for (ConvexPrimitive& primitive : primitives) work.push_back(Leaf(primitive));
+  for (ConvexPrimitive& primitive : primitives) work.push_back(leaf(primitive));
   if (work.empty()) return nullptr;
   while (true) {
-    size_t first = FirstOpen(work);
+    size_t first = firstOpen(work);
     if (first == work.size()) {
       Reopen(work);
       first = 0;
     }
     std::unique_ptr<ColliderNode> a = Take(work, first);
     if (work.empty()) return a;
-    size_t nearest = NearestOpen(work, *a);
+    size_t nearest = nearestOpen(work, *a);
     if (nearest == work.size()) {
       Reopen(work);
       work.push_back(std::move(a));

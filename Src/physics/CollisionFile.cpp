@@ -23,7 +23,7 @@ bool ReadWholeFile(FILE* file, std::vector<uint8_t>& bytes) {
 // overflow its arithmetic, which then stops the process.
 constexpr float kFarthest = 1e6f;
 
-bool AllInWorld(const float* values, int count) {
+bool allInWorld(const float* values, int count) {
   for (int i = 0; i < count; ++i) {
     if (!(std::fabs(values[i]) <= kFarthest)) return false;
   }
@@ -57,13 +57,13 @@ class Parser {
     if (!Take(header)) return "truncated primitive";
     if (header.planeCount < 0) return "negative plane count";
     if (static_cast<size_t>(header.planeCount) > Left() / kColBytesPerPlane) return "more planes than the file holds";
-    if (!AllInWorld(header.min, 3) || !AllInWorld(header.max, 3)) return "a box corner outside the world";
+    if (!allInWorld(header.min, 3) || !allInWorld(header.max, 3)) return "a box corner outside the world";
     primitive.box.Set(Vec3(header.min[0], header.min[1], header.min[2]), Vec3(header.max[0], header.max[1], header.max[2]));
     primitive.planes.resize(static_cast<size_t>(header.planeCount));
     for (CollisionPlane& plane : primitive.planes) {
       ColPlane record;
       if (!Take(record)) return "truncated plane";
-      if (!AllInWorld(record.normal, 3) || !AllInWorld(&record.distance, 1)) return "a plane outside the world";
+      if (!allInWorld(record.normal, 3) || !allInWorld(&record.distance, 1)) return "a plane outside the world";
       plane.n = Vec3(record.normal[0], record.normal[1], record.normal[2]);
       plane.d = record.distance;
     }

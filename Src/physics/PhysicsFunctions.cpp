@@ -35,14 +35,14 @@ void ClassForName(EngineCall& call) {
 // --- Bodies.
 
 // The main body of a physics object that has bodies.
-CRigidBody* MainBody(CSceneObject* object) {
+CRigidBody* mainBody(CSceneObject* object) {
   CPhysicsObject* physics = object ? object->AsPhysicsObject() : nullptr;
   return physics && !physics->GetBodies().empty() ? physics->GetBodies().front() : nullptr;
 }
 
 // Length x 100, then the components in physics units.
 void GetSpeed(EngineCall& call) {
-  CRigidBody* body = qorScene::GetInstance() ? MainBody(call.Object(1)) : nullptr;
+  CRigidBody* body = qorScene::GetInstance() ? mainBody(call.Object(1)) : nullptr;
   if (!body) return;
   Vec3 velocity = body->GetLinearVelocity();
   call.PushNumber(velocity.Length() * 100.0f);
@@ -52,13 +52,13 @@ void GetSpeed(EngineCall& call) {
 // The deepest contact since the last call: point, depth; then the other object, its speed and
 // how straight it came at the point (scenery gives zeros); then the further word.
 void GetHitDepth(EngineCall& call) {
-  CRigidBody* body = qorScene::GetInstance() ? MainBody(call.Object(1)) : nullptr;
+  CRigidBody* body = qorScene::GetInstance() ? mainBody(call.Object(1)) : nullptr;
   if (!body) return;
   call.PushVector(body->hitPoint);
   call.PushNumber(body->hitDepth);
   uint32_t further = 0;
   if (CSceneObject* other = body->hitObject.Get()) {
-    CRigidBody* otherBody = MainBody(other);
+    CRigidBody* otherBody = mainBody(other);
     Vec3 velocity = otherBody ? otherBody->GetLinearVelocity() : Vec3();
     Matrix4 placement;
     Vec3 from = GetObjectTransform(other, placement) ? placement.GetTranslation() : Vec3();
@@ -75,23 +75,23 @@ void GetHitDepth(EngineCall& call) {
 
 // --- Traffic: the manager a script is describing between TrafficBegin and TrafficEnd.
 
-std::unique_ptr<CTrafficManager>& PendingTraffic() {
+std::unique_ptr<CTrafficManager>& pendingTraffic() {
   static std::unique_ptr<CTrafficManager> pending;
   return pending;
 }
 
-bool HasSceneAndLevel() { return qorScene::GetInstance() && qorScene::GetInstance()->GetLevel(); }
+bool hasSceneAndLevel() { return qorScene::GetInstance() && qorScene::GetInstance()->GetLevel(); }
 
 // A second begin drops the first description.
 void TrafficBegin(EngineCall&) {
-  if (HasSceneAndLevel()) PendingTraffic() = std::make_unique<CTrafficManager>();
+  if (hasSceneAndLevel()) pendingTraffic() = std::make_unique<CTrafficManager>();
 }
 
 // count, model, driver model, further words: each through the script's tostring. Every text is
 // made before any is kept, as tostring may raise an error; one that gives no text reads as empty.
 // The member joins the description pending once the texts are made: tostring may have ended it.
 void TrafficMember(EngineCall& call) {
-  if (!HasSceneAndLevel() || !PendingTraffic()) return;
+  if (!hasSceneAndLevel() || !pendingTraffic()) return;
   lua_State* state = call.GetState();
   int count = call.Count();
   luaL_checkstack(state, count + 3, nullptr);
@@ -113,31 +113,31 @@ void TrafficMember(EngineCall& call) {
   kind.model = text(2);
   kind.driverModel = text(3);
   for (int i = 4; i <= count; ++i) kind.extraWords.push_back(text(i));
-  if (PendingTraffic()) PendingTraffic()->AddMemberKind(std::move(kind));
+  if (pendingTraffic()) pendingTraffic()->AddMemberKind(std::move(kind));
   lua_settop(state, count);
 }
 
-CRoadNetwork* RoadNetworkOf(const EngineCall& call, int position) {
+CRoadNetwork* roadNetworkOf(const EngineCall& call, int position) {
   CSceneObject* object = call.Object(position);
   return object ? object->AsRoadNetwork() : nullptr;
 }
 
 void TrafficNetwork(EngineCall& call) {
-  CRoadNetwork* network = RoadNetworkOf(call, 1);
-  if (network && PendingTraffic()) PendingTraffic()->SetRoadNetwork(network);
+  CRoadNetwork* network = roadNetworkOf(call, 1);
+  if (network && pendingTraffic()) pendingTraffic()->SetRoadNetwork(network);
 }
 
 void SetRoadNetwork(EngineCall& call) {
   CCharacter* character = call.Object(1) ? call.Object(1)->AsCharacter() : nullptr;
   // What is not a road network leaves the character with none.
-  if (character) character->SetRoadNetwork(RoadNetworkOf(call, 2));
+  if (character) character->SetRoadNetwork(roadNetworkOf(call, 2));
 }
 
 void TrafficEnd(EngineCall&) {
-  if (!HasSceneAndLevel() || !PendingTraffic()) return;
+  if (!hasSceneAndLevel() || !pendingTraffic()) return;
   qorScene* scene = qorScene::GetInstance();
   if (!ScriptMayMake(scene, ScriptBound::kObjects)) return;
-  PlaceInLevel(scene, scene->GetLevel(), PendingTraffic().release());
+  PlaceInLevel(scene, scene->GetLevel(), pendingTraffic().release());
 }
 
 constexpr EngineFunction kFunctions[] = {

@@ -52,7 +52,7 @@ struct Bounds {
   }
 };
 
-Bounds BoundsOf(const Vec3 top[4], const Vec3 bottom[4]) {
+Bounds boundsOf(const Vec3 top[4], const Vec3 bottom[4]) {
   Bounds bounds{top[0], top[0]};
   for (const Vec3* corners : {top, bottom})
     for (int i = 0; i < 4; ++i)
@@ -176,7 +176,7 @@ bool CDecalShadow::BuildGeometry(const Vec3& extrusion, qorScene* scene) {
     m_collectedReserved = static_cast<uint32_t>(m_collected.size()) + 16;
     m_collected.reserve(m_collectedReserved);
   }
-  Bounds box = BoundsOf(c, e);
+  Bounds box = boundsOf(c, e);
   bool produced = false;
   for (const CollectedTriangle& ground : m_collected) {
     if (m_triangles.size() >= kMaxTriangles) break;

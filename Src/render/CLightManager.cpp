@@ -8,7 +8,7 @@ namespace {
 // Lights fade to nothing at 4000 units from the camera.
 constexpr float kFadePerUnit = 0.00025f;
 
-void Dim(D3DCOLORVALUE& colour, float factor) {
+void dim(D3DCOLORVALUE& colour, float factor) {
   colour.r *= factor;
   colour.g *= factor;
   colour.b *= factor;
@@ -55,7 +55,7 @@ int32_t CLightManager::ApplyLights(IDirect3DDevice8* device, qorScene* scene) {
     if (slot >= max) break;
     float d = (Vec3(p.x, p.y, p.z) - camera).Length() * kFadePerUnit;
     if (d > 1.0f) continue;
-    for (D3DCOLORVALUE* colour : {&light.Diffuse, &light.Specular, &light.Ambient}) Dim(*colour, 1.0f - d);
+    for (D3DCOLORVALUE* colour : {&light.Diffuse, &light.Specular, &light.Ambient}) dim(*colour, 1.0f - d);
     device->SetLight(slot, &light);
     device->LightEnable(slot, TRUE);
     ++slot;

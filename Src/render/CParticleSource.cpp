@@ -28,7 +28,7 @@ constexpr int32_t kKindAlphaBlend = 2;
 constexpr int32_t kKindAdditive = 6;
 
 // Definitions by path, exactly as passed, for the whole run.
-std::map<std::string, ParticleDefinition>& DefinitionCache() {
+std::map<std::string, ParticleDefinition>& definitionCache() {
   static std::map<std::string, ParticleDefinition> cache;
   return cache;
 }
@@ -36,7 +36,7 @@ std::map<std::string, ParticleDefinition>& DefinitionCache() {
 // 0 to 254.
 float R() { return static_cast<float>(crt::rand() % 255); }
 
-float Lerp255(float low, float high) { return low + R() * (high - low) * kOneOver255; }
+float lerp255(float low, float high) { return low + R() * (high - low) * kOneOver255; }
 
 // Particles stay within 300 units of the camera.
 constexpr float kWrapHalf = 300.0f;
@@ -89,7 +89,7 @@ void CParticleSource::SetDefaults() {
 }
 
 bool CParticleSource::Start(qorScene* scene, const std::string& path) {
-  auto& cache = DefinitionCache();
+  auto& cache = definitionCache();
   auto cached = cache.find(path);
   if (cached != cache.end()) {
     m_definition = cached->second;
@@ -178,12 +178,12 @@ CParticleSource::Particle CParticleSource::Spawn(qorScene* scene) {
   particle.position = m_emitter;
   v = v * (d.spread * kDegrees * 0.15915494f) + Vec3(d.direction[0], d.direction[1], d.direction[2]);
   v.Normalize();
-  v.x *= Lerp255(d.speedMin, d.speedMax);
-  v.y *= Lerp255(d.speedMin, d.speedMax);
-  v.z *= Lerp255(d.speedMin, d.speedMax);
+  v.x *= lerp255(d.speedMin, d.speedMax);
+  v.y *= lerp255(d.speedMin, d.speedMax);
+  v.z *= lerp255(d.speedMin, d.speedMax);
   particle.velocity = v;
-  particle.width = Lerp255(d.widthMin, d.widthMax);
-  particle.height = Lerp255(d.heightMin, d.heightMax);
+  particle.width = lerp255(d.widthMin, d.widthMax);
+  particle.height = lerp255(d.heightMin, d.heightMax);
   CallCreationFunction(scene, particle);
   std::fill(std::begin(particle.trail), std::end(particle.trail), particle.position);
   return particle;

@@ -6,7 +6,7 @@
 
 namespace {
 
-Vec3 UnitDirection(float theta, float phi) {
+Vec3 unitDirection(float theta, float phi) {
   return Vec3(std::sin(phi) * std::sin(theta), std::cos(theta), -std::cos(phi) * std::sin(theta));
 }
 }  // namespace
@@ -35,7 +35,7 @@ std::vector<Vec3> CSphereMesh::BuildPositions() const {
   positions.reserve(VertexCount());
   ForEachVertex([&](int32_t, float theta, float phi) {
     Vec3 p;
-    Vec3Modulate(&p, UnitDirection(theta, phi) * m_radius, m_scale);
+    Vec3Modulate(&p, unitDirection(theta, phi) * m_radius, m_scale);
     positions.push_back(p);
   });
   return positions;
@@ -47,7 +47,7 @@ std::vector<Vec3> CSphereMesh::BuildNormals() const {
   normals.reserve(VertexCount());
   ForEachVertex([&](int32_t, float theta, float phi) {
     Vec3 n;
-    Vec3Modulate(&n, UnitDirection(theta, phi), m_scale);
+    Vec3Modulate(&n, unitDirection(theta, phi), m_scale);
     normals.push_back(n.Normalized());
   });
   return normals;

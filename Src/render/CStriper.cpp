@@ -9,7 +9,7 @@
 #include "render/RankSorter.h"
 
 namespace {
-bool IndicesFit16(const StripRequest& request) {
+bool indicesFit16(const StripRequest& request) {
   if (!request.faces32) return true;
   const uint32_t* end = request.faces32 + size_t(request.faceCount) * 3;
   return std::all_of(request.faces32, end, [](uint32_t index) { return index <= 0xFFFF; });
@@ -20,7 +20,7 @@ bool CStriper::Init(const StripRequest& request) {
   Release();
   // Face indices must fit the links' 30 bits.
   if (request.faceCount > TriangleLinks::kFaceMask) return false;
-  if (request.output16 && !IndicesFit16(request)) return false;
+  if (request.output16 && !indicesFit16(request)) return false;
   try {
     auto links = std::make_unique<TriangleLinks>();
     if (!links->Build(request)) return false;

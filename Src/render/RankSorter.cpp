@@ -7,7 +7,7 @@
 #include <utility>
 
 namespace {
-uint32_t ByteOf(uint32_t key, int byte) { return (key >> (8 * byte)) & 0xFF; }
+uint32_t byteOf(uint32_t key, int byte) { return (key >> (8 * byte)) & 0xFF; }
 }  // namespace
 
 bool RankSorter::ResetRanks(uint32_t count) {
@@ -39,7 +39,7 @@ bool RankSorter::IsSorted(const uint32_t* keys, bool isSigned) const {
 void RankSorter::Count(const uint32_t* keys) {
   for (auto& pass : m_histogram) std::fill(std::begin(pass), std::end(pass), 0u);
   for (uint32_t i = 0; i < m_count; ++i)
-    for (int byte = 0; byte < 4; ++byte) ++m_histogram[byte][ByteOf(keys[i], byte)];
+    for (int byte = 0; byte < 4; ++byte) ++m_histogram[byte][byteOf(keys[i], byte)];
 }
 
 void RankSorter::BuildOffsets(int byte, bool negativesFirst) {
@@ -62,11 +62,11 @@ bool RankSorter::Sort(const uint32_t* keys, uint32_t count, bool isSigned) {
   Count(keys);
   if (IsSorted(keys, isSigned)) return true;
   for (int byte = 0; byte < 4; ++byte) {
-    if (m_histogram[byte][ByteOf(keys[0], byte)] == count) continue;
+    if (m_histogram[byte][byteOf(keys[0], byte)] == count) continue;
     BuildOffsets(byte, isSigned && byte == 3);
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t rank = m_ranks[i];
-      m_scratch[m_offsets[ByteOf(keys[rank], byte)]++] = rank;
+      m_scratch[m_offsets[byteOf(keys[rank], byte)]++] = rank;
     }
     std::swap(m_ranks, m_scratch);
   }

@@ -9,7 +9,7 @@
 
 namespace {
 // The first, and for 16-bit input the second, list of the request; 0, 1, 2 without either.
-uint32_t RequestVertex(const StripRequest& request, uint32_t face, int corner) {
+uint32_t requestVertex(const StripRequest& request, uint32_t face, int corner) {
   size_t at = size_t(face) * 3 + corner;
   if (request.faces32) return request.faces32[at];
   if (request.faces16) return request.faces16[at];
@@ -80,7 +80,7 @@ bool TriangleLinks::Build(const StripRequest& request) {
   EdgeEntries edges;
   for (auto* list : {&edges.smaller, &edges.larger, &edges.face}) list->reserve(size_t(request.faceCount) * 3);
   for (uint32_t face = 0; face < request.faceCount; ++face)
-    AddFace(RequestVertex(request, face, 0), RequestVertex(request, face, 1), RequestVertex(request, face, 2), edges);
+    AddFace(requestVertex(request, face, 0), requestVertex(request, face, 1), requestVertex(request, face, 2), edges);
   // Chained stable sorts: equal edges end up together, ordered by larger then smaller vertex,
   // faces ascending within each.
   RankSorter sorter;

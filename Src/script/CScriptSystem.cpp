@@ -29,7 +29,7 @@ int MathTest(lua_State* state) {
   return 1;
 }
 
-void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
+void openLibrary(lua_State* state, lua_CFunction open, const char* name) {
   lua_pushcfunction(state, open);
   lua_pushstring(state, name);
   lua_call(state, 1, 0);
@@ -53,20 +53,20 @@ constexpr const char* kGivenLibraries[] = {LUA_TABLIBNAME, LUA_STRLIBNAME, LUA_M
 constexpr const char* kGivenDebug[] = {"traceback"};
 
 // The field `name` of the table at `from` into the table on top of the stack.
-void Give(lua_State* state, int from, const char* name) {
+void give(lua_State* state, int from, const char* name) {
   lua_getfield(state, from, name);
   lua_setfield(state, -2, name);
 }
 
 // The scripts' globals hold what they are given and nothing else: the libraries open into a
 // table of their own, which no script ever sees.
-void GiveLibraries(lua_State* state, int opened) {
+void giveLibraries(lua_State* state, int opened) {
   lua_newtable(state);
-  for (const char* name : kGivenBase) Give(state, opened, name);
-  for (const char* name : kGivenLibraries) Give(state, opened, name);
+  for (const char* name : kGivenBase) give(state, opened, name);
+  for (const char* name : kGivenLibraries) give(state, opened, name);
   lua_getfield(state, opened, LUA_DBLIBNAME);
   lua_newtable(state);
-  for (const char* name : kGivenDebug) Give(state, -2, name);
+  for (const char* name : kGivenDebug) give(state, -2, name);
   lua_setfield(state, -3, LUA_DBLIBNAME);
   lua_pop(state, 1);
   lua_pushvalue(state, -1);
@@ -74,17 +74,17 @@ void GiveLibraries(lua_State* state, int opened) {
   lua_replace(state, LUA_GLOBALSINDEX);
 }
 
-void OpenLibraries(lua_State* state) {
+void openLibraries(lua_State* state) {
   // The base library brings the coroutines with it.
-  OpenLibrary(state, luaopen_base, "");
+  openLibrary(state, luaopen_base, "");
   // What the older base library held itself (insert, remove, sort, sizes) lives here now.
-  OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
-  OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
-  OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
+  openLibrary(state, luaopen_table, LUA_TABLIBNAME);
+  openLibrary(state, luaopen_string, LUA_STRLIBNAME);
+  openLibrary(state, luaopen_math, LUA_MATHLIBNAME);
   OpenScriptIoLibrary(state);
-  OpenLibrary(state, luaopen_debug, LUA_DBLIBNAME);
+  openLibrary(state, luaopen_debug, LUA_DBLIBNAME);
   lua_pushvalue(state, LUA_GLOBALSINDEX);
-  GiveLibraries(state, lua_gettop(state));
+  giveLibraries(state, lua_gettop(state));
   lua_pop(state, 1);
   lua_register(state, "_ALERT", SilentAlert);
   lua_getglobal(state, LUA_MATHLIBNAME);
@@ -93,7 +93,7 @@ void OpenLibraries(lua_State* state) {
   lua_pop(state, 1);
 }
 
-int32_t HostStatus(int luaStatus) {
+int32_t hostStatus(int luaStatus) {
   switch (luaStatus) {
     case 0:
       return kScriptOk;
@@ -108,7 +108,7 @@ int32_t HostStatus(int luaStatus) {
   }
 }
 
-const char* OutcomeFormat(int32_t status) {
+const char* outcomeFormat(int32_t status) {
   switch (status) {
     case kScriptOk:
       return "%s: executed ok";
@@ -121,15 +121,15 @@ const char* OutcomeFormat(int32_t status) {
   }
 }
 
-CConsole* ConsoleOf(qorScene* scene) { return scene ? scene->GetConsole() : nullptr; }
+CConsole* consoleOf(qorScene* scene) { return scene ? scene->GetConsole() : nullptr; }
 
 // "a.lua" -> "a.luab"; "a.b.c" -> "a.b.luab"; "a" -> "a.luab".
-std::string CompiledName(const std::string& fileName) {
+std::string compiledName(const std::string& fileName) {
   size_t dot = fileName.rfind('.');
   return fileName.substr(0, dot) + ".luab";
 }
 
-std::string JoinTokens(const std::vector<std::string>& tokens) {
+std::string joinTokens(const std::vector<std::string>& tokens) {
   std::string line;
   for (const std::string& token : tokens) line += token + ' ';
   line.pop_back();
@@ -137,12 +137,12 @@ std::string JoinTokens(const std::vector<std::string>& tokens) {
 }
 
 // Globals are read and written raw: no script code runs outside a protected call.
-void PushGlobal(lua_State* state, const char* name) {
+void pushGlobal(lua_State* state, const char* name) {
   lua_pushstring(state, name);
   lua_rawget(state, LUA_GLOBALSINDEX);
 }
 
-void PushArg(lua_State* state, const ScriptArg& arg) {
+void pushArg(lua_State* state, const ScriptArg& arg) {
   if (arg.GetText()) {
     lua_pushstring(state, arg.GetText());
   } else {
@@ -155,7 +155,7 @@ void PushArg(lua_State* state, const ScriptArg& arg) {
 CScriptSystem::CScriptSystem() {
   m_state = m_budget.NewState();
   if (!m_state) return;
-  OpenLibraries(m_state);
+  openLibraries(m_state);
   OpenBoundedLibrary(m_state);
   RegisterEngineFunctions(m_state);
   for (int* table : {&m_stoppedFunctions, &m_frameEvents, &m_eventsOfFramesOver}) {
@@ -185,17 +185,17 @@ int32_t CScriptSystem::RunBuffer(qorScene* scene, const char* text, size_t size,
   CountError(status);
   lua_settop(m_state, top);
   LogLimit(scene, chunkName.c_str(), status, stop);
-  int32_t result = HostStatus(status);
-  const char* format = OutcomeFormat(result);
-  if (name && format) LogMessage(ConsoleOf(scene), format, name);
+  int32_t result = hostStatus(status);
+  const char* format = outcomeFormat(result);
+  if (name && format) LogMessage(consoleOf(scene), format, name);
   return result;
 }
 
 void CScriptSystem::RunFile(qorScene* scene, const std::string& fileName) {
   StreamFile* file = FileOpen(fileName.c_str(), "rb");
-  if (!file) file = FileOpen(CompiledName(fileName).c_str(), "rb");
+  if (!file) file = FileOpen(compiledName(fileName).c_str(), "rb");
   if (!file) {
-    LogMessage(ConsoleOf(scene), "%s: failed to open", fileName.c_str());
+    LogMessage(consoleOf(scene), "%s: failed to open", fileName.c_str());
     return;
   }
   FileSeek(file, 0, 2);
@@ -218,7 +218,7 @@ bool CScriptSystem::OnCommand(qorScene* scene, int32_t id, void* data) {
   if (tokens.size() >= 2 && tokens[0] == "run") {
     RunFile(scene, tokens[1]);
   } else {
-    RunLine(scene, JoinTokens(tokens));
+    RunLine(scene, joinTokens(tokens));
   }
   return true;
 }
@@ -242,7 +242,7 @@ bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> ar
   top = lua_gettop(m_state);
   int argCount = static_cast<int>(args.size());
   if (!lua_checkstack(m_state, 2 + argCount + resultCount)) return false;
-  PushGlobal(m_state, name);
+  pushGlobal(m_state, name);
   if (lua_isnil(m_state, -1) || WasStopped(-1)) {
     lua_settop(m_state, top);
     return false;
@@ -250,7 +250,7 @@ bool CScriptSystem::Invoke(const char* name, std::initializer_list<ScriptArg> ar
   NoteFrameEvent(-1, name);
   // A copy of the function stays below the call, to be remembered when it is stopped.
   lua_pushvalue(m_state, -1);
-  for (const ScriptArg& arg : args) PushArg(m_state, arg);
+  for (const ScriptArg& arg : args) pushArg(m_state, arg);
   int status = 0;
   ScriptBudget::Stop stop = ScriptBudget::Stop::kNone;
   bool ranOutOfItsOwnTime = false;
@@ -304,13 +304,13 @@ void CScriptSystem::CountError(int luaStatus) {
 
 void CScriptSystem::LogLimit(qorScene* scene, const char* name, int luaStatus, ScriptBudget::Stop stop) {
   if (stop == ScriptBudget::Stop::kRunTime) {
-    LogMessage(ConsoleOf(scene), "%s: stopped, still running after %d seconds", name,
+    LogMessage(consoleOf(scene), "%s: stopped, still running after %d seconds", name,
                static_cast<int>(kSecondsPerRun));
   } else if (stop == ScriptBudget::Stop::kFrameTime) {
-    LogMessage(ConsoleOf(scene), "%s: stopped, the frame's scripts still running after %d ms", name,
+    LogMessage(consoleOf(scene), "%s: stopped, the frame's scripts still running after %d ms", name,
                static_cast<int>(kSecondsPerFrame * 1000));
   } else if (luaStatus == LUA_ERRMEM) {
-    LogMessage(ConsoleOf(scene), "%s: out of memory, scripts may hold %d MB", name,
+    LogMessage(consoleOf(scene), "%s: out of memory, scripts may hold %d MB", name,
                static_cast<int>(kMemoryCap >> 20));
   }
 }
@@ -385,7 +385,7 @@ void CScriptSystem::StopWhatKeepsFramesOver(qorScene* scene, bool frameWasOver) 
     while (lua_next(m_state, kept)) {
       if (!WasStopped(-2)) {
         RememberStopped(-2);
-        LogMessage(ConsoleOf(scene),
+        LogMessage(consoleOf(scene),
                    "%s: stopped, raised in %d frames in a row whose scripts ran past %d ms", lua_tostring(m_state, -1),
                    kFramesOverBound, static_cast<int>(kSecondsPerFrame * 1000));
       }
@@ -410,7 +410,7 @@ void CScriptSystem::SetGlobalNumber(const char* name, float value) {
 float CScriptSystem::GetGlobalNumber(const char* name) {
   if (!m_state) return 0.0f;
   ScriptBudget::HostValues host(m_budget);
-  PushGlobal(m_state, name);
+  pushGlobal(m_state, name);
   auto value = static_cast<float>(lua_tonumber(m_state, -1));
   lua_pop(m_state, 1);
   return value;

@@ -30,7 +30,7 @@ struct TextToPush {
 // Where a protected push leaves its string: the registry, under this key's address.
 char g_pushedTextKey;
 
-int PushIntoRegistry(lua_State* state) {
+int pushIntoRegistry(lua_State* state) {
   const auto* push = static_cast<const TextToPush*>(lua_touserdata(state, 1));
   lua_pushlightuserdata(state, &g_pushedTextKey);
   lua_pushlstring(state, push->text, push->length);
@@ -122,7 +122,7 @@ void EngineCall::PushText(const char* text) {
 void EngineCall::PushText(const char* text, size_t length) {
   if (m_refusal != 0) return;
   TextToPush push{text, length};
-  m_refusal = lua_cpcall(m_state, PushIntoRegistry, &push);
+  m_refusal = lua_cpcall(m_state, pushIntoRegistry, &push);
   if (m_refusal != 0) {
     lua_pop(m_state, 1);
     return;

@@ -21,7 +21,7 @@ std::vector<Slice>& Slices() {
 }
 
 // Every engine function is this closure over its table entry.
-int CallEngineFunction(lua_State* state) {
+int callEngineFunction(lua_State* state) {
   const auto* function = static_cast<const EngineFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
   int results = 0;
   {
@@ -47,7 +47,7 @@ EngineFunctionFamily::EngineFunctionFamily(std::span<const EngineFunction> funct
 
 void RegisterEngineFunction(lua_State* state, const EngineFunction& function) {
   lua_pushlightuserdata(state, const_cast<EngineFunction*>(&function));
-  lua_pushcclosure(state, CallEngineFunction, 1);
+  lua_pushcclosure(state, callEngineFunction, 1);
   lua_setglobal(state, function.name);
 }
 

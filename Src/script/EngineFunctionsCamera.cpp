@@ -1,21 +1,16 @@
-// Camera and projection, screen size and pick rays, input, text layout, video modes and time.
+// Camera and projection, screen size and pick rays, text layout and video modes.
 
-#include "core/CComboMap.h"
-#include "core/CConsole.h"
 #include "core/qorScene.h"
 #include "core/ScreenRay.h"
-#include "platform/win32/KeyState.h"
-#include "platform/win32/VirtualKeys.h"
 #include "script/CScriptSystem.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
-#include "script/ScriptBounds.h"
 #include "script/VideoModeList.h"
 #include "script/WordWrap.h"
 
 namespace {
 
-void PushPoint(EngineCall& call, float x, float y, float z) {
+void pushPoint(EngineCall& call, float x, float y, float z) {
   call.PushNumber(x);
   call.PushNumber(y);
   call.PushNumber(z);
@@ -58,7 +53,7 @@ void SetGamma(EngineCall& call) {
 void ScrPos(EngineCall& call) {
   if (qorScene* scene = qorScene::GetInstance()) {
     const Vec3& camera = scene->GetCameraPosition();
-    PushPoint(call, camera.x, camera.y, camera.z);
+    pushPoint(call, camera.x, camera.y, camera.z);
   }
 }
 
@@ -81,57 +76,8 @@ void ScrVector(EngineCall& call) {
   auto sy = static_cast<float>(call.NumberOr(2, viewport.Height / 2));
   Vec3 nearPoint, farPoint;
   if (!ScreenPickRay(*scene, sx, sy, nearPoint, farPoint)) return;
-  PushPoint(call, nearPoint.x, nearPoint.y, nearPoint.z);
-  PushPoint(call, farPoint.x, farPoint.y, farPoint.z);
-}
-
-// --- Input.
-
-void GetMouseDelta(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance()) {
-    call.PushNumber(scene->GetMouseDelta().x);
-    call.PushNumber(scene->GetMouseDelta().y);
-  }
-}
-
-void GetMousePos(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance()) {
-    call.PushNumber(scene->GetMousePos().x);
-    call.PushNumber(scene->GetMousePos().y);
-  }
-}
-
-void GetMouseButtons(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  uint32_t ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 0x800 : 0;
-  call.PushNumber(scene->GetMouseButtons() + ctrl);
-}
-
-char ActionOf(const EngineCall& call) { return call.Text(1)[0]; }
-
-void SetCombo(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance())
-    scene->GetCombos()->SetCombo(call.Int(2), ActionOf(call), CComboMap::kNoKey);
-}
-
-void GetComboStatus(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance())
-    call.PushFlag(scene->GetCombos()->ComboDown(static_cast<unsigned char>(ActionOf(call)) | CComboMap::kQueryHeld));
-}
-
-void GetKeyName(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (!scene) return;
-  const std::string& name = scene->GetConsole()->GetKeyName(call.Int(1));
-  if (name.empty()) return call.PushNil();
-  call.PushText(name);
-}
-
-void SetKeyName(EngineCall& call) {
-  qorScene* scene = qorScene::GetInstance();
-  if (scene && ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(2)))
-    scene->GetConsole()->SetKeyName(call.Int(1), call.Text(2));
+  pushPoint(call, nearPoint.x, nearPoint.y, nearPoint.z);
+  pushPoint(call, farPoint.x, farPoint.y, farPoint.z);
 }
 
 // --- Text layout and video modes.
@@ -143,7 +89,7 @@ void GetLine(EngineCall& call) {
   call.PushNumber(line.count);
 }
 
-std::vector<D3DDISPLAYMODE> AdapterModes(IDirect3D8* d3d) {
+std::vector<D3DDISPLAYMODE> adapterModes(IDirect3D8* d3d) {
   std::vector<D3DDISPLAYMODE> modes;
   UINT count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT);
   for (UINT i = 0; i < count; ++i) {
@@ -159,7 +105,7 @@ void EnumVideoModes(EngineCall& call) {
   IDirect3DDevice8* device = scene ? scene->GetDevice() : nullptr;
   IDirect3D8* d3d = nullptr;
   if (!device || FAILED(device->GetDirect3D(&d3d))) return;
-  std::vector<VideoMode> modes = SupportedVideoModes(AdapterModes(d3d));
+  std::vector<VideoMode> modes = SupportedVideoModes(adapterModes(d3d));
   const char* callback = call.Text(1);
   auto count = static_cast<int32_t>(modes.size());
   for (int32_t i = 0; callback[0] && i < count; ++i) {
@@ -167,28 +113,6 @@ void EnumVideoModes(EngineCall& call) {
                                                    static_cast<int32_t>(modes[i].height)});
   }
   d3d->Release();
-}
-
-// --- Time and pause.
-
-void GetTime(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance()) call.PushNumber(scene->GetTime());
-}
-
-void GetDT(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance()) call.PushNumber(scene->GetDT());
-}
-
-void Pause(EngineCall&) {
-  if (qorScene* scene = qorScene::GetInstance()) scene->Pause();
-}
-
-void Resume(EngineCall&) {
-  if (qorScene* scene = qorScene::GetInstance()) scene->Resume();
-}
-
-void IsPaused(EngineCall& call) {
-  if (qorScene* scene = qorScene::GetInstance()) call.PushFlag(scene->IsPaused());
 }
 
 constexpr EngineFunction kFunctions[] = {
@@ -201,22 +125,8 @@ constexpr EngineFunction kFunctions[] = {
     // The point defaults to the viewport's centre.
     {"ScrVector", ScrVector, {kLate, kLate}},
     {"ScrPos", ScrPos, {}},
-    {"GetMouseDelta", GetMouseDelta, {}},
-    {"GetMousePos", GetMousePos, {}},
-    {"GetMouseButtons", GetMouseButtons, {}},
-    {"SetCombo", SetCombo, {OptText("~"), Opt(0)}},
-    // Two names of one function.
-    {"GetComboStatus", GetComboStatus, {OptText("~")}},
-    {"ComboDown", GetComboStatus, {OptText("~")}},
-    {"GetKeyName", GetKeyName, {Opt(0)}},
-    {"SetKeyName", SetKeyName, {Opt(0), OptText("")}},
     {"GetLine", GetLine, {OptText(""), Opt(0), Opt(1), Opt(1)}},
     {"EnumVideoModes", EnumVideoModes, {OptText("")}},
-    {"GetTime", GetTime, {}},
-    {"GetDT", GetDT, {}},
-    {"Pause", Pause, {}},
-    {"Resume", Resume, {}},
-    {"IsPaused", IsPaused, {}},
 };
 
 const EngineFunctionFamily kFamily(kFunctions);

@@ -23,24 +23,24 @@ namespace {
 constexpr ArgSpec kBone = OptText("Bip01 Head");
 constexpr ArgSpec kNoWord = OptText("");
 
-CTemplateObject* TemplateObject(EngineCall& call) {
+CTemplateObject* templateObject(EngineCall& call) {
   CSceneObject* object = qorScene::GetInstance() ? call.Object(1) : nullptr;
   return object ? object->AsTemplateObject() : nullptr;
 }
 
 // A template object that has its model.
 CTemplateObject* Model(EngineCall& call) {
-  CTemplateObject* object = TemplateObject(call);
+  CTemplateObject* object = templateObject(call);
   return object && object->GetTemplate() ? object : nullptr;
 }
 
-CParticleSource* ParticleSource(EngineCall& call) {
+CParticleSource* particleSource(EngineCall& call) {
   CSceneObject* object = qorScene::GetInstance() ? call.Object(1) : nullptr;
   return object ? object->AsParticleSource() : nullptr;
 }
 
 // A colour channel as a byte: scripts may pass anything.
-uint32_t Channel(const EngineCall& call, int position) { return static_cast<uint32_t>(call.Int(position)) & 0xFFu; }
+uint32_t channel(const EngineCall& call, int position) { return static_cast<uint32_t>(call.Int(position)) & 0xFFu; }
 
 // --- Template and animation.
 
@@ -109,17 +109,17 @@ void SetClipFactor(EngineCall& call) {
 }
 
 void SetLODThresold(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) object->SetLODFactor(static_cast<float>(call.Number(2)));
+  if (CTemplateObject* object = templateObject(call)) object->SetLODFactor(static_cast<float>(call.Number(2)));
 }
 
 void GetLODThresold(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) call.PushNumber(object->GetLODFactor());
+  if (CTemplateObject* object = templateObject(call)) call.PushNumber(object->GetLODFactor());
 }
 
 void SetColor(EngineCall& call) {
-  uint32_t colour = Channel(call, 5) << 24 | Channel(call, 2) << 16 | Channel(call, 3) << 8 | Channel(call, 4);
-  if (CParticleSource* source = ParticleSource(call)) source->SetColour(colour);
-  if (CTemplateObject* object = TemplateObject(call)) object->SetColor(colour);
+  uint32_t colour = channel(call, 5) << 24 | channel(call, 2) << 16 | channel(call, 3) << 8 | channel(call, 4);
+  if (CParticleSource* source = particleSource(call)) source->SetColour(colour);
+  if (CTemplateObject* object = templateObject(call)) object->SetColor(colour);
 }
 
 void SetSkin(EngineCall& call) {
@@ -127,7 +127,7 @@ void SetSkin(EngineCall& call) {
 }
 
 void GenNormals(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) object->SetGenNormals(call.Flag(2));
+  if (CTemplateObject* object = templateObject(call)) object->SetGenNormals(call.Flag(2));
 }
 
 void UseStaticBuffers(EngineCall& call) {
@@ -135,13 +135,13 @@ void UseStaticBuffers(EngineCall& call) {
 }
 
 void DispCaust(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) object->SetCaustics(call.Flag(2));
+  if (CTemplateObject* object = templateObject(call)) object->SetCaustics(call.Flag(2));
 }
 
 // Drawn in the water's mirrored pass.
 void DispRefl(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) object->SetReflected(call.Flag(2));
-  if (CParticleSource* source = ParticleSource(call)) source->SetReflected(call.Flag(2));
+  if (CTemplateObject* object = templateObject(call)) object->SetReflected(call.Flag(2));
+  if (CParticleSource* source = particleSource(call)) source->SetReflected(call.Flag(2));
 }
 
 void DispBump(EngineCall& call) {
@@ -228,35 +228,35 @@ void AddRecalcHierarchy(EngineCall& call) {
 // --- Particle sources.
 
 void RemoveAllParticles(EngineCall& call) {
-  if (CParticleSource* source = ParticleSource(call)) source->RemoveAllParticles();
+  if (CParticleSource* source = particleSource(call)) source->RemoveAllParticles();
 }
 
 void SetChargeParams(EngineCall& call) {
-  CParticleSource* source = ParticleSource(call);
+  CParticleSource* source = particleSource(call);
   if (source) source->SetChargeParams(call.Flag(2), static_cast<float>(call.Number(3)), static_cast<float>(call.Number(4)));
 }
 
 void SetTraceParams(EngineCall& call) {
-  CParticleSource* source = ParticleSource(call);
+  CParticleSource* source = particleSource(call);
   if (!source || !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kNameLength, call.TextLength(3))) return;
   source->SetTraceParams(qorScene::GetInstance(), call.Flag(2), call.Text(3), call.Int(4),
                          static_cast<float>(call.Number(5)));
 }
 
 void SetCreationFunction(EngineCall& call) {
-  if (CParticleSource* source = ParticleSource(call)) source->SetCreationFunction(call.Text(2));
+  if (CParticleSource* source = particleSource(call)) source->SetCreationFunction(call.Text(2));
 }
 
 // A template object's events take the name as their prefix.
 void SetUpdateFunction(EngineCall& call) {
-  if (CParticleSource* source = ParticleSource(call)) source->SetUpdateFunction(call.Text(2));
-  if (CTemplateObject* object = TemplateObject(call)) object->SetEventPrefix(call.Text(2));
+  if (CParticleSource* source = particleSource(call)) source->SetUpdateFunction(call.Text(2));
+  if (CTemplateObject* object = templateObject(call)) object->SetEventPrefix(call.Text(2));
 }
 
 void GetUpdateFunction(EngineCall& call) {
-  if (CParticleSource* source = ParticleSource(call)) {
+  if (CParticleSource* source = particleSource(call)) {
     call.PushText(source->GetUpdateFunction());
-  } else if (CTemplateObject* object = TemplateObject(call)) {
+  } else if (CTemplateObject* object = templateObject(call)) {
     call.PushText(object->GetEventPrefix());
   }
 }
@@ -275,7 +275,7 @@ void AddLight(EngineCall& call) {
 }
 
 // A channel dimmed by the distance fraction, in steps of 32.
-uint32_t FadedChannel(const EngineCall& call, int position, double fade) {
+uint32_t fadedChannel(const EngineCall& call, int position, double fade) {
   return static_cast<uint32_t>(TruncateToInt32(call.Number(position) * fade)) & 0xE0u;
 }
 
@@ -291,8 +291,8 @@ void AddFlare(EngineCall& call) {
   scene->LoadTexture(".\\Textures\\", call.Text(5), 1);
   CTexture* texture = scene->FindTexture(call.Text(5));
   double fade = 1.0 - distance;
-  uint32_t colour = 0xFF000000u | FadedChannel(call, 8, fade) << 16 | FadedChannel(call, 9, fade) << 8 |
-                    FadedChannel(call, 10, fade);
+  uint32_t colour = 0xFF000000u | fadedChannel(call, 8, fade) << 16 | fadedChannel(call, 9, fade) << 8 |
+                    fadedChannel(call, 10, fade);
   scene->AddFlareQuads(position, static_cast<float>(call.Number(4)), texture, 8, static_cast<float>(call.Number(6)),
                        static_cast<float>(call.Number(7)), colour);
 }

@@ -25,7 +25,7 @@ constexpr double kLargestFloat = std::numeric_limits<float>::max();
 // --- Creation.
 
 // Angles about X, then Y, then Z, as creators take them.
-Matrix4 CreationRotation(const EngineCall& call, int first) {
+Matrix4 creationRotation(const EngineCall& call, int first) {
   Matrix4 rotation;
   rotation.RotateX(static_cast<float>(call.Number(first)));
   rotation.RotateY(static_cast<float>(call.Number(first + 1)));
@@ -34,7 +34,7 @@ Matrix4 CreationRotation(const EngineCall& call, int first) {
 }
 
 // The current level; without one the refusal is logged and the call answers 0.
-CLevel* LevelOrRefusal(EngineCall& call, qorScene* scene, const char* refusal) {
+CLevel* levelOrRefusal(EngineCall& call, qorScene* scene, const char* refusal) {
   if (CLevel* level = scene->GetLevel()) return level;
   LogMessage(scene->GetConsole(), "%s", refusal);
   call.PushNumber(0);
@@ -44,7 +44,7 @@ CLevel* LevelOrRefusal(EngineCall& call, qorScene* scene, const char* refusal) {
 void InsertObject(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  CLevel* level = LevelOrRefusal(call, scene, "Can't insert object in NULL level");
+  CLevel* level = levelOrRefusal(call, scene, "Can't insert object in NULL level");
   if (!level) return;
   if (!ScriptMayMake(scene, ScriptBound::kObjects) || !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(1)))
     return call.PushNumber(0);
@@ -62,7 +62,7 @@ void InsertObject(EngineCall& call) {
   object->SetAnimation(0);
   object->SetFrame(0.0f);
   Quaternion rotation;
-  rotation.FromMatrix4(CreationRotation(call, 5));
+  rotation.FromMatrix4(creationRotation(call, 5));
   object->SetTransform(call.Vector(2), call.Vector(8), rotation);
   PlaceInLevel(scene, level, object);
   call.PushObject(object);
@@ -72,7 +72,7 @@ void InsertObject(EngineCall& call) {
 void InsertParticleSource(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  CLevel* level = LevelOrRefusal(call, scene, "Can't insert particle source in NULL level");
+  CLevel* level = levelOrRefusal(call, scene, "Can't insert particle source in NULL level");
   if (!level) return;
   if (!ScriptMayMake(scene, ScriptBound::kObjects) || !ScriptMayMake(scene, ScriptBound::kParticleSources) ||
       !ScriptMayMake(scene, ScriptBound::kNameLength, call.TextLength(1)))
@@ -84,7 +84,7 @@ void InsertParticleSource(EngineCall& call) {
     call.PushNumber(0);
     return;
   }
-  source->SetPlacement(call.Vector(2), call.Vector(8), CreationRotation(call, 5));
+  source->SetPlacement(call.Vector(2), call.Vector(8), creationRotation(call, 5));
   source->SetDelay(static_cast<float>(call.Number(11)));
   source->SetEmissionTime(static_cast<float>(call.Number(12)));
   source->SetLife(static_cast<float>(call.Number(13)));
@@ -100,18 +100,18 @@ void FindObject(EngineCall& call) {
   call.PushObject(scene ? scene->FindObject(call.Text(1)) : nullptr);
 }
 
-CLevel* CurrentLevel() {
+CLevel* currentLevel() {
   qorScene* scene = qorScene::GetInstance();
   return scene ? scene->GetLevel() : nullptr;
 }
 
 void NumObjects(EngineCall& call) {
-  CLevel* level = CurrentLevel();
+  CLevel* level = currentLevel();
   call.PushNumber(level ? static_cast<double>(level->GetObjectCount()) : 0.0);
 }
 
 void ObjectAtIdx(EngineCall& call) {
-  CLevel* level = CurrentLevel();
+  CLevel* level = currentLevel();
   double index = std::trunc(call.Number(1));
   bool inside = level && index >= 0 && index < static_cast<double>(level->GetObjectCount());
   call.PushObject(inside ? level->GetObjectAt(static_cast<size_t>(index)) : nullptr);
@@ -143,7 +143,7 @@ void GetGameplay(EngineCall& call) {
 // --- Operations.
 
 void Destroy(EngineCall& call) {
-  CLevel* level = CurrentLevel();
+  CLevel* level = currentLevel();
   if (level && call.Object(1)) qorScene::GetInstance()->RemoveObjectFromLevel(call.Object(1), level, 0);
 }
 
@@ -163,7 +163,7 @@ void Cmd(EngineCall& call) {
 void SetAsStatic(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  CLevel* level = LevelOrRefusal(call, scene, "Can't set static object in NULL level");
+  CLevel* level = levelOrRefusal(call, scene, "Can't set static object in NULL level");
   if (!level) return;
   // Only the level's own: another level, or no level, may delete the object while this one
   // still lists it.
@@ -176,84 +176,84 @@ void SetAsStatic(EngineCall& call) {
 // --- Names and flags.
 
 // The object of a call that has a scene, or null.
-CSceneObject* Subject(EngineCall& call) { return qorScene::GetInstance() ? call.Object(1) : nullptr; }
+CSceneObject* subject(EngineCall& call) { return qorScene::GetInstance() ? call.Object(1) : nullptr; }
 
 // --- What the object keeps: refused past what scripts may keep, reads of a missing entry
 // included, as a read makes the entry.
 
-size_t Growth(size_t before, size_t after) { return after > before ? after - before : 0; }
+size_t growth(size_t before, size_t after) { return after > before ? after - before : 0; }
 
-bool MayKeep(size_t adding) { return ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText, adding); }
+bool mayKeep(size_t adding) { return ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText, adding); }
 
-bool MayKeepText(CSceneObject* object, const char* key, size_t length) {
-  if (!object->HasString(key)) return MayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), length));
-  return MayKeep(Growth(object->GetString(key).size(), length));
+bool mayKeepText(CSceneObject* object, const char* key, size_t length) {
+  if (!object->HasString(key)) return mayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), length));
+  return mayKeep(growth(object->GetString(key).size(), length));
 }
 
-bool MayReadText(CSceneObject* object, const char* key) { return MayKeepText(object, key, 0); }
+bool mayReadText(CSceneObject* object, const char* key) { return mayKeepText(object, key, 0); }
 
-bool MayKeepNumber(CSceneObject* object, const char* key) {
-  return object->HasNumber(key) || MayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), 0));
+bool mayKeepNumber(CSceneObject* object, const char* key) {
+  return object->HasNumber(key) || mayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), 0));
 }
 
 void SetName(EngineCall& call) {
-  CSceneObject* object = Subject(call);
-  if (object && MayKeep(Growth(object->GetName().size(), call.TextLength(2)))) object->SetName(call.Text(2));
+  CSceneObject* object = subject(call);
+  if (object && mayKeep(growth(object->GetName().size(), call.TextLength(2)))) object->SetName(call.Text(2));
 }
 
 void GetName(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) call.PushText(object->GetName());
+  if (CSceneObject* object = subject(call)) call.PushText(object->GetName());
 }
 
 void SetRenderable(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) object->SetRenderable(call.Flag(2));
+  if (CSceneObject* object = subject(call)) object->SetRenderable(call.Flag(2));
 }
 
 void SetUpdatable(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) object->SetUpdatable(call.Flag(2));
+  if (CSceneObject* object = subject(call)) object->SetUpdatable(call.Flag(2));
 }
 
 void SetSupportPauseMode(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) object->SetSupportPauseMode(call.Flag(2));
+  if (CSceneObject* object = subject(call)) object->SetSupportPauseMode(call.Flag(2));
 }
 
 void GetRenderable(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) call.PushFlag(object->IsRenderable());
+  if (CSceneObject* object = subject(call)) call.PushFlag(object->IsRenderable());
 }
 
 void GetUpdatable(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) call.PushFlag(object->IsUpdatable());
+  if (CSceneObject* object = subject(call)) call.PushFlag(object->IsUpdatable());
 }
 
 void IsSupportPauseMode(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) call.PushFlag(object->SupportsPauseMode());
+  if (CSceneObject* object = subject(call)) call.PushFlag(object->SupportsPauseMode());
 }
 
 void GetVisible(EngineCall& call) {
-  if (CSceneObject* object = Subject(call)) call.PushFlag(object->GetVisible());
+  if (CSceneObject* object = subject(call)) call.PushFlag(object->GetVisible());
 }
 
 // --- Properties.
 
 void SetNumber(EngineCall& call) {
-  CSceneObject* object = Subject(call);
-  if (object && MayKeepNumber(object, call.Text(2))) object->SetNumber(call.Text(2), static_cast<float>(call.Number(3)));
+  CSceneObject* object = subject(call);
+  if (object && mayKeepNumber(object, call.Text(2))) object->SetNumber(call.Text(2), static_cast<float>(call.Number(3)));
 }
 
 void GetNumber(EngineCall& call) {
-  CSceneObject* object = Subject(call);
-  if (object) call.PushNumber(MayKeepNumber(object, call.Text(2)) ? object->GetNumber(call.Text(2)) : 0.0f);
+  CSceneObject* object = subject(call);
+  if (object) call.PushNumber(mayKeepNumber(object, call.Text(2)) ? object->GetNumber(call.Text(2)) : 0.0f);
 }
 
 void SetString(EngineCall& call) {
-  CSceneObject* object = Subject(call);
-  if (object && MayKeepText(object, call.Text(2), call.TextLength(3))) object->SetString(call.Text(2), call.Text(3));
+  CSceneObject* object = subject(call);
+  if (object && mayKeepText(object, call.Text(2), call.TextLength(3))) object->SetString(call.Text(2), call.Text(3));
 }
 
 void GetString(EngineCall& call) {
-  CSceneObject* object = Subject(call);
+  CSceneObject* object = subject(call);
   if (!object) return;
-  if (!MayReadText(object, call.Text(2))) return call.PushText("");
+  if (!mayReadText(object, call.Text(2))) return call.PushText("");
   call.PushText(object->GetString(call.Text(2)));
 }
 
@@ -261,17 +261,17 @@ void GetString(EngineCall& call) {
 constexpr size_t kVectorTextLength = 48;
 
 void SetVector(EngineCall& call) {
-  CSceneObject* object = Subject(call);
-  if (!object || !MayKeepText(object, call.Text(2), kVectorTextLength)) return;
+  CSceneObject* object = subject(call);
+  if (!object || !mayKeepText(object, call.Text(2), kVectorTextLength)) return;
   object->SetVector(call.Text(2), static_cast<float>(call.Number(3)), static_cast<float>(call.Number(4)),
                     static_cast<float>(call.Number(5)));
 }
 
 void GetVector(EngineCall& call) {
-  CSceneObject* object = Subject(call);
+  CSceneObject* object = subject(call);
   if (!object) return;
   float x = 0, y = 0, z = 0;
-  if (MayReadText(object, call.Text(2))) object->GetVector(call.Text(2), x, y, z);
+  if (mayReadText(object, call.Text(2))) object->GetVector(call.Text(2), x, y, z);
   call.PushNumber(x);
   call.PushNumber(y);
   call.PushNumber(z);

@@ -34,7 +34,7 @@ constexpr DWORD kRegistryValueSize = 128;
 // Every argument through the script's own tostring, joined without separator and cut at 4095
 // characters. A tostring that gives no text adds nothing. The buffer is plain memory: tostring
 // is script code and may raise an error.
-void JoinArguments(EngineCall& call, char (&text)[kJoinedTextSize]) {
+void joinArguments(EngineCall& call, char (&text)[kJoinedTextSize]) {
   lua_State* state = call.GetState();
   text[0] = '\0';
   size_t used = 0;
@@ -56,24 +56,24 @@ void JoinArguments(EngineCall& call, char (&text)[kJoinedTextSize]) {
   lua_pop(state, 1);
 }
 
-CConsole* SceneConsole() {
+CConsole* sceneConsole() {
   qorScene* scene = qorScene::GetInstance();
   return scene ? scene->GetConsole() : nullptr;
 }
 
 // Nothing to print still prints a line: an empty message alone would add none.
 void Print(EngineCall& call) {
-  CConsole* console = SceneConsole();
+  CConsole* console = sceneConsole();
   if (!console) return;
   char text[kJoinedTextSize];
-  JoinArguments(call, text);
+  joinArguments(call, text);
   LogMessage(console, "%s", text[0] ? text : "\n");
 }
 
 // Where the calling script function stands. Called straight from the engine (as an event), it
 // has no caller to describe and logs nothing.
 void PrintDebug(EngineCall& call) {
-  CConsole* console = SceneConsole();
+  CConsole* console = sceneConsole();
   lua_Debug record{};
   if (!console || !lua_getstack(call.GetState(), 1, &record)) return;
   lua_getinfo(call.GetState(), "nSl", &record);
@@ -87,7 +87,7 @@ void Console(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
   char text[kJoinedTextSize];
-  JoinArguments(call, text);
+  joinArguments(call, text);
   scene->GetConsole()->Execute(text, true, scene);
 }
 
@@ -127,7 +127,7 @@ void SetSetting(EngineCall& call) {
 // --- The game's registry key. A value that does not fit 127 characters reads as missing.
 
 // The text up to its terminator, or up to the end of data stored without one.
-bool QueryRegistry(const char* valueName, char (&data)[kRegistryValueSize], size_t* length) {
+bool queryRegistry(const char* valueName, char (&data)[kRegistryValueSize], size_t* length) {
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   DWORD size = kRegistryValueSize;
@@ -138,7 +138,7 @@ bool QueryRegistry(const char* valueName, char (&data)[kRegistryValueSize], size
   return true;
 }
 
-bool SetRegistry(const char* valueName, const char* text) {
+bool setRegistry(const char* valueName, const char* text) {
   HKEY key = nullptr;
   if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                      &key, nullptr) != ERROR_SUCCESS) {
@@ -155,14 +155,14 @@ void ReadRegistry(EngineCall& call) {
   char data[kRegistryValueSize];
   size_t length = 0;
   for (int attempt = 0; attempt < kRegistryAttempts; ++attempt) {
-    if (QueryRegistry(call.Text(1), data, &length)) return call.PushText(data, length);
+    if (queryRegistry(call.Text(1), data, &length)) return call.PushText(data, length);
   }
 }
 
 void WriteRegistry(EngineCall& call) {
   if (!qorScene::GetInstance() || !call.Text(2)) return;
   for (int attempt = 0; attempt < kRegistryAttempts; ++attempt) {
-    if (SetRegistry(call.Text(1), call.Text(2))) return;
+    if (setRegistry(call.Text(1), call.Text(2))) return;
   }
 }
 
@@ -180,42 +180,42 @@ void SetCDVolume(EngineCall& call) {
   if (qorScene::GetInstance()) CVolumeMixer::GetInstance().SetCDVolume(static_cast<float>(call.Number(1)));
 }
 
-CCDPlayer* CDPlayer() {
+CCDPlayer* cdPlayer() {
   qorScene* scene = qorScene::GetInstance();
   return scene ? &scene->GetCDAudio() : nullptr;
 }
 
 void CDReset(EngineCall&) {
-  if (CCDPlayer* player = CDPlayer()) player->Reset();
+  if (CCDPlayer* player = cdPlayer()) player->Reset();
 }
 
 void CDStop(EngineCall&) {
-  if (CCDPlayer* player = CDPlayer()) player->Stop();
+  if (CCDPlayer* player = cdPlayer()) player->Stop();
 }
 
 void CDPause(EngineCall&) {
-  if (CCDPlayer* player = CDPlayer()) player->Pause();
+  if (CCDPlayer* player = cdPlayer()) player->Pause();
 }
 
 void CDPlay(EngineCall& call) {
-  if (CCDPlayer* player = CDPlayer()) call.PushNumber(player->Play(call.Int(1)));
+  if (CCDPlayer* player = cdPlayer()) call.PushNumber(player->Play(call.Int(1)));
 }
 
 void CDIsPlaying(EngineCall& call) {
-  if (CDPlayer()) call.PushNumber(0);
+  if (cdPlayer()) call.PushNumber(0);
 }
 
 void CDGetNumberOfTracks(EngineCall& call) {
-  if (CCDPlayer* player = CDPlayer()) call.PushNumber(player->GetNumberOfTracks());
+  if (CCDPlayer* player = cdPlayer()) call.PushNumber(player->GetNumberOfTracks());
 }
 
 void CDGetTrackLength(EngineCall& call) {
-  if (CCDPlayer* player = CDPlayer()) call.PushNumber(player->GetTrackLength(call.Int(1)));
+  if (CCDPlayer* player = cdPlayer()) call.PushNumber(player->GetTrackLength(call.Int(1)));
 }
 
 // --- Vector helpers: plain numbers in single precision; no scene needed.
 
-float Scalar(const EngineCall& call, int position) { return static_cast<float>(call.Number(position)); }
+float scalar(const EngineCall& call, int position) { return static_cast<float>(call.Number(position)); }
 
 void Normalize(EngineCall& call) { call.PushVector(call.Vector(1).Normalized()); }
 
@@ -238,26 +238,26 @@ void MirrorVector(EngineCall& call) {
   call.PushVector(v - normal * (2.0f * Vec3Dot(normal, v)));
 }
 
-void MulVector(EngineCall& call) { call.PushVector(call.Vector(1) * Scalar(call, 4)); }
+void MulVector(EngineCall& call) { call.PushVector(call.Vector(1) * scalar(call, 4)); }
 
 // Dividing by next to nothing leaves the vector as it was.
 void DivVector(EngineCall& call) {
   Vec3 v = call.Vector(1);
-  float divisor = Scalar(call, 4);
+  float divisor = scalar(call, 4);
   call.PushVector(std::fabs(divisor) < 0.00001f ? v : v * (1.0f / divisor));
 }
 
 void RotateVector(EngineCall& call) {
   Matrix3 rotation;
-  rotation.RotateY(Scalar(call, 5));
-  rotation.RotateX(Scalar(call, 4));
-  rotation.RotateZ(Scalar(call, 6));
+  rotation.RotateY(scalar(call, 5));
+  rotation.RotateX(scalar(call, 4));
+  rotation.RotateZ(scalar(call, 6));
   call.PushVector(call.Vector(1).TransformMatrix3(rotation));
 }
 
 // The heading of a unit direction in the horizontal plane, between 3/4 and 11/4 of pi; callers
 // wrap it themselves.
-float VectorToAngle(float x, float z) {
+float vectorToAngle(float x, float z) {
   if (std::fabs(x) < std::fabs(z)) {
     float t = std::atan(x / z);
     return z >= 0.0f ? kTwoPi - t : kTwoPi - (t + kPi);
@@ -269,9 +269,9 @@ float VectorToAngle(float x, float z) {
 
 // Too short a horizontal part has no heading: 0.
 void Vector2Angle(EngineCall& call) {
-  float x = Scalar(call, 1), z = Scalar(call, 3);
+  float x = scalar(call, 1), z = scalar(call, 3);
   float h = std::sqrt(x * x + z * z);
-  call.PushNumber(h < 0.1f ? 0.0f : VectorToAngle(x / h, z / h));
+  call.PushNumber(h < 0.1f ? 0.0f : vectorToAngle(x / h, z / h));
 }
 
 constexpr EngineFunction kFunctions[] = {

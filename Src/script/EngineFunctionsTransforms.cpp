@@ -17,18 +17,18 @@
 namespace {
 
 // The object's matrix, for a call that has a scene and an object with one.
-bool CallTransform(EngineCall& call, Matrix4& matrix) {
+bool callTransform(EngineCall& call, Matrix4& matrix) {
   return qorScene::GetInstance() && GetObjectTransform(call.Object(1), matrix);
 }
 
-CTemplateObject* TemplateObject(EngineCall& call, int position = 1) {
+CTemplateObject* templateObject(EngineCall& call, int position = 1) {
   CSceneObject* object = qorScene::GetInstance() ? call.Object(position) : nullptr;
   return object ? object->AsTemplateObject() : nullptr;
 }
 
 // A template object that has its model.
 CTemplateObject* Model(EngineCall& call) {
-  CTemplateObject* object = TemplateObject(call);
+  CTemplateObject* object = templateObject(call);
   return object && object->GetTemplate() ? object : nullptr;
 }
 
@@ -36,33 +36,33 @@ CTemplateObject* Model(EngineCall& call) {
 
 void SetPosition(EngineCall& call) {
   Matrix4 matrix;
-  if (!CallTransform(call, matrix)) return;
+  if (!callTransform(call, matrix)) return;
   matrix.SetTranslation(call.Vector(2));
   SetObjectTransform(call.Object(1), matrix);
 }
 
 void GetPosition(EngineCall& call) {
   Matrix4 matrix;
-  if (CallTransform(call, matrix)) call.PushVector(matrix.GetTranslation());
+  if (callTransform(call, matrix)) call.PushVector(matrix.GetTranslation());
 }
 
 void SetScale(EngineCall& call) {
   Matrix4 matrix;
-  if (!CallTransform(call, matrix)) return;
+  if (!callTransform(call, matrix)) return;
   matrix.SetScale(call.Vector(2));
   SetObjectTransform(call.Object(1), matrix);
 }
 
 void GetScale(EngineCall& call) {
   Matrix4 matrix;
-  if (CallTransform(call, matrix)) call.PushVector(matrix.GetScale());
+  if (callTransform(call, matrix)) call.PushVector(matrix.GetScale());
 }
 
 // The relative forms turn about Y, X, Z and apply the turn in the object's frame, the world's,
 // or both; the absolute form keeps scale and position and turns about Y, Z, X.
 void SetEulerRotation(EngineCall& call) {
   Matrix4 current;
-  if (!CallTransform(call, current)) return;
+  if (!callTransform(call, current)) return;
   auto rx = static_cast<float>(call.Number(2)), ry = static_cast<float>(call.Number(3)),
        rz = static_cast<float>(call.Number(4));
   bool local = call.Number(5) > 0, world = call.Number(6) > 0;
@@ -88,7 +88,7 @@ void SetEulerRotation(EngineCall& call) {
 
 void CopyTransform(EngineCall& call) {
   Matrix4 target, source;
-  if (!CallTransform(call, target) || !GetObjectTransform(call.Object(2), source)) return;
+  if (!callTransform(call, target) || !GetObjectTransform(call.Object(2), source)) return;
   SetObjectTransform(call.Object(1), target * source);
 }
 
@@ -128,7 +128,7 @@ void GetRadius(EngineCall& call) {
 void SetParent(EngineCall& call) {
   CSceneObject* object = qorScene::GetInstance() ? call.Object(1) : nullptr;
   if (!object) return;
-  CTemplateObject* parent = TemplateObject(call, 2);
+  CTemplateObject* parent = templateObject(call, 2);
   if (CTemplateObject* model = object->AsTemplateObject()) {
     model->SetParent(parent);
   } else if (CParticleSource* source = object->AsParticleSource()) {
@@ -137,19 +137,19 @@ void SetParent(EngineCall& call) {
 }
 
 void GetParent(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) call.PushObject(object->GetParent());
+  if (CTemplateObject* object = templateObject(call)) call.PushObject(object->GetParent());
 }
 
 void LinkWithBone(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) object->LinkWithBone(call.Text(2));
+  if (CTemplateObject* object = templateObject(call)) object->LinkWithBone(call.Text(2));
 }
 
 void Unlink(EngineCall& call) {
-  if (CTemplateObject* object = TemplateObject(call)) object->Unlink();
+  if (CTemplateObject* object = templateObject(call)) object->Unlink();
 }
 
 void RecalcTransform(EngineCall& call) {
-  CTemplateObject* object = TemplateObject(call);
+  CTemplateObject* object = templateObject(call);
   if (!object) return;
   object->SetHierarchyDirty();
   object->UpdateWorldMatrix();

@@ -41,7 +41,7 @@ bool HasRoom(qorScene* scene, ScriptBound bound, size_t adding) {
   return false;
 }
 
-void LogRefusal(qorScene* scene, ScriptBound bound) {
+void logRefusal(qorScene* scene, ScriptBound bound) {
   CConsole* console = scene->GetConsole();
   switch (bound) {
     case ScriptBound::kObjects:
@@ -73,7 +73,7 @@ bool ScriptMayMake(qorScene* scene, ScriptBound bound, size_t adding) {
   const uint64_t level = scene->GetLevel() ? scene->GetLevel()->GetSerial() : 0;
   if (!logged.once || logged.level != level) {
     logged = {true, level};
-    LogRefusal(scene, bound);
+    logRefusal(scene, bound);
   }
   return false;
 }

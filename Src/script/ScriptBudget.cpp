@@ -16,7 +16,7 @@ ScriptBudget::Clock::duration Seconds(double seconds) {
   return std::chrono::duration_cast<ScriptBudget::Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-int CollectGarbage(lua_State* state) {
+int collectGarbage(lua_State* state) {
   lua_gc(state, LUA_GCCOLLECT, 0);
   return 0;
 }
@@ -124,6 +124,6 @@ ScriptBudget::Run::~Run() {
   m_budget.m_stop = Stop::kNone;
   // Lua collects only as its heap grows: the garbage of a run refused at the cap would refuse
   // every run after it.
-  if (m_budget.m_refused) lua_cpcall(m_state, CollectGarbage, nullptr);
+  if (m_budget.m_refused) lua_cpcall(m_state, collectGarbage, nullptr);
   m_budget.m_refused = false;
 }

@@ -14,14 +14,14 @@ constexpr size_t kMaxPath = 4096;
 
 // The library's function that a wrapper stands in for, kept as a plain pointer: the debug
 // library shows a function's upvalues, and a pointer is nothing a script can call.
-lua_CFunction LibraryFunction(lua_State* state, int upvalue) {
+lua_CFunction libraryFunction(lua_State* state, int upvalue) {
   return reinterpret_cast<lua_CFunction>(lua_touserdata(state, lua_upvalueindex(upvalue)));
 }
 
-bool IsReadMode(const char* mode) { return mode[0] == 'r' && !std::strchr(mode, '+'); }
+bool isReadMode(const char* mode) { return mode[0] == 'r' && !std::strchr(mode, '+'); }
 
 // The disk path of the name, in `path`; false when the name leads outside the game's folders.
-bool GameFilePath(const char* name, char (&path)[kMaxPath]) {
+bool gameFilePath(const char* name, char (&path)[kMaxPath]) {
   std::string resolved = GameWritePath(name);
   if (resolved.empty() || resolved.size() >= kMaxPath) return false;
   std::memcpy(path, resolved.c_str(), resolved.size() + 1);
@@ -31,12 +31,12 @@ bool GameFilePath(const char* name, char (&path)[kMaxPath]) {
 // With the name and a writing mode at 1 and 2: the library's open of a new file inside the
 // game's folders, made exclusively, so that a file that stands there in any letter case is never
 // written; else nil and a message, as a failed open answers.
-int OpenNewFile(lua_State* state, lua_CFunction libraryOpen) {
+int openNewFile(lua_State* state, lua_CFunction libraryOpen) {
   const char* name = luaL_checkstring(state, 1);
   const char* mode = luaL_optstring(state, 2, "r");
   char path[kMaxPath];
   // "r+" writes only a file that stands.
-  if ((mode[0] != 'w' && mode[0] != 'a') || !GameFilePath(name, path)) {
+  if ((mode[0] != 'w' && mode[0] != 'a') || !gameFilePath(name, path)) {
     lua_pushnil(state);
     lua_pushfstring(state, "%s: scripts write only new files inside the game's folders", name);
     return 2;
@@ -53,18 +53,18 @@ int OpenNewFile(lua_State* state, lua_CFunction libraryOpen) {
 }
 
 int Open(lua_State* state) {
-  lua_CFunction libraryOpen = LibraryFunction(state, 1);
-  if (IsReadMode(luaL_optstring(state, 2, "r"))) return libraryOpen(state);
-  return OpenNewFile(state, libraryOpen);
+  lua_CFunction libraryOpen = libraryFunction(state, 1);
+  if (isReadMode(luaL_optstring(state, 2, "r"))) return libraryOpen(state);
+  return openNewFile(state, libraryOpen);
 }
 
 // io.output with a name opens it as io.open with "w" does.
 int Output(lua_State* state) {
-  lua_CFunction libraryOutput = LibraryFunction(state, 1);
+  lua_CFunction libraryOutput = libraryFunction(state, 1);
   if (lua_type(state, 1) != LUA_TSTRING) return libraryOutput(state);
   lua_settop(state, 1);
   lua_pushliteral(state, "w");
-  int results = OpenNewFile(state, LibraryFunction(state, 2));
+  int results = openNewFile(state, libraryFunction(state, 2));
   int first = lua_gettop(state) - results + 1;
   if (lua_isnil(state, first)) return luaL_error(state, "%s", lua_tostring(state, first + 1));
   lua_replace(state, first);
@@ -95,7 +95,7 @@ void Wrap(lua_State* state, int io, const char* name, lua_CFunction wrapper, con
 // The files' metatable is their own __index in the library, so that any file handed a script
 // would hand it the metatable, and a __gc set there runs in the collector, where no time budget
 // reaches. Scripts get the methods alone, and getmetatable of a file gives false.
-void HideFileMetatable(lua_State* state) {
+void hideFileMetatable(lua_State* state) {
   luaL_getmetatable(state, LUA_FILEHANDLE);
   int meta = lua_gettop(state);
   lua_newtable(state);
@@ -131,6 +131,6 @@ void OpenScriptIoLibrary(lua_State* state) {
     lua_pushnil(state);
     lua_setfield(state, io, name);
   }
-  HideFileMetatable(state);
+  hideFileMetatable(state);
   lua_pop(state, 1);
 }

@@ -312,15 +312,15 @@ class Matcher {
 };
 
 // A position as the functions take it: from the end when negative, never before the start.
-ptrdiff_t FromStart(lua_Integer position, size_t length) {
+ptrdiff_t fromStart(lua_Integer position, size_t length) {
   if (position < 0) position += static_cast<lua_Integer>(length) + 1;
   return position >= 0 ? static_cast<ptrdiff_t>(position) : 0;
 }
 
-bool HasSpecials(const char* pattern) { return std::strpbrk(pattern, kSpecials) != nullptr; }
+bool hasSpecials(const char* pattern) { return std::strpbrk(pattern, kSpecials) != nullptr; }
 
 // The first place of `needle` in `haystack`, or null; a long search looks at the clock.
-const char* FindPlain(Matcher& matcher, const char* haystack, size_t haystackLength, const char* needle,
+const char* findPlain(Matcher& matcher, const char* haystack, size_t haystackLength, const char* needle,
                       size_t needleLength) {
   if (needleLength == 0) return haystack;
   if (needleLength > haystackLength) return nullptr;
@@ -334,16 +334,16 @@ const char* FindPlain(Matcher& matcher, const char* haystack, size_t haystackLen
   return nullptr;
 }
 
-int FindOrMatch(lua_State* state, bool find) {
+int findOrMatch(lua_State* state, bool find) {
   size_t subjectLength = 0, patternLength = 0;
   const char* subject = luaL_checklstring(state, 1, &subjectLength);
   const char* pattern = luaL_checklstring(state, 2, &patternLength);
-  ptrdiff_t start = FromStart(luaL_optinteger(state, 3, 1), subjectLength) - 1;
+  ptrdiff_t start = fromStart(luaL_optinteger(state, 3, 1), subjectLength) - 1;
   if (start < 0) start = 0;
   if (static_cast<size_t>(start) > subjectLength) start = static_cast<ptrdiff_t>(subjectLength);
   Matcher matcher(state, subject, subjectLength, pattern);
-  if (find && (lua_toboolean(state, 4) || !HasSpecials(pattern))) {
-    const char* at = FindPlain(matcher, subject + start, subjectLength - static_cast<size_t>(start), pattern,
+  if (find && (lua_toboolean(state, 4) || !hasSpecials(pattern))) {
+    const char* at = findPlain(matcher, subject + start, subjectLength - static_cast<size_t>(start), pattern,
                                patternLength);
     if (!at) {
       lua_pushnil(state);
@@ -368,11 +368,11 @@ int FindOrMatch(lua_State* state, bool find) {
   return 1;
 }
 
-int Find(lua_State* state) { return FindOrMatch(state, true); }
-int MatchFunction(lua_State* state) { return FindOrMatch(state, false); }
+int Find(lua_State* state) { return findOrMatch(state, true); }
+int MatchFunction(lua_State* state) { return findOrMatch(state, false); }
 
 // The iterator of gmatch: upvalues are the subject, the pattern and where the next match starts.
-int NextMatch(lua_State* state) {
+int nextMatch(lua_State* state) {
   size_t subjectLength = 0;
   const char* subject = lua_tolstring(state, lua_upvalueindex(1), &subjectLength);
   const char* pattern = lua_tostring(state, lua_upvalueindex(2));
@@ -395,7 +395,7 @@ int GMatch(lua_State* state) {
   luaL_checkstring(state, 2);
   lua_settop(state, 2);
   lua_pushinteger(state, 0);
-  lua_pushcclosure(state, NextMatch, 3);
+  lua_pushcclosure(state, nextMatch, 3);
   return 1;
 }
 
@@ -423,7 +423,7 @@ void AddText(Matcher& matcher, luaL_Buffer& buffer, const char* s, const char* e
   }
 }
 
-void AddReplacement(Matcher& matcher, luaL_Buffer& buffer, const char* s, const char* e) {
+void addReplacement(Matcher& matcher, luaL_Buffer& buffer, const char* s, const char* e) {
   lua_State* state = buffer.L;
   switch (lua_type(state, 3)) {
     case LUA_TNUMBER:
@@ -472,7 +472,7 @@ int GSub(lua_State* state) {
     const char* end = matcher.MatchAt(s, pattern);
     if (end) {
       ++count;
-      AddReplacement(matcher, buffer, s, end);
+      addReplacement(matcher, buffer, s, end);
     }
     if (end && end > s) {
       s = end;

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::vector<std::string> SplitWords(const std::string& text) {
+std::vector<std::string> splitWords(const std::string& text) {
   std::vector<std::string> words;
   size_t at = 0;
   while ((at = text.find_first_not_of(" \t\n", at)) != std::string::npos) {
@@ -15,13 +15,13 @@ std::vector<std::string> SplitWords(const std::string& text) {
   return words;
 }
 
-bool EndsWithBreak(const std::string& line) { return line.size() >= 2 && line.compare(line.size() - 2, 2, "| ") == 0; }
+bool endsWithBreak(const std::string& line) { return line.size() >= 2 && line.compare(line.size() - 2, 2, "| ") == 0; }
 
 }  // namespace
 
 WrappedLine WrapText(const std::string& text, int32_t line, int32_t charWidth, int32_t maxWidth) {
   WrappedLine result;
-  std::vector<std::string> words = SplitWords(text);
+  std::vector<std::string> words = splitWords(text);
   std::string current;
   auto close = [&] {
     if (!current.empty()) {
@@ -32,7 +32,7 @@ WrappedLine WrapText(const std::string& text, int32_t line, int32_t charWidth, i
   };
   for (size_t i = 0; i <= words.size(); ++i) {
     bool last = i == words.size();
-    if (EndsWithBreak(current)) {
+    if (endsWithBreak(current)) {
       current.resize(current.size() - 2);
       close();
     } else if (last || static_cast<int64_t>(current.size() + words[i].size()) * charWidth > maxWidth) {

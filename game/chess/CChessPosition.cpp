@@ -6,11 +6,11 @@
 namespace chess {
 namespace {
 
-constexpr uint32_t LowWord(uint64_t key) { return static_cast<uint32_t>(key); }
-constexpr uint32_t HighWord(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+constexpr uint32_t lowWord(uint64_t key) { return static_cast<uint32_t>(key); }
+constexpr uint32_t highWord(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
 
 // The right that a rook on its corner square keeps alive.
-uint8_t CornerRight(Square s) {
+uint8_t cornerRight(Square s) {
   switch (s) {
     case 56: return kWhiteQueenSide;
     case 63: return kWhiteKingSide;
@@ -87,7 +87,7 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
   const Square from = MoveFrom(move), to = MoveTo(move);
   const int kind = KindOf(board[from]);
   UndoRecord& undo = undoStack.emplace_back(
-      UndoRecord{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, LowWord(hashKey), HighWord(hashKey)});
+      UndoRecord{entry.score, move, kEmpty, castling, halfmoveClock, epSquare, lowWord(hashKey), highWord(hashKey)});
   hashKey = KeyAfter(move);
   plyCount += 1;
   sideToMove = o;
@@ -104,7 +104,7 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
       undo.captured = KindOf(board[to]);
       RemoveCaptured(undo.captured, o, to);
       // A rook taken on its corner takes the right with it, or a rook arriving later would revive it.
-      if (undo.captured == kRook) castling &= ~CornerRight(to);
+      if (undo.captured == kRook) castling &= ~cornerRight(to);
     }
   } else if (IsCastling(move)) {
     MoveCastlingRook(move, s);
@@ -130,7 +130,7 @@ void CChessPosition::MakeMove(const MoveEntry& entry) {
     clock = 0;
     if (MoveFlagByte(move) == 0x80) epSquare = static_cast<uint8_t>((from + to) / 2);
   } else if (kind == kRook) {
-    castling &= ~CornerRight(from);
+    castling &= ~cornerRight(from);
   } else if (kind == kKing) {
     kingSquare[s] = static_cast<uint8_t>(to);
     castling &= s == kWhite ? ~(kWhiteKingSide | kWhiteQueenSide) : ~(kBlackKingSide | kBlackQueenSide);
@@ -237,7 +237,7 @@ bool CChessPosition::IsValid() const {
 void CChessPosition::CountRepetitions(int searchPly, int& gameCount, int& searchCount) const {
   gameCount = searchCount = 0;
   (searchPly > 0 ? searchCount : gameCount) += 1;
-  const uint32_t low = LowWord(hashKey), high = HighWord(hashKey);
+  const uint32_t low = lowWord(hashKey), high = highWord(hashKey);
   int age = 0;
   for (auto record = undoStack.rbegin(); record != undoStack.rend(); ++record, ++age) {
     if (record->keyLow == low && record->keyHigh == high) (age < searchPly ? searchCount : gameCount) += 1;

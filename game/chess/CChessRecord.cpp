@@ -31,10 +31,10 @@ constexpr size_t kMoveTokenLimit = 7;
 // A header line beyond this is not a tag we write; the rest of it is dropped.
 constexpr size_t kHeaderLineLimit = 4096;
 
-bool IsBlank(int c) { return c != EOF && std::isspace(static_cast<unsigned char>(c)); }
+bool isBlank(int c) { return c != EOF && std::isspace(static_cast<unsigned char>(c)); }
 
 // The rest of the line, without its line break.
-std::string ReadRestOfLine(FILE* file) {
+std::string readRestOfLine(FILE* file) {
   std::string line;
   for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file))
     if (line.size() < kHeaderLineLimit) line += static_cast<char>(c);
@@ -43,19 +43,19 @@ std::string ReadRestOfLine(FILE* file) {
 
 // The run of non-blank characters from `at`, at most `limit` of them.
 std::string Word(const std::string& text, size_t& at, size_t limit) {
-  while (at < text.size() && IsBlank(static_cast<unsigned char>(text[at]))) ++at;
+  while (at < text.size() && isBlank(static_cast<unsigned char>(text[at]))) ++at;
   size_t start = at;
-  while (at < text.size() && !IsBlank(static_cast<unsigned char>(text[at])) && at - start < limit) ++at;
+  while (at < text.size() && !isBlank(static_cast<unsigned char>(text[at])) && at - start < limit) ++at;
   return text.substr(start, at - start);
 }
 
 // A tag pair read as `[tag "value` up to the value's first blank: the value keeps the closing
 // quote and bracket, and numbers are read from its start.
-void ApplyTag(const std::string& line, std::string* arena, int* mode, float* difficulty, float* whiteTime,
+void applyTag(const std::string& line, std::string* arena, int* mode, float* difficulty, float* whiteTime,
               float* blackTime) {
   size_t at = 0;
   const std::string tag = Word(line, at, kTagTextLimit);
-  while (at < line.size() && IsBlank(static_cast<unsigned char>(line[at]))) ++at;
+  while (at < line.size() && isBlank(static_cast<unsigned char>(line[at]))) ++at;
   if (at >= line.size() || line[at] != '"') return;
   ++at;
   const std::string value = Word(line, at, kTagTextLimit);
@@ -68,7 +68,7 @@ void ApplyTag(const std::string& line, std::string* arena, int* mode, float* dif
 }
 
 // A token longer than the format's seven characters matches no move.
-bool ParseLegalMoveOn(CChessPosition& position, const std::string& text, MoveEntry& move) {
+bool parseLegalMoveOn(CChessPosition& position, const std::string& text, MoveEntry& move) {
   MoveList legal;
   position.GenerateLegalMoves(position.sideToMove, legal);
   MoveEntry parsed;
@@ -79,39 +79,39 @@ bool ParseLegalMoveOn(CChessPosition& position, const std::string& text, MoveEnt
 }
 
 // A tag line after its "[": the line of a file cut inside it lacks the closing quote and bracket.
-bool IsWholeTag(std::string line) {
-  while (!line.empty() && IsBlank(static_cast<unsigned char>(line.back()))) line.pop_back();
+bool isWholeTag(std::string line) {
+  while (!line.empty() && isBlank(static_cast<unsigned char>(line.back()))) line.pop_back();
   return line.size() >= 2 && line.compare(line.size() - 2, 2, "\"]") == 0;
 }
 
 // Past the tag lines, at the first character of the move text; whether a Result tag was among
 // them, which promises a result token at the end of the moves.
-bool SkipTags(FILE* file) {
+bool skipTags(FILE* file) {
   bool resultTag = false;
   int c;
   while ((c = std::fgetc(file)) == '[') {
     size_t at = 0;
-    resultTag = crt::stricmp(Word(ReadRestOfLine(file), at, kTagTextLimit).c_str(), "Result") == 0 || resultTag;
+    resultTag = crt::stricmp(Word(readRestOfLine(file), at, kTagTextLimit).c_str(), "Result") == 0 || resultTag;
   }
   if (c != EOF) std::ungetc(c, file);
   return resultTag;
 }
 
-bool PlayToken(const std::string& token) {
+bool playToken(const std::string& token) {
   MoveEntry move;
   if (token.size() > kMoveTokenLimit || !CChessRecord::ParseLegalMove(token, move)) return false;
   CChessRecord::ApplyMove(move);
   return true;
 }
 
-int WholeSeconds(float seconds) {
+int wholeSeconds(float seconds) {
   if (!(std::fabs(seconds) < 2e9f)) return 0;  // out of range or not a number
   return static_cast<int>(seconds);
 }
 
 // The result token of the game as it stands. A search runs only while the game goes on, and
 // while one runs the position is the worker's.
-const char* ResultToken() {
+const char* resultToken() {
   std::unique_lock<EngineMutex> lock(GetEngineMutex(), std::try_to_lock);
   switch (lock.owns_lock() ? CChessRecord::GetResult() : CChessRecord::kGameGoesOn) {
     case CChessRecord::kBlackWon: return "0-1";
@@ -122,7 +122,7 @@ const char* ResultToken() {
 }
 
 // The move text ends with the result, so a file cut inside its moves shows it.
-std::string MoveText(const std::vector<std::string>& moves, const char* result) {
+std::string moveText(const std::vector<std::string>& moves, const char* result) {
   std::string text, buffer;
   for (size_t i = 0; i < moves.size(); i += 2) {
     buffer += std::to_string(i / 2 + 1) + ". " + moves[i] + " ";
@@ -213,7 +213,7 @@ MoveList CChessRecord::GetLegalMovesFrom(int file, int rank) {
 }
 
 bool CChessRecord::ParseLegalMove(const std::string& text, MoveEntry& move) {
-  return ParseLegalMoveOn(gamePosition, text, move);
+  return parseLegalMoveOn(gamePosition, text, move);
 }
 
 bool CChessRecord::ComputeMove(MoveEntry& move) {
@@ -248,12 +248,12 @@ bool CChessRecord::SavePgn(const std::string& path, const std::string& arena, in
   if (const std::tm* today = std::localtime(&now)) local = *today;
   std::string text = "[Event \"\"]\n[Site \"\"]\n";
   text += Format("[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  const char* result = ResultToken();
+  const char* result = resultToken();
   text += Format("[Round \"\"]\n[White \"Player\"]\n[Black \"Quenmar\"]\n[Result \"%s\"]\n", result);
   text += Format("[Arena \"%s\"]\n[Mode \"%d\"]\n[Difficulty \"%.02f\"]\n", arena.c_str(), mode, difficulty);
-  text += Format("[WhiteTime \"%d\"]\n[DarkTime \"%d\"]\n\n", WholeSeconds(whiteTime), WholeSeconds(blackTime));
+  text += Format("[WhiteTime \"%d\"]\n[DarkTime \"%d\"]\n\n", wholeSeconds(whiteTime), wholeSeconds(blackTime));
   // Whole or not at all: an earlier save of the name stays as it was when the disk is full.
-  return ReplaceFile(ResolvePath(path), text + MoveText(s_moves, result));
+  return ReplaceFile(ResolvePath(path), text + moveText(s_moves, result));
 }
 
 bool CChessRecord::ReadPgnHeader(const std::string& path, std::string* arena, int* mode, float* difficulty,
@@ -262,9 +262,9 @@ bool CChessRecord::ReadPgnHeader(const std::string& path, std::string* arena, in
   if (!file) return false;
   bool whole = true;
   while (whole && std::fgetc(file) == '[') {
-    const std::string line = ReadRestOfLine(file);
-    whole = IsWholeTag(line);
-    if (whole) ApplyTag(line, arena, mode, difficulty, whiteTime, blackTime);
+    const std::string line = readRestOfLine(file);
+    whole = isWholeTag(line);
+    if (whole) applyTag(line, arena, mode, difficulty, whiteTime, blackTime);
   }
   std::fclose(file);
   return whole;
@@ -273,7 +273,7 @@ bool CChessRecord::ReadPgnHeader(const std::string& path, std::string* arena, in
 bool CChessRecord::CheckPgnMoves(const std::string& path) {
   FILE* file = crt::fopen(path.c_str(), "r");
   if (!file) return false;
-  const bool resultPromised = SkipTags(file);
+  const bool resultPromised = skipTags(file);
   // The main menu's load comes before any board has started the engine.
   InitAttackTables();
   CChessPosition position;
@@ -283,7 +283,7 @@ bool CChessRecord::CheckPgnMoves(const std::string& path) {
   bool legal = true, ended = false;
   while (legal && movetext.Next(token) && !(ended = IsGameResult(token))) {
     MoveEntry move;
-    legal = token.size() <= kMoveTokenLimit && ParseLegalMoveOn(position, token, move);
+    legal = token.size() <= kMoveTokenLimit && parseLegalMoveOn(position, token, move);
     if (legal) position.MakeMove(move);
   }
   std::fclose(file);
@@ -294,13 +294,13 @@ bool CChessRecord::LoadPgnMoves(const std::string& path, bool* blackToMove, std:
   if (blackToMove) *blackToMove = false;
   FILE* file = crt::fopen(path.c_str(), "r");
   if (!file) return false;
-  SkipTags(file);
+  skipTags(file);
   NewGame();
   CPgnMovetext movetext(file);
   std::string token;
   bool loaded = true;
   while (loaded && movetext.Next(token) && !IsGameResult(token)) {
-    loaded = PlayToken(token);
+    loaded = playToken(token);
     if (!loaded && unplayable) *unplayable = token;
   }
   std::fclose(file);

@@ -6,7 +6,7 @@ namespace chess {
 namespace {
 
 // The score's bits in an order that compares as the score does.
-uint32_t OrderedBits(int32_t score) { return static_cast<uint32_t>(score) ^ 0x80000000u; }
+uint32_t orderedBits(int32_t score) { return static_cast<uint32_t>(score) ^ 0x80000000u; }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ bool CMovePicker::Next(MoveEntry& entry) {
     // scores with their slots below them, which a conditional move finds without a jump the
     // processor would have to guess.
     uint64_t least = std::numeric_limits<uint64_t>::max();
-    for (size_t i = 0; i < count; ++i) least = std::min(least, uint64_t{OrderedBits(entries[i].score)} << 32 | i);
+    for (size_t i = 0; i < count; ++i) least = std::min(least, uint64_t{orderedBits(entries[i].score)} << 32 | i);
     const size_t best = static_cast<uint32_t>(least);
     const int32_t lowest = entries[best].score;
     const uint64_t bit = best < kMostPending ? uint64_t{1} << best : 0;

@@ -9,9 +9,9 @@
 namespace chess {
 namespace {
 
-constexpr uint32_t HighWord(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+constexpr uint32_t highWord(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
 
-int SquareColour(Square s) { return (RowOf(s) + FileOf(s)) % 2; }  // 0 light, 1 dark
+int squareColour(Square s) { return (RowOf(s) + FileOf(s)) % 2; }  // 0 light, 1 dark
 
 constexpr Bitboard Squares(std::initializer_list<Square> squares) {
   Bitboard set;
@@ -27,7 +27,7 @@ constexpr Bitboard kWhiteOutpostCandidates = Squares({26, 27, 28, 29, 33, 34, 35
 void CPawnRecord::Analyse(const CChessPosition& position) {
   *this = CPawnRecord{};
   for (uint8_t& row : blackRear) row = 7;
-  key = HighWord(position.hashKey);
+  key = highWord(position.hashKey);
   const Bitboard white = position.pieces[kWhite][kPawn], black = position.pieces[kBlack][kPawn];
 
   for (Bitboard pawns = white; pawns;) {
@@ -35,7 +35,7 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
     pawnScore += PieceSquareValue(kPawnTable, kWhite, s);
     uint8_t& rear = whiteRear[FileOf(s) + 1];
     if (RowOf(s) > rear) rear = static_cast<uint8_t>(RowOf(s));
-    ++whiteOnColour[SquareColour(s)];
+    ++whiteOnColour[squareColour(s)];
     whitePawnAttacks |= pawnAttacks[kWhite][s];
   }
   for (Bitboard pawns = black; pawns;) {
@@ -43,7 +43,7 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
     pawnScore -= PieceSquareValue(kPawnTable, kBlack, s);
     uint8_t& rear = blackRear[FileOf(s) + 1];
     if (RowOf(s) < rear) rear = static_cast<uint8_t>(RowOf(s));
-    ++blackOnColour[SquareColour(s)];
+    ++blackOnColour[squareColour(s)];
     blackPawnAttacks |= pawnAttacks[kBlack][s];
   }
 
@@ -105,7 +105,7 @@ void CPawnRecord::Analyse(const CChessPosition& position) {
 }
 
 const CPawnRecord& FetchPawnRecord(const CChessPosition& position) {
-  const uint32_t pawnKey = HighWord(position.hashKey);
+  const uint32_t pawnKey = highWord(position.hashKey);
   CPawnRecord& record = transTable.pawnCache[CTransTable::PawnIndex(position.hashKey)];
   if (pawnKey == 0 || record.key != pawnKey) record.Analyse(position);
   return record;
@@ -133,7 +133,7 @@ namespace {
 
 // Shelter of a king on its own colour's files: the three files of a wing, or open central files.
 template <int (*ShelterFile)(int, const CPawnRecord&)>
-int KingShelter(Square king, const CPawnRecord& record, bool fianchettoCovered) {
+int kingShelter(Square king, const CPawnRecord& record, bool fianchettoCovered) {
   const int file = FileOf(king);
   if (file <= 2) return ShelterFile(0, record) + ShelterFile(1, record) + ShelterFile(2, record);
   if (file >= 5) return ShelterFile(5, record) / 2 + ShelterFile(6, record) + ShelterFile(7, record) +
@@ -154,13 +154,13 @@ bool FianchettoCovered(const CChessPosition& position, int colour, Square pawn, 
 int KingShelterWhite(const CChessPosition& position, Square king, const CPawnRecord& record) {
   constexpr Bitboard kBishopSquares = Squares({61, 54, 63, 45, 47});
   const bool covered = FianchettoCovered(position, kWhite, 54, kBishopSquares);
-  return KingShelter<ShelterFileWhite>(king, record, covered);
+  return kingShelter<ShelterFileWhite>(king, record, covered);
 }
 
 int KingShelterBlack(const CChessPosition& position, Square king, const CPawnRecord& record) {
   constexpr Bitboard kBishopSquares = Squares({5, 14, 7, 21, 23});
   const bool covered = FianchettoCovered(position, kBlack, 14, kBishopSquares);
-  return KingShelter<ShelterFileBlack>(king, record, covered);
+  return kingShelter<ShelterFileBlack>(king, record, covered);
 }
 
 int PawnRaceWhite(const CChessPosition& position, const CPawnRecord& record) {
@@ -197,7 +197,7 @@ struct KpkView {
   bool attackerToMove;
 };
 
-int KpkResult(const KpkView& v, int d, int win, Bitboard pawnRegion) {
+int kpkResult(const KpkView& v, int d, int win, Bitboard pawnRegion) {
   if (!pawnRegion.Has(v.defender)) return win;
   if (FileOf(v.pawn) == 0 || FileOf(v.pawn) == 7) {
     if (FileOf(v.defender) == FileOf(v.pawn)) return v.defender < v.pawn ? 0 : d;
@@ -227,9 +227,9 @@ int EvaluateKpk(const CChessPosition& position) {
   const int row = RowOf(pawn);
   int white;
   if (whitePawn)
-    white = KpkResult(view, 107 - row, 107 - row + 300, pawnSquare[kWhite][pawn]);
+    white = kpkResult(view, 107 - row, 107 - row + 300, pawnSquare[kWhite][pawn]);
   else
-    white = -KpkResult(view, 100 + row, 400 + row, pawnSquare[kWhite][view.pawn]);
+    white = -kpkResult(view, 100 + row, 400 + row, pawnSquare[kWhite][view.pawn]);
   return position.sideToMove == kWhite ? white : -white;
 }
 

@@ -12,7 +12,7 @@ CTransTable transTable;
 
 namespace {
 
-void* AllocateLines(size_t bytes) {
+void* allocateLines(size_t bytes) {
   void* memory = AllocateLargePages(bytes);
   if (!memory) throw std::bad_alloc();
   return memory;
@@ -24,7 +24,7 @@ void CTransTable::LinesDeleter::operator()(Line* lines) const { FreeLargePages(l
 
 CTransTable::CTransTable()
     : pawnCache(static_cast<size_t>(pawnEntries)),
-      m_lines(new (AllocateLines(kLineCount * sizeof(Line))) Line[kLineCount]) {}
+      m_lines(new (allocateLines(kLineCount * sizeof(Line))) Line[kLineCount]) {}
 
 void CTransTable::Store(int ply, int depth16, int score, int bound, MoveWord move, int flags) {
   const uint64_t key = searchPosition.hashKey;

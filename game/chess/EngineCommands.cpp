@@ -19,16 +19,16 @@ bool hardMode = false;
 
 namespace {
 
-bool IsBareMaterial(uint64_t signature) {
+bool isBareMaterial(uint64_t signature) {
   // Bare kings, or a lone knight or bishop of either side.
   return signature == 0 || signature == 0x10 || signature == 0x100 || signature == 0x1000000 ||
          signature == 0x10000000;
 }
 
-bool GameHasEnded(std::string& text) {
+bool gameHasEnded(std::string& text) {
   int gameCount = 0, searchCount = 0;
   gamePosition.CountRepetitions(0, gameCount, searchCount);
-  if (gameCount >= 3 || IsBareMaterial(gamePosition.materialKey)) return true;
+  if (gameCount >= 3 || isBareMaterial(gamePosition.materialKey)) return true;
   const int side = gamePosition.sideToMove;
   MoveList legal;
   gamePosition.GenerateLegalMoves(side, legal);
@@ -61,28 +61,28 @@ bool PlayMove(const MoveEntry& parsed) {
   return true;
 }
 
-int32_t Saturate(long long value) {
+int32_t saturate(long long value) {
   return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-void LevelCommand(const std::string& text) {
+void levelCommand(const std::string& text) {
   std::istringstream in(text);
   std::string keyword;
   long moves = 0, minutes = 0;
   in >> keyword;
   if (in >> moves) {
-    transTable.levelMoves = Saturate(moves);
-    if (in >> minutes) transTable.levelMinutes = Saturate(minutes);
+    transTable.levelMoves = saturate(moves);
+    if (in >> minutes) transTable.levelMinutes = saturate(minutes);
   }
-  transTable.timeLeftMs = Saturate(static_cast<long long>(transTable.levelMinutes) * 60000);
+  transTable.timeLeftMs = saturate(static_cast<long long>(transTable.levelMinutes) * 60000);
   transTable.timeMode = 2;
   maxDepth = 50;
   thinkTimeMs = 86400000;
 }
 
 // The command's second word with ".fen" appended unless it already names one.
-std::string FenFileName(const std::string& text) {
+std::string fenFileName(const std::string& text) {
   std::istringstream in(text);
   std::string keyword, name;
   in >> keyword >> name;
@@ -90,10 +90,10 @@ std::string FenFileName(const std::string& text) {
   return name;
 }
 
-bool LoadCommand(const std::string& text) {
+bool loadCommand(const std::string& text) {
   std::lock_guard<EngineMutex> lock(GetEngineMutex());
   transTable.Clear();
-  std::string name = FenFileName(text);
+  std::string name = fenFileName(text);
   FILE* file = name.empty() ? nullptr : crt::fopen(name.c_str(), "r");
   if (!file) return false;
   char line[256] = {};
@@ -103,12 +103,12 @@ bool LoadCommand(const std::string& text) {
   return true;
 }
 
-bool SaveCommand(const std::string& text) {
-  std::string name = FenFileName(text);
+bool saveCommand(const std::string& text) {
+  std::string name = fenFileName(text);
   return !name.empty() && ReplaceFile(ResolvePath(name), gamePosition.GetFen() + "\n");
 }
 
-std::string FirstWord(const std::string& text) {
+std::string firstWord(const std::string& text) {
   std::istringstream in(text);
   std::string word;
   in >> word;
@@ -118,7 +118,7 @@ std::string FirstWord(const std::string& text) {
 }  // namespace
 
 bool GetGameEndText(std::string& text) {
-  if (!GameHasEnded(text)) return false;
+  if (!gameHasEnded(text)) return false;
   hardMode = false;
   return true;
 }
@@ -145,13 +145,13 @@ bool ChessEngineCommand(const std::string& text) {
     return true;
   }
   if (text == "hint") return true;
-  const std::string keyword = FirstWord(text);
+  const std::string keyword = firstWord(text);
   if (keyword == "level") {
-    LevelCommand(text);
+    levelCommand(text);
     return true;
   }
-  if (keyword == "load") return LoadCommand(text);
-  if (keyword == "save") return SaveCommand(text);
+  if (keyword == "load") return loadCommand(text);
+  if (keyword == "save") return saveCommand(text);
   ChessEngineNewGame(text);
   return true;
 }

@@ -18,20 +18,20 @@ namespace {
 constexpr int kLazyMargin = 550;
 constexpr int kPassedBonus[6] = {20, 40, 60, 80, 100, 120};  // by rank 2..7 from the pawn's side
 
-constexpr Bitboard RowMask(int first, int last) {
+constexpr Bitboard rowMask(int first, int last) {
   Bitboard set;
   for (int row = first; row <= last; ++row) set |= Bitboard{0xFFull << (8 * row)};
   return set;
 }
 
-constexpr Bitboard FileRange(int first, int last) {
+constexpr Bitboard fileRange(int first, int last) {
   Bitboard set;
   for (int file = first; file <= last; ++file) set |= Bitboard{0x0101010101010101ull << file};
   return set;
 }
 
 // Bit f set for each file f that holds a square of the set.
-constexpr unsigned FilesOf(Bitboard set) {
+constexpr unsigned filesOf(Bitboard set) {
   uint64_t folded = set.bits;
   folded |= folded >> 32;
   folded |= folded >> 16;
@@ -39,12 +39,12 @@ constexpr unsigned FilesOf(Bitboard set) {
   return static_cast<unsigned>(folded & 0xFF);
 }
 
-constexpr Bitboard kQueenSideFiles = FileRange(0, 3);
-constexpr Bitboard kKingSideFiles = FileRange(4, 7);
+constexpr Bitboard kQueenSideFiles = fileRange(0, 3);
+constexpr Bitboard kKingSideFiles = fileRange(4, 7);
 
 // Bare material that cannot win: a lone minor piece, two knights, minor against minor, rook
 // against rook, rook against minor.
-bool IsDrawnSignature(uint64_t key) {
+bool isDrawnSignature(uint64_t key) {
   static constexpr uint64_t kDrawn[] = {0x10,      0x100,     0x1000000, 0x10000000, 0x20,
                                         0x2000000, 0x10000010, 0x1000100, 0x1000010, 0x100001000,
                                         0x100000100, 0x10001000};
@@ -56,7 +56,7 @@ int Count(const CChessPosition& p, int colour, int kind) { return p.pieceCount[c
 // Squares on the three lines in front of the king until each is stopped. Own rooks, queens and
 // kings and the enemy's pieces let a line pass; the rest end it.
 template <int side>
-int OpenLinesInFront(const CChessPosition& p, Square king) {
+int openLinesInFront(const CChessPosition& p, Square king) {
   constexpr int kRays[3] = {side == kWhite ? kNorth : kSouth, side == kWhite ? kNorthEast : kSouthEast,
                             side == kWhite ? kNorthWest : kSouthWest};
   const Bitboard* own = p.pieces[side];
@@ -75,7 +75,7 @@ int OpenLinesInFront(const CChessPosition& p, Square king) {
 }
 
 // Inline in the evaluation, which asks it for each queen and both kings.
-inline int PinScoreOf(const CChessPosition& p, Square square) {
+inline int pinScoreOf(const CChessPosition& p, Square square) {
   const PieceCode target = p.board[square];
   if (target == kEmpty) return 0;
   const int c = ColourOf(target), e = 1 - c;
@@ -144,7 +144,7 @@ class Evaluation {
   }
   // The colour's seventh and eighth ranks.
   template <int c>
-  static constexpr Bitboard kLastRows = c == kWhite ? RowMask(0, 1) : RowMask(6, 7);
+  static constexpr Bitboard kLastRows = c == kWhite ? rowMask(0, 1) : rowMask(6, 7);
 
   // Bonus of one colour's passed pawns, in that colour's favour.
   template <int c>
@@ -155,7 +155,7 @@ class Evaluation {
     int total = 0;
     // The most advanced passer: the first from the a-file on the row nearest promotion.
     const int leadRow = RowOf(c == kWhite ? LowestBitIndex(passers) : 63 - std::countl_zero(passers.bits));
-    const Square leader = LowestBitIndex(passers & RowMask(leadRow, leadRow));
+    const Square leader = LowestBitIndex(passers & rowMask(leadRow, leadRow));
     const bool doubled = p.NonPawnMaterial(e) == 0;
     for (Bitboard set = passers; set;) {
       Square s = PopLowestBit(set);
@@ -180,10 +180,10 @@ class Evaluation {
     struct Side {
       int colour;
       Bitboard passers, pawnRows, blockRows;
-    } sides[2] = {{kWhite, pawns.whitePassed, RowMask(1, 2), RowMask(0, 2)},
-                  {kBlack, pawns.blackPassed, RowMask(5, 6), RowMask(5, 7)}};
+    } sides[2] = {{kWhite, pawns.whitePassed, rowMask(1, 2), rowMask(0, 2)},
+                  {kBlack, pawns.blackPassed, rowMask(5, 6), rowMask(5, 7)}};
     for (const Side& side : sides) {
-      const unsigned files = FilesOf(side.passers & side.pawnRows);
+      const unsigned files = filesOf(side.passers & side.pawnRows);
       const unsigned pairs = files & files >> 1;
       if (!pairs) continue;
       const int file = std::countr_zero(pairs);
@@ -203,9 +203,9 @@ class Evaluation {
   int PawnDuos() const {
     if (weak[1 - c]) return 0;
     // Files c-f, ranks 3-6, with the partner on the file to the left also within c-f.
-    constexpr Bitboard kRightOfPartner = FileRange(3, 5) & RowMask(2, 5);
+    constexpr Bitboard kRightOfPartner = fileRange(3, 5) & rowMask(2, 5);
     // A centre pawn on its home square with its way blocked: the blocker seen from behind.
-    constexpr Bitboard kHome = FileRange(2, 5) & RowMask(c == kWhite ? 6 : 1, c == kWhite ? 6 : 1);
+    constexpr Bitboard kHome = fileRange(2, 5) & rowMask(c == kWhite ? 6 : 1, c == kWhite ? 6 : 1);
     const Bitboard own = Pieces(c, kPawn);
     const uint64_t blockers = (p.occupied[1 - c] | Pieces(c, kBishop)).bits;
     const Bitboard blocked{c == kWhite ? blockers << 8 : blockers >> 8};
@@ -241,7 +241,7 @@ class Evaluation {
     const Square king = p.kingSquare[c];
     if (weak[1 - c]) return PieceSquareValue(endTable, c, king);
     const int shelter = c == kWhite ? KingShelterWhite(p, king, pawns) : KingShelterBlack(p, king, pawns);
-    kingSafety[c] += PieceSquareValue(kKingMiddleTable, c, king) - 3 * OpenLinesInFront<c>(p, king) + shelter;
+    kingSafety[c] += PieceSquareValue(kKingMiddleTable, c, king) - 3 * openLinesInFront<c>(p, king) + shelter;
     constexpr uint8_t kCastled = c == kWhite ? kWhiteCastledKing | kWhiteCastledQueen : kBlackCastledKing | kBlackCastledQueen;
     constexpr uint8_t kKingSide = c == kWhite ? kWhiteKingSide : kBlackKingSide;
     constexpr uint8_t kQueenSide = c == kWhite ? kWhiteQueenSide : kBlackQueenSide;
@@ -401,10 +401,10 @@ class Evaluation {
     if ((Has(w, kRook, 62) || Has(w, kRook, 63)) && kingOn(w, 61, 62) && pawnOn(w, 54, 46) && pawnOn(w, 55, 47))
       o -= 75;
     if ((Has(b, kRook, 6) || Has(b, kRook, 7)) && kingOn(b, 5, 6) && pawnOn(b, 14, 22) && pawnOn(b, 15, 23)) o += 75;
-    constexpr Bitboard kB7ToG7 = FileRange(1, 6) & RowMask(1, 1);
-    constexpr Bitboard kB2ToG2 = FileRange(1, 6) & RowMask(6, 6);
-    if ((Pieces(w, kRook) & RowMask(1, 1)) && RowOf(p.kingSquare[b]) == 0 && !(p.occupied[b] & kB7ToG7)) o += 50;
-    if ((Pieces(b, kRook) & RowMask(6, 6)) && RowOf(p.kingSquare[w]) == 7 && !(p.occupied[w] & kB2ToG2)) o -= 50;
+    constexpr Bitboard kB7ToG7 = fileRange(1, 6) & rowMask(1, 1);
+    constexpr Bitboard kB2ToG2 = fileRange(1, 6) & rowMask(6, 6);
+    if ((Pieces(w, kRook) & rowMask(1, 1)) && RowOf(p.kingSquare[b]) == 0 && !(p.occupied[b] & kB7ToG7)) o += 50;
+    if ((Pieces(b, kRook) & rowMask(6, 6)) && RowOf(p.kingSquare[w]) == 7 && !(p.occupied[w] & kB2ToG2)) o -= 50;
     if (Count(p, w, kRook) && Count(p, w, kBishop)) o += 12;
     if (Count(p, b, kRook) && Count(p, b, kBishop)) o -= 12;
     return o;
@@ -430,7 +430,7 @@ class Evaluation {
         total -= 30;  // an early queen sortie
       }
       if (kingSafety[e] < -35) total += n <= 2 ? 50 : n == 3 ? 25 : 0;
-      total -= PinScoreOf(p, s);
+      total -= pinScoreOf(p, s);
       if (kLastRows<c>.Has(s)) ++seventhQueens[c];
     }
     Attacks<c>(reachedByAll, Bitboard{}, Pieces(e, kKnight) | Pieces(e, kBishop) | Pieces(e, kRook) | Pieces(e, kQueen));
@@ -453,7 +453,7 @@ class Evaluation {
     return kingSafety[kWhite] * phase[kBlack] / 32 - kingSafety[kBlack] * phase[kWhite] / 32 +
            (mobility[kWhite] - mobility[kBlack]) * 24 / 16 + attacked(heavyAttacked[kWhite], 10, 75) -
            attacked(heavyAttacked[kBlack], 10, 75) + 5 * PopCount(minorAttacked[kWhite]) -
-           5 * PopCount(minorAttacked[kBlack]) + PinScoreOf(p, p.kingSquare[kBlack]) - PinScoreOf(p, p.kingSquare[kWhite]);
+           5 * PopCount(minorAttacked[kBlack]) + pinScoreOf(p, p.kingSquare[kBlack]) - pinScoreOf(p, p.kingSquare[kWhite]);
   }
 
   const CChessPosition& p;
@@ -470,13 +470,13 @@ class Evaluation {
   int seventhQueens[2] = {};
 };
 
-int PiecesBesidesKings(const CChessPosition& p) {
+int piecesBesidesKings(const CChessPosition& p) {
   return PopCount(p.allOccupied & ~(p.pieces[kWhite][kKing] | p.pieces[kBlack][kKing]));
 }
 
 // Known results with little material; false when the evaluation must go on.
-bool SmallMaterial(const CChessPosition& p, int& score) {
-  if (PiecesBesidesKings(p) >= 3) return false;
+bool smallMaterial(const CChessPosition& p, int& score) {
+  if (piecesBesidesKings(p) >= 3) return false;
   const uint64_t key = p.materialKey;
   score = 0;
   if (key == 0) return true;
@@ -485,11 +485,11 @@ bool SmallMaterial(const CChessPosition& p, int& score) {
     return true;
   }
   if (key == 0x101 || key == 0x10100000) return IsDrawishMaterial(p);
-  return IsDrawnSignature(key);
+  return isDrawnSignature(key);
 }
 
 // Material with the corrections for unbalanced trades, white's view.
-int MaterialBalance(const CChessPosition& p) {
+int materialBalance(const CChessPosition& p) {
   int s = p.material[kWhite] - p.material[kBlack];
   int heavy[2], minor[2];
   for (int c : {kWhite, kBlack}) {
@@ -499,7 +499,7 @@ int MaterialBalance(const CChessPosition& p) {
   const int w = kWhite, b = kBlack;
   if (heavy[w] == 0 && minor[w] == 0 && Count(p, w, kPawn) < Count(p, b, kPawn)) s -= 60;
   if (heavy[b] == 0 && minor[b] == 0 && Count(p, b, kPawn) < Count(p, w, kPawn)) s += 60;
-  if (PiecesBesidesKings(p) > 7) {
+  if (piecesBesidesKings(p) > 7) {
     if (heavy[w] == heavy[b] && minor[w] < minor[b]) s -= 120;
     if (heavy[w] == heavy[b] && minor[w] > minor[b]) s += 120;
     if (heavy[w] >= heavy[b] && Count(p, w, kQueen) < Count(p, b, kQueen)) s -= 120;
@@ -510,7 +510,7 @@ int MaterialBalance(const CChessPosition& p) {
   return s;
 }
 
-bool OppositeBishops(const CChessPosition& p) {
+bool oppositeBishops(const CChessPosition& p) {
   for (int c : {kWhite, kBlack})
     if (Count(p, c, kRook) || Count(p, c, kQueen) || Count(p, c, kKnight) || Count(p, c, kBishop) != 1) return false;
   return static_cast<bool>(p.pieces[kWhite][kBishop] & kLightSquares) !=
@@ -518,7 +518,7 @@ bool OppositeBishops(const CChessPosition& p) {
 }
 
 // An unstoppable passer when the other side has nothing but pawns; false to go on.
-bool PawnRace(const CChessPosition& p, const CPawnRecord& pawns, int s, int& score) {
+bool pawnRace(const CChessPosition& p, const CPawnRecord& pawns, int s, int& score) {
   const int white = p.NonPawnMaterial(kBlack) == 0 ? PawnRaceWhite(p, pawns) : 0;
   const int black = p.NonPawnMaterial(kWhite) == 0 ? PawnRaceBlack(p, pawns) : 0;
   int favoured;
@@ -539,25 +539,25 @@ bool PawnRace(const CChessPosition& p, const CPawnRecord& pawns, int s, int& sco
 }  // namespace
 
 int KingOpenLines(const CChessPosition& p, int side, Square king) {
-  return side == kWhite ? OpenLinesInFront<kWhite>(p, king) : OpenLinesInFront<kBlack>(p, king);
+  return side == kWhite ? openLinesInFront<kWhite>(p, king) : openLinesInFront<kBlack>(p, king);
 }
 
-int PinScore(const CChessPosition& p, Square square) { return PinScoreOf(p, square); }
+int PinScore(const CChessPosition& p, Square square) { return pinScoreOf(p, square); }
 
 int Evaluate(int alpha, int beta) {
   const CChessPosition& p = searchPosition;
   if (p.halfmoveClock >= kFiftyMovePlies) return 0;
   int special;
-  if (SmallMaterial(p, special)) return special;
+  if (smallMaterial(p, special)) return special;
 
-  const int s = MaterialBalance(p);
+  const int s = materialBalance(p);
   const int sc = p.sideToMove == kWhite ? s : -s;
   if (sc < alpha - kLazyMargin) return alpha;
   if (sc > beta + kLazyMargin) return beta;
 
-  const bool halve = OppositeBishops(p);
+  const bool halve = oppositeBishops(p);
   const CPawnRecord& pawns = FetchPawnRecord(p);
-  if (PawnRace(p, pawns, s, special)) return special;
+  if (pawnRace(p, pawns, s, special)) return special;
 
   const int o = Evaluation(p, pawns).Positional();
   int result = p.sideToMove == kWhite ? sc + o : sc - o;

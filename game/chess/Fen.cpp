@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kFenLetters[] = " PNBRQK";
 
-int KindOfLetter(char upper) {
+int kindOfLetter(char upper) {
   for (int kind = kPawn; kind <= kKing; ++kind)
     if (kFenLetters[kind] == upper) return kind;
   return kEmpty;
@@ -29,7 +29,7 @@ void CChessPosition::ReadPlacement(const std::string& field) {
       continue;
     }
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int kind = KindOfLetter(upper);
+    const int kind = kindOfLetter(upper);
     if (kind == kEmpty) continue;  // "/" and anything unknown are skipped
     const int colour = c == upper ? kWhite : kBlack;
     board[square] = MakePiece(kind, colour);

@@ -6,7 +6,7 @@
 namespace chess {
 namespace {
 
-constexpr bool HasOneBit(Bitboard set) { return set && !(set.bits & (set.bits - 1)); }
+constexpr bool hasOneBit(Bitboard set) { return set && !(set.bits & (set.bits - 1)); }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ Bitboard CChessPosition::PinnedPieces() const {
   Bitboard pinned;
   while (snipers) {
     const Bitboard inBetween = between[king][PopLowestBit(snipers)] & allOccupied;
-    if (HasOneBit(inBetween) && (inBetween & occupied[s])) pinned |= inBetween;
+    if (hasOneBit(inBetween) && (inBetween & occupied[s])) pinned |= inBetween;
   }
   return pinned;
 }

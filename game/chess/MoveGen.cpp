@@ -12,25 +12,25 @@ constexpr Bitboard kPawnRows{0x00FFFFFFFFFFFF00ull};
 constexpr int kPromotionOrder[4] = {kQueen, kRook, kBishop, kKnight};
 
 int Forward(int colour) { return colour == kWhite ? -8 : 8; }
-int SeventhRow(int colour) { return colour == kWhite ? 1 : 6; }
+int seventhRow(int colour) { return colour == kWhite ? 1 : 6; }
 int SecondRow(int colour) { return colour == kWhite ? 6 : 1; }
 
 constexpr Bitboard kFileA{0x0101010101010101ull}, kFileH{0x8080808080808080ull};
 
 // The squares from which a pawn of the colour attacks a square of the set.
-Bitboard PawnsAttacking(int colour, Bitboard targets) {
+Bitboard pawnsAttacking(int colour, Bitboard targets) {
   const uint64_t notA = (targets & ~kFileA).bits, notH = (targets & ~kFileH).bits;
   return Bitboard{colour == kWhite ? notA << 7 | notH << 9 : notA >> 9 | notH >> 7};
 }
 
 // North, west, north-east and north-west lead to lower square numbers.
-constexpr bool RunsDownwards(int direction) {
+constexpr bool runsDownwards(int direction) {
   return direction == kNorth || direction == kWest || direction == kNorthEast || direction == kNorthWest;
 }
 
 // The moves of knights or kings: each piece's leaps onto the targets.
 template <class Sink>
-void AddLeaps(Sink& out, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets, MoveWord flags) {
+void addLeaps(Sink& out, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard targets, MoveWord flags) {
   while (pieces) {
     Square from = PopLowestBit(pieces);
     out.Targets(from, leaps[from] & targets, flags);
@@ -40,7 +40,7 @@ void AddLeaps(Sink& out, Bitboard pieces, const Bitboard (&leaps)[64], Bitboard 
 // The quiet moves of bishops, rooks or queens: line by line in direction order with the full
 // mask, otherwise the reached squares of the mask in ascending order.
 template <int kind, class Sink>
-void AddSliderMoves(Sink& out, Bitboard pieces, Bitboard occupied, Bitboard mask) {
+void addSliderMoves(Sink& out, Bitboard pieces, Bitboard occupied, Bitboard mask) {
   while (pieces) {
     Square from = PopLowestBit(pieces);
     const Bitboard reached = SliderAttacks(kind, from, occupied) & ~occupied;
@@ -53,7 +53,7 @@ void AddSliderMoves(Sink& out, Bitboard pieces, Bitboard occupied, Bitboard mask
 
 // The captures of bishops, rooks or queens; a piece with no target on its lines needs no look-up.
 template <int kind, class Sink>
-void AddSliderCaptures(Sink& out, Bitboard pieces, Bitboard targets, Bitboard occupied) {
+void addSliderCaptures(Sink& out, Bitboard pieces, Bitboard targets, Bitboard occupied) {
   const Bitboard(&lines)[64] = kind == kBishop ? bishopLines : kind == kRook ? rookLines : queenLines;
   while (pieces) {
     Square from = PopLowestBit(pieces);
@@ -96,7 +96,7 @@ class MoveAppender {
   template <int direction>
   void Line(Square from, Bitboard reached) {
     Bitboard line = reached & rays[direction][from];
-    if constexpr (RunsDownwards(direction))
+    if constexpr (runsDownwards(direction))
       while (line) Add(MakeMoveWord(from, PopHighestBit(line)));
     else
       while (line) Add(MakeMoveWord(from, PopLowestBit(line)));
@@ -216,23 +216,23 @@ void CChessPosition::AddCaptures(Sink& out, Bitboard mask, Bitboard victims) con
   const Bitboard* own = pieces[sideToMove];
   const Bitboard enemy = occupied[1 - sideToMove] & victims, targets = enemy & mask;
   AddPawnCaptures(out, mask, victims);
-  AddLeaps(out, own[kKnight], knightAttacks, targets, kCaptureFlag);
-  AddSliderCaptures<kBishop>(out, own[kBishop], targets, allOccupied);
-  AddSliderCaptures<kRook>(out, own[kRook], targets, allOccupied);
-  AddSliderCaptures<kQueen>(out, own[kQueen], targets, allOccupied);
-  AddLeaps(out, own[kKing], kingAttacks, enemy, kCaptureFlag);
+  addLeaps(out, own[kKnight], knightAttacks, targets, kCaptureFlag);
+  addSliderCaptures<kBishop>(out, own[kBishop], targets, allOccupied);
+  addSliderCaptures<kRook>(out, own[kRook], targets, allOccupied);
+  addSliderCaptures<kQueen>(out, own[kQueen], targets, allOccupied);
+  addLeaps(out, own[kKing], kingAttacks, enemy, kCaptureFlag);
 }
 
 template <class Sink>
 void CChessPosition::AddQuietMoves(Sink& out, Bitboard mask) const {
   // The per-kind generators' work in one pass, in their order.
   const Bitboard* own = pieces[sideToMove];
-  AddLeaps(out, own[kKing], kingAttacks, ~allOccupied, 0);
+  addLeaps(out, own[kKing], kingAttacks, ~allOccupied, 0);
   AddCastling(out);
-  AddSliderMoves<kQueen>(out, own[kQueen], allOccupied, mask);
-  AddSliderMoves<kRook>(out, own[kRook], allOccupied, mask);
-  AddSliderMoves<kBishop>(out, own[kBishop], allOccupied, mask);
-  AddLeaps(out, own[kKnight], knightAttacks, ~allOccupied & mask, 0);
+  addSliderMoves<kQueen>(out, own[kQueen], allOccupied, mask);
+  addSliderMoves<kRook>(out, own[kRook], allOccupied, mask);
+  addSliderMoves<kBishop>(out, own[kBishop], allOccupied, mask);
+  addLeaps(out, own[kKnight], knightAttacks, ~allOccupied & mask, 0);
   AddPawnMoves(out, mask);
 }
 
@@ -246,10 +246,10 @@ void CChessPosition::AddPawnCaptures(Sink& out, Bitboard mask, Bitboard victims)
   const int s = sideToMove;
   const Bitboard enemy = occupied[1 - s], wanted = enemy & victims;
   // Only the pawns with a victim in reach and those about to promote have anything to do.
-  Bitboard pawns = pieces[s][kPawn] & kPawnRows & (PawnsAttacking(s, wanted) | Bitboard{0xFFull << 8 * SeventhRow(s)});
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows & (pawnsAttacking(s, wanted) | Bitboard{0xFFull << 8 * seventhRow(s)});
   while (pawns) {
     Square from = PopLowestBit(pawns);
-    bool seventh = RowOf(from) == SeventhRow(s);
+    bool seventh = RowOf(from) == seventhRow(s);
     Square push = from + Forward(s);
     if (mask != kFullMask && !(pawnAttacks[s][from] & mask) && !(seventh && mask.Has(push))) continue;
     // The capture towards the h-file lands on the higher square for either colour, and comes first.
@@ -280,32 +280,32 @@ void CChessPosition::AddPawnCaptures(Sink& out, Bitboard mask, Bitboard victims)
 
 void CChessPosition::GenerateKnightCaptures(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddLeaps(out, pieces[sideToMove][kKnight], knightAttacks, occupied[1 - sideToMove] & mask, kCaptureFlag);
+  addLeaps(out, pieces[sideToMove][kKnight], knightAttacks, occupied[1 - sideToMove] & mask, kCaptureFlag);
 }
 
 void CChessPosition::GenerateBishopCaptures(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddSliderCaptures<kBishop>(out, pieces[sideToMove][kBishop], occupied[1 - sideToMove] & mask, allOccupied);
+  addSliderCaptures<kBishop>(out, pieces[sideToMove][kBishop], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateRookCaptures(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddSliderCaptures<kRook>(out, pieces[sideToMove][kRook], occupied[1 - sideToMove] & mask, allOccupied);
+  addSliderCaptures<kRook>(out, pieces[sideToMove][kRook], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateQueenCaptures(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddSliderCaptures<kQueen>(out, pieces[sideToMove][kQueen], occupied[1 - sideToMove] & mask, allOccupied);
+  addSliderCaptures<kQueen>(out, pieces[sideToMove][kQueen], occupied[1 - sideToMove] & mask, allOccupied);
 }
 
 void CChessPosition::GenerateKingCaptures(MoveList& list) const {
   MoveAppender out(list);
-  AddLeaps(out, pieces[sideToMove][kKing], kingAttacks, occupied[1 - sideToMove], kCaptureFlag);
+  addLeaps(out, pieces[sideToMove][kKing], kingAttacks, occupied[1 - sideToMove], kCaptureFlag);
 }
 
 void CChessPosition::GenerateKingMoves(MoveList& list) const {
   MoveAppender out(list);
-  AddLeaps(out, pieces[sideToMove][kKing], kingAttacks, ~allOccupied, 0);
+  addLeaps(out, pieces[sideToMove][kKing], kingAttacks, ~allOccupied, 0);
   AddCastling(out);
 }
 
@@ -332,22 +332,22 @@ void CChessPosition::AddCastling(Sink& out) const {
 
 void CChessPosition::GenerateQueenMoves(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddSliderMoves<kQueen>(out, pieces[sideToMove][kQueen], allOccupied, mask);
+  addSliderMoves<kQueen>(out, pieces[sideToMove][kQueen], allOccupied, mask);
 }
 
 void CChessPosition::GenerateRookMoves(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddSliderMoves<kRook>(out, pieces[sideToMove][kRook], allOccupied, mask);
+  addSliderMoves<kRook>(out, pieces[sideToMove][kRook], allOccupied, mask);
 }
 
 void CChessPosition::GenerateBishopMoves(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddSliderMoves<kBishop>(out, pieces[sideToMove][kBishop], allOccupied, mask);
+  addSliderMoves<kBishop>(out, pieces[sideToMove][kBishop], allOccupied, mask);
 }
 
 void CChessPosition::GenerateKnightMoves(MoveList& list, Bitboard mask) const {
   MoveAppender out(list);
-  AddLeaps(out, pieces[sideToMove][kKnight], knightAttacks, ~allOccupied & mask, 0);
+  addLeaps(out, pieces[sideToMove][kKnight], knightAttacks, ~allOccupied & mask, 0);
 }
 
 void CChessPosition::GeneratePawnMoves(MoveList& list, Bitboard mask) const {
@@ -363,7 +363,7 @@ void CChessPosition::AddPawnMoves(Sink& out, Bitboard mask) const {
   const Bitboard free{s == kWhite ? empty << 8 : empty >> 8};
   const Bitboard freeTwice{s == kWhite ? empty << 16 : empty >> 16};
   const Bitboard secondRow{0xFFull << 8 * SecondRow(s)};
-  Bitboard pawns = pieces[s][kPawn] & kPawnRows & free & ~Bitboard{0xFFull << 8 * SeventhRow(s)};
+  Bitboard pawns = pieces[s][kPawn] & kPawnRows & free & ~Bitboard{0xFFull << 8 * seventhRow(s)};
   const Bitboard doubles = pawns & secondRow & freeTwice;
   while (pawns) {
     Square from = PopLowestBit(pawns);
@@ -385,7 +385,7 @@ void CChessPosition::GenerateQuietChecks(MoveList& list, Square enemyKing) const
       out.Targets(from, SliderAttacks(kind, from, allOccupied) & checking, 0);
     }
   }
-  AddLeaps(out, own[kKnight], knightAttacks, knightAttacks[enemyKing] & empty, 0);
+  addLeaps(out, own[kKnight], knightAttacks, knightAttacks[enemyKing] & empty, 0);
 }
 
 void CChessPosition::PiecesReaching(int kind, Square to, int side, MoveList& list) const {

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kHistoryLimit = 12000;
 
 // The pieces of the kind that reach the square along a line through nothing but `passable`.
-Bitboard SlidersReaching(const CChessPosition& position, Square square, int colour, int kind, Bitboard passable) {
+Bitboard slidersReaching(const CChessPosition& position, Square square, int colour, int kind, Bitboard passable) {
   const Bitboard sliders = position.pieces[colour][kind];
   const Bitboard& lines = kind == kQueen ? queenLines[square] : kind == kRook ? rookLines[square] : bishopLines[square];
   if (!(sliders & lines)) return Bitboard{};
@@ -26,7 +26,7 @@ Bitboard SlidersReaching(const CChessPosition& position, Square square, int colo
 
 // The gain of the capture for the side that makes it: it must take first, then each side may
 // stop when going on would lose.
-int Exchange(int attackerKind, int victimKind, AttackerList own, AttackerList opponent) {
+int exchange(int attackerKind, int victimKind, AttackerList own, AttackerList opponent) {
   const int attacker = kPieceValue[attackerKind], victim = kPieceValue[victimKind];
   own.RemoveOne(attackerKind);
   int gain = -victim;
@@ -44,9 +44,9 @@ AttackerList BuildAttackerList(const CChessPosition& position, Square square, in
   const Bitboard* own = position.pieces[colour];
   if (own[kKing] & kingAttacks[square]) list.Add(kKing);
   const Bitboard diagonal = own[kBishop] | own[kQueen], straight = own[kRook] | own[kQueen];
-  list.Add(kQueen, PopCount(SlidersReaching(position, square, colour, kQueen, diagonal | straight)));
-  list.Add(kRook, PopCount(SlidersReaching(position, square, colour, kRook, straight)));
-  list.Add(kBishop, PopCount(SlidersReaching(position, square, colour, kBishop, diagonal)));
+  list.Add(kQueen, PopCount(slidersReaching(position, square, colour, kQueen, diagonal | straight)));
+  list.Add(kRook, PopCount(slidersReaching(position, square, colour, kRook, straight)));
+  list.Add(kBishop, PopCount(slidersReaching(position, square, colour, kBishop, diagonal)));
   list.Add(kKnight, PopCount(own[kKnight] & knightAttacks[square]));
   list.Add(kPawn, PopCount(own[kPawn] & pawnAttacks[1 - colour][square]));
   return list;
@@ -78,7 +78,7 @@ int SwapOff(int value, int bound, AttackerList& toMove, AttackerList& other) {
 
 int StaticExchange(const CChessPosition& position, Square from, Square to, const AttackerList lists[2]) {
   const int mover = ColourOf(position.board[from]);
-  return Exchange(KindOf(position.board[from]), KindOf(position.board[to]), lists[mover], lists[1 - mover]);
+  return exchange(KindOf(position.board[from]), KindOf(position.board[to]), lists[mover], lists[1 - mover]);
 }
 
 const AttackerList& MoveScorer::AttackersOf(Square square, int colour) {
@@ -96,7 +96,7 @@ int MoveScorer::MaterialScore(MoveWord move) {
   const int mover = ColourOf(p.board[from]), victim = KindOf(p.board[to]);
   const AttackerList& defenders = AttackersOf(to, 1 - mover);
   const int gain =
-      defenders.Empty() ? kPieceValue[victim] : Exchange(KindOf(p.board[from]), victim, AttackersOf(to, mover), defenders);
+      defenders.Empty() ? kPieceValue[victim] : exchange(KindOf(p.board[from]), victim, AttackersOf(to, mover), defenders);
   return -gain + kCaptureBase;
 }
 

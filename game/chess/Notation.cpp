@@ -16,21 +16,21 @@ constexpr char kPromotionLetters[] = "  nbrq";
 using SquareNames = std::array<std::array<char, 3>, 64>;
 
 // Board-side order: index file + 8 * rank, rank 0 = rank 1.
-constexpr SquareNames BuildSquareNames() {
+constexpr SquareNames buildSquareNames() {
   SquareNames names{};
   for (int i = 0; i < 64; ++i) names[i] = {static_cast<char>('a' + (i & 7)), static_cast<char>('1' + (i >> 3)), 0};
   return names;
 }
-constexpr SquareNames kSquareNames = BuildSquareNames();
+constexpr SquareNames kSquareNames = buildSquareNames();
 
 // Only lowercase letters name a promotion in a coordinate text.
-int PromotionOfLetter(char letter) {
+int promotionOfLetter(char letter) {
   for (int kind = kKnight; kind <= kQueen; ++kind)
     if (kPromotionLetters[kind] == letter) return kind;
   return kEmpty;
 }
 
-void EraseFirst(std::string& text, char c) {
+void eraseFirst(std::string& text, char c) {
   if (auto at = text.find(c); at != std::string::npos) text.erase(at, 1);
 }
 
@@ -127,8 +127,8 @@ bool CChessPosition::ParseMove(const std::string& text, MoveEntry& entry) {
   }
 
   std::string san = text;
-  EraseFirst(san, '+');
-  EraseFirst(san, '#');
+  eraseFirst(san, '+');
+  eraseFirst(san, '#');
   MoveList candidates;
   switch (san[0]) {
     case 'Q': case 'q':
@@ -178,7 +178,7 @@ bool CChessPosition::ParseCoordMove(const std::string& text, MoveEntry& entry) c
                         (colour == kBlack && RowOf(from) == 6 && RowOf(to) == 7)))
     flags = PromotionFlag(kQueen);
   if (text.size() >= 5) {
-    int promotion = PromotionOfLetter(text[4]);
+    int promotion = promotionOfLetter(text[4]);
     if (promotion == kEmpty) return false;
     flags = PromotionFlag(promotion);
   }

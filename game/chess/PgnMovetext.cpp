@@ -4,12 +4,12 @@
 
 namespace {
 
-bool IsSymbolCharacter(int c) {
+bool isSymbolCharacter(int c) {
   return c != EOF && (std::isalnum(c) || c == '_' || c == '+' || c == '#' || c == '=' || c == ':' || c == '-' ||
                       c == '/');
 }
 
-bool IsAllDigits(const std::string& text) {
+bool isAllDigits(const std::string& text) {
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return !text.empty();
@@ -31,7 +31,7 @@ void CPgnMovetext::SkipRestOfLine() {
 
 std::string CPgnMovetext::ReadSymbol(int c) {
   std::string symbol;
-  for (; IsSymbolCharacter(c); c = Get()) symbol += static_cast<char>(c);
+  for (; isSymbolCharacter(c); c = Get()) symbol += static_cast<char>(c);
   while (c == '!' || c == '?') c = Get();
   if (c != EOF) std::ungetc(c, m_file);
   return symbol;
@@ -48,11 +48,11 @@ bool CPgnMovetext::Next(std::string& token) {
       ++m_variationDepth;
     } else if (c == ')' && m_variationDepth > 0) {
       --m_variationDepth;
-    } else if (c == '$' || IsSymbolCharacter(c)) {
+    } else if (c == '$' || isSymbolCharacter(c)) {
       token = ReadSymbol(c == '$' ? Get() : c);
-      const bool annotation = c == '$' && IsAllDigits(token);
+      const bool annotation = c == '$' && isAllDigits(token);
       // A move number and the full stops after it; an annotation; a variation's own moves.
-      if (annotation || IsAllDigits(token) || m_variationDepth > 0) continue;
+      if (annotation || isAllDigits(token) || m_variationDepth > 0) continue;
       if (c == '$') token.insert(0, 1, '$');
       return true;
     } else if (m_variationDepth == 0) {

@@ -59,7 +59,7 @@ bool Stopped() {
   return state == kAbort || (state == kFinished && !rootMoves.empty());
 }
 
-bool OutOfTime(long long factor = 1) {
+bool outOfTime(long long factor = 1) {
   return iterationDepth > 1 && searchClock.ElapsedMs() > factor * thinkTimeMs;
 }
 
@@ -67,11 +67,11 @@ bool OutOfTime(long long factor = 1) {
 // think time to look for a better move, but only up to a few times it: in a lost endgame it
 // would otherwise hold the computer's move for most of a minute. Pondering has no think time of
 // its own; it is bounded by the last one so that the command that started it returns.
-void CheckClock() {
+void checkClock() {
   ++searchNodes;
   if (--nodeCountdown > 0) return;
   nodeCountdown = nodeCheckInterval;
-  if (searchMode == kThinking ? OutOfTime(mayStop ? 1 : kFailLowTimeFactor) : searchMode == kPondering && OutOfTime())
+  if (searchMode == kThinking ? outOfTime(mayStop ? 1 : kFailLowTimeFactor) : searchMode == kPondering && outOfTime())
     Finish();
 }
 
@@ -85,20 +85,20 @@ void Append(MoveList& line, const MoveList& tail) { line.insert(line.end(), tail
 
 // A child's entry is fetched from memory while its parent still works, so that the child's probe
 // finds it in the cache.
-void PrefetchChild(MoveWord move) { transTable.Prefetch(searchPosition.KeyAfter(move)); }
+void prefetchChild(MoveWord move) { transTable.Prefetch(searchPosition.KeyAfter(move)); }
 
-void PrefetchChildren(const MoveList& moves, size_t count) {
-  for (size_t i = 0; i < std::min(count, moves.size()); ++i) PrefetchChild(moves[i].move);
+void prefetchChildren(const MoveList& moves, size_t count) {
+  for (size_t i = 0; i < std::min(count, moves.size()); ++i) prefetchChild(moves[i].move);
 }
 
-void GenerateAndOrder(MoveList& moves, Bitboard mask, MoveWord hashMove, int ply) {
+void generateAndOrder(MoveList& moves, Bitboard mask, MoveWord hashMove, int ply) {
   moves.clear();
   searchPosition.GenerateCaptures(moves, mask);
   searchPosition.GenerateQuietMoves(moves, mask);
   ScoreMoves(moves, searchPosition, hashMove, killers[ply].move);
   SortMoves(moves);
   // Most nodes cut off after their first moves; each later one is fetched a move ahead.
-  PrefetchChildren(moves, 2);
+  prefetchChildren(moves, 2);
 }
 
 bool InCheck(Bitboard& mask) {
@@ -116,7 +116,7 @@ struct LoopResult {
   MoveEntry cutMove;
 };
 
-LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int ply, bool inCheck) {
+LoopResult searchMoves(MoveList& moves, int depth16, int& alpha, int beta, int ply, bool inCheck) {
   LoopResult result;
   const KingSafety safety{inCheck, searchPosition.PinnedPieces()};
   // Under a null window no score lands strictly inside it, so no line below it is ever taken;
@@ -125,7 +125,7 @@ LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int p
   for (size_t i = 0; i < moves.size(); ++i) {
     const MoveEntry entry = moves[i];
     if (!searchPosition.IsLegal(entry.move, safety)) continue;
-    if (i + 2 < moves.size()) PrefetchChild(moves[i + 2].move);
+    if (i + 2 < moves.size()) prefetchChild(moves[i + 2].move);
     searchPosition.MakeMove(entry);
     const int index = result.legal++;
     MoveList* slot = collect ? &Slot(ply, index) : nullptr;
@@ -159,13 +159,13 @@ LoopResult SearchMoves(MoveList& moves, int depth16, int& alpha, int beta, int p
   return result;
 }
 
-void RaiseHistory(MoveWord move, int depth16) {
+void raiseHistory(MoveWord move, int depth16) {
   UpdateHistory(searchPosition.sideToMove, MoveFrom(move), MoveTo(move), depth16);
 }
 
 // What the root's result tells about the iteration: whether nodes may stop on time, and the
 // best line when the score fell inside the window.
-void RootExit(int result, int alpha, int beta, MoveList& line) {
+void rootExit(int result, int alpha, int beta, MoveList& line) {
   if (stopState == kAbort) return;
   if (result >= beta) {
     mayStop = true;
@@ -182,7 +182,7 @@ void RootExit(int result, int alpha, int beta, MoveList& line) {
   }
 }
 
-int SearchRootMoves(int depth16, int alpha, int beta, MoveList& line) {
+int searchRootMoves(int depth16, int alpha, int beta, MoveList& line) {
   int repetitions = 0, searchRepetitions = 0;
   searchPosition.CountRepetitions(0, repetitions, searchRepetitions);
   if (repetitions >= 3) return 0;
@@ -193,9 +193,9 @@ int SearchRootMoves(int depth16, int alpha, int beta, MoveList& line) {
   Bitboard mask;
   const bool inCheck = InCheck(mask);
   MoveList& moves = plyMoves[0];
-  GenerateAndOrder(moves, mask, found ? entry.move : kNoMove, 0);
+  generateAndOrder(moves, mask, found ? entry.move : kNoMove, 0);
 
-  LoopResult loop = SearchMoves(moves, depth16, alpha, beta, 0, inCheck);
+  LoopResult loop = searchMoves(moves, depth16, alpha, beta, 0, inCheck);
   if (Stopped()) return alpha;
   if (loop.cutoff) {
     transTable.Store(0, depth16, beta, kLowerBound, loop.cutMove.move, 0);
@@ -216,11 +216,11 @@ int SearchRootMoves(int depth16, int alpha, int beta, MoveList& line) {
   }
   const bool raised = loop.bestMove != kNoMove;
   transTable.Store(0, depth16, alpha, raised ? kExactBound : kUpperBound, loop.bestMove, flags);
-  if (raised) RaiseHistory(loop.bestMove, depth16);
+  if (raised) raiseHistory(loop.bestMove, depth16);
   return alpha;
 }
 
-int ExtensionOf(const TTEntry* entry, bool inCheck, int alpha, int beta) {
+int extensionOf(const TTEntry* entry, bool inCheck, int alpha, int beta) {
   const CChessPosition& p = searchPosition;
   const int balance = p.material[p.sideToMove] - p.material[1 - p.sideToMove];
   bool extend = inCheck || (entry && (entry->Flags() & (kSingleReply | kMateThreat)));
@@ -232,7 +232,7 @@ int ExtensionOf(const TTEntry* entry, bool inCheck, int alpha, int beta) {
   return extend ? kOnePly : 0;
 }
 
-bool HopelessForReduction(int depth16, int alpha, int ply) {
+bool hopelessForReduction(int depth16, int alpha, int ply) {
   const CChessPosition& p = searchPosition;
   const int balance = p.material[p.sideToMove] - p.material[1 - p.sideToMove];
   return balance + 926 < alpha && std::abs(alpha) <= 32266 && depth16 >= 2 * kOnePly && depth16 <= 3 * kOnePly &&
@@ -242,13 +242,13 @@ bool HopelessForReduction(int depth16, int alpha, int ply) {
 // Delta pruning: the least a capture must gain to bring the material balance near alpha.
 int LeastGain(int balance, int alpha) { return alpha - 150 - balance; }
 
-bool FallsShort(MoveWord move, int leastGain) {
+bool fallsShort(MoveWord move, int leastGain) {
   return IsCapture(move) && CaptureGain(searchPosition, move) < leastGain;
 }
 
 // All but the enemy's pieces whose capture gains less than the least gain; a capture that
 // promotes gains its piece besides.
-Bitboard WorthTaking(const CChessPosition& p, int leastGain) {
+Bitboard worthTaking(const CChessPosition& p, int leastGain) {
   const Bitboard* enemy = p.pieces[1 - p.sideToMove];
   Bitboard cheap;
   for (int kind = kPawn; kind <= kQueen && kPieceValue[kind] < leastGain; ++kind) cheap |= enemy[kind];
@@ -256,7 +256,7 @@ Bitboard WorthTaking(const CChessPosition& p, int leastGain) {
 }
 
 // Iterations with an aspiration window of 100 around the last score.
-void Deepen(const CChessPosition& position, int depthLimit) {
+void deepen(const CChessPosition& position, int depthLimit) {
   int alpha = -kInfinity, beta = kInfinity;
   for (;;) {
     if (++iterationDepth > depthLimit) {
@@ -277,7 +277,7 @@ void Deepen(const CChessPosition& position, int depthLimit) {
   }
 }
 
-void StartSearch(int mode) {
+void startSearch(int mode) {
   searchMode = mode;
   stopState = kRunning;
   AdvanceSearchId();
@@ -292,7 +292,7 @@ void StartSearch(int mode) {
   nodeCountdown = nodeCheckInterval;
 }
 
-void DeriveThinkTime(int plies) {
+void deriveThinkTime(int plies) {
   const int moves = transTable.levelMoves, timeLeft = transTable.timeLeftMs;
   if (moves > 0) {
     int toGo = moves - plies / 2;
@@ -305,7 +305,7 @@ void DeriveThinkTime(int plies) {
 }
 
 // A hit: the opponent played the reply the ponder expected.
-bool TakePonderHit() {
+bool takePonderHit() {
   if (ponderMoves.size() < 3 || gamePosition.hashKey != ponderKey) return false;
   rootMoves.assign(ponderMoves.begin() + 1, ponderMoves.end());
   bestScore = ponderScore;
@@ -319,23 +319,23 @@ bool TakePonderHit() {
 
 int SearchRoot(const CChessPosition& position, int depth16, int alpha, int beta, MoveList& line) {
   searchPosition = position;
-  if (searchMode == kThinking && OutOfTime()) Finish();
+  if (searchMode == kThinking && outOfTime()) Finish();
   int result;
   const int state = stopState;
   if (state == kAbort || (state == kFinished && iterationDepth > 1))
     result = bestScore;
   else
-    result = SearchRootMoves(depth16, alpha, beta, line);
+    result = searchRootMoves(depth16, alpha, beta, line);
   if (stopState != kRunning) {
     line = rootMoves;
     result = bestScore;
   }
-  RootExit(result, alpha, beta, line);
+  rootExit(result, alpha, beta, line);
   return result;
 }
 
 int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool inner) {
-  CheckClock();
+  checkClock();
   if (Stopped() || ply > kMaxPly) return alpha;
   CChessPosition& p = searchPosition;
   // The null move's child and the hash move's are fetched alongside this node's own entry, so
@@ -351,13 +351,13 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
     probe = transTable.Probe(ply, depth16, alpha, beta, ttScore, entry);
   }
   const bool found = probe != kProbeMiss;
-  if (found && entry.move != kNoMove) PrefetchChild(entry.move);
+  if (found && entry.move != kNoMove) prefetchChild(entry.move);
   Bitboard mask;
   const bool inCheck = InCheck(mask);
 
   int extension = 0;
-  if (!inner && ply <= iterationDepth + 10) extension = ExtensionOf(found ? &entry : nullptr, inCheck, alpha, beta);
-  if (extension == 0 && !inCheck && HopelessForReduction(depth16, alpha, ply)) extension = -kOnePly;
+  if (!inner && ply <= iterationDepth + 10) extension = extensionOf(found ? &entry : nullptr, inCheck, alpha, beta);
+  if (extension == 0 && !inCheck && hopelessForReduction(depth16, alpha, ply)) extension = -kOnePly;
   depth16 += extension;
   if (!inCheck && depth16 < kOnePly) return Quiesce(alpha, beta, line, ply, 0, false, mask);
   if (probe == kProbeCutoff && (extension == 0 || entry.Depth() >= depth16 / kOnePly)) return ttScore;
@@ -386,10 +386,10 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
   }
 
   MoveList& moves = plyMoves[ply];
-  GenerateAndOrder(moves, mask, hashMove, ply);
+  generateAndOrder(moves, mask, hashMove, ply);
   if (moves.empty()) return inCheck ? ply - kMateScore : 0;
 
-  LoopResult loop = SearchMoves(moves, depth16, alpha, beta, ply, inCheck);
+  LoopResult loop = searchMoves(moves, depth16, alpha, beta, ply, inCheck);
   if (Stopped()) return alpha;
   if (loop.cutoff) {
     transTable.Store(ply, depth16, beta, kLowerBound, loop.cutMove.move, nodeFlags);
@@ -401,13 +401,13 @@ int SearchPvs(int depth16, int alpha, int beta, MoveList* line, int ply, bool in
   if (loop.bestMove != kNoMove) {
     if (line) Append(*line, Slot(ply, loop.best));
     transTable.Store(ply, depth16, alpha, kExactBound, loop.bestMove, nodeFlags);
-    RaiseHistory(loop.bestMove, depth16);
+    raiseHistory(loop.bestMove, depth16);
   }
   return alpha;
 }
 
 int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck, Bitboard mask) {
-  CheckClock();
+  checkClock();
   if (Stopped() || ply > kMaxPly) return alpha;
   CChessPosition& p = searchPosition;
   transTable.PrefetchPawns(p.hashKey);
@@ -429,7 +429,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   const bool deltaPruning = qply > 0 && !inCheck && p.material[kWhite] > 1025 && p.material[kBlack] > 1025;
   // Alpha only rises, so a capture too small now stays too small: it is not even generated.
   const int leastGain = deltaPruning ? LeastGain(balance, alpha) : std::numeric_limits<int>::min();
-  p.GenerateCaptures(moves, mask, WorthTaking(p, leastGain));
+  p.GenerateCaptures(moves, mask, worthTaking(p, leastGain));
   if (inCheck)
     p.GenerateQuietMoves(moves, mask);
   else if (qply == 0)
@@ -438,7 +438,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   if (moves.empty()) return noMoveScore;
   // The captures are tried first; the quiet checks after them rarely get their turn.
   for (const MoveEntry& e : moves)
-    if ((inCheck || IsCapture(e.move)) && !FallsShort(e.move, leastGain)) PrefetchChild(e.move);
+    if ((inCheck || IsCapture(e.move)) && !fallsShort(e.move, leastGain)) prefetchChild(e.move);
   CMovePicker picker(moves, p, probe != kProbeMiss ? entry.move : kNoMove, killers[ply].move, leastGain);
   // The pins only once a move comes up: delta pruning may leave none.
   KingSafety safety{inCheck, {}};
@@ -446,7 +446,7 @@ int Quiesce(int alpha, int beta, MoveList* line, int ply, int qply, bool inCheck
   int searched = 0, best = -1;
   for (MoveEntry entryToTry; picker.Next(entryToTry);) {
     const MoveWord move = entryToTry.move;
-    if (deltaPruning && FallsShort(move, LeastGain(balance, alpha))) continue;
+    if (deltaPruning && fallsShort(move, LeastGain(balance, alpha))) continue;
     if (!pinsKnown) {
       safety.pinned = p.PinnedPieces();
       pinsKnown = true;
@@ -497,10 +497,10 @@ bool Think() {
   std::lock_guard<EngineMutex> lock(GetEngineMutex());
   if (!gamePosition.valid) return false;
   const CChessPosition position = gamePosition;
-  if (transTable.timeMode == 2) DeriveThinkTime(position.plyCount);
+  if (transTable.timeMode == 2) deriveThinkTime(position.plyCount);
   nodeCheckInterval = transTable.timeLeftMs < 15000 ? 128 : 1024;
-  StartSearch(kThinking);
-  if (!TakePonderHit()) Deepen(position, std::min(maxDepth, kMaxIterations));
+  startSearch(kThinking);
+  if (!takePonderHit()) deepen(position, std::min(maxDepth, kMaxIterations));
   searchClock.Stop();
 
   bool moved = false;
@@ -519,8 +519,8 @@ void Ponder() {
   CChessPosition position = gamePosition;
   std::string result;
   if (position.plyCount <= 0 || GetGameEndText(result)) return;  // a game end also clears hard mode
-  StartSearch(kPondering);
-  Deepen(position, kMaxIterations);
+  startSearch(kPondering);
+  deepen(position, kMaxIterations);
   ponderMoves = rootMoves;
   ponderScore = -bestScore;
   ponderDepth = iterationDepth - 2;

@@ -61,7 +61,7 @@ Bitboard rookSets[kRookSetCount];
 uint8_t bishopSlots[kBishopSlotCount];
 Bitboard bishopSets[kBishopSetCount];
 
-Bitboard WalkLines(Square s, int firstDirection, int lastDirection, Bitboard occupied) {
+Bitboard walkLines(Square s, int firstDirection, int lastDirection, Bitboard occupied) {
   Bitboard reached;
   for (int d = firstDirection; d <= lastDirection; ++d)
     for (int t = nextSquare[d][s]; t >= 0; t = nextSquare[d][t]) {
@@ -72,7 +72,7 @@ Bitboard WalkLines(Square s, int firstDirection, int lastDirection, Bitboard occ
 }
 
 // The last square of a line blocks nothing beyond it.
-Bitboard RelevantSquares(Square s, int firstDirection, int lastDirection) {
+Bitboard relevantSquares(Square s, int firstDirection, int lastDirection) {
   Bitboard relevant;
   for (int d = firstDirection; d <= lastDirection; ++d)
     for (int t = nextSquare[d][s]; t >= 0 && nextSquare[d][t] >= 0; t = nextSquare[d][t]) relevant |= setMask[t];
@@ -81,9 +81,9 @@ Bitboard RelevantSquares(Square s, int firstDirection, int lastDirection) {
 
 // Fills the square's slots and its distinct sets from every subset of its relevant squares;
 // advances both to their next free entries.
-void FillSquare(Square s, int firstDirection, int lastDirection, uint64_t multiplier, SliderMagic& magic,
+void fillSquare(Square s, int firstDirection, int lastDirection, uint64_t multiplier, SliderMagic& magic,
                 uint8_t*& slots, Bitboard*& sets) {
-  magic.relevant = RelevantSquares(s, firstDirection, lastDirection);
+  magic.relevant = relevantSquares(s, firstDirection, lastDirection);
   magic.multiplier = multiplier;
   magic.shift = 64 - PopCount(magic.relevant);
   magic.slots = slots;
@@ -91,7 +91,7 @@ void FillSquare(Square s, int firstDirection, int lastDirection, uint64_t multip
   int count = 0;
   Bitboard subset;
   do {
-    const Bitboard attacks = WalkLines(s, firstDirection, lastDirection, subset);
+    const Bitboard attacks = walkLines(s, firstDirection, lastDirection, subset);
     int found = 0;
     while (found < count && sets[found] != attacks) ++found;
     if (found == count) sets[count++] = attacks;
@@ -110,8 +110,8 @@ void InitSliderAttacks() {
   uint8_t* bishopSlot = bishopSlots;
   Bitboard* bishopSet = bishopSets;
   for (Square s = 0; s < 64; ++s) {
-    FillSquare(s, kNorth, kEast, kRookMultipliers[s], rookMagics[s], rookSlot, rookSet);
-    FillSquare(s, kNorthEast, kSouthWest, kBishopMultipliers[s], bishopMagics[s], bishopSlot, bishopSet);
+    fillSquare(s, kNorth, kEast, kRookMultipliers[s], rookMagics[s], rookSlot, rookSet);
+    fillSquare(s, kNorthEast, kSouthWest, kBishopMultipliers[s], bishopMagics[s], bishopSlot, bishopSet);
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kRowWidth = 224, kRowHeight = 20;
 constexpr int32_t kTitleRoom = 32;
 
-CGUIWindow* AddRow(OwnedControls& owner, CGUIWindow* window) {
+CGUIWindow* addRow(OwnedControls& owner, CGUIWindow* window) {
   CGUIWindow* row = AddPanel(owner, window, 0, 0, kRowWidth, kRowHeight);
   row->SetAutoLayout(true);
   row->SetSpacingX(4);
@@ -25,8 +25,8 @@ CCapturedWindow::CCapturedWindow(qorScene* scene) : CGUIFrameWindow(scene, 8, 8,
   SetAutoLayout(true);
   SetLayoutMode(kLayoutCentre, 255);
   SetMargins(16, 0, 16, 0);
-  whiteRow = AddRow(m_controls, this);
-  blackRow = AddRow(m_controls, this);
+  whiteRow = addRow(m_controls, this);
+  blackRow = addRow(m_controls, this);
   m_icons.Create(scene, m_iconOwner, nullptr);
   for (CTarvaneGUIFigure* icon : m_icons.All()) icon->enabled = false;
 }

@@ -29,8 +29,8 @@ constexpr int32_t kBoardInset = 32;
 constexpr int32_t kScreenGap = 8;
 constexpr int32_t kZoomBoxSize = 13;
 
-int32_t ViewportWidth(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Width); }
-int32_t ViewportHeight(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Height); }
+int32_t viewportWidth(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Width); }
+int32_t viewportHeight(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Height); }
 
 // The cell of a coordinate along the board picture, counted from its start.
 int Cell(int32_t cursor, int32_t start, int32_t length) {
@@ -39,7 +39,7 @@ int Cell(int32_t cursor, int32_t start, int32_t length) {
 }  // namespace
 
 CChessBoardWindow::CChessBoardWindow(qorScene* scene)
-    : CGUIFrameWindow(scene, ViewportWidth(scene) - 168, 8, kSmallWindow, kSmallWindow, "ChessBoard") {
+    : CGUIFrameWindow(scene, viewportWidth(scene) - 168, 8, kSmallWindow, kSmallWindow, "ChessBoard") {
   boardButton = m_controls.Add(this, new CGUIButton(kBoardInset, kBoardInset, kSmallBoard, kSmallBoard, "",
                                                     GameGUITexture(scene, "GUIBoard")));
   scene->LoadTexture(".\\Textures\\Board\\", "Board1", 1);
@@ -72,8 +72,8 @@ void CChessBoardWindow::Resize(qorScene* scene, bool large) {
     return;
   }
   SetSize(kLargeWindow, kLargeWindow);
-  if (ViewportWidth(scene) - kScreenGap < x + kLargeWindow) SetPos(ViewportWidth(scene) - kLargeWindow - kScreenGap, y);
-  if (ViewportHeight(scene) - kScreenGap < y + kLargeWindow) SetPos(x, ViewportHeight(scene) - kLargeWindow - kScreenGap);
+  if (viewportWidth(scene) - kScreenGap < x + kLargeWindow) SetPos(viewportWidth(scene) - kLargeWindow - kScreenGap, y);
+  if (viewportHeight(scene) - kScreenGap < y + kLargeWindow) SetPos(x, viewportHeight(scene) - kLargeWindow - kScreenGap);
   boardButton->SetSize(kLargeBoard, kLargeBoard);
   zoomBox->SetPos(x + kLargeWindow - 32, y + 2);
   m_zoomItem->SetText("-");

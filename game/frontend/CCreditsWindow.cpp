@@ -26,7 +26,7 @@ namespace {
 constexpr D3DCOLOR kHeadingColour = 0xFF64FF64;
 constexpr D3DCOLOR kEntryColour = 0xFF64FFFF;
 
-void AddCreditLine(OwnedControls& owner, CGUIWindow* panel, const char* entry) {
+void addCreditLine(OwnedControls& owner, CGUIWindow* panel, const char* entry) {
   const char* text = Translate(entry);
   if (!*text) {
     AddLabel(owner, panel, 0, 0, 30, 16, "", {12, 15, 12});
@@ -53,7 +53,7 @@ CCreditsWindow::CCreditsWindow(qorScene* scene)
   SetAutoLayout(false);
   CGUIWindow* panel = AddPanel(m_controls, this, 0, 32, width, height - 64);
   SetCentredRows(panel, 0, 0);
-  for (const char* entry : kCreditsTable) AddCreditLine(m_controls, panel, entry);
+  for (const char* entry : kCreditsTable) addCreditLine(m_controls, panel, entry);
   const char* back = Translate("Back");
   const auto c = static_cast<int32_t>(14 * (std::strlen(back) + 2));
   AddTextItem(m_controls, this, scene, width - c - 20, height - 30, c, 20, back);

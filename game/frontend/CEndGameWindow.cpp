@@ -7,7 +7,7 @@
 #include "frontend/WindowLookup.h"
 
 namespace {
-Question EndGameQuestion() {
+Question endGameQuestion() {
   const char* question = Translate("Quit to Main Menu ?");
   const int32_t width = EndGameWidth(question);
   return {.window = "EndGame",
@@ -22,7 +22,7 @@ Question EndGameQuestion() {
 
 int32_t EndGameWidth(const char* question) { return 13 * (static_cast<int32_t>(std::strlen(question)) + 2) + 50; }
 
-CEndGameWindow::CEndGameWindow(qorScene* scene) : CQuestionWindow(scene, EndGameQuestion()) {}
+CEndGameWindow::CEndGameWindow(qorScene* scene) : CQuestionWindow(scene, endGameQuestion()) {}
 
 void CEndGameWindow::OnYes(qorScene* scene) {
   Hide(scene);

@@ -14,11 +14,11 @@ constexpr int32_t kShadowOffset = 5;
 constexpr int32_t kBar = 16;
 
 // u = (along - start) / 64 and v = (across - edge) / 16 on a horizontal bar.
-GUITexTransform HorizontalBar(int32_t x, int32_t barY) {
+GUITexTransform horizontalBar(int32_t x, int32_t barY) {
   return {1.0f / 64.0f, 0.0f, 0.0f, 1.0f / 16.0f, -static_cast<float>(x) / 64.0f, -static_cast<float>(barY) / 16.0f};
 }
 // On a vertical bar u runs down and v across from right to left.
-GUITexTransform VerticalBar(int32_t top, int32_t edgeX) {
+GUITexTransform verticalBar(int32_t top, int32_t edgeX) {
   return {0.0f, 1.0f / 64.0f, -1.0f / 16.0f, 0.0f, -static_cast<float>(top) / 64.0f, static_cast<float>(edgeX) / 16.0f};
 }
 // The texture once over a 16 x 16 corner, mirrored in u, v or both.
@@ -36,7 +36,7 @@ GUITexTransform Corner(int32_t x, int32_t y, bool mirrorU, bool mirrorV) {
   return mapping;
 }
 
-CTexture* LoadFrameTexture(qorScene* scene, const char* name, const char* missing) {
+CTexture* loadFrameTexture(qorScene* scene, const char* name, const char* missing) {
   CTexture* texture = GameGUITexture(scene, name);
   if (!texture && scene) LogMessage(scene->GetConsole(), missing);
   return texture;
@@ -45,8 +45,8 @@ CTexture* LoadFrameTexture(qorScene* scene, const char* name, const char* missin
 
 CGUIFrameWindow::CGUIFrameWindow(qorScene* scene, int32_t left, int32_t top, int32_t w, int32_t h, const char* caption)
     : CGUIWindow(left, top, w, h, caption) {
-  barTexture = LoadFrameTexture(scene, "GUIBar", "GUI: Bar texture not found!");
-  cornerTexture = LoadFrameTexture(scene, "GUICorner", "GUI: Corner texture not found!");
+  barTexture = loadFrameTexture(scene, "GUIBar", "GUI: Bar texture not found!");
+  cornerTexture = loadFrameTexture(scene, "GUICorner", "GUI: Corner texture not found!");
 }
 
 void KeepOnScreen(CGUIObject& window, int32_t viewportWidth, int32_t viewportHeight) {
@@ -72,8 +72,8 @@ void CGUIFrameWindow::DrawFrame(IDirect3DDevice8* device, qorScene*, const GUIRe
 
 void CGUIFrameWindow::DrawBars(IDirect3DDevice8* device, const GUIRect* clip) const {
   if (!barTexture || !barTexture->Bind(device, 0)) return;
-  const GUITexTransform top = HorizontalBar(x, y + 1), bottom = HorizontalBar(x, y + height - 17);
-  const GUITexTransform left = VerticalBar(y + 15, x), right = VerticalBar(y + 15, x + width - 18);
+  const GUITexTransform top = horizontalBar(x, y + 1), bottom = horizontalBar(x, y + height - 17);
+  const GUITexTransform left = verticalBar(y + 15, x), right = verticalBar(y + 15, x + width - 18);
   DrawRect(device, x, y + 1, width, kBar, 0xFFFFFFFF, clip, &top, 0.0f);
   DrawRect(device, x, y + height - 17, width, kBar, 0xFFFFFFFF, clip, &bottom, 0.0f);
   DrawRect(device, x + 1, y + 15, kBar, height - 31, 0xFFFFFFFF, clip, &left, 0.0f);

@@ -6,7 +6,7 @@
 namespace {
 constexpr int32_t kArrowWidth = 16, kArrowHeight = 8;
 
-void StyleAsWidget(CGUIWindow& window) {
+void styleAsWidget(CGUIWindow& window) {
   window.SetBackColor(0);
   window.SetTitleBar(false);
   window.SetUseBackColor(true);
@@ -19,7 +19,7 @@ void StyleAsWidget(CGUIWindow& window) {
 
 // A row shows one line: a caption wider than that is set closer, letters and spacing alike,
 // rather than losing its last words.
-void FitOnOneLine(CGUILabel& row) {
+void fitOnOneLine(CGUILabel& row) {
   const int32_t height = row.height, glyphWidth = row.glyphWidth, advance = row.advance;
   for (row.FitHeightToText(nullptr); row.height > row.glyphHeight && row.advance > 1; row.FitHeightToText(nullptr)) {
     row.SetCharAdvance(row.advance - 1);
@@ -34,7 +34,7 @@ CGUIScrollList::CGUIScrollList(qorScene* scene, int32_t left, int32_t top, int32
       upArrow(w - kArrowWidth, 0, kArrowWidth, kArrowHeight, "", GameGUITexture(scene, "GUIArrowUp")),
       downArrow(w - kArrowWidth, kArrowHeight, kArrowWidth, kArrowHeight, "", GameGUITexture(scene, "GUIArrowUp")),
       borderTexture(GameGUITexture(scene, "GUIBorder")) {
-  StyleAsWidget(*this);
+  styleAsWidget(*this);
   downArrow.texScaleV = -1.0f;  // the same arrow, upside down
   for (CGUIButton* arrow : {&upArrow, &downArrow}) {
     arrow->SetShown();
@@ -76,7 +76,7 @@ int32_t CGUIScrollList::AddItem(const char* text) {
   row->SetTextColor(0xFFFFFFFF);
   row->SetCharSize(10, 14);
   row->SetCharAdvance(8);
-  FitOnOneLine(*row);
+  fitOnOneLine(*row);
   AddChild(row.get());
   items.push_back(std::move(row));
   return GetCount() - 1;

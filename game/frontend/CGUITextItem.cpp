@@ -17,14 +17,14 @@ constexpr D3DCOLOR kChosenFill = 0xA0A0893E;
 constexpr D3DCOLOR kHotFill = 0x80F5E15E;
 
 // Hidden windows hide what they hold, whatever its own flag says.
-bool HoldsShownEdit(const CGUIObject* control) {
+bool holdsShownEdit(const CGUIObject* control) {
   if (!control->visible) return false;
   if (auto* item = dynamic_cast<const CGUITextItem*>(control)) return item->editing;
   auto* window = dynamic_cast<const CGUIWindow*>(control);
-  return window && std::any_of(window->children.begin(), window->children.end(), HoldsShownEdit);
+  return window && std::any_of(window->children.begin(), window->children.end(), holdsShownEdit);
 }
 
-bool IsOnScreen(const CGUIObject* control) {
+bool isOnScreen(const CGUIObject* control) {
   for (; control; control = control->parent)
     if (!control->visible) return false;
   return true;
@@ -34,7 +34,7 @@ bool IsOnScreen(const CGUIObject* control) {
 bool IsTyping(qorScene* scene) {
   if (scene->GetConsole() && scene->GetConsole()->IsOpen()) return true;
   const std::vector<CGUIObject*>& windows = scene->GetGUIManager()->GetWindows();
-  return std::any_of(windows.begin(), windows.end(), HoldsShownEdit);
+  return std::any_of(windows.begin(), windows.end(), holdsShownEdit);
 }
 
 CGUITextItem::CGUITextItem(qorScene* scene, int32_t left, int32_t top, int32_t w, int32_t h, const char* text)
@@ -80,7 +80,7 @@ void CGUITextItem::OnClick(int32_t px, int32_t py) {
 
 // A field left editing in a window that was hidden waits: its keys are another field's now.
 void CGUITextItem::OnKeyDown(int32_t virtualKey, int32_t, int32_t, bool) {
-  if (!editing || !IsOnScreen(this)) return;
+  if (!editing || !isOnScreen(this)) return;
   if (virtualKey == VK_BACK && placeholder) {
     TakePlaceholder();  // all of it, as the first character would
   } else if (virtualKey == VK_BACK && !name.empty()) {
@@ -93,7 +93,7 @@ void CGUITextItem::OnKeyDown(int32_t virtualKey, int32_t, int32_t, bool) {
 }
 
 void CGUITextItem::OnChar(int32_t character, int32_t) {
-  if (!editing || !IsOnScreen(this) || character < 32 || character > 125) return;
+  if (!editing || !isOnScreen(this) || character < 32 || character > 125) return;
   TakePlaceholder();
   if ((static_cast<int32_t>(name.size()) + 1) * advance < width) name += static_cast<char>(character);
 }

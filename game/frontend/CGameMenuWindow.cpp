@@ -29,7 +29,7 @@ constexpr struct {
   const char* window;
 } kWindowBoxes[] = {{"SHOWBOARD", "ChessBoard"}, {"SHOWCAPTURED", "Captured"}, {"SHOWGAMESTATUS", "Game Status"}};
 
-bool WithComputer(ChessGameMode mode) { return mode == kModePlayerWhite || mode == kModePlayerBlack; }
+bool withComputer(ChessGameMode mode) { return mode == kModePlayerWhite || mode == kModePlayerBlack; }
 }  // namespace
 
 CGameMenuWindow::CGameMenuWindow(qorScene* scene)
@@ -106,7 +106,7 @@ void CGameMenuWindow::UpdateVisibility(CChessBoard* live) {
   const std::optional<ChessGameMode> mode = live ? std::optional(live->GetGameMode()) : std::nullopt;
   const bool saving = mode == kModePlayerWhite || mode == kModeTwoPlayers || mode == kModePlayerBlack;
   const bool loading = mode != kModeNetwork;
-  const bool hinting = mode && WithComputer(*mode) && live->IsStill();
+  const bool hinting = mode && withComputer(*mode) && live->IsStill();
   const struct {
     const char* name;
     bool shown;

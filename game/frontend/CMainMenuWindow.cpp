@@ -25,7 +25,7 @@ constexpr struct {
               {Translatable("TUTORIAL"), "TutorialWindow"},  {Translatable("CREDITS"), "CreditsWindow"},
               {Translatable("EXIT"), "Quit"}};
 
-bool NoOnline(qorScene* scene) { return ReadOption(*scene, option::kNoOnline); }
+bool noOnline(qorScene* scene) { return ReadOption(*scene, option::kNoOnline); }
 }  // namespace
 
 POINT MainMenuPlace(int32_t viewportWidth, int32_t viewportHeight, int32_t position) {
@@ -35,7 +35,7 @@ POINT MainMenuPlace(int32_t viewportWidth, int32_t viewportHeight, int32_t posit
 }
 
 CMainMenuWindow::CMainMenuWindow(qorScene* scene)
-    : CGUIFrameWindow(scene, 0, 0, 300, NoOnline(scene) ? 230 : 250, "MainMenu") {
+    : CGUIFrameWindow(scene, 0, 0, 300, noOnline(scene) ? 230 : 250, "MainMenu") {
   const D3DVIEWPORT8& viewport = scene->GetViewport();
   const POINT place = MainMenuPlace(static_cast<int32_t>(viewport.Width), static_cast<int32_t>(viewport.Height),
                                     ReadOption(*scene, option::kPosition));
@@ -44,7 +44,7 @@ CMainMenuWindow::CMainMenuWindow(qorScene* scene)
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Drokhan v1.1"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
   AddLabel(m_controls, this, 0, 0, 275, 30, Translate("Main Menu"), {12, 15, 10});
-  const bool offline = NoOnline(scene);
+  const bool offline = noOnline(scene);
   for (const auto& entry : kItems) {
     if (offline && std::strcmp(entry.item, "NETWORK GAME") == 0) continue;
     AddLabel(m_controls, this, 0, 0, 275, 16, Translate(entry.item), kItemLook)->SetHoverHighlight(true);

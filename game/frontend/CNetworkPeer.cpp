@@ -38,13 +38,13 @@ constexpr ResultMeaning kResultMeanings[] = {
 };
 
 // An answer may claim anything; a session is joined at the port its host names.
-bool NamesPort(IDirectPlay8Address* address) {
+bool namesPort(IDirectPlay8Address* address) {
   DWORD port = 0, size = sizeof port, type = 0;
   return SUCCEEDED(address->GetComponentByName(DPNA_KEY_PORT, &port, &size, &type)) &&
          type == DPNA_DATATYPE_DWORD && port != 0;
 }
 
-void FreeSessionList(NetworkSession* session) {
+void freeSessionList(NetworkSession* session) {
   while (session) {
     NetworkSession* next = session->next;
     if (session->hostAddress) session->hostAddress->Release();
@@ -207,7 +207,7 @@ HRESULT CNetworkPeer::BuildHostAddress(const char* hostName, int port) {
 
 void CNetworkPeer::FreeSessions() {
   std::lock_guard<std::mutex> lock(m_sessionLock);
-  FreeSessionList(m_sessions);
+  freeSessionList(m_sessions);
   m_sessions = nullptr;
 }
 
@@ -282,7 +282,7 @@ HRESULT CNetworkPeer::SendText(const char* format, ...) {
 void CNetworkPeer::QueueLine(const char* text) { Queue({NetworkMessage::Kind::kLine, text}); }
 
 namespace {
-bool IsJoined(const NetworkMessage& message) {
+bool isJoined(const NetworkMessage& message) {
   return message.kind == NetworkMessage::Kind::kLine && NetworkLineKindOf(message.text) == NetworkLineKind::kJoined;
 }
 }  // namespace
@@ -349,7 +349,7 @@ bool CNetworkPeer::LeavingWaits() {
 
 bool CNetworkPeer::JoinWaits(DPNID player) {
   return std::any_of(m_commands.begin(), m_commands.end(),
-                     [player](const NetworkMessage& m) { return m.sender == player && IsJoined(m); });
+                     [player](const NetworkMessage& m) { return m.sender == player && isJoined(m); });
 }
 
 void CNetworkPeer::DropLinesOf(DPNID player) {
@@ -434,7 +434,7 @@ void CNetworkPeer::OnDestroyPlayer(DPNID player) {
 
 void CNetworkPeer::OnHostFound(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
   const DPN_APPLICATION_DESC& found = *response.pApplicationDescription;
-  if (found.dwCurrentPlayers >= found.dwMaxPlayers || !NamesPort(response.pAddressSender)) return;
+  if (found.dwCurrentPlayers >= found.dwMaxPlayers || !namesPort(response.pAddressSender)) return;
   std::lock_guard<std::mutex> lock(m_sessionLock);
   size_t listed = 0;
   for (NetworkSession* s = m_sessions; s; s = s->next, ++listed)

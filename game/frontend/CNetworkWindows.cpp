@@ -24,13 +24,13 @@ constexpr TextLook kRowLabel{12, 16, 10, 9};
 constexpr TextLook kFieldLook{12, 15, 10, 9};
 constexpr int32_t kSessionListHeight = 150;
 
-int32_t CancelWidth() { return ButtonWidth(Translate("Cancel")); }
+int32_t cancelWidth() { return ButtonWidth(Translate("Cancel")); }
 
 CTarvaneGame* Game(qorScene* scene) { return GetTarvaneGame(scene); }
 
 // A label (`label`, translated) and an edit field on a row of their own; the field hears the
 // keyboard.
-CGUITextItem* AddFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* scene, const char* label,
+CGUITextItem* addFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* scene, const char* label,
                           int32_t rowWidth) {
   CGUIWindow* row = AddPanel(owner, window, 0, 0, rowWidth, 20);
   AddLabel(owner, row, 0, 0, 80, 17, label, kRowLabel);
@@ -40,11 +40,11 @@ CGUITextItem* AddFieldRow(OwnedControls& owner, CGUIWindow* window, qorScene* sc
   return field;
 }
 
-bool Clicked(const GUIEvent& event, const CGUIObject* control) {
+bool clicked(const GUIEvent& event, const CGUIObject* control) {
   return event.code == kGUIEventClick && event.source == control;
 }
 
-void BackToMainMenu(qorScene* scene, CGUIObject* window) {
+void backToMainMenu(qorScene* scene, CGUIObject* window) {
   window->Hide(scene);
   ShowInFront(scene, "MainMenu");
 }
@@ -73,15 +73,15 @@ CNetworkGameWindow::CNetworkGameWindow(qorScene* scene)
 }
 
 bool CNetworkGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (Clicked(event, hostItem)) {
+  if (clicked(event, hostItem)) {
     Hide(scene);
     ShowInFront(scene, "HostGame");
-  } else if (Clicked(event, joinItem)) {
+  } else if (clicked(event, joinItem)) {
     Hide(scene);
     ShowInFront(scene, "JoinGame");
     if (auto* join = FindGameWindow<CJoinGameWindow>(scene, "JoinGame")) join->ClearSessions();
-  } else if (Clicked(event, backItem)) {
-    BackToMainMenu(scene, this);
+  } else if (clicked(event, backItem)) {
+    backToMainMenu(scene, this);
   }
   return CGUIWindow::OnEvent(scene, event);
 }
@@ -92,11 +92,11 @@ CHostGameWindow::CHostGameWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Host Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  nameField = AddFieldRow(m_controls, this, scene, Translate("Name:"), 270);
+  nameField = addFieldRow(m_controls, this, scene, Translate("Name:"), 270);
   // The list ends short of the row, clear of the frame's bar in this narrower window.
   arenas = AddArenaRow(m_controls, this, scene, 273);
-  const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
-                                    {{Translate("Launch"), 100}, {Translate("Cancel"), CancelWidth()}});
+  const auto buttons = AddButtonRow(m_controls, this, scene, cancelWidth() + 116, 20, 8, 0,
+                                    {{Translate("Launch"), 100}, {Translate("Cancel"), cancelWidth()}});
   launchButton = buttons[0];
   cancelButton = buttons[1];
   m_name = PlayerNameField(nameField);
@@ -112,11 +112,11 @@ void CHostGameWindow::SaveSettings(qorScene* scene) { m_name.SaveSettings(scene)
 int CHostGameWindow::GetArena() const { return arenas->GetSelected(); }
 
 bool CHostGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (Clicked(event, launchButton)) {
+  if (clicked(event, launchButton)) {
     Launch(scene);
-  } else if (Clicked(event, cancelButton)) {
-    BackToMainMenu(scene, this);
-  } else if (Clicked(event, nameField)) {
+  } else if (clicked(event, cancelButton)) {
+    backToMainMenu(scene, this);
+  } else if (clicked(event, nameField)) {
     nameField->BeginEdit();
   } else if (event.code == kGUIEventEditEnded && event.source == nameField) {
     m_name.Commit(scene);
@@ -148,8 +148,8 @@ CJoinGameWindow::CJoinGameWindow(qorScene* scene)
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, Translate("Join Game"), kTitleLook);
   AddSeparator(m_controls, this, scene, 160);
-  nameField = AddFieldRow(m_controls, this, scene, Translate("Name:"), 300);
-  hostField = AddFieldRow(m_controls, this, scene, Translate("Host:"), 300);
+  nameField = addFieldRow(m_controls, this, scene, Translate("Name:"), 300);
+  hostField = addFieldRow(m_controls, this, scene, Translate("Host:"), 300);
   AddSeparator(m_controls, this, scene, 160);
   refreshButton = AddTextItem(m_controls, this, scene, 0, 0, 300, 20, Translate("Refresh list"));
   sessions = m_controls.Add(this, new CGUIBorder(scene, 0, 0, 300, kSessionListHeight, "SESSIONS"));
@@ -157,8 +157,8 @@ CJoinGameWindow::CJoinGameWindow(qorScene* scene)
   sessions->SetBackColor(0);
   SetCentredRows(sessions, 4, 4);
   sessions->SetScrollVertical(true);
-  const auto buttons = AddButtonRow(m_controls, this, scene, CancelWidth() + 116, 20, 8, 0,
-                                    {{Translate("Ok"), 100}, {Translate("Cancel"), CancelWidth()}});
+  const auto buttons = AddButtonRow(m_controls, this, scene, cancelWidth() + 116, 20, 8, 0,
+                                    {{Translate("Ok"), 100}, {Translate("Cancel"), cancelWidth()}});
   okButton = buttons[0];
   cancelButton = buttons[1];
   m_name = PlayerNameField(nameField);
@@ -190,18 +190,18 @@ void CJoinGameWindow::Focus(CGUITextItem* field, CGUITextItem* other) {
 }
 
 bool CJoinGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
-  if (Clicked(event, okButton)) {
+  if (clicked(event, okButton)) {
     Connect(scene);
-  } else if (Clicked(event, refreshButton)) {
+  } else if (clicked(event, refreshButton)) {
     hostField->EndEdit();
     // A host text that names no port is the player's to mend here.
     const HRESULT result = Refresh(scene);
     if (FAILED(result) && result != kInvalidHostText) Hide(scene);
-  } else if (Clicked(event, cancelButton)) {
-    BackToMainMenu(scene, this);
-  } else if (Clicked(event, nameField)) {
+  } else if (clicked(event, cancelButton)) {
+    backToMainMenu(scene, this);
+  } else if (clicked(event, nameField)) {
     Focus(nameField, hostField);
-  } else if (Clicked(event, hostField)) {
+  } else if (clicked(event, hostField)) {
     Focus(hostField, nameField);
   } else if (event.code == kGUIEventEditEnded && event.source == nameField) {
     m_name.Commit(scene);

@@ -22,9 +22,9 @@
 #include "gui/CGUILabel.h"
 
 namespace {
-CGUIWindow* AddRow(OwnedControls& owner, CGUIWindow* window) { return AddPanel(owner, window, 0, 0, 270, 20); }
+CGUIWindow* addRow(OwnedControls& owner, CGUIWindow* window) { return AddPanel(owner, window, 0, 0, 270, 20); }
 
-void ClearChat(qorScene* scene) {
+void clearChat(qorScene* scene) {
   if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->ClearHistory();
 }
 
@@ -64,13 +64,13 @@ CNewGameWindow::CNewGameWindow(qorScene* scene)
 
   AddArenaRow(m_controls, this, scene, 277);
 
-  CGUIWindow* difficultyRow = AddRow(m_controls, this);
+  CGUIWindow* difficultyRow = addRow(m_controls, this);
   AddLabel(m_controls, difficultyRow, 0, 0, 200, 17, Translate("Difficulty:"), {12, 15, 10, 9});
   m_controls.Add(difficultyRow, new CGUISlider(scene, 140, 0, 130, 16, option::kDifficulty.widget))
       ->SetValue(option::kDifficulty.fallback);
 
-  AddRow(m_controls, this);
-  CGUIWindow* modeRow = AddRow(m_controls, this);
+  addRow(m_controls, this);
+  CGUIWindow* modeRow = addRow(m_controls, this);
   AddLabel(m_controls, modeRow, 0, 0, 80, 17, Translate("Mode:"), {12, 17, 10, 9});
   auto* modes = m_controls.Add(modeRow, new CGUIScrollList(scene, 85, 0, 185, 18, "GAMEMODE"));
   for (const char* mode : kGameModeNames) modes->AddItem(Translate(mode));
@@ -150,7 +150,7 @@ void CNewGameWindow::FinishLoading(qorScene* scene) {
   auto* difficulty = dynamic_cast<CGUISlider*>(FindByName(option::kDifficulty.widget));
   EnterStartedGame(scene, startMode == kModeNetwork && game && !game->HostsNetworkGame(),
                    difficulty ? difficulty->GetValue() : option::kDifficulty.fallback);
-  ClearChat(scene);
+  clearChat(scene);
 }
 
 void CNewGameWindow::UpdateConfiguring(qorScene* scene) {
@@ -172,7 +172,7 @@ void CNewGameWindow::ConfigureBoard(qorScene* scene, CChessBoard* board) {
   LinkGameWindows(scene, board);
   if (auto* status = FindGameWindow<CGameStatusWindow>(scene, "Game Status")) status->whiteTime = status->blackTime = 0.0f;
   if (startMode == kModePlayerBlack) board->RequestComputerMove(chess::kWhite);
-  ClearChat(scene);
+  clearChat(scene);
 }
 
 void LinkGameWindows(qorScene* scene, CChessBoard* board) {

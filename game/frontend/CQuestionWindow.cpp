@@ -14,23 +14,23 @@ constexpr int32_t kLeastRowWidth = 250, kButtonSpacing = 16;
 ButtonSpec YesButton() { return {Translate("Yes"), GrownButtonWidth(Translate("Yes"), 100)}; }
 ButtonSpec NoButton(const Question& question) { return {question.no, GrownButtonWidth(question.no, question.noWidth)}; }
 
-int32_t RowWidth(const Question& question) {
+int32_t rowWidth(const Question& question) {
   return std::max(kLeastRowWidth, ButtonRowWidth({YesButton(), NoButton(question)}, kButtonSpacing));
 }
 
-int32_t WindowWidth(const Question& question) { return WidthForButtonRow(question.width, RowWidth(question)); }
+int32_t windowWidth(const Question& question) { return WidthForButtonRow(question.width, rowWidth(question)); }
 }  // namespace
 
 CQuestionWindow::CQuestionWindow(qorScene* scene, const Question& question)
-    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - WindowWidth(question) / 2,
-                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 62, WindowWidth(question), 125,
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - windowWidth(question) / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 62, windowWidth(question), 125,
                       question.window) {
   SetCentredRows(this, 4, 4);
   TextLook look = kTitleLook;
   look.wrap = question.wrap;
   promptLabel = AddLabel(m_controls, this, 0, 0, question.textWidth, 20, question.text, look);
   AddSeparator(m_controls, this, scene, 160);
-  const std::vector<CGUITextItem*> buttons = AddButtonRow(m_controls, this, scene, RowWidth(question), 38,
+  const std::vector<CGUITextItem*> buttons = AddButtonRow(m_controls, this, scene, rowWidth(question), 38,
                                                           kButtonSpacing, kButtonSpacing, {YesButton(), NoButton(question)});
   yesButton = buttons[0];
   noButton = buttons[1];

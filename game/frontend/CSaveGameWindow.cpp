@@ -20,11 +20,11 @@
 #include "platform/win32/Directories.h"
 
 namespace {
-void Say(qorScene* scene, const char* text) {
+void say(qorScene* scene, const char* text) {
   ShowMessage(scene, false, text, 5, 5, 5.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 
-bool FileExists(const std::string& path) {
+bool fileExists(const std::string& path) {
   FILE* file = crt::fopen(path.c_str(), "rb");
   if (!file) return false;
   std::fclose(file);
@@ -78,11 +78,11 @@ bool CSaveGameWindow::OnEvent(qorScene* scene, const GUIEvent& event) {
 
 void CSaveGameWindow::SaveOrConfirm(qorScene* scene, const std::string& name) {
   if (!IsPlainFileName(name)) {
-    Say(scene, Translate("Invalid name"));
+    say(scene, Translate("Invalid name"));
     return;
   }
   Hide(scene);
-  if (!FileExists(SavedGamePath(name))) {
+  if (!fileExists(SavedGamePath(name))) {
     if (SaveGame(scene, name)) scene->Resume();
     return;
   }
@@ -99,7 +99,7 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
   CLevel* level = scene->GetLevel();
   CChessBoard* board = FindLevelBoard(scene);
   if (!level || !board || CChessRecord::GetMoves().empty()) {
-    Say(scene, Translate("Nothing to save yet."));
+    say(scene, Translate("Nothing to save yet."));
     scene->Resume();
     return false;
   }
@@ -113,7 +113,7 @@ bool CSaveGameWindow::SaveGame(qorScene* scene, const std::string& name) {
                             status ? status->whiteTime : 0.0f, status ? status->blackTime : 0.0f);
   if (!saved) {
     LogMessage(scene->GetConsole(), "The game could not be saved to %s", path.c_str());
-    Say(scene, Translate("The game could not be saved."));
+    say(scene, Translate("The game could not be saved."));
     ShowInFront(scene, "SaveGame");
   }
   return saved;

@@ -25,9 +25,9 @@ constexpr int32_t kButtonSpacing = 8;
 ButtonSpec ActionButton(const char* action) { return {action, GrownButtonWidth(action, 100)}; }
 ButtonSpec CancelButton() { return {Translate("Cancel"), ButtonWidth(Translate("Cancel"))}; }
 
-int32_t RowWidth(const char* action) { return ButtonRowWidth({ActionButton(action), CancelButton()}, kButtonSpacing); }
+int32_t rowWidth(const char* action) { return ButtonRowWidth({ActionButton(action), CancelButton()}, kButtonSpacing); }
 
-int32_t WindowWidth(const char* action) { return WidthForButtonRow(300, RowWidth(action)); }
+int32_t windowWidth(const char* action) { return WidthForButtonRow(300, rowWidth(action)); }
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
@@ -41,8 +41,8 @@ bool IsPlainFileName(const std::string& name) {
 
 CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const char* title, const char* listName,
                                  const char* action)
-    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - WindowWidth(action) / 2,
-                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, WindowWidth(action), 350,
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - windowWidth(action) / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 175, windowWidth(action), 350,
                       windowName) {
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 0, 0, 275, 20, title, kTitleLook);
@@ -54,7 +54,7 @@ CSlotListWindow::CSlotListWindow(qorScene* scene, const char* windowName, const 
   SetCentredRows(slots, 4, 4);
   slots->SetScrollVertical(true);
   AddSeparator(m_controls, this, scene, 160);
-  const std::vector<CGUITextItem*> buttons = AddButtonRow(m_controls, this, scene, RowWidth(action), 20, kButtonSpacing,
+  const std::vector<CGUITextItem*> buttons = AddButtonRow(m_controls, this, scene, rowWidth(action), 20, kButtonSpacing,
                                                           0, {ActionButton(action), CancelButton()});
   actionButton = buttons[0];
   cancelButton = buttons[1];

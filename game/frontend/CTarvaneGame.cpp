@@ -27,7 +27,7 @@ constexpr float kShortFadeOut = 2.0f;
 
 const char* unstoredSettingsText() { return Translate("The settings could not be stored."); }
 
-HCURSOR LoadGameCursor() {
+HCURSOR loadGameCursor() {
   for (const char* file : {"Textures\\GUI\\cursor.cur", "cursor.cur"}) {
     if (HANDLE cursor = LoadImage(nullptr, file, IMAGE_CURSOR, 32, 32, LR_LOADFROMFILE))
       return static_cast<HCURSOR>(cursor);
@@ -43,7 +43,7 @@ constexpr const char* kGameTimeWindows[] = {"ChessBoard", "Captured",  "Game Sta
 CTarvaneGame::CTarvaneGame(qorScene* scene) {
   LoadLocalizationFile(scene);
   BuildWindows(scene);
-  m_cursor = LoadGameCursor();
+  m_cursor = loadGameCursor();
   ResetCamera(false);
   if (lua_State* state = scene->GetScriptSystem()->GetState()) RegisterChessFunctions(state);
   scene->Pause();

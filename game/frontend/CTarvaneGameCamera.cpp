@@ -31,16 +31,16 @@ constexpr uint32_t kMouseActivity = kMouseRightHeld | kMouseLeftHeld | kMouseRig
                                     kMouseRightPressed | kMouseLeftPressed | kMouseMiddleHeld | kMouseMiddleReleased |
                                     kMouseMiddlePressed | kMouseWheelUp | kMouseWheelDown;
 
-bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+bool keyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 // A wheel over a window is the window's: the camera keeps its distance.
-bool WheelOverWindow(qorScene* scene, uint32_t buttons) {
+bool wheelOverWindow(qorScene* scene, uint32_t buttons) {
   if (!(buttons & (kMouseWheelUp | kMouseWheelDown))) return false;
   const POINT pointer = scene->GetMousePos();
   return scene->GetGUIManager()->WindowAt(pointer.x, pointer.y) != nullptr;
 }
 
-bool AutomaticCamera(qorScene* scene) {
+bool automaticCamera(qorScene* scene) {
   auto* box = FindGameWindow<CGUIMenuItem>(scene, "AUTOMATICCAMERA");
   return box && box->checked;
 }
@@ -106,7 +106,7 @@ void CTarvaneGame::UpdateCamera(qorScene* scene) {
   // Never up to or past the centre, where the view would have no direction.
   eye = eye + direction * std::min(m_pullIn, length - 1.0f);
 
-  const bool automatic = AutomaticCamera(scene);
+  const bool automatic = automaticCamera(scene);
   SetNumber("autocamera", automatic ? 1.0f : 0.0f);
   m_eye = eye;
   scene->LookAt(eye, centre, 0.0f);
@@ -124,12 +124,12 @@ void CTarvaneGame::UpdateIdleTime(qorScene* scene, bool moved) {
 void CTarvaneGame::UpdateDistanceTarget(qorScene* scene) {
   const uint32_t buttons = scene->GetMouseButtons();
   auto change = [this](float by) { m_distanceTarget = std::clamp(m_distanceTarget + by, kNearest, kFarthest); };
-  if (!WheelOverWindow(scene, buttons)) {
+  if (!wheelOverWindow(scene, buttons)) {
     if (buttons & kMouseWheelUp) change(-100.0f);
     if (buttons & kMouseWheelDown) change(100.0f);
   }
   // The keypad's "-" and "+" type too.
   if (IsTyping(scene)) return;
-  if (KeyHeld(VK_PRIOR) || KeyHeld(VK_SUBTRACT)) change(-50.0f);
-  if (KeyHeld(VK_NEXT) || KeyHeld(VK_ADD)) change(50.0f);
+  if (keyHeld(VK_PRIOR) || keyHeld(VK_SUBTRACT)) change(-50.0f);
+  if (keyHeld(VK_NEXT) || keyHeld(VK_ADD)) change(50.0f);
 }

@@ -40,23 +40,23 @@ constexpr RefusalKind kRefusedWord{"A line of a kind this game does not know cam
                                    "lines of kinds this game does not know came from the network"};
 
 // A whole number and nothing else.
-bool ParseIndex(const std::string& text, int& value) {
+bool parseIndex(const std::string& text, int& value) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   value = std::atoi(text.c_str());
   return true;
 }
 
 // The whole argument a number of seconds that a clock can show.
-bool ParseClock(const std::string& text, float& seconds) {
+bool parseClock(const std::string& text, float& seconds) {
   const char* end = text.data() + text.size();
   const auto parsed = std::from_chars(text.data(), end, seconds);
   return parsed.ec == std::errc() && parsed.ptr == end && IsClock(seconds);
 }
 
-CNewGameWindow* NewGameWindow(qorScene* scene) { return FindGameWindow<CNewGameWindow>(scene, "NewGame"); }
+CNewGameWindow* newGameWindow(qorScene* scene) { return FindGameWindow<CNewGameWindow>(scene, "NewGame"); }
 
-bool StartPending(qorScene* scene) {
-  CNewGameWindow* newGame = NewGameWindow(scene);
+bool startPending(qorScene* scene) {
+  CNewGameWindow* newGame = newGameWindow(scene);
   return newGame && newGame->IsStarting();
 }
 
@@ -91,7 +91,7 @@ void CTarvaneGame::EndSession(qorScene* scene, const char* reason) {
   ForgetSession(scene);
   ++m_sessionsEnded;
   m_networkWait = NetworkWait::kNone;
-  if (CNewGameWindow* newGame = NewGameWindow(scene)) newGame->CancelStart(scene);
+  if (CNewGameWindow* newGame = newGameWindow(scene)) newGame->CancelStart(scene);
   ShowMessageBox(scene, Translate("Session terminated. Connection lost."), "Ok", true);
 }
 
@@ -102,7 +102,7 @@ void CTarvaneGame::ForgetSession(qorScene* scene) {
 
 bool CTarvaneGame::OnChatLine(qorScene* scene, const CommandLine& line) {
   // The start clears the chat: a line that comes while the arena is made waits for the game.
-  if (m_chatShownThisFrame == kChatLinesPerFrame || StartPending(scene)) return false;
+  if (m_chatShownThisFrame == kChatLinesPerFrame || startPending(scene)) return false;
   ++m_chatShownThisFrame;
   if (auto* chat = FindGameWindow<CChatWindow>(scene, "Chat")) chat->AddLine(scene, line.argument.c_str(), kReceivedChat);
   return true;
@@ -135,7 +135,7 @@ bool CTarvaneGame::OnDarkClockLine(qorScene* scene, const CommandLine& line) { r
 // the host goes on waiting. Otherwise a game that is on or starting has lost its opponent.
 void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
   if (m_networkWait == NetworkWait::kForOpponent) return;
-  if (scene->GetLevel() || StartPending(scene) || m_networkWait == NetworkWait::kForHost)
+  if (scene->GetLevel() || startPending(scene) || m_networkWait == NetworkWait::kForHost)
     EndSession(scene, "the opponent left");
 }
 
@@ -143,10 +143,10 @@ void CTarvaneGame::OnPlayerLeft(qorScene* scene) {
 // only while their game is on. The host's clock runs from its own start, so what it sends while
 // this machine still makes its board waits for the board, which starts both clocks at 0.
 bool CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argument) {
-  if (StartPending(scene)) return false;
+  if (startPending(scene)) return false;
   if (!scene->GetLevel() || white == m_hostsNetworkGame) return true;
   float seconds = 0.0f;
-  if (!ParseClock(argument, seconds)) {
+  if (!parseClock(argument, seconds)) {
     m_refused.Refuse(scene->GetConsole(), kRefusedClock, argument);
     return true;
   }
@@ -158,10 +158,10 @@ bool CTarvaneGame::OnClock(qorScene* scene, bool white, const std::string& argum
 // Only the host that waits for its opponent starts the game on "#JOINED", and only once.
 bool CTarvaneGame::OnJoinedLine(qorScene* scene, const CommandLine&) {
   if (!m_network.IsHosting() || m_networkWait != NetworkWait::kForOpponent || scene->GetLevel() ||
-      StartPending(scene))
+      startPending(scene))
     return true;
   auto* host = FindGameWindow<CHostGameWindow>(scene, "HostGame");
-  CNewGameWindow* newGame = NewGameWindow(scene);
+  CNewGameWindow* newGame = newGameWindow(scene);
   if (!host || !newGame) return true;
   const int arena = std::clamp(host->GetArena(), 0, kArenaCount - 1);
   SendNetworkLine(m_network, NetworkLineKind::kMap, std::to_string(arena));
@@ -172,14 +172,14 @@ bool CTarvaneGame::OnJoinedLine(qorScene* scene, const CommandLine&) {
 
 // Only the joiner that waits for its host starts the game on "#MAP".
 bool CTarvaneGame::OnMapLine(qorScene* scene, const CommandLine& line) {
-  if (m_network.IsHosting() || m_networkWait != NetworkWait::kForHost || scene->GetLevel() || StartPending(scene))
+  if (m_network.IsHosting() || m_networkWait != NetworkWait::kForHost || scene->GetLevel() || startPending(scene))
     return true;
   int arena = -1;
-  if (!ParseIndex(line.argument, arena) || arena >= kArenaCount) {
+  if (!parseIndex(line.argument, arena) || arena >= kArenaCount) {
     EndSession(scene, "the host named no arena of the game");
     return true;
   }
-  if (CNewGameWindow* newGame = NewGameWindow(scene)) StartNetworkGame(scene, newGame, arena);
+  if (CNewGameWindow* newGame = newGameWindow(scene)) StartNetworkGame(scene, newGame, arena);
   return true;
 }
 
@@ -193,7 +193,7 @@ void CTarvaneGame::StartNetworkGame(qorScene* scene, CNewGameWindow* newGame, in
 bool CTarvaneGame::OnMoveLine(qorScene* scene, const CommandLine& line) {
   const std::string& move = line.word;
   // The host may move before this machine's board is made and set up: the move waits for it.
-  if (StartPending(scene)) return false;
+  if (startPending(scene)) return false;
   CChessBoard* board = scene->GetLevel() ? FindLevelBoard(scene) : nullptr;
   if (!board || board->GetGameMode() != kModeNetwork) return true;
   if (!board->IsIdle(scene)) return false;

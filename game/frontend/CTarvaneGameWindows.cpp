@@ -38,7 +38,7 @@ namespace {
 using MakeWindow = std::function<CGUIObject*()>;
 
 // The window of that name, made, added and hidden when missing.
-CGUIObject* Ensure(qorScene* scene, const char* name, const MakeWindow& make) {
+CGUIObject* ensure(qorScene* scene, const char* name, const MakeWindow& make) {
   CGUIManager* gui = scene->GetGUIManager();
   if (CGUIObject* existing = gui->FindWindow(name)) return existing;
   CGUIObject* window = make();
@@ -53,20 +53,20 @@ CGUIObject* Add(qorScene* scene, CGUIObject* window, bool shown) {
   return window;
 }
 
-int32_t ViewportWidth(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Width); }
-int32_t ViewportHeight(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Height); }
+int32_t viewportWidth(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Width); }
+int32_t viewportHeight(qorScene* scene) { return static_cast<int32_t>(scene->GetViewport().Height); }
 
-CGUIObject* MakeLogo(qorScene* scene) {
+CGUIObject* makeLogo(qorScene* scene) {
   auto* logo = new GUIPicture(Translate("textures\\pics\\logo.jpg"), D3DFMT_R5G6B5);
   logo->name = "LOGO";
-  logo->SetSize(ViewportWidth(scene), ViewportHeight(scene));
+  logo->SetSize(viewportWidth(scene), viewportHeight(scene));
   return logo;
 }
 
-CGUIObject* MakeLoadingBanner(qorScene* scene) {
+CGUIObject* makeLoadingBanner(qorScene* scene) {
   const char* text = Translate("Loading...");
   const auto width = static_cast<int32_t>(15 * std::strlen(text));
-  auto* banner = new CGUILabel(ViewportWidth(scene) / 2 - width / 2, ViewportHeight(scene) / 2 - 16, width, 32, text);
+  auto* banner = new CGUILabel(viewportWidth(scene) / 2 - width / 2, viewportHeight(scene) / 2 - 16, width, 32, text);
   banner->name = "LoadingBanner";
   banner->SetCharSize(15, 20);
   banner->SetCharAdvance(14);
@@ -82,49 +82,49 @@ CGUIObject* MakeLoadingBanner(qorScene* scene) {
 
 // The windows are built at the start and again by every display restart: one that fell back to
 // the last mode that worked says so over the menu.
-void SayIfTheDisplayFellBack(qorScene* scene) {
+void sayIfTheDisplayFellBack(qorScene* scene) {
   if (CApp* app = CApp::GetInstance(); app && app->DisplayFellBack())
     ShowMessage(scene, false, Translate("The display refused that mode."), 5, 5, 8.0f, 2, 0xFFFFFFFF, 24, 40, 20);
 }
 }  // namespace
 
 void CTarvaneGame::BuildWindows(qorScene* scene) {
-  m_dragTool = dynamic_cast<CDragTool*>(Ensure(scene, "DragTool", [] { return new CDragTool; }));
+  m_dragTool = dynamic_cast<CDragTool*>(ensure(scene, "DragTool", [] { return new CDragTool; }));
   if (m_dragTool) m_dragTool->SetShown();
-  Add(scene, MakeLogo(scene), true);
-  m_fader = dynamic_cast<CFader*>(Ensure(scene, "Fader", [] { return new CFader; }));
+  Add(scene, makeLogo(scene), true);
+  m_fader = dynamic_cast<CFader*>(ensure(scene, "Fader", [] { return new CFader; }));
   if (m_fader) m_fader->SetShown();
-  Ensure(scene, "LoadingBanner", [scene] { return MakeLoadingBanner(scene); });
-  Ensure(scene, "CreditsWindow", [scene] { return new CCreditsWindow(scene); });
-  Ensure(scene, "TutorialWindow", [scene] { return new CTutorialWindow(scene); });
-  Ensure(scene, "CTarvaneOptions", [scene] { return new CTarvaneOptions(scene); });
-  Ensure(scene, "PromoteWindow", [scene] { return new CTarvanePromote(scene); });
+  ensure(scene, "LoadingBanner", [scene] { return makeLoadingBanner(scene); });
+  ensure(scene, "CreditsWindow", [scene] { return new CCreditsWindow(scene); });
+  ensure(scene, "TutorialWindow", [scene] { return new CTutorialWindow(scene); });
+  ensure(scene, "CTarvaneOptions", [scene] { return new CTarvaneOptions(scene); });
+  ensure(scene, "PromoteWindow", [scene] { return new CTarvanePromote(scene); });
   BuildNetworkWindows(scene);
   if (CGUIObject* menu = scene->GetGUIManager()->FindWindow("MainMenu")) {
     menu->Show(scene);
   } else {
     Add(scene, new CMainMenuWindow(scene), true);
   }
-  Ensure(scene, "NewGame", [scene] { return new CNewGameWindow(scene); });
-  Ensure(scene, "Quit", [scene] { return new CQuitWindow(scene); });
-  m_gameMenu = dynamic_cast<CGUIWindow*>(Ensure(scene, "GameMenu", [scene] { return new CGameMenuWindow(scene); }));
-  Ensure(scene, "SaveGame", [scene] { return new CSaveGameWindow(scene); });
-  Ensure(scene, "LoadGame", [scene] { return new CLoadGameWindow(scene); });
-  Ensure(scene, "EndGame", [scene] { return new CEndGameWindow(scene); });
-  auto* board = dynamic_cast<CChessBoardWindow*>(Ensure(scene, "ChessBoard", [scene] { return new CChessBoardWindow(scene); }));
-  auto* captured = dynamic_cast<CCapturedWindow*>(Ensure(scene, "Captured", [scene] { return new CCapturedWindow(scene); }));
-  Ensure(scene, "Game Status", [scene] { return new CGameStatusWindow(scene); });
+  ensure(scene, "NewGame", [scene] { return new CNewGameWindow(scene); });
+  ensure(scene, "Quit", [scene] { return new CQuitWindow(scene); });
+  m_gameMenu = dynamic_cast<CGUIWindow*>(ensure(scene, "GameMenu", [scene] { return new CGameMenuWindow(scene); }));
+  ensure(scene, "SaveGame", [scene] { return new CSaveGameWindow(scene); });
+  ensure(scene, "LoadGame", [scene] { return new CLoadGameWindow(scene); });
+  ensure(scene, "EndGame", [scene] { return new CEndGameWindow(scene); });
+  auto* board = dynamic_cast<CChessBoardWindow*>(ensure(scene, "ChessBoard", [scene] { return new CChessBoardWindow(scene); }));
+  auto* captured = dynamic_cast<CCapturedWindow*>(ensure(scene, "Captured", [scene] { return new CCapturedWindow(scene); }));
+  ensure(scene, "Game Status", [scene] { return new CGameStatusWindow(scene); });
   if (captured) captured->chessBoardWindow = board;
   if (board) board->capturedWindow = captured;
-  SayIfTheDisplayFellBack(scene);
+  sayIfTheDisplayFellBack(scene);
 }
 
 void CTarvaneGame::BuildNetworkWindows(qorScene* scene) {
   m_network.Init(kQuenmarApplication);
   LogMessage(scene->GetConsole(), "Network initialized, here is last error: %s", m_network.GetLastErrorText().c_str());
-  Ensure(scene, "NetworkGame", [scene] { return new CNetworkGameWindow(scene); });
-  Ensure(scene, "HostGame", [scene] { return new CHostGameWindow(scene); });
-  Ensure(scene, "JoinGame", [scene] { return new CJoinGameWindow(scene); });
-  Ensure(scene, "CTarvaneErrorMessage", [scene] { return new CTarvaneErrorMessage(scene); });
+  ensure(scene, "NetworkGame", [scene] { return new CNetworkGameWindow(scene); });
+  ensure(scene, "HostGame", [scene] { return new CHostGameWindow(scene); });
+  ensure(scene, "JoinGame", [scene] { return new CJoinGameWindow(scene); });
+  ensure(scene, "CTarvaneErrorMessage", [scene] { return new CTarvaneErrorMessage(scene); });
   Add(scene, new CChatWindow(scene), false);
 }

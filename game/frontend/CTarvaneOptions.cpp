@@ -27,7 +27,7 @@ constexpr int32_t kWidth = 400, kHeight = 432;
 constexpr TextLook kModeLook{12, 15, 10};
 
 // The shipped language whose file it is; English for a file that is none of ours.
-int32_t LanguageOf(const std::string& file) {
+int32_t languageOf(const std::string& file) {
   for (int32_t i = 0; i < kShippedLanguageCount; ++i)
     if (crt::stricmp(file.c_str(), kShippedLanguages[i].file) == 0) return i;
   return 0;
@@ -63,7 +63,7 @@ CTarvaneOptions::CTarvaneOptions(qorScene* scene)
   AddSeparator(m_controls, this, scene, 200);
   const char* back = Translate("Back");
   AddTextItem(m_controls, this, scene, 0, 0, 14 * static_cast<int32_t>(std::strlen(back) + 2), 20, back);
-  m_runningLanguage = LanguageOf(ChooseLocalizationFile());
+  m_runningLanguage = languageOf(ChooseLocalizationFile());
 }
 
 CGUITextItem* CTarvaneOptions::Box(const char* name) { return dynamic_cast<CGUITextItem*>(FindByName(name)); }
@@ -93,7 +93,7 @@ void CTarvaneOptions::FillVideoModes(qorScene* scene) {
 }
 
 void CTarvaneOptions::ShowLanguage() {
-  m_storedLanguage = LanguageOf(ChooseLocalizationFile());
+  m_storedLanguage = languageOf(ChooseLocalizationFile());
   languages->SetSelected(m_storedLanguage);
 }
 

@@ -22,12 +22,12 @@ constexpr struct {
 constexpr TextLook kTitle{15, 20, 14, 12};
 
 // Wide enough for the title in any language, still centred.
-int32_t PromoteWidth() { return WidthForLine(274, Translate("Pawn promotion"), kTitle); }
+int32_t promoteWidth() { return WidthForLine(274, Translate("Pawn promotion"), kTitle); }
 }  // namespace
 
 CTarvanePromote::CTarvanePromote(qorScene* scene)
-    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - PromoteWidth() / 2,
-                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 55, PromoteWidth(), 110,
+    : CGUIFrameWindow(scene, static_cast<int32_t>(scene->GetViewport().Width) / 2 - promoteWidth() / 2,
+                      static_cast<int32_t>(scene->GetViewport().Height) / 2 - 55, promoteWidth(), 110,
                       "PromoteWindow") {
   SetCentredRows(this, 4, 4);
   AddLabel(m_controls, this, 1, 1, width - 16, 22, Translate("Pawn promotion"), kTitle);

@@ -20,12 +20,12 @@ constexpr TextLook kTitleText{15, 20, 14, 12, 0xFFFFFFFF, true};
 constexpr TextLook kPageText{12, 15, 11, 12, 0xFFFFFFFF, true};
 
 // The next line of the page, or an empty one past its end.
-const char* PageLine(StreamFile* page, char* line) {
+const char* pageLine(StreamFile* page, char* line) {
   return ReadLineStripNewline(line, kPageLine, page) ? line : "";
 }
 
 // The picture's texture, made on the device so that its size is known; null when it cannot be.
-CTexture* PageTexture(qorScene* scene, const char* name) {
+CTexture* pageTexture(qorScene* scene, const char* name) {
   scene->LoadTexture("", name, 1);
   CTexture* texture = scene->FindTexture(name);
   IDirect3DDevice8* device = scene->GetDevice();
@@ -78,9 +78,9 @@ bool CTutorialWindow::BuildPage(qorScene* scene) {
 
 void CTutorialWindow::AddPage(qorScene* scene, StreamFile* page) {
   std::vector<char> line(kPageLine);
-  AddLabel(m_controls, this, 1, 1, width - 24, 32, PageLine(page, line.data()), kTitleText);
+  AddLabel(m_controls, this, 1, 1, width - 24, 32, pageLine(page, line.data()), kTitleText);
   AddSeparator(m_controls, this, scene, width - 48);
-  AddLabel(m_controls, this, 1, 1, width - 24, height - 279, PageLine(page, line.data()), kPageText);
+  AddLabel(m_controls, this, 1, 1, width - 24, height - 279, pageLine(page, line.data()), kPageText);
   AddPictures(scene, page);
 }
 
@@ -92,7 +92,7 @@ void CTutorialWindow::AddPictures(qorScene* scene, StreamFile* page) {
   std::vector<char> line(kPageLine);
   int32_t rowWidth = 0;
   while (ReadLineStripNewline(line.data(), kPageLine, page) && line[0]) {
-    CTexture* picture = PageTexture(scene, line.data());
+    CTexture* picture = pageTexture(scene, line.data());
     if (!picture) continue;
     const auto w = static_cast<int32_t>(picture->GetSurfaceDesc().Width);
     const auto h = static_cast<int32_t>(picture->GetSurfaceDesc().Height);

@@ -10,19 +10,19 @@
 namespace {
 constexpr float kLowest = 0.0f, kHighest = 1.0f;
 
-BoolSetting AsBool(const GameOption& option) { return {option.key, option.fallback != 0.0f}; }
-FloatSetting AsNumber(const GameOption& option) { return {option.key, option.fallback, kLowest, kHighest}; }
+BoolSetting asBool(const GameOption& option) { return {option.key, option.fallback != 0.0f}; }
+FloatSetting asNumber(const GameOption& option) { return {option.key, option.fallback, kLowest, kHighest}; }
 }  // namespace
 
 float ReadOption(const qorScene& scene, const GameOption& option) {
   if (!option.key) return option.fallback;
-  if (option.control == OptionControl::kCheckbox) return ReadSetting(scene, AsBool(option)) ? 1.0f : 0.0f;
-  return ReadSetting(scene, AsNumber(option));
+  if (option.control == OptionControl::kCheckbox) return ReadSetting(scene, asBool(option)) ? 1.0f : 0.0f;
+  return ReadSetting(scene, asNumber(option));
 }
 
 void WriteOption(qorScene& scene, const GameOption& option, float value) {
   if (option.control == OptionControl::kCheckbox) {
-    SaveSetting(scene, AsBool(option), std::trunc(value) != 0.0f);
+    SaveSetting(scene, asBool(option), std::trunc(value) != 0.0f);
     return;
   }
   const float bounded = std::isnan(value) ? option.fallback : std::clamp(value, kLowest, kHighest);

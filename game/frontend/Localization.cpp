@@ -34,7 +34,7 @@ constexpr int kEnglish = 9;
 // What a printf format asks of its arguments: per conversion its '*'s, its length modifiers
 // and its letter ("%-5.2lf" gives "lf"). False for a format that ends inside a conversion, which
 // printf must never see.
-bool Conversions(const char* format, std::string* kinds) {
+bool conversions(const char* format, std::string* kinds) {
   kinds->clear();
   for (const char* c = strchr(format, '%'); c; c = strchr(c, '%')) {
     ++c;
@@ -115,7 +115,7 @@ const char* TranslateFormat(const char* format) {
   const char* translated = Translate(format);
   if (translated == format) return format;
   std::string asked, given;
-  if (Conversions(format, &asked) && Conversions(translated, &given) && asked == given) return translated;
+  if (conversions(format, &asked) && conversions(translated, &given) && asked == given) return translated;
   return format;
 }
 

@@ -9,14 +9,14 @@
 #include "script/CScriptSystem.h"
 
 namespace {
-CGUIMenuItem* FindCheckbox(CGUIWindow* window, const char* name) {
+CGUIMenuItem* findCheckbox(CGUIWindow* window, const char* name) {
   return dynamic_cast<CGUIMenuItem*>(window->FindByName(name));
 }
 
 // False without the control.
-bool ShowValue(CGUIWindow* window, const GameOption& option, float value) {
+bool showValue(CGUIWindow* window, const GameOption& option, float value) {
   if (option.control == OptionControl::kCheckbox) {
-    CGUIMenuItem* box = FindCheckbox(window, option.widget);
+    CGUIMenuItem* box = findCheckbox(window, option.widget);
     if (box) box->checked = std::trunc(value) != 0.0f;
     return box;
   }
@@ -25,9 +25,9 @@ bool ShowValue(CGUIWindow* window, const GameOption& option, float value) {
   return slider;
 }
 
-std::optional<float> ShownValue(CGUIWindow* window, const GameOption& option) {
+std::optional<float> shownValue(CGUIWindow* window, const GameOption& option) {
   if (option.control == OptionControl::kCheckbox) {
-    if (CGUIMenuItem* box = FindCheckbox(window, option.widget)) return box->checked ? 1.0f : 0.0f;
+    if (CGUIMenuItem* box = findCheckbox(window, option.widget)) return box->checked ? 1.0f : 0.0f;
   } else if (CGUISlider* slider = FindSlider(window, option.widget)) {
     return slider->GetValue();
   }
@@ -42,12 +42,12 @@ CGUISlider* FindSlider(CGUIWindow* window, const char* name) {
 void ShowOptions(qorScene* scene, CGUIWindow* window) {
   CScriptSystem* scripts = scene->GetScriptSystem();
   for (const GameOption& option : kGameOptions)
-    if (option.global) ShowValue(window, option, scripts->GetGlobalNumber(option.global));
+    if (option.global) showValue(window, option, scripts->GetGlobalNumber(option.global));
 }
 
 void ApplyOptions(qorScene* scene, CGUIWindow* window) {
   for (const GameOption& option : kGameOptions) {
-    const std::optional<float> value = ShownValue(window, option);
+    const std::optional<float> value = shownValue(window, option);
     if (!value) continue;
     ApplyOption(scene, option, *value);
     // A click is one change, written at once; a slider moves through many until it is let go.
@@ -57,13 +57,13 @@ void ApplyOptions(qorScene* scene, CGUIWindow* window) {
 }
 
 bool SetGammaSlider(CGUIWindow* window, float value, float& applied) {
-  if (!ShowValue(window, option::kGamma, value)) return false;
+  if (!showValue(window, option::kGamma, value)) return false;
   applied = value;
   return true;
 }
 
 std::optional<float> MovedGamma(CGUIWindow* window, float applied) {
-  const std::optional<float> gamma = ShownValue(window, option::kGamma);
+  const std::optional<float> gamma = shownValue(window, option::kGamma);
   if (gamma == applied) return std::nullopt;
   return gamma;
 }

@@ -9,13 +9,13 @@ namespace {
 
 using EvaluateTest = ChessTest;
 
-int EvaluateFen(const std::string& fen, int alpha = -kInfinity, int beta = kInfinity) {
+int evaluateFen(const std::string& fen, int alpha = -kInfinity, int beta = kInfinity) {
   searchPosition = Position(fen);
   return Evaluate(alpha, beta);
 }
 
 // The same position with the colours exchanged and the board turned.
-std::string MirrorFen(const std::string& fen) {
+std::string mirrorFen(const std::string& fen) {
   std::istringstream in(fen);
   std::string placement, side, rights, ep, halfmove, fullmove;
   in >> placement >> side >> rights >> ep >> halfmove >> fullmove;
@@ -48,8 +48,8 @@ TEST_F(EvaluateTest, ColourMirroredPositionsScoreTheSame) {
       "4k3/8/8/2PP4/8/8/5ppK/8 b - - 0 40",
   };
   for (const char* fen : fens) {
-    const std::string mirrored = MirrorFen(fen);
-    EXPECT_EQ(EvaluateFen(fen), EvaluateFen(mirrored)) << fen << " / " << mirrored;
+    const std::string mirrored = mirrorFen(fen);
+    EXPECT_EQ(evaluateFen(fen), evaluateFen(mirrored)) << fen << " / " << mirrored;
   }
 }
 
@@ -58,27 +58,27 @@ TEST_F(EvaluateTest, DrawnMaterialScoresZero) {
                         "4k3/8/8/8/8/8/8/4KB2 b - - 0 1", "r3k3/8/8/8/8/8/8/4K2R w - - 0 1",
                         "4kb2/8/8/8/8/8/8/4K1N1 w - - 0 1", "1k6/8/8/8/8/8/P7/2B1K3 w - - 0 1",
                         "4k3/8/8/8/8/8/4P3/4K3 w - - 100 1"};
-  for (const char* fen : fens) EXPECT_EQ(EvaluateFen(fen, -100, 100), 0) << fen;
-  EXPECT_NE(EvaluateFen("1k6/8/8/8/8/8/P7/3BK3 w - - 0 1", -100, 100), 0);  // the right bishop
+  for (const char* fen : fens) EXPECT_EQ(evaluateFen(fen, -100, 100), 0) << fen;
+  EXPECT_NE(evaluateFen("1k6/8/8/8/8/8/P7/3BK3 w - - 0 1", -100, 100), 0);  // the right bishop
 }
 
 TEST_F(EvaluateTest, LazyCutOffReturnsTheBoundWithoutStoring) {
   const char* fen = "qqq1k3/8/8/8/8/8/8/4K3 w - - 0 1";
-  EXPECT_EQ(EvaluateFen(fen, 0, 10), 0);
+  EXPECT_EQ(evaluateFen(fen, 0, 10), 0);
   TTEntry entry;
   int score = 0;
   EXPECT_EQ(transTable.Probe(0, 0, 0, 10, score, entry), kProbeMiss);
-  EXPECT_EQ(EvaluateFen("qqq1k3/8/8/8/8/8/8/4K3 b - - 0 1", -10, 0), 0);  // above beta
-  EXPECT_LT(EvaluateFen(fen), -2000);
+  EXPECT_EQ(evaluateFen("qqq1k3/8/8/8/8/8/8/4K3 b - - 0 1", -10, 0), 0);  // above beta
+  EXPECT_LT(evaluateFen(fen), -2000);
 }
 
 TEST_F(EvaluateTest, NoiseLiesAboveTheStoredValue) {
   const char* fen = kKiwipete;
-  const int plain = EvaluateFen(fen);
+  const int plain = evaluateFen(fen);
   transTable.evalNoise = 500;
   bool varied = false;
   for (int i = 0; i < 200; ++i) {
-    int noisy = EvaluateFen(fen);
+    int noisy = evaluateFen(fen);
     ASSERT_GE(noisy, plain);
     ASSERT_LE(noisy, plain + 500);
     varied = varied || noisy != plain;
@@ -93,17 +93,17 @@ TEST_F(EvaluateTest, NoiseLiesAboveTheStoredValue) {
 TEST_F(EvaluateTest, OppositeBishopsHalveTheScore) {
   // Bc1 and Bf1 are mirror images with the same reach here; only Bc1 stands on the other colour
   // from Black's bishop.
-  const int sameColour = EvaluateFen("2b4k/8/8/8/3K4/8/8/5B2 w - - 0 1");
+  const int sameColour = evaluateFen("2b4k/8/8/8/3K4/8/8/5B2 w - - 0 1");
   ASSERT_GT(sameColour, 1);
-  EXPECT_EQ(EvaluateFen("2b4k/8/8/8/3K4/8/8/2B5 w - - 0 1"), sameColour / 2);
+  EXPECT_EQ(evaluateFen("2b4k/8/8/8/3K4/8/8/2B5 w - - 0 1"), sameColour / 2);
 }
 
 TEST_F(EvaluateTest, UncastledKingThatLostItsRights) {
   // Move 6, white to move: the king still may castle (-5), has lost the king side (-35) or both (-55).
   const std::string base = "r1bqkbnr/pppppppp/2n5/8/8/2N5/PPPPPPPP/R1BQKBNR w ";
-  const int both = EvaluateFen(base + "KQkq - 4 6");
-  EXPECT_EQ(both - EvaluateFen(base + "Qkq - 4 6"), 30);
-  EXPECT_EQ(both - EvaluateFen(base + "kq - 4 6"), 50);
+  const int both = evaluateFen(base + "KQkq - 4 6");
+  EXPECT_EQ(both - evaluateFen(base + "Qkq - 4 6"), 30);
+  EXPECT_EQ(both - evaluateFen(base + "kq - 4 6"), 50);
 }
 
 TEST_F(EvaluateTest, PinsAndOpenLines) {

@@ -122,7 +122,7 @@ TEST_F(GameRecordTest, AComputedMoveIsRecordedOnlyWhenApplied) {
   EXPECT_EQ(gamePosition.sideToMove, kBlack);
 }
 
-std::string WithDateOf(std::string text) {
+std::string withDateOf(std::string text) {
   const std::time_t now = std::time(nullptr);
   char date[16];
   std::strftime(date, sizeof date, "%Y.%m.%d", std::localtime(&now));
@@ -135,7 +135,7 @@ TEST_F(GameRecordTest, SavesTheGoldenLayout) {
   ASSERT_TRUE(CChessRecord::SavePgn(PathOf("opera.pgn"), "sands", 0, 0.5f, 123.9f, 45.2f));
   const std::string golden = Read(std::string(QOR_FIXTURES_DIR) + "/chess/opera.pgn");
   ASSERT_FALSE(golden.empty());
-  EXPECT_EQ(Read(PathOf("opera.pgn")), WithDateOf(golden));
+  EXPECT_EQ(Read(PathOf("opera.pgn")), withDateOf(golden));
 
   std::istringstream lines(Read(PathOf("opera.pgn")));
   std::vector<std::string> moveLines;

@@ -133,7 +133,7 @@ TEST_F(MoveGenTest, SliderAttacksMatchTheLinesWalked) {
 // Calls visit on every position of random games from the starts, the game starting at starts[game %
 // count]; a game ends at its ply limit, without a legal move or at the first fatal failure.
 template <size_t count, class Visit>
-void ForEachPositionOfRandomGames(const char* const (&starts)[count], unsigned seed, int games, int plies, Visit visit) {
+void forEachPositionOfRandomGames(const char* const (&starts)[count], unsigned seed, int games, int plies, Visit visit) {
   std::mt19937 random(seed);
   for (int game = 0; game < games; ++game) {
     CChessPosition position = Position(starts[game % count]);
@@ -154,7 +154,7 @@ void ForEachPositionOfRandomGames(const char* const (&starts)[count], unsigned s
 TEST_F(MoveGenTest, MovesJudgedBeforeMakingAgreeWithMakingThem) {
   const char* const starts[] = {CChessPosition::kStartFen, kKiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
                                 "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
-  ForEachPositionOfRandomGames(starts, 5, 40, 80, [](const CChessPosition& position) {
+  forEachPositionOfRandomGames(starts, 5, 40, 80, [](const CChessPosition& position) {
     MoveList moves;
     position.GenerateCaptures(moves, kFullMask);
     position.GenerateQuietMoves(moves, kFullMask);
@@ -184,7 +184,7 @@ TEST_F(MoveGenTest, CapturesOfPiecesOffTheVictimsAreLeftOut) {
   const char* const starts[] = {kKiwipete, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
                                 "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
                                 "1n1r4/2P1k3/8/8/8/8/5K2/8 w - - 0 1"};
-  ForEachPositionOfRandomGames(starts, 9, 24, 40, [](const CChessPosition& position) {
+  forEachPositionOfRandomGames(starts, 9, 24, 40, [](const CChessPosition& position) {
     MoveList all;
     position.GenerateCaptures(all, kFullMask);
     for (int cheapest = kPawn; cheapest <= kQueen; ++cheapest) {
@@ -211,7 +211,7 @@ TEST_F(MoveGenTest, AttackMaskStopsTheFirstAttacker) {
   EXPECT_EQ(mask, kFullMask);
 }
 
-bool DirectlyAttacks(const CChessPosition& position, int kind, Square from, Square target) {
+bool directlyAttacks(const CChessPosition& position, int kind, Square from, Square target) {
   if (kind == kKnight) return knightAttacks[from].Has(target);
   const Bitboard& lines = kind == kQueen ? queenLines[from] : kind == kRook ? rookLines[from] : bishopLines[from];
   return lines.Has(target) && !(between[from][target] & position.allOccupied);
@@ -235,7 +235,7 @@ TEST_F(MoveGenTest, QuietChecksAreTheDirectOnes) {
     for (const MoveEntry& entry : quiet) {
       const int kind = KindOf(position.board[MoveFrom(entry.move)]);
       position.MakeMove(entry);
-      if (DirectlyAttacks(position, kind, MoveTo(entry.move), position.kingSquare[1 - side]))
+      if (directlyAttacks(position, kind, MoveTo(entry.move), position.kingSquare[1 - side]))
         expected.push_back(MoveToText(entry));
       position.UnmakeMove();
     }

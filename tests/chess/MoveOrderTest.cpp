@@ -10,7 +10,7 @@ namespace {
 
 using MoveOrderTest = ChessTest;
 
-int ExchangeOf(CChessPosition& position, const std::string& text) {
+int exchangeOf(CChessPosition& position, const std::string& text) {
   MoveEntry move = LegalMove(position, text);
   AttackerList lists[2];
   BuildAttackerLists(position, MoveTo(move.move), lists);
@@ -34,7 +34,7 @@ TEST_F(MoveOrderTest, StaticExchange) {
   };
   for (const Case& c : cases) {
     CChessPosition position = Position(c.fen);
-    EXPECT_EQ(ExchangeOf(position, c.move), c.gain) << c.name;
+    EXPECT_EQ(exchangeOf(position, c.move), c.gain) << c.name;
   }
 }
 

@@ -84,7 +84,7 @@ TEST_F(NotationTest, SanParsesBackToTheSameMove) {
 }
 
 // The legal move a text stands for, or "" when it parses to none.
-std::string ParseLegal(CChessPosition& position, const std::string& text) {
+std::string parseLegal(CChessPosition& position, const std::string& text) {
   MoveEntry parsed;
   if (!position.ParseMove(text, parsed)) return "";
   MoveList legal;
@@ -130,7 +130,7 @@ TEST_F(NotationTest, ParsingTexts) {
   };
   for (const Case& c : cases) {
     CChessPosition position = Position(c.fen);
-    EXPECT_EQ(ParseLegal(position, c.text), c.move) << c.text;
+    EXPECT_EQ(parseLegal(position, c.text), c.move) << c.text;
   }
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 using PawnStructureTest = ChessTest;
 
-CPawnRecord Analysed(const std::string& fen) {
+CPawnRecord analysed(const std::string& fen) {
   CPawnRecord record;
   record.Analyse(Position(fen));
   return record;
@@ -22,7 +22,7 @@ Bitboard On(std::initializer_list<Square> squares) {
 constexpr Square a2 = 48, d2 = 51, e2 = 52, c4 = 34, d4 = 35, e4 = 36, d5 = 27, f5 = 29, d3 = 43, f3 = 45;
 
 TEST_F(PawnStructureTest, DoubledIsolatedAndOutposts) {
-  CPawnRecord record = Analysed("4k3/8/8/8/4P3/8/4P3/4K3 w - - 0 1");
+  CPawnRecord record = analysed("4k3/8/8/8/4P3/8/4P3/4K3 w - - 0 1");
   EXPECT_EQ(record.whiteDoubled, On({e4}));  // e2 is the rearmost
   EXPECT_EQ(record.whiteIsolated, On({e4, e2}));
   EXPECT_EQ(record.whiteBackward, Bitboard{});
@@ -37,15 +37,15 @@ TEST_F(PawnStructureTest, DoubledIsolatedAndOutposts) {
 }
 
 TEST_F(PawnStructureTest, BackwardAndPassed) {
-  CPawnRecord record = Analysed("4k3/8/8/8/2P1P3/8/3P4/4K3 w - - 0 1");
+  CPawnRecord record = analysed("4k3/8/8/8/2P1P3/8/3P4/4K3 w - - 0 1");
   EXPECT_EQ(record.whiteBackward, On({d2}));
   EXPECT_EQ(record.whiteIsolated, Bitboard{});
   EXPECT_EQ(record.whitePassed, On({c4, e4, d2}));
 
-  EXPECT_TRUE(Analysed("4k3/p7/8/3P4/8/8/8/4K3 w - - 0 1").whitePassed.Has(d5));
-  EXPECT_FALSE(Analysed("4k3/p7/4p3/3P4/8/8/8/4K3 w - - 0 1").whitePassed.Has(d5));
-  EXPECT_EQ(Analysed("4k3/8/8/8/3p4/8/P7/4K3 b - - 0 1").blackPassed, On({d4}));
-  EXPECT_EQ(Analysed("4k3/8/8/8/3p4/8/P7/4K3 b - - 0 1").whitePassed, On({a2}));
+  EXPECT_TRUE(analysed("4k3/p7/8/3P4/8/8/8/4K3 w - - 0 1").whitePassed.Has(d5));
+  EXPECT_FALSE(analysed("4k3/p7/4p3/3P4/8/8/8/4K3 w - - 0 1").whitePassed.Has(d5));
+  EXPECT_EQ(analysed("4k3/8/8/8/3p4/8/P7/4K3 b - - 0 1").blackPassed, On({d4}));
+  EXPECT_EQ(analysed("4k3/8/8/8/3p4/8/P7/4K3 b - - 0 1").whitePassed, On({a2}));
 }
 
 TEST_F(PawnStructureTest, KingShelter) {

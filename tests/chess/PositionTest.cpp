@@ -57,19 +57,19 @@ TEST_F(PositionTest, ValidityRules) {
 }
 
 // The incremental state must equal what a rebuild from the board gives.
-void ExpectConsistent(const CChessPosition& position) {
+void expectConsistent(const CChessPosition& position) {
   CChessPosition rebuilt = position;
   rebuilt.BuildBitboards();
   ASSERT_EQ(rebuilt, position) << position.GetFen();
 }
 
-void ExpectEveryMoveTakesBack(CChessPosition& position) {
+void expectEveryMoveTakesBack(CChessPosition& position) {
   MoveList legal;
   position.GenerateLegalMoves(position.sideToMove, legal);
   const CChessPosition before = position;
   for (const MoveEntry& entry : legal) {
     position.MakeMove(entry);
-    ExpectConsistent(position);
+    expectConsistent(position);
     position.UnmakeMove();
     ASSERT_EQ(position, before) << MoveToText(entry) << " in " << before.GetFen();
   }
@@ -89,7 +89,7 @@ TEST_F(PositionTest, RandomGamesTakeBackToTheIdenticalPosition) {
       const CChessPosition original = position;
       int played = 0;
       for (; played < 80; ++played) {
-        ExpectEveryMoveTakesBack(position);
+        expectEveryMoveTakesBack(position);
         if (HasFatalFailure()) return;
         MoveList legal;
         position.GenerateLegalMoves(position.sideToMove, legal);
@@ -131,7 +131,7 @@ TEST_F(PositionTest, SpecialMovesChangeTheRightSquares) {
     CChessPosition position = Position(c.fen);
     position.MakeMove(LegalMove(position, c.move));
     EXPECT_EQ(position.GetFen(), c.after) << c.move;
-    ExpectConsistent(position);
+    expectConsistent(position);
   }
 }
 

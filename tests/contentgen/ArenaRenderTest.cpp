@@ -33,7 +33,7 @@ int blue(D3DCOLOR c) { return int(c & 0xFF); }
 
 // The orbit camera's eye `distance` from the board's middle, turned `yaw` from behind White and
 // `pitch` up.
-Vec3 OrbitEye(float pitch, float yaw, float distance = 1000) {
+Vec3 orbitEye(float pitch, float yaw, float distance = 1000) {
   return kBoardCentre + Vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch), -std::cos(pitch) * std::cos(yaw)) * distance;
 }
 
@@ -102,7 +102,7 @@ class Arena : public SceneTest, public ::testing::WithParamInterface<const char*
   }
 
   std::vector<D3DCOLOR> View(float pitch, float yaw = 0) {
-    scene->LookAt(OrbitEye(pitch, yaw), kBoardCentre, 0);
+    scene->LookAt(orbitEye(pitch, yaw), kBoardCentre, 0);
     scene->RenderFrame();
     std::vector<D3DCOLOR> pixels = ShownFrame();
     if (const char* folder = std::getenv("QOR_ARENA_PICTURES")) Save(pixels, folder, pitch, yaw);
@@ -240,9 +240,9 @@ class GorgeArena : public Arena {
 // blue.
 TEST_F(GorgeArena, BlueWallsCloseInOnBothSidesWithinTheCamerasOrbit) {
   for (float yaw : {kPi / 2, 3 * kPi / 2})
-    for (float pitch : {0.1f, 0.3f, 0.5f}) EXPECT_TRUE(Blocks(OrbitEye(pitch, yaw))) << yaw << " " << pitch;
-  EXPECT_FALSE(Blocks(OrbitEye(0.5225f, 0))) << "the opening camera stands clear";
-  EXPECT_FALSE(Blocks(OrbitEye(0.5225f, kPi))) << "and so does Black's";
+    for (float pitch : {0.1f, 0.3f, 0.5f}) EXPECT_TRUE(Blocks(orbitEye(pitch, yaw))) << yaw << " " << pitch;
+  EXPECT_FALSE(Blocks(orbitEye(0.5225f, 0))) << "the opening camera stands clear";
+  EXPECT_FALSE(Blocks(orbitEye(0.5225f, kPi))) << "and so does Black's";
   for (float side : {-1.0f, 1.0f}) EXPECT_FALSE(Blocks(kBoardCentre + Vec3(side * 560, 0, 0))) << side;
   Fog(96, 116, 150, 1500, 14000);
   std::vector<D3DCOLOR> pixels = View(0.3f, kPi / 2);
@@ -283,9 +283,9 @@ class CaveArena : public Arena {
 TEST_F(CaveArena, AClosedVaultLitByTorchesRoundTheBoard) {
   for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 8)
     for (float pitch : {0.1f, 0.6f, 1.2f}) {
-      EXPECT_TRUE(Blocks(OrbitEye(pitch, yaw, 6000))) << yaw << " " << pitch;
+      EXPECT_TRUE(Blocks(orbitEye(pitch, yaw, 6000))) << yaw << " " << pitch;
       HitInfo hit;
-      Vec3 eye = OrbitEye(pitch, yaw);
+      Vec3 eye = orbitEye(pitch, yaw);
       if (ground->IntersectLine(hit, kBoardCentre, eye)) {
         EXPECT_GT((hit.point - kBoardCentre).Length(), 700) << yaw;
       }
@@ -318,7 +318,7 @@ TEST_F(DesertTwoArena, PyramidsFarBeyondBlacksRankUnderADuskSky) {
     }
   }
   EXPECT_GE(met, 8);
-  for (float pitch : {0.1f, 0.5f}) EXPECT_FALSE(Blocks(OrbitEye(pitch, kPi))) << pitch;
+  for (float pitch : {0.1f, 0.5f}) EXPECT_FALSE(Blocks(orbitEye(pitch, kPi))) << pitch;
   Fog(176, 140, 140, 3000, 22000);
   std::vector<D3DCOLOR> pixels = View(0.05f);
   for (UINT x = 20; x < kWidth; x += 60) {
@@ -352,7 +352,7 @@ TEST_F(SkyIslandsArena, AnIslandAfloatOverCloudWithOthersDriftingRoundIt) {
   }
   EXPECT_GE(islets, 3);
   for (float pitch : {0.1f, 0.5f})
-    for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 4) EXPECT_FALSE(Blocks(OrbitEye(pitch, yaw))) << pitch << " " << yaw;
+    for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 4) EXPECT_FALSE(Blocks(orbitEye(pitch, yaw))) << pitch << " " << yaw;
 }
 
 class OceanArena : public Arena {
@@ -380,7 +380,7 @@ TEST_F(OceanArena, ALowIslandWhoseBeachRunsDownUnderTheSeaEveryWay) {
     EXPECT_LT(hit.point.y, -40) << angle << ": the sea bed";
   }
   for (float pitch : {0.1f, 0.5225f, 1.5f})
-    for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 4) EXPECT_FALSE(Blocks(OrbitEye(pitch, yaw))) << pitch << " " << yaw;
+    for (float yaw = 0; yaw < 2 * kPi; yaw += kPi / 4) EXPECT_FALSE(Blocks(orbitEye(pitch, yaw))) << pitch << " " << yaw;
   int palms = 0;
   for (float angle = 0; angle < 2 * kPi; angle += kPi / 90) {
     HitInfo hit;

@@ -61,7 +61,7 @@ const std::map<std::string, std::string> kGarbled = {
 };
 
 // The shipped Config.ini with the garbled keys in place of its own.
-std::string GarbledConfig() {
+std::string garbledConfig() {
   std::istringstream shipped(content_test::ReadBytes(QOR_DATA_DIR "/Config.ini"));
   std::string config, line;
   while (std::getline(shipped, line))
@@ -74,7 +74,7 @@ class GarbledSettings : public ArenaSequence {
  protected:
   void SetUp() override {
     ArenaSequence::SetUp();
-    WriteFile("Config.ini", GarbledConfig());
+    WriteFile("Config.ini", garbledConfig());
   }
 };
 

@@ -161,7 +161,7 @@ TEST(ArenaAmbience, AnArenaWithoutOneOfItsOwnIsAnError) {
 }
 
 // The whole file as the engine's streams find it; empty when it is missing.
-std::string EngineFile(const std::string& path) {
+std::string engineFile(const std::string& path) {
   StreamFile* file = FileOpen(path.c_str(), "rb");
   if (!file) return {};
   std::string bytes;
@@ -172,7 +172,7 @@ std::string EngineFile(const std::string& path) {
 }
 
 // Names the scripts pass in calls such as `SetAnimation(o, "walk")` or `InsertObject("models\\sands", ...)`.
-std::set<std::string> ScriptNames(const std::filesystem::path& scripts, const std::regex& pattern) {
+std::set<std::string> scriptNames(const std::filesystem::path& scripts, const std::regex& pattern) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(scripts)) {
     std::string script = content_test::ReadBytes(entry.path());
@@ -184,8 +184,8 @@ std::set<std::string> ScriptNames(const std::filesystem::path& scripts, const st
 // Textures the scripts hand to the engine by name, which it finds under ".\Textures\": the
 // flares' sprites and the materials' environment, reflection and paint maps.
 TEST_F(Manifest, TheTexturesTheScriptsNameAreFound) {
-  std::set<std::string> names = ScriptNames(scratch.Root() / "scripts", std::regex(R"re(AddFlare\([^"]*"([^"]+)")re"));
-  for (const std::string& map : ScriptNames(scratch.Root() / "scripts",
+  std::set<std::string> names = scriptNames(scratch.Root() / "scripts", std::regex(R"re(AddFlare\([^"]*"([^"]+)")re"));
+  for (const std::string& map : scriptNames(scratch.Root() / "scripts",
                                             std::regex(R"re(Material\("[^"]+",\s*"(?:envmapname|reflectmapname|paintmapname)",\s*"([^"]+)")re")))
     names.insert(map);
   EXPECT_GE(names.size(), 2u);
@@ -198,8 +198,8 @@ TEST_F(Manifest, TheTexturesTheScriptsNameAreFound) {
 // The animation as the template would play it: its header names it as its file does, it skins
 // every vertex of the model, and its tracks are as long as the first (which the skinning reads
 // for all of them). Null when the file is missing or refused.
-std::unique_ptr<AlfAnimation> PlayableAnimation(const std::string& model, const std::string& name, uint32_t vertices) {
-  std::string bytes = EngineFile("animations\\" + model + "\\" + name + ".alf");
+std::unique_ptr<AlfAnimation> playableAnimation(const std::string& model, const std::string& name, uint32_t vertices) {
+  std::string bytes = engineFile("animations\\" + model + "\\" + name + ".alf");
   std::unique_ptr<AlfAnimation> parsed = ParseAlfAnimation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   if (!parsed) return nullptr;
   EXPECT_EQ(std::string(parsed->header.name), name) << model;
@@ -212,7 +212,7 @@ TEST_F(Manifest, TheModelsAndAnimationsOfTheFiguresAndScriptsAreFoundAndPlayable
   const std::vector<std::string> figures = {"pawn", "skeleton", "dwarf", "golem", "pegasus", "werewolf",
                                             "elf",  "vampire",  "queen", "witch", "king",  "necromancer"};
   std::set<std::string> models(figures.begin(), figures.end());
-  for (const std::string& named : ScriptNames(scratch.Root() / "scripts", std::regex(R"re("models\\\\(\w+)")re")))
+  for (const std::string& named : scriptNames(scratch.Root() / "scripts", std::regex(R"re("models\\\\(\w+)")re")))
     models.insert(named);
   std::map<std::string, uint32_t> vertices;
   for (const std::string& name : models) {
@@ -225,10 +225,10 @@ TEST_F(Manifest, TheModelsAndAnimationsOfTheFiguresAndScriptsAreFoundAndPlayable
   // What the figure protocol plays on every figure, and whatever else the scripts play on some.
   for (const std::string& figure : figures)
     for (const char* animation : {"idle", "walk", "attack", "hit", "die", "rise"})
-      EXPECT_NE(PlayableAnimation(figure, animation, vertices[figure]), nullptr) << figure << " " << animation;
-  for (const std::string& animation : ScriptNames(scratch.Root() / "scripts", std::regex(R"re(SetAnimation\([^,()]+,\s*"(\w+)")re")))
+      EXPECT_NE(playableAnimation(figure, animation, vertices[figure]), nullptr) << figure << " " << animation;
+  for (const std::string& animation : scriptNames(scratch.Root() / "scripts", std::regex(R"re(SetAnimation\([^,()]+,\s*"(\w+)")re")))
     EXPECT_TRUE(std::any_of(figures.begin(), figures.end(), [&](const std::string& figure) {
-      return PlayableAnimation(figure, animation, vertices[figure]) != nullptr;
+      return playableAnimation(figure, animation, vertices[figure]) != nullptr;
     })) << animation;
 }
 

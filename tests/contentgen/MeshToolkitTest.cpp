@@ -16,7 +16,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // The enclosed volume by the divergence theorem: positive only when every face points out.
-float SignedVolume(const Mesh& mesh) {
+float signedVolume(const Mesh& mesh) {
   float volume = 0;
   for (const auto& t : mesh.triangles)
     volume += Vec3Dot(mesh.vertices[t[0]].position, Cross(mesh.vertices[t[1]].position, mesh.vertices[t[2]].position));
@@ -61,7 +61,7 @@ TEST(MeshToolkit, ShapesAreClosedFaceOutwardAndHoldTheirVolume) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(Closed(c.mesh));
-    EXPECT_NEAR(SignedVolume(c.mesh) / c.volume, 1.0f, c.tolerance);
+    EXPECT_NEAR(signedVolume(c.mesh) / c.volume, 1.0f, c.tolerance);
     // Each vertex normal agrees with the faces that use it.
     for (const auto& t : c.mesh.triangles) {
       const Vec3& a = c.mesh.vertices[t[0]].position;

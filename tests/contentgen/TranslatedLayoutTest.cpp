@@ -44,32 +44,32 @@ struct Box {
   }
 };
 
-Box BoxOf(const CGUIObject& control) {
+Box boxOf(const CGUIObject& control) {
   return {control.x, control.y, control.x + control.width, control.y + control.height};
 }
 
 // Where a window lets its children draw.
-Box ClientOf(const CGUIObject& control) {
-  Box box = BoxOf(control);
+Box clientOf(const CGUIObject& control) {
+  Box box = boxOf(control);
   if (const auto* window = dynamic_cast<const CGUIWindow*>(&control); window && window->titleBar)
     box.top += CGUIWindow::kTitleBand;
   return box;
 }
 
 // Between a framed window's side bars, which are drawn over whatever reaches under them.
-Box InsideBars(const CGUIObject& frame) {
-  const Box box = BoxOf(frame);
+Box insideBars(const CGUIObject& frame) {
+  const Box box = boxOf(frame);
   return {box.left + kFrameBar, box.top, box.right - kFrameBar, box.bottom};
 }
 
 // Buttons, check boxes, fields, sliders and lists: a control whose outline shows.
-bool DrawsItsBox(const CGUIObject& control) {
+bool drawsItsBox(const CGUIObject& control) {
   return dynamic_cast<const CGUIMenuItem*>(&control) || dynamic_cast<const CGUISlider*>(&control) ||
          dynamic_cast<const CGUIScrollList*>(&control) || dynamic_cast<const CGUIBorder*>(&control);
 }
 
 // Where an unwrapped label draws its line, as the label places it.
-Box LabelLine(const CGUILabel& label) {
+Box labelLine(const CGUILabel& label) {
   const auto span = static_cast<int32_t>(label.text.size()) * label.advance;
   int32_t left = label.x + label.width / 2 - span / 2;
   if (label.alignment & CGUILabel::kAlignLeft) left = label.x + 4;
@@ -86,7 +86,7 @@ Box Caption(const CGUIMenuItem& item) {
 }
 
 // The height the label's wrapped text takes, however high the label is.
-int32_t WrappedHeight(CGUILabel& label, qorScene* scene) {
+int32_t wrappedHeight(CGUILabel& label, qorScene* scene) {
   const int32_t height = label.height;
   label.height = 1 << 20;
   const int32_t needed = label.LayoutText(nullptr, scene, nullptr);
@@ -105,14 +105,14 @@ class TextFit {
  private:
   void Walk(const CGUIObject& control, std::vector<Box> clips, std::vector<Box> frames) {
     if (!control.visible) return;
-    if (DrawsItsBox(control)) {
+    if (drawsItsBox(control)) {
       for (const Box& frame : frames)
-        if (!frame.HoldsAcross(BoxOf(control))) {
+        if (!frame.HoldsAcross(boxOf(control))) {
           Misfit(control, control.name, "reaches under its window's frame");
           break;
         }
       for (const Box& clip : clips)
-        if (!clip.HoldsAcross(BoxOf(control))) {
+        if (!clip.HoldsAcross(boxOf(control))) {
           Misfit(control, control.name, "is cut off by its window");
           break;
         }
@@ -129,22 +129,22 @@ class TextFit {
       Clear(control, Caption(*item), item->name);
     }
     if (!window) return;
-    clips.push_back(ClientOf(control));
-    if (dynamic_cast<const CGUIFrameWindow*>(&control)) frames.push_back(InsideBars(control));
+    clips.push_back(clientOf(control));
+    if (dynamic_cast<const CGUIFrameWindow*>(&control)) frames.push_back(insideBars(control));
     for (const CGUIObject* child : window->children) Walk(*child, clips, frames);
   }
 
   // Every choice, not only the one shown.
   void Rows(const CGUIScrollList& list, std::vector<Box> clips) {
-    clips.push_back(ClientOf(list));
+    clips.push_back(clientOf(list));
     for (const auto& row : list.items) Text(*row, clips);
   }
 
   void Text(CGUILabel& label, const std::vector<Box>& clips) {
     if (label.text.empty()) return;
     if (!label.wordWrap) {
-      Check(label, LabelLine(label), label.text, clips);
-      Clear(label, LabelLine(label), label.text);
+      Check(label, labelLine(label), label.text, clips);
+      Clear(label, labelLine(label), label.text);
       return;
     }
     // A word wider than the lines the label breaks into stands out of it.
@@ -152,13 +152,13 @@ class TextFit {
     for (std::string word; words >> word;)
       if (static_cast<int32_t>(word.size()) * label.advance > label.width - kWrapMargin)
         Misfit(label, word, "is wider than the label's lines");
-    const int32_t needed = WrappedHeight(label, m_scene);
+    const int32_t needed = wrappedHeight(label, m_scene);
     if (needed > label.height)
       Misfit(label, label.text, "needs " + std::to_string(needed) + " of its " + std::to_string(label.height) + " high");
   }
 
   void Check(const CGUIObject& control, const Box& text, const std::string& shown, const std::vector<Box>& clips) {
-    if (!BoxOf(control).Holds(text)) return Misfit(control, shown, "runs out of its control");
+    if (!boxOf(control).Holds(text)) return Misfit(control, shown, "runs out of its control");
     // Scrolled lists move rows out of sight on purpose: only their sides bound a text.
     for (const Box& clip : clips)
       if (!clip.HoldsAcross(text)) return Misfit(control, shown, "runs out of its window");
@@ -168,7 +168,7 @@ class TextFit {
     const auto* siblings = dynamic_cast<const CGUIWindow*>(control.parent);
     if (!siblings) return;
     for (const CGUIObject* other : siblings->children)
-      if (other != &control && other->visible && BoxOf(*other).Meets(text))
+      if (other != &control && other->visible && boxOf(*other).Meets(text))
         return Misfit(control, shown, "runs into '" + other->name + "'");
   }
 

@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& enginePath) {
 }
 
 // The picture lines of a page file: from its third line to the first empty one.
-std::vector<std::string> PictureLines(const std::string& page) {
+std::vector<std::string> pictureLines(const std::string& page) {
   std::vector<std::string> lines = Lines(page);
   lines.erase(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(2, std::ssize(lines)));
   lines.erase(std::find(lines.begin(), lines.end(), ""), lines.end());
@@ -80,8 +80,8 @@ TEST_P(TutorialContentTest, EveryPageTurnedToHasItsTitleTextAndTheEnglishPagesPi
     EXPECT_LT(text.size(), 400u) << "eight lines of the page's text or so, clear of the pictures";
     EXPECT_EQ(English(), text == Lines(english[i]).at(1));
     auto* pictures = dynamic_cast<CGUIWindow*>(tutorial.children[3]);
-    EXPECT_EQ(PictureLines(tutorial.pages[i]), PictureLines(english[i]));
-    EXPECT_EQ(pictures->children.size(), PictureLines(english[i]).size()) << "every picture shown";
+    EXPECT_EQ(pictureLines(tutorial.pages[i]), pictureLines(english[i]));
+    EXPECT_EQ(pictures->children.size(), pictureLines(english[i]).size()) << "every picture shown";
     for (CGUIObject* picture : pictures->children) EXPECT_LE(picture->height, 150);
     Next(tutorial);
   }

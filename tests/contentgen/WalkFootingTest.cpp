@@ -47,7 +47,7 @@ struct Pace {
   double least = 0, most = 0;
 };
 
-Pace ScriptPace(const std::string& model, int walkFrames, bool fast) {
+Pace scriptPace(const std::string& model, int walkFrames, bool fast) {
   std::unique_ptr<lua_State, void (*)(lua_State*)> lua(luaL_newstate(), lua_close);
   luaL_openlibs(lua.get());
   for (const char* script : {QOR_SCRIPT_TESTS_DIR "/FigureStage.lua", QOR_DATA_DIR "/scripts/common.lua",
@@ -87,7 +87,7 @@ Pace ScriptPace(const std::string& model, int walkFrames, bool fast) {
 // The furthest any vertex wanders in world space while it stands on the board, the figure
 // moving `pace` units a frame towards +z; over two rounds of the loop, so that a stance that
 // runs over the clip's end is measured whole.
-float WorstSlip(const std::vector<std::vector<Vec3>>& frames, double pace) {
+float worstSlip(const std::vector<std::vector<Vec3>>& frames, double pace) {
   const size_t n = frames.size(), vertices = frames[0].size();
   float worst = 0;
   for (size_t i = 0; i < vertices; ++i) {
@@ -125,11 +125,11 @@ TEST(WalkFooting, WhatStandsOnTheBoardStaysPutWhileTheFigureWalks) {
     EXPECT_LT(highest, kContact) << "the lowest point of some frame";
     for (bool fast : {false, true}) {
       SCOPED_TRACE(fast ? "fast movement" : "normal movement");
-      Pace pace = ScriptPace(model, int(frames.size()), fast);
+      Pace pace = scriptPace(model, int(frames.size()), fast);
       ASSERT_GT(pace.least, 0);
       // The script plays the clip in step with the ground it covers, easing in and out included.
       EXPECT_LT(pace.most / pace.least, 1.01);
-      EXPECT_LT(WorstSlip(frames, (pace.least + pace.most) / 2), kSlip);
+      EXPECT_LT(worstSlip(frames, (pace.least + pace.most) / 2), kSlip);
     }
   }
 }

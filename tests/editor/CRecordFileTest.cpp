@@ -20,7 +20,7 @@ struct Point {
 };
 #pragma pack(pop)
 
-CRecordType PointType() {
+CRecordType pointType() {
   CRecordType type("POINT_T");
   type.AddField("x", 4);
   type.AddField("y", 4);
@@ -28,15 +28,15 @@ CRecordType PointType() {
   return type;
 }
 
-Note MakeNote(int id, const char* text) {
+Note makeNote(int id, const char* text) {
   return Note{id, const_cast<char*>(text), text ? int32_t(std::strlen(text) + 1) : 0};
 }
 
 // root: 2 points; "a": 3 notes then 1 point, with child "b": 1 note; "c": nothing.
-void WriteSample(const std::string& path) {
+void writeSample(const std::string& path) {
   CRecordFile file;
   ASSERT_EQ(file.Open(path.c_str(), CRecordFile::kWrite), 1);
-  file.RegisterType(PointType());
+  file.RegisterType(pointType());
   file.RegisterType(NoteType());
   Point points[] = {{1, 2, 3}, {-4, 5, 255}};
   ASSERT_EQ(file.WriteRecords("POINT_T", points, 2), 2);
@@ -44,23 +44,23 @@ void WriteSample(const std::string& path) {
   file.AddNode("b", a, 0);
   file.AddNode("c", nullptr, 0);
   ASSERT_EQ(file.SetPath("a"), 1);
-  Note notes[] = {MakeNote(10, "ten"), MakeNote(11, nullptr), MakeNote(12, "")};
+  Note notes[] = {makeNote(10, "ten"), makeNote(11, nullptr), makeNote(12, "")};
   ASSERT_EQ(file.WriteRecords("NOTE_T", notes, 3), 3);
   Point inA = {7, 8, 9};
   ASSERT_EQ(file.WriteRecords("POINT_T", &inA, 1), 1);
   ASSERT_EQ(file.SetPath("b"), 1);
-  Note inB = MakeNote(20, "twenty");
+  Note inB = makeNote(20, "twenty");
   ASSERT_EQ(file.WriteRecords("NOTE_T", &inB, 1), 1);
   EXPECT_EQ(file.Close(), 1);
 }
 
-void FreeTexts(std::vector<Note>& notes) {
+void freeTexts(std::vector<Note>& notes) {
   for (Note& note : notes) std::free(note.text);
 }
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteSample(path); }
+  void SetUp() override { writeSample(path); }
 
   std::vector<Note> ReadNotes(CRecordFile& file, int max) {
     std::vector<Note> notes(size_t(std::max(max, 0)), Note{-1, nullptr, -1});
@@ -75,7 +75,7 @@ class RecordFileTest : public ::testing::Test {
 TEST_F(RecordFileTest, WrittenRecordsReadBackInEveryNode) {
   CRecordFile file;
   ASSERT_EQ(file.Open(path.c_str(), CRecordFile::kRead), 1);
-  file.RegisterType(PointType());
+  file.RegisterType(pointType());
   file.RegisterType(NoteType());
   EXPECT_EQ(Children(file), (std::vector<std::string>{"a", "c"}));
 
@@ -93,7 +93,7 @@ TEST_F(RecordFileTest, WrittenRecordsReadBackInEveryNode) {
   EXPECT_EQ(+notes[0].size, 4);
   EXPECT_EQ(+notes[1].text, nullptr);
   EXPECT_STREQ(notes[2].text, "");
-  FreeTexts(notes);
+  freeTexts(notes);
   ASSERT_EQ(file.ReadRecords("POINT_T", points, 3), 1);
   EXPECT_EQ(+points[0].y, 8);
 
@@ -101,7 +101,7 @@ TEST_F(RecordFileTest, WrittenRecordsReadBackInEveryNode) {
   notes = ReadNotes(file, 1);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_STREQ(notes[0].text, "twenty");
-  FreeTexts(notes);
+  freeTexts(notes);
   EXPECT_EQ(file.Close(), 1);
   EXPECT_EQ(file.Close(), 0);
 }
@@ -109,7 +109,7 @@ TEST_F(RecordFileTest, WrittenRecordsReadBackInEveryNode) {
 TEST_F(RecordFileTest, CountsComeFromTheCurrentNodesRuns) {
   CRecordFile file;
   ASSERT_EQ(file.Open(path.c_str(), CRecordFile::kRead), 1);
-  file.RegisterType(PointType());
+  file.RegisterType(pointType());
   file.RegisterType(NoteType());
   EXPECT_EQ(file.ReadRecords("POINT_T", nullptr, 0), 2);
   EXPECT_EQ(file.ReadRecords("NOTE_T", nullptr, 0), 0);
@@ -135,10 +135,10 @@ TEST_F(RecordFileTest, ReadingStopsAtMaxTakingRunsInOrder) {
   {
     CRecordFile file;
     ASSERT_EQ(file.Open(path.c_str(), CRecordFile::kWrite), 1);
-    file.RegisterType(PointType());
+    file.RegisterType(pointType());
     file.RegisterType(NoteType());
     Point first[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, second[] = {{4, 0, 0}, {5, 0, 0}};
-    Note note = MakeNote(1, "x");
+    Note note = makeNote(1, "x");
     file.WriteRecords("POINT_T", first, 3);
     file.WriteRecords("NOTE_T", &note, 1);
     file.WriteRecords("POINT_T", second, 2);
@@ -149,7 +149,7 @@ TEST_F(RecordFileTest, ReadingStopsAtMaxTakingRunsInOrder) {
   }
   CRecordFile file;
   ASSERT_EQ(file.Open(path.c_str(), CRecordFile::kRead), 1);
-  file.RegisterType(PointType());
+  file.RegisterType(pointType());
   EXPECT_EQ(file.ReadRecords("POINT_T", nullptr, 0), 6);
   Point points[6] = {};
   ASSERT_EQ(file.ReadRecords("POINT_T", points, 4), 4);
@@ -162,7 +162,7 @@ TEST_F(RecordFileTest, ReadingStopsAtMaxTakingRunsInOrder) {
 TEST_F(RecordFileTest, WriterRefusesARunItCouldNotTellFromTheLastOne) {
   CRecordFile file;
   ASSERT_EQ(file.Open(path.c_str(), CRecordFile::kWrite), 1);
-  file.RegisterType(PointType());
+  file.RegisterType(pointType());
   CRecordNode* a = file.AddNode("a", nullptr, 0);
   Point point = {1, 2, 3};
   ASSERT_EQ(file.WriteRecords("POINT_T", &point, 1), 1);
@@ -222,7 +222,7 @@ TEST_F(RecordFileTest, PathStepsMoveTheCurrentNode) {
 
 TEST(RecordFile, TypeRegistrationKeepsTheFirstOfAName) {
   CRecordFile file;
-  EXPECT_EQ(file.RegisterType(PointType()), 1);
+  EXPECT_EQ(file.RegisterType(pointType()), 1);
   CRecordType other("POINT_T");
   other.AddField("z", 2);
   EXPECT_EQ(file.RegisterType(other), 0);
@@ -239,7 +239,7 @@ TEST(RecordFile, AnEmptyWrittenFileHoldsItsTypeTableOnly) {
   {
     CRecordFile file;
     ASSERT_EQ(file.Open(path.c_str(), CRecordFile::kWrite), 1);
-    file.RegisterType(PointType());
+    file.RegisterType(pointType());
     file.RegisterType(NoteType());
     EXPECT_EQ(file.ReadRecords("POINT_T", nullptr, 0), 0);
     EXPECT_EQ(file.CheckMagic(), 0);  // a write-only file cannot be read back
@@ -279,7 +279,7 @@ TEST(RecordFile, OpenFlagsDecideWhatCanBeDone) {
   CRecordFile bare;
   ASSERT_EQ(bare.Open(path.c_str(), CRecordFile::kRead | CRecordFile::kNoMagic), 1);
   EXPECT_EQ(bare.ChangeDir("x"), 1);
-  bare.RegisterType(PointType());
+  bare.RegisterType(pointType());
   EXPECT_EQ(bare.ReadRecords("POINT_T", nullptr, 0), 0);
 }
 

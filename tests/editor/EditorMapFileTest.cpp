@@ -13,13 +13,13 @@
 namespace {
 
 template <typename T>
-T ReadAt(const std::string& bytes, size_t offset) {
+T readAt(const std::string& bytes, size_t offset) {
   T value;
   std::memcpy(&value, bytes.data() + offset, sizeof value);
   return value;
 }
 template <typename T>
-void WriteAt(std::string& bytes, size_t offset, T value) {
+void writeAt(std::string& bytes, size_t offset, T value) {
   std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
@@ -38,7 +38,7 @@ EditorMap Grid(int32_t columns, int32_t rows) {
   return map;
 }
 
-Matrix4 Placed(float yaw, const Vec3& at) {
+Matrix4 placed(float yaw, const Vec3& at) {
   Matrix4 m;
   m.RotationY(yaw);
   m.SetTranslation(at);
@@ -46,11 +46,11 @@ Matrix4 Placed(float yaw, const Vec3& at) {
 }
 
 // Three tiles of two models on a 3 x 2 grid.
-EditorMap ThreeTiles() {
+EditorMap threeTiles() {
   EditorMap map = Grid(3, 2);
-  map.objects.push_back({map.NameIndex("models\\wall"), Placed(0.3f, Vec3(50, 500, 50))});
-  map.objects.push_back({map.NameIndex("models\\wall"), Placed(1.5707964f, Vec3(150.0001f, 600, 50))});
-  map.objects.push_back({map.NameIndex("models\\tree"), Placed(0, Vec3(250, 500, 150))});
+  map.objects.push_back({map.NameIndex("models\\wall"), placed(0.3f, Vec3(50, 500, 50))});
+  map.objects.push_back({map.NameIndex("models\\wall"), placed(1.5707964f, Vec3(150.0001f, 600, 50))});
+  map.objects.push_back({map.NameIndex("models\\tree"), placed(0, Vec3(250, 500, 150))});
   return map;
 }
 
@@ -60,30 +60,30 @@ TEST(EditorMapFile, AnEmptyMapOfTwoByThreeCellsIsSixtyBytes) {
   ASSERT_TRUE(EncodeEditorMap(map, bytes));
   ASSERT_EQ(bytes.size(), 60u);
   EXPECT_EQ(bytes.substr(0, 20), std::string("HILLS") + std::string(15, '\0'));
-  EXPECT_EQ(ReadAt<int32_t>(bytes, 20), 2);
-  EXPECT_EQ(ReadAt<int32_t>(bytes, 24), 3);
+  EXPECT_EQ(readAt<int32_t>(bytes, 20), 2);
+  EXPECT_EQ(readAt<int32_t>(bytes, 24), 3);
   // Column by column: cell (c, r) at 28 + 4 (c R + r).
   for (int32_t c = 0; c < 2; ++c)
-    for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(ReadAt<float>(bytes, 28 + 4 * (c * 3 + r)), 500.0f + 10.0f * c + r);
-  EXPECT_EQ(ReadAt<int32_t>(bytes, 52), 0);
-  EXPECT_EQ(ReadAt<int32_t>(bytes, 56), 0);
+    for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(readAt<float>(bytes, 28 + 4 * (c * 3 + r)), 500.0f + 10.0f * c + r);
+  EXPECT_EQ(readAt<int32_t>(bytes, 52), 0);
+  EXPECT_EQ(readAt<int32_t>(bytes, 56), 0);
 }
 
 TEST(EditorMapFile, NamesAreListedOnceInTheOrderOfFirstUseAndEverythingReadsBackExactly) {
-  const EditorMap map = ThreeTiles();
+  const EditorMap map = threeTiles();
   std::string bytes;
   ASSERT_TRUE(EncodeEditorMap(map, bytes));
   const size_t names = 28 + 4 * 6;
-  EXPECT_EQ(ReadAt<int32_t>(bytes, names), 2);
+  EXPECT_EQ(readAt<int32_t>(bytes, names), 2);
   EXPECT_EQ(std::string(bytes.data() + names + 4), "models\\wall");
   EXPECT_EQ(std::string(bytes.data() + names + 4 + 256), "models\\tree");
   const size_t objects = names + 4 + 2 * 256;
-  EXPECT_EQ(ReadAt<int32_t>(bytes, objects), 3);
-  EXPECT_EQ(ReadAt<int32_t>(bytes, objects + 4), 0);
-  EXPECT_EQ(ReadAt<int32_t>(bytes, objects + 8), 0);
-  EXPECT_EQ(ReadAt<int32_t>(bytes, objects + 12), 1);
+  EXPECT_EQ(readAt<int32_t>(bytes, objects), 3);
+  EXPECT_EQ(readAt<int32_t>(bytes, objects + 4), 0);
+  EXPECT_EQ(readAt<int32_t>(bytes, objects + 8), 0);
+  EXPECT_EQ(readAt<int32_t>(bytes, objects + 12), 1);
   // The translation in the fourth row.
-  EXPECT_EQ(ReadAt<float>(bytes, objects + 16 + 64 + 48), 150.0001f);
+  EXPECT_EQ(readAt<float>(bytes, objects + 16 + 64 + 48), 150.0001f);
   EXPECT_EQ(bytes.size(), objects + 4 + 3 * (4 + 64));
 
   EditorMap read;
@@ -123,7 +123,7 @@ TEST(EditorMapFile, FieldsTakeWhatFitsThem) {
 // Each damage, made to a whole file, and whether the reader must refuse it.
 TEST(EditorMapFile, DamagedFilesAreRefused) {
   std::string whole;
-  ASSERT_TRUE(EncodeEditorMap(ThreeTiles(), whole));
+  ASSERT_TRUE(EncodeEditorMap(threeTiles(), whole));
   const size_t names = 28 + 4 * 6, objects = names + 4 + 2 * 256, matrices = objects + 4 + 3 * 4;
   const float nan = std::numeric_limits<float>::quiet_NaN(), infinite = std::numeric_limits<float>::infinity();
   const struct {
@@ -131,18 +131,18 @@ TEST(EditorMapFile, DamagedFilesAreRefused) {
     std::function<void(std::string&)> apply;
   } cases[] = {
       {"a header cut short", [](std::string& b) { b.resize(24); }},
-      {"columns -1", [](std::string& b) { WriteAt<int32_t>(b, 20, -1); }},
-      {"columns 0", [](std::string& b) { WriteAt<int32_t>(b, 20, 0); }},
-      {"columns 1000000", [](std::string& b) { WriteAt<int32_t>(b, 20, 1000000); }},
-      {"rows 1025", [](std::string& b) { WriteAt<int32_t>(b, 24, 1025); }},
-      {"rows that need more heights than the file holds", [](std::string& b) { WriteAt<int32_t>(b, 24, 1000); }},
-      {"a height that is not a number", [&](std::string& b) { WriteAt<float>(b, 32, nan); }},
-      {"names past the end", [&](std::string& b) { WriteAt<int32_t>(b, names, 3); }},
-      {"a negative name count", [&](std::string& b) { WriteAt<int32_t>(b, names, -2); }},
-      {"objects past the end", [&](std::string& b) { WriteAt<int32_t>(b, objects, 4); }},
-      {"a negative object count", [&](std::string& b) { WriteAt<int32_t>(b, objects, INT32_MIN); }},
-      {"name index 5 of 2", [&](std::string& b) { WriteAt<int32_t>(b, objects + 8, 5); }},
-      {"name index -1", [&](std::string& b) { WriteAt<int32_t>(b, objects + 4, -1); }},
+      {"columns -1", [](std::string& b) { writeAt<int32_t>(b, 20, -1); }},
+      {"columns 0", [](std::string& b) { writeAt<int32_t>(b, 20, 0); }},
+      {"columns 1000000", [](std::string& b) { writeAt<int32_t>(b, 20, 1000000); }},
+      {"rows 1025", [](std::string& b) { writeAt<int32_t>(b, 24, 1025); }},
+      {"rows that need more heights than the file holds", [](std::string& b) { writeAt<int32_t>(b, 24, 1000); }},
+      {"a height that is not a number", [&](std::string& b) { writeAt<float>(b, 32, nan); }},
+      {"names past the end", [&](std::string& b) { writeAt<int32_t>(b, names, 3); }},
+      {"a negative name count", [&](std::string& b) { writeAt<int32_t>(b, names, -2); }},
+      {"objects past the end", [&](std::string& b) { writeAt<int32_t>(b, objects, 4); }},
+      {"a negative object count", [&](std::string& b) { writeAt<int32_t>(b, objects, INT32_MIN); }},
+      {"name index 5 of 2", [&](std::string& b) { writeAt<int32_t>(b, objects + 8, 5); }},
+      {"name index -1", [&](std::string& b) { writeAt<int32_t>(b, objects + 4, -1); }},
       {"a matrix cut short", [](std::string& b) { b.resize(b.size() - 1); }},
       {"bytes after the last matrix", [](std::string& b) { b += "more"; }},
       // The heights then run on into the short name, which reads as small numbers, and the
@@ -152,9 +152,9 @@ TEST(EditorMapFile, DamagedFilesAreRefused) {
          EditorMap map = Grid(2, 2);
          map.objects.push_back({map.NameIndex("x"), Matrix4()});
          ASSERT_TRUE(EncodeEditorMap(map, b));
-         WriteAt<int32_t>(b, 24, 3);
+         writeAt<int32_t>(b, 24, 3);
        }},
-      {"an infinite matrix cell", [&](std::string& b) { WriteAt<float>(b, matrices + 64 + 52, infinite); }},
+      {"an infinite matrix cell", [&](std::string& b) { writeAt<float>(b, matrices + 64 + 52, infinite); }},
   };
   for (const auto& c : cases) {
     std::string bytes = whole;

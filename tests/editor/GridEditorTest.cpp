@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string& TemplateName(const CEditorTile* tile) { return tile->GetTemplate()->GetName(); }
+const std::string& templateName(const CEditorTile* tile) { return tile->GetTemplate()->GetName(); }
 
 TEST_F(EditorTest, EnteringLevelsTheGridAimsTheCameraAndSelectsTheFirstCategory) {
   CGridEditor* editor = Open();
@@ -171,12 +171,12 @@ TEST_F(EditorTest, ADroppedTileTakesItsCellsAndAClickThereTakesItBackUp) {
   EXPECT_TRUE(editor->GetPlacedTiles().empty());
   EXPECT_EQ(TakenCells(), 0);
   EXPECT_EQ(editor->GetCategories()[0].selectedTile, 0);
-  EXPECT_EQ(TemplateName(editor->GetCursorTile()), "models\\one");
+  EXPECT_EQ(templateName(editor->GetCursorTile()), "models\\one");
 }
 
 // The pixels of a colour, near enough, in the 3D view: below and right of the palette's views
 // in the top left corner, which show the tiles too, of a frame of 640 x 480.
-long CountColour(const std::vector<D3DCOLOR>& pixels, D3DCOLOR colour) {
+long countColour(const std::vector<D3DCOLOR>& pixels, D3DCOLOR colour) {
   auto near = [](D3DCOLOR a, D3DCOLOR b) {
     for (int shift : {0, 8, 16})
       if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) return false;
@@ -199,17 +199,17 @@ TEST_F(EditorTest, TilesShowInTheirTexturesAndABlockedCursorInWireframe) {
   std::vector<D3DCOLOR> placed = ShownFrame();
   const POINT top = PixelOf(Vec3(550, 550, 550));
   EXPECT_EQ(placed[static_cast<size_t>(top.y) * kWidth + top.x] & 0xFFFFFF, 0xFF0000u);
-  EXPECT_EQ(CountColour(placed, 0xFF0000FF), 0);
+  EXPECT_EQ(countColour(placed, 0xFF0000FF), 0);
 
   ChooseTile(1);
   HoverCell(2, 2);
   ASSERT_FALSE(editor->GetCursorTile()->blocked);
   scene->RenderFrame();
-  const long solid = CountColour(ShownFrame(), 0xFF0000FF);
+  const long solid = countColour(ShownFrame(), 0xFF0000FF);
   HoverCell(5, 5);
   ASSERT_TRUE(editor->GetCursorTile()->blocked);
   scene->RenderFrame();
-  const long wire = CountColour(ShownFrame(), 0xFF0000FF);
+  const long wire = countColour(ShownFrame(), 0xFF0000FF);
   EXPECT_GT(solid, 400);
   EXPECT_GT(wire, 20);
   EXPECT_LT(wire * 4, solid);
@@ -231,7 +231,7 @@ TEST_F(EditorTest, PickingUpTakesTheNearestTileAndSelectsItsCategory) {
   EXPECT_FALSE(editor->IsPlaceAllowed());
   ClickCell(4, 5);
   ASSERT_EQ(editor->GetPlacedTiles().size(), 1u);
-  EXPECT_EQ(TemplateName(editor->GetPlacedTiles()[0]), "models\\one");
+  EXPECT_EQ(templateName(editor->GetPlacedTiles()[0]), "models\\one");
   EXPECT_EQ(editor->GetSelectedCategory(), 1);
   EXPECT_EQ(editor->GetCategories()[1].selectedTile, 1);
   EXPECT_EQ(TakenCells(), 1);
@@ -338,7 +338,7 @@ TEST_F(EditorTest, FillLaysATileOnEveryBlockOfFourByFourCells) {
   EXPECT_EQ(TakenCells(), 100);
   for (uint32_t c = 0; c < 10; ++c) EXPECT_EQ(Grid()->GetWorldHeight(c, 9 - c), 0.0f);
   for (CEditorTile* tile : editor->GetPlacedTiles()) {
-    EXPECT_EQ(TemplateName(tile), "models\\one");
+    EXPECT_EQ(templateName(tile), "models\\one");
     const Vec3 at = tile->GetWorldMatrix().GetTranslation();
     EXPECT_EQ(at.y, 0.0f);
     EXPECT_TRUE(at.x > 0 && at.x < 1000 && at.z > 0 && at.z < 1000) << at.x << " " << at.z;

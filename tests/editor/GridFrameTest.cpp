@@ -9,7 +9,7 @@
 namespace {
 
 // 10 x 10 cells of 100 at the origin.
-GridFrame TenByTen(Vec3 origin = Vec3()) { return GridFrame{origin, 100.0f, 10, 10}; }
+GridFrame tenByTen(Vec3 origin = Vec3()) { return GridFrame{origin, 100.0f, 10, 10}; }
 
 TEST(GridFrame, RoundingCountsAFractionAboveItsThreshold) {
   const struct {
@@ -34,7 +34,7 @@ TEST(GridFrame, ABoxSnapsJustPastTheNearestCellLineAndInsideTheGrid) {
   };
   for (const auto& c : cases) {
     Vec3 position(c.minX + c.width / 2, 7, 40), min(c.minX, 0, 0), max(c.minX + c.width, 50, 100);
-    TenByTen().SnapBoxToGrid(position, min, max);
+    tenByTen().SnapBoxToGrid(position, min, max);
     EXPECT_NEAR(min.x, c.snappedX, 1e-3f) << c.minX;
     EXPECT_NEAR(max.x - min.x, c.width, 1e-3f);
     EXPECT_NEAR(position.x - min.x, c.width / 2, 1e-3f);
@@ -43,7 +43,7 @@ TEST(GridFrame, ABoxSnapsJustPastTheNearestCellLineAndInsideTheGrid) {
   }
   // Off the origin the lines move with it.
   Vec3 position, min(-730, 0, 1030), max(-630, 10, 1130);
-  TenByTen(Vec3(-800, 0, 1000)).SnapBoxToGrid(position, min, max);
+  tenByTen(Vec3(-800, 0, 1000)).SnapBoxToGrid(position, min, max);
   EXPECT_NEAR(min.x, -700.0f, 1e-3f);
   EXPECT_NEAR(min.z, 1000.0f, 1e-3f);
 }
@@ -60,20 +60,20 @@ TEST(GridFrame, ABoxCoversTheCellsFromItsCornerAsFarAsItReaches) {
       {Vec3(5000, 0, 5000), Vec3(5100, 0, 5100), {-1, 0, -1, 0}},  // wholly off: one cell off stands for it
   };
   for (const auto& c : cases) {
-    const CellRange cells = TenByTen().CollectCells(c.min, c.max);
+    const CellRange cells = tenByTen().CollectCells(c.min, c.max);
     EXPECT_EQ(cells.c0, c.cells.c0);
     EXPECT_EQ(cells.c1, c.cells.c1);
     EXPECT_EQ(cells.r0, c.cells.r0);
     EXPECT_EQ(cells.r1, c.cells.r1);
   }
   // Less than a tenth of a cell wide takes none.
-  EXPECT_TRUE(TenByTen().CollectCells(Vec3(100, 0, 200), Vec3(105, 0, 205)).Empty());
+  EXPECT_TRUE(tenByTen().CollectCells(Vec3(100, 0, 200), Vec3(105, 0, 205)).Empty());
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_TRUE(TenByTen().CollectCells(Vec3(nan, 0, 0), Vec3(100, 0, 100)).Empty());
+  EXPECT_TRUE(tenByTen().CollectCells(Vec3(nan, 0, 0), Vec3(100, 0, 100)).Empty());
 }
 
 TEST(GridFrame, TheCameraMayGoTwoThousandBeyondTheGrid) {
-  const GridFrame frame = TenByTen();
+  const GridFrame frame = tenByTen();
   EXPECT_TRUE(frame.IsOverGrid(Vec3(-1999, 0, 500)));
   EXPECT_FALSE(frame.IsOverGrid(Vec3(-2000, 0, 500)));
   EXPECT_TRUE(frame.IsOverGrid(Vec3(2999, 0, 2999)));

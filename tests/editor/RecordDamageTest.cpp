@@ -61,7 +61,7 @@ struct HandFile {
 
 // Opens the file, then reads every record of every node, as a loader would. Returns whether
 // the file opened; fails the test when a count is more than the file could hold.
-bool ReadEverything(const std::string& path, size_t fileSize) {
+bool readEverything(const std::string& path, size_t fileSize) {
   CRecordFile file;
   if (!file.Open(path.c_str(), CRecordFile::kRead)) return false;
   file.RegisterType(NoteType());
@@ -90,7 +90,7 @@ class RecordDamageTest : public ::testing::Test {
 
   bool Opens(const Bytes& bytes) {
     WriteAll(path, bytes);
-    return ReadEverything(path, bytes.size());
+    return readEverything(path, bytes.size());
   }
 
   ScratchDir dir;

@@ -17,7 +17,7 @@ STRING_T String(int id, const char* text) {
 }
 
 template <class Record>
-void WriteIn(CRecordFile& file, const char* path, const char* type, std::vector<Record> records) {
+void writeIn(CRecordFile& file, const char* path, const char* type, std::vector<Record> records) {
   ASSERT_EQ(file.SetPath(path), 1) << path;
   ASSERT_EQ(file.WriteRecords(type, records.data(), int(records.size())), int(records.size()));
 }
@@ -31,11 +31,11 @@ class StringTableTest : public ::testing::Test {
     for (const char* name : {"ENGLISH", "french", "Klingon", "GERMAN", "English"})
       file.AddNode(name, nullptr, 0);
     // Read by no block: only language nodes hold a language's texts.
-    WriteIn(file, ":", "STRING_T", std::vector<STRING_T>{String(99, "root")});
-    WriteIn(file, ":ENGLISH", "STRING_T", std::vector<STRING_T>{String(1, "Hello"), String(2, nullptr)});
-    WriteIn(file, ":french", "STRING_T", std::vector<STRING_T>{String(1, "Bonjour")});
-    WriteIn(file, ":GERMAN", "STRING_T", std::vector<STRING_T>{String(7, "Hallo")});
-    WriteIn(file, ":English", "STRING_T", std::vector<STRING_T>{String(3, "other case")});
+    writeIn(file, ":", "STRING_T", std::vector<STRING_T>{String(99, "root")});
+    writeIn(file, ":ENGLISH", "STRING_T", std::vector<STRING_T>{String(1, "Hello"), String(2, nullptr)});
+    writeIn(file, ":french", "STRING_T", std::vector<STRING_T>{String(1, "Bonjour")});
+    writeIn(file, ":GERMAN", "STRING_T", std::vector<STRING_T>{String(7, "Hallo")});
+    writeIn(file, ":English", "STRING_T", std::vector<STRING_T>{String(3, "other case")});
   }
 
   ScratchDir dir;
@@ -93,7 +93,7 @@ TEST(TextDatabase, MissingOrForeignFilesLeaveTheModulesEmpty) {
   }
 }
 
-DIALOG_REPLIC_T Replica(int id, int question) {
+DIALOG_REPLIC_T replica(int id, int question) {
   return DIALOG_REPLIC_T{10 * id, 20, 30, 40, uint8_t(id % 2), id, question, 555};
 }
 
@@ -109,11 +109,11 @@ TEST(DialogDatabase, DialoguesReadTheirReplicasAndAnswers) {
     for (const char* name : {"ANSWERS_5", "ANSWERS_9"}) file.AddNode(name, file.GetCurrentNode(), 0);
     file.SetPath(":7");
     file.AddNode("ANSWERS_1", file.GetCurrentNode(), 0);
-    WriteIn(file, ":3", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{Replica(5, 50), Replica(6, 60), Replica(9, 90)});
-    WriteIn(file, ":3:ANSWERS_5", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{6, 1, 11}, {9, 2, 12}});
-    WriteIn(file, ":3:ANSWERS_9", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{5, 3, 13}});
-    WriteIn(file, ":7", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{Replica(1, 10)});
-    WriteIn(file, ":7:ANSWERS_1", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{0, 4, 14}});
+    writeIn(file, ":3", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{replica(5, 50), replica(6, 60), replica(9, 90)});
+    writeIn(file, ":3:ANSWERS_5", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{6, 1, 11}, {9, 2, 12}});
+    writeIn(file, ":3:ANSWERS_9", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{5, 3, 13}});
+    writeIn(file, ":7", "DIALOG_REPLIC_T", std::vector<DIALOG_REPLIC_T>{replica(1, 10)});
+    writeIn(file, ":7:ANSWERS_1", "DIALOG_ANSWER_T", std::vector<DIALOG_ANSWER_T>{{0, 4, 14}});
   }
   CStringTable strings;
   CDialogDatabase database;

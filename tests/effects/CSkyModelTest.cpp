@@ -10,7 +10,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // The system's place and date: latitude 30, longitude 45, meridian 0, day 175.
-void SetAt(CSkyModel& model, float time) { model.Set(30.0f, 45.0f, 0, 175, time); }
+void setAt(CSkyModel& model, float time) { model.Set(30.0f, 45.0f, 0, 175, time); }
 
 struct Argb {
   int a, r, g, b;
@@ -51,7 +51,7 @@ TEST_F(SkyModelTest, SunFollowsTheSolarFormulas) {
       {45.5f, 1.46847f, -1.98494f, {-0.40030f, 0.10215f, -0.91067f}},
   };
   for (const Case& c : cases) {
-    SetAt(model, c.time);
+    setAt(model, c.time);
     EXPECT_NEAR(model.GetSunZenith(), c.zenith, 2e-4f) << c.time;
     EXPECT_NEAR(model.GetSunAzimuth(), c.azimuth, 2e-4f) << c.time;
     const Vec3& d = model.GetSunDirection();
@@ -67,12 +67,12 @@ TEST_F(SkyModelTest, SunFollowsTheSolarFormulas) {
 }
 
 TEST_F(SkyModelTest, NoonSkyIsBlueAndDuskIsBrightestLowTowardsTheSun) {
-  SetAt(model, 12.0f);
+  setAt(model, 12.0f);
   Argb zenith = Unpack(Color(Vec3(0, 1, 0)));
   EXPECT_GT(zenith.b, zenith.g);
   EXPECT_GT(zenith.g, zenith.r);
 
-  SetAt(model, 21.5f);
+  setAt(model, 21.5f);
   const Vec3 sun = model.GetSunDirection();
   const Vec3 up(0, 1, 0), towards(sun.x, 0.05f, sun.z), away(-sun.x, 0.05f, -sun.z);
   Argb overhead = Unpack(Color(up)), low = Unpack(Color(towards));
@@ -84,7 +84,7 @@ TEST_F(SkyModelTest, NoonSkyIsBlueAndDuskIsBrightestLowTowardsTheSun) {
 }
 
 TEST_F(SkyModelTest, StraightUpGivesTheZenithValuesThemselves) {
-  SetAt(model, 12.0f);
+  setAt(model, 12.0f);
   float highest = 0.0f;
   model.GetColor(Vec3(0, 2, 0), 1.0f, &highest);
   float Y = model.GetZenithLuminance(), x = model.GetZenithChromaX(), y = model.GetZenithChromaY();
@@ -113,7 +113,7 @@ TEST_F(SkyModelTest, DirectionsAwayFromTheZenithFollowTheDistribution) {
   const double length = std::sqrt(x * x + y * y + z * z);
   const double theta = std::acos(y / length), phi = std::atan2(z, x);
   for (float time : {7.0f, 12.0f, 21.5f, 15.0f}) {
-    SetAt(model, time);
+    setAt(model, time);
     const double sunZenith = model.GetSunZenith(), sunAzimuth = model.GetSunAzimuth();
     const double gamma = std::acos(std::cos(sunAzimuth - phi) * std::sin(sunZenith) * std::sin(theta) +
                                    std::cos(theta) * std::cos(sunZenith));
@@ -128,7 +128,7 @@ TEST_F(SkyModelTest, DirectionsAwayFromTheZenithFollowTheDistribution) {
 }
 
 TEST_F(SkyModelTest, DirectionsBelowTheHorizonTakeTheHorizonColour) {
-  SetAt(model, 18.0f);
+  setAt(model, 18.0f);
   for (Vec3 below : {Vec3(2, -1, 0), Vec3(-1, -4, 3), Vec3(0.3f, 0, -1)}) {
     Vec3 flat(below.x, 0, below.z);
     flat.Normalize();
@@ -138,7 +138,7 @@ TEST_F(SkyModelTest, DirectionsBelowTheHorizonTakeTheHorizonColour) {
 }
 
 TEST_F(SkyModelTest, ExposureScalesColourAndAlphaCarriesTheLuminance) {
-  SetAt(model, 15.0f);
+  setAt(model, 15.0f);
   const Vec3 towardsSun = model.GetSunDirection();
   for (Vec3 v : {Vec3(0, 1, 0), Vec3(1, 0.2f, 0), towardsSun}) {
     float highest = 0.0f;

@@ -205,7 +205,7 @@ TEST_F(ConstraintParticlesOnGround, AClothPinnedAtTwoCornersHangsFiniteAndBounde
 // --- Bones and the vertices bound to them.
 
 // Rows of the frame of p0..p3 and the origin, worked out apart from the solver.
-Matrix4 ExpectedFrame(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& origin) {
+Matrix4 expectedFrame(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& origin) {
   auto cross = [](const Vec3& a, const Vec3& b) { return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); };
   auto unit = [](const Vec3& v) { return v * (1.0f / v.Length()); };
   Vec3 y = unit(p1 - p0), w = unit(p3 - p2);
@@ -258,7 +258,7 @@ TEST_F(BoundFlag, ABonesFrameComesFromItsParticlesAndIsTheIdentityWithoutThem) {
   particles->Move("p0", p0), particles->Move("p1", p1), particles->Move("p2", p2), particles->Move("p3", p3);
   particles->Move("o", origin);
   Deformed(4);
-  Matrix4 expected = ExpectedFrame(p0, p1, p2, p3, origin);
+  Matrix4 expected = expectedFrame(p0, p1, p2, p3, origin);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
       EXPECT_NEAR(particles->GetBones()[0].matrix.m[r][c], expected.m[r][c], 1e-5f) << r << c;

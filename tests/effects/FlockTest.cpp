@@ -89,7 +89,7 @@ TEST_F(Flock, ASixtyFifthMemberIsRefused) {
 }
 
 // The angle between a member's horizontal heading and the way to its target.
-float AngleToTarget(const CFlockMember& member) {
+float angleToTarget(const CFlockMember& member) {
   Vec3 heading = Vec3(member.direction.x, 0, member.direction.z).Normalized();
   Vec3 way = Vec3(member.target.x - member.position.x, 0, member.target.z - member.position.z).Normalized();
   return std::acos(std::clamp(Vec3Dot(heading, way), -1.0f, 1.0f));
@@ -101,7 +101,7 @@ TEST_F(Flock, ALoneMemberSteersOnlyTowardItsTargetWhichStaysInItsBand) {
   crt::srand(21);
   flock->Update(scene.get());  // the first update picks a target for at least 5 s
   Vec3 target = flock->GetMembers()[0].target;
-  float angle = AngleToTarget(flock->GetMembers()[0]);
+  float angle = angleToTarget(flock->GetMembers()[0]);
   for (int update = 0; update < 400; ++update) {
     flock->Update(scene.get());
     const CFlockMember& member = flock->GetMembers()[0];
@@ -118,7 +118,7 @@ TEST_F(Flock, ALoneMemberSteersOnlyTowardItsTargetWhichStaysInItsBand) {
     // Within 4.5 s (90 updates of 0.05 s) it has turned to its first target.
     if (update == 90) {
       ASSERT_EQ(member.target, target);
-      EXPECT_LT(AngleToTarget(member), std::min(angle, 0.35f));
+      EXPECT_LT(angleToTarget(member), std::min(angle, 0.35f));
     }
   }
   // The object is drawn where the flock placed it, heading along its matrix's z row.

@@ -13,19 +13,19 @@
 namespace {
 
 // Two flowers in one cluster: none far, flower 1 at middle distance, flower 0 near.
-CacheBytes TwoFlowers() {
+CacheBytes twoFlowers() {
   return CacheBytes().I32(1).I32(2).Position(1, 2, 3).Position(4, 5, 6).I32(1).Position(1, 2, 3).I32(3)
       .I32(0).I32(1).I32(1).I32(1).I32(0);
 }
 
-bool Decodes(const std::string& bytes, FlowerCache& cache) {
+bool decodes(const std::string& bytes, FlowerCache& cache) {
   std::string reason;
   return DecodeFlowerCache(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), cache, reason);
 }
 
-bool Decodes(const std::string& bytes) {
+bool decodes(const std::string& bytes) {
   FlowerCache cache;
-  return Decodes(bytes, cache);
+  return decodes(bytes, cache);
 }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -64,10 +64,10 @@ TEST(FlowerCacheFile, TwoFlowersInOneClusterAreTheseBytesBothWays) {
   cache.clusters.resize(1);
   cache.clusters[0].centre = Vec3(1, 2, 3);
   cache.clusters[0].lists = {std::vector<int32_t>{}, {1}, {0}};
-  EXPECT_EQ(EncodeFlowerCache(cache), TwoFlowers().Bytes());
+  EXPECT_EQ(EncodeFlowerCache(cache), twoFlowers().Bytes());
 
   FlowerCache read;
-  ASSERT_TRUE(Decodes(TwoFlowers().Bytes() + "tail", read));  // what follows the clusters is no part
+  ASSERT_TRUE(decodes(twoFlowers().Bytes() + "tail", read));  // what follows the clusters is no part
   EXPECT_EQ(read.positions, cache.positions);
   ASSERT_EQ(read.clusters.size(), 1u);
   EXPECT_EQ(read.clusters[0].centre, Vec3(1, 2, 3));
@@ -75,9 +75,9 @@ TEST(FlowerCacheFile, TwoFlowersInOneClusterAreTheseBytesBothWays) {
 }
 
 TEST(FlowerCacheFile, EveryCutOfACacheAndEveryDamagedCacheIsRefused) {
-  const std::string whole = TwoFlowers().Bytes();
-  for (size_t size = 0; size < whole.size(); ++size) EXPECT_FALSE(Decodes(whole.substr(0, size))) << size;
-  for (const auto& damaged : kDamaged) EXPECT_FALSE(Decodes(damaged.bytes)) << damaged.what;
+  const std::string whole = twoFlowers().Bytes();
+  for (size_t size = 0; size < whole.size(); ++size) EXPECT_FALSE(decodes(whole.substr(0, size))) << size;
+  for (const auto& damaged : kDamaged) EXPECT_FALSE(decodes(damaged.bytes)) << damaged.what;
 }
 
 using FlowerCache_ = FlowerScene;
@@ -115,7 +115,7 @@ TEST_F(FlowerCache_, ADamagedCacheIsRefusedWithALineAndTheFlowersGrowAndAreSaved
     WriteFile("arena.gcf", damaged.bytes);
     CFlowerManager* manager = Remake();
     EXPECT_EQ(manager->GetFlowers().size(), 39u) << damaged.what;
-    EXPECT_TRUE(Decodes(ReadFile("arena.gcf"))) << damaged.what;
+    EXPECT_TRUE(decodes(ReadFile("arena.gcf"))) << damaged.what;
   }
   long refused = 0;
   for (const std::string& line : Log()) refused += line.starts_with("Flower cache arena.gcf is damaged (");

@@ -22,7 +22,7 @@ constexpr int kSide = 96;      // pixels of the frame
 constexpr float kView = 48.0f;  // units of the view across the flower
 
 // One flower at the origin, in the given list of the cluster there.
-CacheBytes OneFlowerInList(int list) {
+CacheBytes oneFlowerInList(int list) {
   CacheBytes bytes;
   bytes.I32(1).I32(1).Position(0, 0, 0).I32(1).Position(0, 0, 0).I32(3);
   for (int i = 0; i < 3; ++i) i == list ? bytes.I32(1).I32(0) : bytes.I32(0);
@@ -30,7 +30,7 @@ CacheBytes OneFlowerInList(int list) {
 }
 
 // One flower of list 0 in each of clusters at these places.
-CacheBytes Clusters(const std::vector<Vec3>& centres) {
+CacheBytes clusters(const std::vector<Vec3>& centres) {
   CacheBytes bytes;
   bytes.I32(1).I32(int32_t(centres.size()));
   for (const Vec3& c : centres) bytes.Position(c.x, c.y, c.z);
@@ -41,12 +41,12 @@ CacheBytes Clusters(const std::vector<Vec3>& centres) {
 }
 
 // The angle a rotation turns by, in degrees.
-float TurnDegrees(const Quaternion& q) {
+float turnDegrees(const Quaternion& q) {
   const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w) / length)) * 180.0f / kPi;
 }
 
-bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+bool isIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
 
 TEST(FlowerWorldMatrix, TurnsAboutTheVerticalScalesTheHeightAndSwaysWithTheCluster) {
   const Vec3 tip(0, 36.2523f, 16.9047f);
@@ -100,7 +100,7 @@ class FlowerDraw : public FlowerScene {
   }
 };
 
-int Brightness(D3DCOLOR p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); }
+int brightness(D3DCOLOR p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); }
 
 // How bright a frame is against an opaque one of the same flower from a little nearer: the median
 // of the ratios of the pixels lit in both, so that the few where the flower's parts overlap, and
@@ -108,14 +108,14 @@ int Brightness(D3DCOLOR p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + i
 float Fade(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& opaque) {
   std::vector<float> ratios;
   for (size_t i = 0; i < frame.size(); ++i)
-    if (Brightness(frame[i]) > 0 && Brightness(opaque[i]) > 30)
-      ratios.push_back(Brightness(frame[i]) / float(Brightness(opaque[i])));
+    if (brightness(frame[i]) > 0 && brightness(opaque[i]) > 30)
+      ratios.push_back(brightness(frame[i]) / float(brightness(opaque[i])));
   if (ratios.size() < 20) return -1;
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
   return ratios[ratios.size() / 2];
 }
 
-bool Dark(const std::vector<D3DCOLOR>& frame) {
+bool dark(const std::vector<D3DCOLOR>& frame) {
   return std::none_of(frame.begin(), frame.end(), [](D3DCOLOR p) { return (p & 0xFFFFFF) != 0; });
 }
 
@@ -129,10 +129,10 @@ TEST_F(FlowerDraw, EachDetailListIsDrawnOpaqueUpToItsFadeStartFadedToItsFarLimit
       {2, 800, 450, 0.304f}, {2, 400, 320, 1.0f},     {2, 1000, 0, 0.0f},
   };
   for (const auto& c : cases) {
-    Load(OneFlowerInList(c.list));
+    Load(oneFlowerInList(c.list));
     const std::vector<D3DCOLOR> frame = Seen(c.distance);
     if (c.fade == 0.0f) {
-      EXPECT_TRUE(Dark(frame)) << c.list << " at " << c.distance;
+      EXPECT_TRUE(dark(frame)) << c.list << " at " << c.distance;
       continue;
     }
     EXPECT_NEAR(Fade(frame, Seen(c.opaqueFrom)), c.fade, 0.03f) << c.list << " at " << c.distance;
@@ -140,7 +140,7 @@ TEST_F(FlowerDraw, EachDetailListIsDrawnOpaqueUpToItsFadeStartFadedToItsFarLimit
 }
 
 // The median, over the pixels lit in both frames, of the green one frame has against the other.
-float GreenRatio(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& reference) {
+float greenRatio(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>& reference) {
   std::vector<float> ratios;
   for (size_t i = 0; i < frame.size(); ++i)
     if ((frame[i] >> 8 & 0xFF) > 0 && (reference[i] >> 8 & 0xFF) > 60)
@@ -152,7 +152,7 @@ float GreenRatio(const std::vector<D3DCOLOR>& frame, const std::vector<D3DCOLOR>
 
 TEST_F(FlowerDraw, TheGrassIsLitByTheSunLightSoAStormDarkensIt) {
   scene->EnableWeather(true);
-  Load(OneFlowerInList(0));
+  Load(oneFlowerInList(0));
   tlSkyDome* sky = scene->GetSkyDome();
   CWeather* weather = scene->GetWeather();
   ASSERT_NE(weather, nullptr);
@@ -166,12 +166,12 @@ TEST_F(FlowerDraw, TheGrassIsLitByTheSunLightSoAStormDarkensIt) {
   weather->Update(scene.get());
   sky->Update(scene.get());
   ASSERT_LT(weather->GetLight(), 0.5f);
-  EXPECT_NEAR(GreenRatio(Seen(600), fine), lifted() / fineGreen, 0.03f);
+  EXPECT_NEAR(greenRatio(Seen(600), fine), lifted() / fineGreen, 0.03f);
 }
 
 TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearerItIsBoth) {
   // Ahead at 300, behind at 300, behind at 100.
-  CFlowerManager* manager = Load(Clusters({Vec3(0, 0, 300), Vec3(0, 0, -300), Vec3(0, 0, -100)}));
+  CFlowerManager* manager = Load(clusters({Vec3(0, 0, 300), Vec3(0, 0, -300), Vec3(0, 0, -100)}));
   scene->LookAt(Vec3(0, 0, 0), Vec3(0, 0, 1), 0);
   IDirect3DDevice8* device = scene->GetDevice();
   int32_t expected = 0;
@@ -182,18 +182,18 @@ TEST_F(FlowerDraw, AClusterBehindTheCameraBeyond150IsNeitherDrawnNorSwayedNearer
     ASSERT_EQ(manager->Draw(device, scene.get()), expected);
     device->EndScene();
     manager->Update(scene.get());
-    largestTurn = std::max(largestTurn, TurnDegrees(manager->GetClusters()[0].current));
+    largestTurn = std::max(largestTurn, turnDegrees(manager->GetClusters()[0].current));
   }
-  EXPECT_FALSE(IsIdentity(manager->GetClusters()[0].current));
-  EXPECT_TRUE(IsIdentity(manager->GetClusters()[1].current));
-  EXPECT_FALSE(IsIdentity(manager->GetClusters()[2].current));
+  EXPECT_FALSE(isIdentity(manager->GetClusters()[0].current));
+  EXPECT_TRUE(isIdentity(manager->GetClusters()[1].current));
+  EXPECT_FALSE(isIdentity(manager->GetClusters()[2].current));
   // A sway of a few degrees, never tipping the flowers over.
   EXPECT_GT(largestTurn, 0.5f);
   EXPECT_LT(largestTurn, 12.0f);
 }
 
 TEST_F(FlowerDraw, TurningTheSettingOffStopsTheDrawingWithin32Updates) {
-  CFlowerManager* manager = Load(Clusters({Vec3(0, 0, 300)}));
+  CFlowerManager* manager = Load(clusters({Vec3(0, 0, 300)}));
   scene->LookAt(Vec3(0, 0, 0), Vec3(0, 0, 1), 0);
   scene->SetSetting("DrawFlowers", "off");
   for (int update = 0; update < 32; ++update) manager->Update(scene.get());

@@ -26,12 +26,12 @@ std::vector<Vec3> Square(float side, float tilt = 0.0f, bool down = false) {
 }
 
 // An L of two 100 x 100 squares side by side and one on top of the first.
-std::vector<Vec3> LShape() {
+std::vector<Vec3> lShape() {
   return {Vec3(0, 0, 0), Vec3(200, 0, 0), Vec3(200, 0, 100), Vec3(100, 0, 100), Vec3(100, 0, 200), Vec3(0, 0, 200)};
 }
 
 // The crossing number's independent twin: the winding number of the outline about the point.
-bool WindsAround(const FlowerPoint2D& p, const std::vector<FlowerPoint2D>& outline) {
+bool windsAround(const FlowerPoint2D& p, const std::vector<FlowerPoint2D>& outline) {
   double turned = 0;
   for (size_t i = 0; i < outline.size(); ++i) {
     const FlowerPoint2D& a = outline[i];
@@ -51,7 +51,7 @@ TEST(FaceAreaNormal, TheAreaOfThePolygonAndTheNormalOfItsFirstCorners) {
       {Square(100), 10000, Vec3(0, 1, 0)},
       {Square(100, 0, true), 10000, Vec3(0, -1, 0)},
       {Square(100, 60), 10000, Vec3(0, 0.5f, -0.8660254f)},
-      {LShape(), 30000, Vec3(0, 1, 0)},
+      {lShape(), 30000, Vec3(0, 1, 0)},
   };
   for (const auto& c : cases) {
     FlowerTerrain terrain;
@@ -69,8 +69,8 @@ TEST(PointInPolygon2D, AgreesWithTheWindingNumberAroundAConcaveOutline) {
   for (float x = -11.05f; x < 11; x += 0.5f)
     for (float z = -10.05f; z < 11; z += 0.5f) {
       const FlowerPoint2D p{x, z};
-      ASSERT_EQ(PointInPolygon2D(p, star), WindsAround(p, star)) << x << ", " << z;
-      inside += WindsAround(p, star);
+      ASSERT_EQ(PointInPolygon2D(p, star), windsAround(p, star)) << x << ", " << z;
+      inside += windsAround(p, star);
     }
   EXPECT_GT(inside, 100);
 }
@@ -111,7 +111,7 @@ TEST_F(FlowerFaces, AFaceTakesItsLevelWeightedAreaOver256FlowersWhenItIsGrassLev
       {"looking down", Square(100, 0, true), "grass", 0, 0},
       {"the smallest face, 25 x 25", Square(25), "grass", 0, 2},
       {"just too small", Square(24.9f), "grass", 0, 0},
-      {"an L outline", LShape(), "grass", 0, 117},
+      {"an L outline", lShape(), "grass", 0, 117},
       {"first three corners on one line",
        {Vec3(0, 0, 0), Vec3(50, 0, 0), Vec3(100, 0, 0), Vec3(100, 0, 100), Vec3(0, 0, 100)}, "grass", 0, 0},
   };
@@ -122,7 +122,7 @@ TEST_F(FlowerFaces, AFaceTakesItsLevelWeightedAreaOver256FlowersWhenItIsGrassLev
 
 TEST_F(FlowerFaces, FlowersLandInsideTheOutlineOnTheFacePlaneWithTheirOwnLooks) {
   // The L, raised and sloping up toward +z by 30 degrees.
-  std::vector<Vec3> corners = LShape();
+  std::vector<Vec3> corners = lShape();
   for (Vec3& corner : corners) corner.y = 50 + corner.z * std::tan(30 * kPi / 180);
   const std::vector<FlowerRecord> flowers = Grow(corners, "grass");
   ASSERT_EQ(flowers.size(), 117u);  // the level area it covers, 30000, over 256
@@ -192,7 +192,7 @@ TEST(ClusterFlowers, MembersSplitIntoATenthThenThirtyFivePercentThenTheRestInOrd
 }
 
 // A 4 x 4 field of 200-unit grass squares beside rock, and a slope of grass too steep to hold.
-FlowerTerrain Meadow() {
+FlowerTerrain meadow() {
   FlowerTerrain terrain;
   const uint16_t grass = terrain.AddMaterial("grass_meadow"), rock = terrain.AddMaterial("rock");
   for (int i = 0; i < 16; ++i) {
@@ -207,7 +207,7 @@ FlowerTerrain Meadow() {
 }
 
 TEST(FlowerGeneration, AFixedSeedGrowsTheSameMeadowInGreedyClustersOfEveryFlower) {
-  const FlowerTerrain terrain = Meadow();
+  const FlowerTerrain terrain = meadow();
   CFlowerManager first, second, third;
   crt::srand(5);
   first.Generate(terrain);

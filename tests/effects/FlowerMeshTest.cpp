@@ -12,7 +12,7 @@
 
 namespace {
 
-D3DCOLOR Argb(int a, int r, int g, int b) { return D3DCOLOR(a) << 24 | D3DCOLOR(r) << 16 | D3DCOLOR(g) << 8 | D3DCOLOR(b); }
+D3DCOLOR argb(int a, int r, int g, int b) { return D3DCOLOR(a) << 24 | D3DCOLOR(r) << 16 | D3DCOLOR(g) << 8 | D3DCOLOR(b); }
 
 void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -35,9 +35,9 @@ TEST(FlowerColours, EachColourIsStoredAsItsTruncatedBytes) {
   const struct {
     D3DCOLOR colour, bytes;
   } cases[] = {
-      {flower_colours::kDarkGreen, Argb(255, 12, 63, 20)},     {flower_colours::kLightGreen, Argb(255, 12, 89, 17)},
-      {flower_colours::kCentreYellow, Argb(255, 191, 178, 25)}, {flower_colours::kRimYellow, Argb(255, 178, 153, 12)},
-      {flower_colours::kPetalWhite, Argb(255, 229, 229, 229)},  {flower_colours::kPetalRim, Argb(255, 216, 204, 204)},
+      {flower_colours::kDarkGreen, argb(255, 12, 63, 20)},     {flower_colours::kLightGreen, argb(255, 12, 89, 17)},
+      {flower_colours::kCentreYellow, argb(255, 191, 178, 25)}, {flower_colours::kRimYellow, argb(255, 178, 153, 12)},
+      {flower_colours::kPetalWhite, argb(255, 229, 229, 229)},  {flower_colours::kPetalRim, argb(255, 216, 204, 204)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.colour, c.bytes);
 }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr float kDT = 0.05f;
 
-MovableTriangle Glass(float life, const Vec3& at, const Vec3& velocity = Vec3(), float size = 1.0f) {
+MovableTriangle glass(float life, const Vec3& at, const Vec3& velocity = Vec3(), float size = 1.0f) {
   MovableTriangle triangle;
   const Vec3 corners[3] = {at, at + Vec3(size, 0, 0), at + Vec3(0, size, 0)};
   for (int i = 0; i < 3; ++i) {
@@ -25,7 +25,7 @@ using MovableTris = EffectsScene;
 TEST_F(MovableTris, TrianglesFallAtFiveHundredUnitsPerSecondEachSecondAndDriftWithTheirVelocity) {
   CMovableTris tris;
   const Vec3 start(10, 100, 5), velocity(250, 40, -20);
-  tris.AddTriangle(Glass(2.0f, start, velocity));
+  tris.AddTriangle(glass(2.0f, start, velocity));
   const int n = 30;
   for (int i = 0; i < n; ++i) tris.Update(scene.get());
   // Each update lowers the velocity first: the drop is 500 dt^2 (1 + 2 + ... + n).
@@ -40,8 +40,8 @@ TEST_F(MovableTris, TrianglesFallAtFiveHundredUnitsPerSecondEachSecondAndDriftWi
 
 TEST_F(MovableTris, TrianglesWhoseLivesEndTogetherLeaveOneAnUpdateOldestFirst) {
   CMovableTris tris;
-  for (int i = 0; i < 3; ++i) tris.AddTriangle(Glass(0.01f, Vec3(static_cast<float>(i), 0, 0)));
-  tris.AddTriangle(Glass(10.0f, Vec3(9, 0, 0)));
+  for (int i = 0; i < 3; ++i) tris.AddTriangle(glass(0.01f, Vec3(static_cast<float>(i), 0, 0)));
+  tris.AddTriangle(glass(10.0f, Vec3(9, 0, 0)));
   const float firstLeft[] = {1, 2, 9, 9};
   for (float first : firstLeft) {
     tris.Update(scene.get());
@@ -63,7 +63,7 @@ TEST_F(MovableTris, AnEmptyObjectDrawsNothingAndATriangleIsDrawnThroughTheSorted
   scene->SetFOVAndClipPlanes(60, 1, 1000);
   scene->SetBGColor(true, 0xFF000000);
   auto* shown = new CMovableTris;
-  shown->AddTriangle(Glass(5.0f, Vec3(-30, -30, 0), Vec3(), 60.0f));
+  shown->AddTriangle(glass(5.0f, Vec3(-30, -30, 0), Vec3(), 60.0f));
   level->QueueObject(shown, true);
   level->ProcessPendingObjects(scene.get());
   scene->RenderFrame();

@@ -13,7 +13,7 @@ using SkyDomeColours = SkyTest;
 constexpr float kPi = 3.14159265f;
 
 // Vertex (ring, segment) of the dome: 64 around, rings of pi / 64 from the zenith.
-Vec3 DomeDirection(int ring, int segment) {
+Vec3 domeDirection(int ring, int segment) {
   float theta = float(ring) * kPi / 64.0f, phi = float(segment) * 2.0f * kPi / 64.0f;
   return Vec3(std::sin(phi) * std::sin(theta), std::cos(theta), -std::cos(phi) * std::sin(theta)) * 500.0f;
 }
@@ -28,7 +28,7 @@ TEST_F(SkyDomeColours, EachVertexTakesTheModelsColourAtTheSkysTime) {
     CSkyModel model = ReferenceModel(hours);
     for (const auto& vertex : kVertices) {
       float highest = 1.0f;
-      D3DCOLOR expected = model.GetColor(DomeDirection(vertex[0], vertex[1]), sky->GetExposure(), &highest);
+      D3DCOLOR expected = model.GetColor(domeDirection(vertex[0], vertex[1]), sky->GetExposure(), &highest);
       EXPECT_TRUE(ColourNear(colours[size_t(vertex[0] * 64 + vertex[1])], expected, 1))
           << hours << " h, ring " << vertex[0] << " segment " << vertex[1];
     }

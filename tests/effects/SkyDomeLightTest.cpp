@@ -13,13 +13,13 @@ namespace {
 
 using SkyDomeLight = SkyTest;
 
-D3DCOLORVALUE DeviceSun(IDirect3DDevice8* device) {
+D3DCOLORVALUE deviceSun(IDirect3DDevice8* device) {
   D3DLIGHT8 light{};
   device->GetLight(0, &light);
   return light.Diffuse;
 }
 
-void ExpectColour(const D3DCOLORVALUE& actual, float r, float g, float b, float a, const char* what) {
+void expectColour(const D3DCOLORVALUE& actual, float r, float g, float b, float a, const char* what) {
   EXPECT_NEAR(actual.r, r, 1e-4f) << what;
   EXPECT_NEAR(actual.g, g, 1e-4f) << what;
   EXPECT_NEAR(actual.b, b, 1e-4f) << what;
@@ -27,7 +27,7 @@ void ExpectColour(const D3DCOLORVALUE& actual, float r, float g, float b, float 
 }
 
 // The light's direction from the sun alone: away from it, downwards.
-Vec3 FallingFrom(float hours) {
+Vec3 fallingFrom(float hours) {
   float azimuth, zenith;
   ReferenceSun(hours, &azimuth, &zenith);
   Vec3 light = -SphericalToDirection(azimuth, zenith);
@@ -35,7 +35,7 @@ Vec3 FallingFrom(float hours) {
   return light;
 }
 
-SkyColor SunColour(float hours) {
+SkyColor sunColour(float hours) {
   float azimuth, zenith;
   ReferenceSun(hours, &azimuth, &zenith);
   return ReferenceModel(hours).GetSunColorAt(zenith);
@@ -46,7 +46,7 @@ TEST_F(SkyDomeLight, TheSunLightIsTheWeathersLightTimesTheSunsColour) {
   ASSERT_TRUE(WaitForPasses(1));
   CWeather* weather = scene->GetWeather();
   ASSERT_TRUE(weather->CreateDeviceObjects(device, scene.get()));
-  const SkyColor c = SunColour(15.0f);
+  const SkyColor c = sunColour(15.0f);
   ASSERT_GT(c.g, 0.5f);
   const struct {
     int32_t kind;
@@ -57,11 +57,11 @@ TEST_F(SkyDomeLight, TheSunLightIsTheWeathersLightTimesTheSunsColour) {
     weather->Update(scene.get());
     ASSERT_TRUE(sky->Update(scene.get()));
     const D3DLIGHT8& sun = sky->GetSunLight();
-    ExpectColour(sun.Diffuse, k.w * c.r, k.w * c.g, k.w * c.b, k.w * c.a, "diffuse");
-    ExpectColour(sun.Specular, k.w * c.r, k.w * c.g, k.w * c.b, k.w * c.a, "specular");
+    expectColour(sun.Diffuse, k.w * c.r, k.w * c.g, k.w * c.b, k.w * c.a, "diffuse");
+    expectColour(sun.Specular, k.w * c.r, k.w * c.g, k.w * c.b, k.w * c.a, "specular");
     float ambient = 0.75f * k.w * c.a;
-    ExpectColour(sun.Ambient, ambient, ambient, ambient, ambient, "ambient");
-    Vec3 expected = FallingFrom(15.0f).Normalized();
+    expectColour(sun.Ambient, ambient, ambient, ambient, ambient, "ambient");
+    Vec3 expected = fallingFrom(15.0f).Normalized();
     EXPECT_NEAR(sun.Direction.x, expected.x, 1e-4f);
     EXPECT_NEAR(sun.Direction.y, expected.y, 1e-4f);
     EXPECT_NEAR(sun.Direction.z, expected.z, 1e-4f);
@@ -74,8 +74,8 @@ TEST_F(SkyDomeLight, TheSunLightIsTheWeathersLightTimesTheSunsColour) {
 TEST_F(SkyDomeLight, APlanetAboveTheHorizonBrightensAndPullsTheLightOneBelowAddsNothing) {
   MakeSky(17.0f, 0.0f);
   ASSERT_TRUE(WaitForPasses(1));
-  const SkyColor sun = SunColour(17.0f);
-  const Vec3 alone = FallingFrom(17.0f);
+  const SkyColor sun = sunColour(17.0f);
+  const Vec3 alone = fallingFrom(17.0f);
   for (float orbit : {250.0f, 110.0f}) {
     sky->ClearPlanets();
     sky->AddPlanet(scene.get(), "moon", 1, 0, orbit, 0, Vec3(1, 0, 0));
@@ -94,7 +94,7 @@ TEST_F(SkyDomeLight, APlanetAboveTheHorizonBrightensAndPullsTheLightOneBelowAdds
     }
     light.Normalize();
     const D3DLIGHT8& result = sky->GetSunLight();
-    ExpectColour(result.Diffuse, r, g, b, sun.a, orbit > 180 ? "above" : "below");
+    expectColour(result.Diffuse, r, g, b, sun.a, orbit > 180 ? "above" : "below");
     EXPECT_NEAR(result.Direction.x, light.x, 1e-4f);
     EXPECT_NEAR(result.Direction.y, light.y, 1e-4f);
     EXPECT_NEAR(result.Direction.z, light.z, 1e-4f);
@@ -111,19 +111,19 @@ TEST_F(SkyDomeLight, TheLevelScriptTintsTheSunAndThePassesMayRefuseIt) {
   ASSERT_TRUE(scene->SwitchLevel("arena"));
   // Black until the sky's device objects exist and an update lights it.
   EXPECT_EQ(sky->ApplySunLight(scene.get(), device, false), 1);
-  ExpectColour(DeviceSun(device), 0, 0, 0, 0, "before any update");
+  expectColour(deviceSun(device), 0, 0, 0, 0, "before any update");
   ASSERT_TRUE(sky->CreateDeviceObjects(device, scene.get()));
   ASSERT_TRUE(sky->Update(scene.get()));
   const D3DCOLORVALUE sun = sky->GetSunLight().Diffuse;
   ASSERT_GT(sun.g, 0.0f);
 
   EXPECT_EQ(sky->ApplySunLight(scene.get(), device, false), 1);
-  ExpectColour(DeviceSun(device), sun.r, sun.g, sun.b, sun.a, "untinted without a filter");
+  expectColour(deviceSun(device), sun.r, sun.g, sun.b, sun.a, "untinted without a filter");
   scene->GetConsole()->Execute("function _arena_FilterLight(under, r, g, b) return under, g * 0.5, b * 0.25 end", true,
                                scene.get());
   for (bool underWater : {false, true}) {
     EXPECT_EQ(sky->ApplySunLight(scene.get(), device, underWater), 1);
-    ExpectColour(DeviceSun(device), underWater ? 1.0f : 0.0f, sun.g * 0.5f, sun.b * 0.25f, sun.a, "filtered");
+    expectColour(deviceSun(device), underWater ? 1.0f : 0.0f, sun.g * 0.5f, sun.b * 0.25f, sun.a, "filtered");
   }
 
   scene->SetRefractionPass(true);

@@ -16,7 +16,7 @@ using SkyObjects = SkyTest;
 
 constexpr float kPi = 3.14159265f;
 
-int Brightness(D3DCOLOR c) { return int((c >> 16) & 255) + int((c >> 8) & 255) + int(c & 255); }
+int brightness(D3DCOLOR c) { return int((c >> 16) & 255) + int((c >> 8) & 255) + int(c & 255); }
 
 TEST_F(SkyObjects, TheSunFollowsTheClockOverADayAndStandsHighestNearThree) {
   MakeSky(0.0f, 0.0f);
@@ -60,8 +60,8 @@ TEST_F(SkyObjects, TheSunIsAddedTintedAtTheViewsCentreAndStreaksInTheSkysReflect
   auto litRows = [](const std::vector<D3DCOLOR>& after, const std::vector<D3DCOLOR>* before) {
     int rows = 0;
     for (int y = 0; y < 64; ++y) {
-      int b = before ? Brightness((*before)[size_t(y) * 64 + 32]) : 0;
-      if (Brightness(after[size_t(y) * 64 + 32]) - b > 30) ++rows;
+      int b = before ? brightness((*before)[size_t(y) * 64 + 32]) : 0;
+      if (brightness(after[size_t(y) * 64 + 32]) - b > 30) ++rows;
     }
     return rows;
   };
@@ -75,7 +75,7 @@ TEST_F(SkyObjects, TheSunIsAddedTintedAtTheViewsCentreAndStreaksInTheSkysReflect
   scene->SetReflectionPass(false);
   scene->SetMirroredPass(false);
   EXPECT_GE(litRows(streak, nullptr), 40);
-  EXPECT_EQ(Brightness(streak[0]), 0) << "no dome";
+  EXPECT_EQ(brightness(streak[0]), 0) << "no dome";
 }
 
 TEST_F(SkyObjects, StarsLieOnTheUpperHalfOfTheirSphereAndTheFirstHasAPlace) {
@@ -101,7 +101,7 @@ TEST_F(SkyObjects, StarsShowOverAlphaZeroAndHideOverAlphaOne) {
     stars.Render(device, scene.get());
     device->EndScene();
     std::vector<D3DCOLOR> pixels = BackBuffer();
-    long lit = std::count_if(pixels.begin(), pixels.end(), [](D3DCOLOR p) { return Brightness(p) > 0; });
+    long lit = std::count_if(pixels.begin(), pixels.end(), [](D3DCOLOR p) { return brightness(p) > 0; });
     if (clear == 0) {
       EXPECT_GT(lit, 20);
     } else {
@@ -112,14 +112,14 @@ TEST_F(SkyObjects, StarsShowOverAlphaZeroAndHideOverAlphaOne) {
 
 // Points brighter than every neighbour by a margin: stars against the sky (a bright sky lets a
 // tenth of a star through at most).
-long CountPoints(const std::vector<D3DCOLOR>& pixels) {
+long countPoints(const std::vector<D3DCOLOR>& pixels) {
   long points = 0;
   for (int y = 1; y < 63; ++y)
     for (int x = 1; x < 63; ++x) {
-      int centre = Brightness(pixels[size_t(y) * 64 + x]), brightest = 0;
+      int centre = brightness(pixels[size_t(y) * 64 + x]), brightest = 0;
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-          if (dx || dy) brightest = std::max(brightest, Brightness(pixels[size_t(y + dy) * 64 + x + dx]));
+          if (dx || dy) brightest = std::max(brightest, brightness(pixels[size_t(y + dy) * 64 + x + dx]));
       if (centre > brightest + 150) ++points;
     }
   return points;
@@ -131,7 +131,7 @@ TEST_F(SkyObjects, TheNightSkyShowsItsStarsAndTheDaySkyHidesThem) {
     MakeSky(noon ? 12.0f : 0.0f, 0.0f);
     ASSERT_TRUE(WaitForPasses(1));
     Look(Vec3(0, 1, 0));
-    points[noon] = CountPoints(RenderSky());
+    points[noon] = countPoints(RenderSky());
     scene.reset();
   }
   EXPECT_GT(points[0], 20);
@@ -140,7 +140,7 @@ TEST_F(SkyObjects, TheNightSkyShowsItsStarsAndTheDaySkyHidesThem) {
 
 // The axis' perpendicular (its cross product with the axis of its smallest component) turned
 // about the axis by the right-hand rule.
-Vec3 Rodrigues(const Vec3& axisIn, float degrees) {
+Vec3 rodrigues(const Vec3& axisIn, float degrees) {
   Vec3 k = axisIn.Normalized();
   float ax = std::fabs(k.x), ay = std::fabs(k.y), az = std::fabs(k.z);
   Vec3 smallest = ax <= ay && ax <= az ? Vec3(1, 0, 0) : ay <= az ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
@@ -164,7 +164,7 @@ TEST_F(SkyObjects, PlanetsOrbitAsAnIndependentRotationSays) {
   for (const auto& c : kCases) {
     sky->ClearPlanets();
     sky->AddPlanet(scene.get(), "moon", 1, 0, c.orbit, 0, c.axis);
-    Vec3 d = sky->GetPlanets()[0].GetDirection(), expected = Rodrigues(c.axis, c.orbit < 0 ? c.orbit + 360 : c.orbit);
+    Vec3 d = sky->GetPlanets()[0].GetDirection(), expected = rodrigues(c.axis, c.orbit < 0 ? c.orbit + 360 : c.orbit);
     EXPECT_NEAR(d.x, expected.x, 1e-5f) << c.orbit;
     EXPECT_NEAR(d.y, expected.y, 1e-5f) << c.orbit;
     EXPECT_NEAR(d.z, expected.z, 1e-5f) << c.orbit;
@@ -211,7 +211,7 @@ TEST_F(SkyObjects, APlanetAddsItsLitSideToTheDomeAndShowsTheSkyThroughItsNightSi
   // the sky just outside the disc on either side.
   D3DCOLOR upper = pixels[size_t(32 - 10) * 64 + 32], lower = pixels[size_t(32 + 10) * 64 + 32];
   D3DCOLOR skyAbove = pixels[size_t(32 - 10) * 64 + 8], skyBelow = pixels[size_t(32 + 10) * 64 + 8];
-  EXPECT_GT(Brightness(upper), Brightness(skyAbove) + 60);
+  EXPECT_GT(brightness(upper), brightness(skyAbove) + 60);
   EXPECT_TRUE(ColourNear(lower, skyBelow, 12));
 }
 
@@ -227,7 +227,7 @@ TEST_F(SkyObjects, StarsStayHiddenBehindAPlanet) {
     ASSERT_TRUE(sky->Update(scene.get()));
     scene->SetFOVAndClipPlanes(30, 1, 20000);
     Look(Vec3(0, 1, 0));
-    points[withPlanet] = CountPoints(RenderSky());
+    points[withPlanet] = countPoints(RenderSky());
     scene.reset();
   }
   EXPECT_GT(points[0], 3);

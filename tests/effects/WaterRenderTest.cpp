@@ -28,7 +28,7 @@ namespace {
 
 constexpr UINT kSize = 64;
 
-WaterParams Calm() {
+WaterParams calm() {
   WaterParams params;
   params.log2Size = 3;  // 8 x 8 cells of 2400 units
   params.amplitude = 0.0f;
@@ -91,7 +91,7 @@ class WaterRender : public SceneTest {
   }
 
   // The level "sea" with its device objects, the camera at the eye, and a calm sea.
-  void MakeSea(const Vec3& eye, const Vec3& target, const WaterParams& params = Calm()) {
+  void MakeSea(const Vec3& eye, const Vec3& target, const WaterParams& params = calm()) {
     ASSERT_TRUE(scene->LoadEmptyLevel("sea"));
     ASSERT_TRUE(scene->SwitchLevel("sea"));
     for (CSceneObject* object : objects) scene->AddObjectToLevel(object, scene->GetLevel(), true);
@@ -220,7 +220,7 @@ TEST_F(WaterRender, TheTilesInViewAreDrawnInEachPassAndUnderWaterOnlyOneInTheMid
 
 TEST_F(WaterRender, WithABlackSkyImageTheSkysPassLeavesOutWhatIsNearerThanTheFogStarts) {
   // Ground mode's sky image is its black clear: there the sky's pass adds only its fog.
-  WaterParams params = Calm();
+  WaterParams params = calm();
   params.log2Size = 5;  // strips long enough to be drawn in pieces
   MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0), params);
   scene->SetSetting("EMBM", "true");
@@ -258,7 +258,7 @@ TEST_F(WaterRender, WithABlackSkyImageTheSkysPassLeavesOutWhatIsNearerThanTheFog
 }
 
 // Two frames fill the images: the full reflection, then the refraction and the sky.
-void RenderFrames(qorScene& scene, int frames) {
+void renderFrames(qorScene& scene, int frames) {
   for (int frame = 0; frame < frames; ++frame) scene.RenderFrame();
 }
 
@@ -301,7 +301,7 @@ TEST_F(WaterRender, TheThreePassesShowRefractionTimesItselfPlusReflectionTimesIt
   SetWaterMaterial({0, 0, 0, 1}, {1, 1, 1, 1});
   scene->EnableSkyDome(true);
   scene->SetBGColor(true, 0xFF804020);
-  RenderFrames(*scene, 3);
+  renderFrames(*scene, 3);
   // Both images hold the background b: pass 1 draws b, pass 2 blends b x b + b x b, the sky
   // reflection adds nothing.
   EXPECT_TRUE(ColourNear(ShownFrame()[32 * kSize + 32] | 0xFF000000, 0xFF802008, 3))
@@ -321,7 +321,7 @@ TEST_F(WaterRender, TheSunsReflectionLightsACalmSeaThroughTheSkysPass) {
   sky->SetSunSize(100.0f);
   const Vec3 sun = sky->GetSunDirection(), eye(0, 1000, 0);
   scene->LookAt(eye, eye + Vec3(sun.x, -sun.y, sun.z) * 1000.0f, 0);
-  RenderFrames(*scene, 3);
+  renderFrames(*scene, 3);
   scene->RenderFrame();
   const D3DCOLOR sea = ShownFrame()[32 * kSize + 32];
   EXPECT_GT(Red(sea) + Green(sea) + Blue(sea), 150) << std::hex << sea;
@@ -337,7 +337,7 @@ TEST_F(WaterRender, ASeaSwitchedOffOverTheCameraGivesTheSkyBack) {
     scene->RenderFrame();
     return ShownFrame()[2 * kSize + 32] & 0xFFFFFF;  // high in the view: the sea's underside, or the sky
   };
-  RenderFrames(*scene, 2);
+  renderFrames(*scene, 2);
   ASSERT_TRUE(water->IsUnderWater());
   const D3DCOLOR underside = sky();
   Lua("Water('disable')");
@@ -347,7 +347,7 @@ TEST_F(WaterRender, ASeaSwitchedOffOverTheCameraGivesTheSkyBack) {
   EXPECT_NE(open, underside);
   // Under a sea shown again, the sky hides as before.
   Lua("Water('enable')");
-  RenderFrames(*scene, 2);
+  renderFrames(*scene, 2);
   EXPECT_TRUE(water->IsUnderWater());
   EXPECT_EQ(sky(), underside);
 }
@@ -355,7 +355,7 @@ TEST_F(WaterRender, ASeaSwitchedOffOverTheCameraGivesTheSkyBack) {
 TEST_F(WaterRender, AFoamHandlerMayBuildANewSeaWhileTheSurfaceIsBuilt) {
   // Overturning crests hand foam on within a few frames; the first handler call builds a new
   // sea, of the same size or a larger one, and takes the event.
-  WaterParams rough = Calm();
+  WaterParams rough = calm();
   rough.log2Size = 4;
   rough.amplitude = 2.0f;
   rough.choppiness = -400.0f;
@@ -398,7 +398,7 @@ TEST_F(WaterRender, WithoutReflectionsTheSeaUnderALightSkyShowsTheSkysColourNotB
     scene->EnableSkyDome(sky);
     D3DMATERIAL8 black{};
     device->SetMaterial(&black);
-    RenderFrames(*scene, 3);
+    renderFrames(*scene, 3);
     for (int frame = 0; frame < 2; ++frame) {  // one renders the images, the other does not
       scene->RenderFrame();
       D3DCOLOR sea = ShownFrame()[32 * kSize + 32];
@@ -417,7 +417,7 @@ TEST_F(WaterRender, TheReflectionShowsWhatStandsAboveTheWater) {
   SetWaterMaterial({0, 0, 0, 1}, {1, 1, 1, 1});
   scene->EnableSkyDome(true);
   auto redOfTheWater = [&] {
-    RenderFrames(*scene, 3);
+    renderFrames(*scene, 3);
     std::vector<D3DCOLOR> frame = ShownFrame();
     int red = 0;
     for (UINT y = kSize / 2; y < kSize; ++y)
@@ -438,14 +438,14 @@ TEST_F(WaterRender, ALostDeviceTakesTheWatersObjectsAndTheResetBringsThemBack) {
   scene->EnableSkyDome(true);
   // Enabled now, the sky makes its dome at the reset and would draw only after it.
   scene->GetSkyDome()->SetRenderable(false);
-  RenderFrames(*scene, 3);
+  renderFrames(*scene, 3);
   int32_t drawn = scene->RenderFrame();
   std::vector<D3DCOLOR> before = ShownFrame();
   d3d8::MakeDeviceLost(device);
   EXPECT_EQ(scene->RenderFrame(), 0);
   EXPECT_EQ(scene->RenderFrame(), 0);  // reset
   EXPECT_EQ(Count("Failed to reset"), 0) << "the water kept nothing of the default pool";
-  RenderFrames(*scene, 3);
+  renderFrames(*scene, 3);
   EXPECT_EQ(scene->RenderFrame(), drawn);
   std::vector<D3DCOLOR> after = ShownFrame();
   for (size_t i = 0; i < before.size(); i += 7) ASSERT_TRUE(ColourNear(after[i], before[i], 2)) << i;
@@ -511,7 +511,7 @@ TEST_F(WaterRender, SlopesOfAHeightMapWrapAtTheEdgesInEightBits) {
 }
 
 // A grey picture, top row first, as a 32-bit TGA.
-std::string GreyTga(int size, const std::function<int(int x, int y)>& height) {
+std::string greyTga(int size, const std::function<int(int x, int y)>& height) {
   std::string file(18, '\0');
   file[2] = 2;
   file[12] = char(size), file[14] = char(size);
@@ -530,7 +530,7 @@ TEST_F(WaterRender, TheBumpFramesAreTheSlopesOfTheirFilesAndAMissingOneIsLeftOut
     if (frame == 5) continue;
     char name[48];
     std::snprintf(name, sizeof name, "bumpmap/bumpmap%02d_bump.tga", frame);
-    WriteFile(name, GreyTga(8, height(frame)));
+    WriteFile(name, greyTga(8, height(frame)));
   }
   MakeSea(Vec3(0, 1000, -1), Vec3(0, 0, 0));
   EXPECT_EQ(water->GetBumpFrame(5), nullptr);

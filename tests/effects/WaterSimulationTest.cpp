@@ -47,7 +47,7 @@ class WaterSimulation : public SceneTest {
   qorWater* water = nullptr;
 };
 
-WaterParams Calm() {
+WaterParams calm() {
   WaterParams params;
   params.log2Size = 3;
   params.amplitude = 0.0f;
@@ -229,7 +229,7 @@ TEST_F(WaterSimulation, EveryCellAnswersTheSurfaceOfThisFrameWhereverTheDisplace
 
 TEST_F(WaterSimulation, FoamTimersCountDownAndFoldsStartEventsThatTheScriptTakes) {
   // Without displacement nothing folds: the timers only count down.
-  Init(Calm());
+  Init(calm());
   for (int frame = 1; frame <= 6; ++frame) scene->Update(scene.get());
   const float dt = scene->GetDT();
   const std::vector<float>& timers = water->GetFoamTimers();
@@ -291,7 +291,7 @@ TEST_F(WaterSimulation, FoamTimersCountDownAndFoldsStartEventsThatTheScriptTakes
 }
 
 TEST_F(WaterSimulation, FoamGathersOnSteepWaterAndShowsAFrameLaterAsVertexAlpha) {
-  Init(Calm());
+  Init(calm());
   Lua("FOAM_NORMALY = 2 FOAM_WHIP = 10 FOAM_FADEOUT = 4");
   const float dt = scene->GetDT();
   std::vector<WaterVertex> vertices(64);

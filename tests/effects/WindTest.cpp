@@ -25,7 +25,7 @@ struct Prediction {
   std::optional<CWindGust> gust;
 };
 
-Prediction Predict(uint32_t seed, std::optional<float> ground) {
+Prediction predict(uint32_t seed, std::optional<float> ground) {
   PredictedRand r(seed);
   Prediction out;
   if (r.Next() % 200 != 0) return out;
@@ -58,14 +58,14 @@ Prediction Predict(uint32_t seed, std::optional<float> ground) {
   return out;
 }
 
-Vec3 ForceAt(CWindAffector& affector, const Vec3& point) {
+Vec3 forceAt(CWindAffector& affector, const Vec3& point) {
   CWindForce force;
   affector.AddForce(nullptr, point, force);
   return force.force;
 }
 
 // The same affector: place, life, reach and the forces it gives around itself.
-void ExpectSameAffector(CWindAffector& made, CWindAffector& expected) {
+void expectSameAffector(CWindAffector& made, CWindAffector& expected) {
   ASSERT_EQ(made.GetType(), expected.GetType());
   EXPECT_NEAR((made.GetPosition() - expected.GetPosition()).Length(), 0.0f, 1e-2f);
   EXPECT_FLOAT_EQ(made.GetLife(), expected.GetLife());
@@ -74,7 +74,7 @@ void ExpectSameAffector(CWindAffector& made, CWindAffector& expected) {
                           Vec3(2000, 5, 1500)};
   for (const Vec3& offset : offsets) {
     Vec3 point = expected.GetPosition() + offset;
-    EXPECT_NEAR((ForceAt(made, point) - ForceAt(expected, point)).Length(), 0.0f, 1e-3f);
+    EXPECT_NEAR((forceAt(made, point) - forceAt(expected, point)).Length(), 0.0f, 1e-3f);
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(Wind, EachSeedSpawnsThePredictedVortexOrGustOrNothing) {
       Field()->Clear();
       crt::srand(seed);
       ASSERT_TRUE(wind->Update(scene.get()));
-      Prediction expected = Predict(seed, ground);
+      Prediction expected = predict(seed, ground);
       CWindAffector* made = Field()->GetAffector(0);
       ASSERT_EQ(made != nullptr, expected.vortex || expected.gust) << seed;
       EXPECT_EQ(Field()->GetAffector(1), nullptr);
@@ -126,12 +126,12 @@ TEST_F(Wind, EachSeedSpawnsThePredictedVortexOrGustOrNothing) {
       Vec3 flat(at.x - kEye.x, 0, at.z - kEye.z);
       if (expected.vortex) {
         ++vortices;
-        ExpectSameAffector(*made, *expected.vortex);
+        expectSameAffector(*made, *expected.vortex);
         EXPECT_LE(flat.Length(), 1600.5f);
         EXPECT_GE(Vec3Dot(flat, kForward), -1e-3f);
       } else {
         ++gusts;
-        ExpectSameAffector(*made, *expected.gust);
+        expectSameAffector(*made, *expected.gust);
         EXPECT_NEAR(flat.Length(), 2500.0f, 0.5f);
       }
     }

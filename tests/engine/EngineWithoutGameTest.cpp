@@ -25,7 +25,7 @@ namespace {
 
 using EngineWithoutGame = InTempDirectory;
 
-bool IsEngineFunction(lua_State* state, const char* name) {
+bool isEngineFunction(lua_State* state, const char* name) {
   lua_getglobal(state, name);
   bool found = lua_iscfunction(state, -1);
   lua_pop(state, 1);
@@ -48,9 +48,9 @@ TEST_F(EngineWithoutGame, TheSceneStartsWithTheProgramsGameAndEveryFamilyOfFunct
   EXPECT_EQ(CountEngineFunctions(), 179u);
   for (const char* name : {"InsertObject", "GetBox", "SetTemplate", "LookAt", "print", "Material", "Window",
                            "Weather", "ClassForName", "AddGrid"})
-    EXPECT_TRUE(IsEngineFunction(host->GetState(), name)) << name;
+    EXPECT_TRUE(isEngineFunction(host->GetState(), name)) << name;
   // Those the chess game registers come with it alone.
-  EXPECT_FALSE(IsEngineFunction(host->GetState(), "CreateChessBoard"));
+  EXPECT_FALSE(isEngineFunction(host->GetState(), "CreateChessBoard"));
 
   // The plain game object runs a level's start script.
   ASSERT_TRUE(scene.LoadEmptyLevel("arena"));

@@ -363,7 +363,7 @@ TEST_F(GameObjectTest, AChatHistoryFilledAThousandTimesKeepsOnlyItsLines) {
 }
 
 // A process that has ended: its number names no running process.
-pid_t EndedProcess() {
+pid_t endedProcess() {
   const pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
@@ -375,7 +375,7 @@ pid_t EndedProcess() {
 // another copy of the game in the same folder), no ".part" younger than a save takes.
 TEST_F(GameObjectTest, AStartRemovesWhatAKilledRunLeftAndNothingElse) {
   namespace fs = std::filesystem;
-  const std::string ended = std::to_string(EndedProcess()), running = std::to_string(getpid()),
+  const std::string ended = std::to_string(endedProcess()), running = std::to_string(getpid()),
                     another = std::to_string(getppid());
   const struct {
     std::string path;

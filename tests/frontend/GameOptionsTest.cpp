@@ -16,7 +16,7 @@
 
 namespace {
 // The keys of every section of the file, those with empty values too.
-std::set<std::string> KeysOf(const char* file) {
+std::set<std::string> keysOf(const char* file) {
   std::vector<char> sections(16384), keys(16384);
   std::set<std::string> found;
   GetPrivateProfileSectionNames(sections.data(), static_cast<DWORD>(sections.size()), file);
@@ -43,7 +43,7 @@ TEST(GameOptions, TheShippedConfigHoldsEveryKeyTheCodeReadsAndNoOther) {
   for (const AnySetting& row : kGameSettings) std::visit(readRow, row);
   for (const GameOption& row : kGameOptions)
     if (row.key) readRow(row);
-  EXPECT_EQ(KeysOf("Config.ini"), read);
+  EXPECT_EQ(keysOf("Config.ini"), read);
   for (const std::string& line : scene.GetConsole()->GetLines())
     EXPECT_EQ(line.find("Settings:"), std::string::npos) << line;
 }

@@ -150,7 +150,7 @@ TEST_F(GameStatusWindowTest, TheComputersClockRunsWhileItSearches) {
 
 // Each machine runs only its own player's clock, whoever is to move, and sends it on at every
 // whole second.
-void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
+void expectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
   CNetworkPeer& local = t.game->GetNetworkPeer();
   CNetworkPeer remote;
   OpenLoopbackSession(*t.scene, local, remote, hosting);
@@ -192,9 +192,9 @@ void ExpectOwnClockSent(GameStatusWindowTest& t, bool hosting) {
   remote.Shutdown();
 }
 
-TEST_F(GameStatusWindowTest, TheJoiningMachineRunsAndSendsBlacksClock) { ExpectOwnClockSent(*this, false); }
+TEST_F(GameStatusWindowTest, TheJoiningMachineRunsAndSendsBlacksClock) { expectOwnClockSent(*this, false); }
 
-TEST_F(GameStatusWindowTest, TheHostRunsAndSendsWhitesClock) { ExpectOwnClockSent(*this, true); }
+TEST_F(GameStatusWindowTest, TheHostRunsAndSendsWhitesClock) { expectOwnClockSent(*this, true); }
 
 TEST_F(GameStatusWindowTest, MoveRowsNumberThePairs) {
   Prelude({"e4", "e5", "Nf3"});
@@ -247,7 +247,7 @@ TEST_F(GameStatusWindowTest, SixtyPliesScrollToTheNewestAndANewGameLeavesNoRow) 
 }
 
 // The rows the list draws: shown and within its rectangle, which clips them.
-std::vector<const CGUIObject*> DrawnRows(const CGUIWindow& list) {
+std::vector<const CGUIObject*> drawnRows(const CGUIWindow& list) {
   std::vector<const CGUIObject*> drawn;
   for (const CGUIObject* row : list.children)
     if (row->visible && row->y < list.y + list.height && row->y + row->height > list.y) drawn.push_back(row);
@@ -266,7 +266,7 @@ TEST_F(GameStatusWindowTest, TheMoveListShowsWholeRowsOnlyTheNewestAmongThemAtEv
     for (const uint32_t wheel : {0u, uint32_t{kMouseWheelUp}, uint32_t{kMouseWheelUp}}) {
       if (wheel) MouseFrame(list->x + 40, list->y + 40, wheel);
       RenderGUI();
-      const std::vector<const CGUIObject*> drawn = DrawnRows(*list);
+      const std::vector<const CGUIObject*> drawn = drawnRows(*list);
       ASSERT_FALSE(drawn.empty());
       if (!wheel) EXPECT_EQ(drawn.back(), list->children.back()) << "the newest in view";
       EXPECT_EQ(drawn.size(), std::min<size_t>(rows, 9)) << "as many as fit";

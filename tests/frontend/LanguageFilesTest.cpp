@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The C literal's text, escapes undone.
-std::string Unescaped(const std::string& literal) {
+std::string unescaped(const std::string& literal) {
   std::string text;
   for (size_t i = 0; i < literal.size(); ++i) {
     if (literal[i] != '\\' || i + 1 == literal.size()) {
@@ -33,7 +33,7 @@ std::string Unescaped(const std::string& literal) {
   return text;
 }
 
-std::vector<std::string> GameSources() {
+std::vector<std::string> gameSources() {
   std::vector<std::string> sources;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(QOR_SOURCE_DIR) / "game")) {
     const std::string extension = entry.path().extension().string();
@@ -73,13 +73,13 @@ std::vector<std::string> Arguments(const std::string& code, size_t open) {
 }
 
 // The text of an argument made of string literals only ("a" "b" joined), escapes undone.
-std::optional<std::string> LiteralText(const std::string& argument) {
+std::optional<std::string> literalText(const std::string& argument) {
   static const std::regex literal(R"re(\s*"((?:[^"\\]|\\.)*)")re");
   std::string text;
   auto rest = argument.cbegin();
   for (std::smatch match; std::regex_search(rest, argument.cend(), match, literal, std::regex_constants::match_continuous);
        rest = match.suffix().first)
-    text += Unescaped(match[1].str());
+    text += unescaped(match[1].str());
   if (rest == argument.cbegin() || std::find_if_not(rest, argument.cend(), ::isspace) != argument.cend()) return {};
   return text;
 }
@@ -94,7 +94,7 @@ struct Forwarded {
 
 // The function around `at` and the position of `parameter` in its parameter list; none when the
 // name is not one of its parameters.
-std::optional<Forwarded> EnclosingParameter(const std::string& code, size_t at, const std::string& parameter) {
+std::optional<Forwarded> enclosingParameter(const std::string& code, size_t at, const std::string& parameter) {
   static const std::regex header(
       R"re(\b(?!(?:if|for|while|switch|catch)\b)(\w+)\s*\(([^()]*)\)\s*(?:const\s*)?(?:override\s*)?\{)re");
   std::optional<Forwarded> found;
@@ -111,20 +111,20 @@ std::optional<Forwarded> EnclosingParameter(const std::string& code, size_t at, 
 // Every text the game's sources hand to the translation: the literal of a call of Translate or
 // TranslateFormat or of a Translatable mark on a table entry, and the literals that callers pass
 // to a parameter that reaches such a call, however many functions it passes through.
-std::set<std::string> TranslatedTexts() {
-  const std::vector<std::string> sources = GameSources();
+std::set<std::string> translatedTexts() {
+  const std::vector<std::string> sources = gameSources();
   const std::regex literalCall(R"re(\b(?:Translate|TranslateFormat|Translatable)\(\s*"((?:[^"\\]|\\.)*)")re");
   const std::regex namedCall(R"re(\b(?:Translate|TranslateFormat)\(\s*(\w+)\s*\))re");
   std::set<std::string> texts;
   std::vector<Forwarded> pending;
   std::set<Forwarded> followed;
   auto follow = [&](const std::string& code, size_t at, const std::string& name) {
-    if (std::optional<Forwarded> parameter = EnclosingParameter(code, at, name))
+    if (std::optional<Forwarded> parameter = enclosingParameter(code, at, name))
       if (followed.insert(*parameter).second) pending.push_back(*parameter);
   };
   for (const std::string& code : sources) {
     for (std::sregex_iterator it(code.begin(), code.end(), literalCall), end; it != end; ++it)
-      texts.insert(Unescaped((*it)[1].str()));
+      texts.insert(unescaped((*it)[1].str()));
     for (std::sregex_iterator it(code.begin(), code.end(), namedCall), end; it != end; ++it)
       follow(code, static_cast<size_t>(it->position()), (*it)[1].str());
   }
@@ -138,7 +138,7 @@ std::set<std::string> TranslatedTexts() {
         const std::vector<std::string> arguments = Arguments(code, open);
         if (parameter.position >= arguments.size()) continue;
         const std::string& argument = arguments[parameter.position];
-        if (std::optional<std::string> text = LiteralText(argument)) {
+        if (std::optional<std::string> text = literalText(argument)) {
           texts.insert(*text);
         } else if (std::smatch name; std::regex_match(argument, name, std::regex(R"re(\s*(\w+)\s*)re"))) {
           follow(code, open, name[1].str());
@@ -150,7 +150,7 @@ std::set<std::string> TranslatedTexts() {
 }
 
 // A key is the text before the first '='; lines the loader skips are left out here too.
-std::set<std::string> FileKeys(const fs::path& path) {
+std::set<std::string> fileKeys(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::set<std::string> keys;
   for (std::string line; std::getline(in, line);) {
@@ -161,7 +161,7 @@ std::set<std::string> FileKeys(const fs::path& path) {
   return keys;
 }
 
-fs::path DataPath(const char* enginePath) {
+fs::path dataPath(const char* enginePath) {
   std::string path = enginePath;
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -175,7 +175,7 @@ class LanguageFiles : public ::testing::Test {
     LoadLocalization(nullptr);
     fs::current_path(m_previous);
   }
-  const std::set<std::string> texts = TranslatedTexts();
+  const std::set<std::string> texts = translatedTexts();
   fs::path m_previous = fs::current_path();
 };
 
@@ -187,15 +187,15 @@ TEST_F(LanguageFiles, TheScanFindsTheTextsOfEveryKindOfCall) {
 
 TEST_F(LanguageFiles, EveryKeyOfEveryShippedFileIsATextTheGameTranslates) {
   for (const LanguageChoice& language : kShippedLanguages) {
-    const fs::path file = DataPath(language.file);
+    const fs::path file = dataPath(language.file);
     ASSERT_TRUE(fs::exists(file)) << file;
-    for (const std::string& key : FileKeys(file)) EXPECT_TRUE(texts.count(key)) << language.file << ": '" << key << "'";
+    for (const std::string& key : fileKeys(file)) EXPECT_TRUE(texts.count(key)) << language.file << ": '" << key << "'";
   }
 }
 
 TEST_F(LanguageFiles, TheOptionsOfferEveryFileTheGameShips) {
   std::set<std::string> offered;
-  for (const LanguageChoice& language : kShippedLanguages) offered.insert(DataPath(language.file).filename().string());
+  for (const LanguageChoice& language : kShippedLanguages) offered.insert(dataPath(language.file).filename().string());
   for (const auto& entry : fs::directory_iterator(fs::path(QOR_DATA_DIR) / "Language"))
     EXPECT_TRUE(offered.count(entry.path().filename().string())) << entry.path();
 }
@@ -206,7 +206,7 @@ TEST_F(LanguageFiles, EveryOtherLanguageTranslatesEveryTextKeepingFormatsAndHead
   ASSERT_GT(std::size(kShippedLanguages), 1u);
   for (const LanguageChoice& language : kShippedLanguages) {
     if (language.file == kShippedLanguages[0].file) continue;
-    const std::set<std::string> keys = FileKeys(DataPath(language.file));
+    const std::set<std::string> keys = fileKeys(dataPath(language.file));
     LoadLocalization(language.file);
     for (const std::string& text : texts) {
       if (text.find('\n') != std::string::npos) continue;

@@ -207,7 +207,7 @@ TEST_F(NetworkGameTest, AGameLeftMidwayByEitherSideEndsWithTheMenu) {
 }
 
 // The next frame a raw link received, its payload; empty when none came within ten seconds.
-std::vector<BYTE> ReceiveFrame(const net::Socket& link) {
+std::vector<BYTE> receiveFrame(const net::Socket& link) {
   const auto deadline = net::Clock::now() + std::chrono::seconds(10);
   BYTE header[wire::kFrameHeaderBytes];
   if (!net::ReceiveBefore(link, header, sizeof header, deadline)) return {};
@@ -217,7 +217,7 @@ std::vector<BYTE> ReceiveFrame(const net::Socket& link) {
 }
 
 // A line of ASCII text as the version before put it in a frame: UTF-16 units and their NUL.
-std::vector<BYTE> LineBytes(const std::string& text) {
+std::vector<BYTE> lineBytes(const std::string& text) {
   std::vector<BYTE> bytes;
   for (const char c : text) bytes.insert(bytes.end(), {static_cast<BYTE>(c), 0});
   bytes.insert(bytes.end(), {0, 0});
@@ -238,7 +238,7 @@ TEST_F(NetworkGameTest, TheHostsLinesGoOnTheWireAsTheVersionBeforeSentThem) {
   Chat()->input->SetText("hi #MAP 3");
   Chat()->Send(scene.get());
   for (const char* line : {"#MAP 0", "#OPPONENT anna", "#WHITETIME 1.000", "#e2e4", "hi #MAP 3"})
-    EXPECT_EQ(ReceiveFrame(link), LineBytes(line)) << line;
+    EXPECT_EQ(receiveFrame(link), lineBytes(line)) << line;
 }
 
 // "#TERMINATE" is no line the other machine sends: as text it ends nothing.

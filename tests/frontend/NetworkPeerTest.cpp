@@ -23,7 +23,7 @@ std::string Text(const char* format, HRESULT code) {
 }
 
 // "<name>/<milliseconds> ms", as the session list shows a session.
-bool IsListedAs(NetworkSession* session, const std::string& name) {
+bool isListedAs(NetworkSession* session, const std::string& name) {
   std::string shown = WideToAnsi(session->displayName.data(), session->displayName.size());
   std::string prefix = name + "/", suffix = " ms";
   if (shown.size() <= prefix.size() + suffix.size() || shown.rfind(prefix, 0) != 0 ||
@@ -87,7 +87,7 @@ TEST_F(NetworkPeerTest, HostAndJoinerExchangeLinesBothWaysInOrder) {
   ASSERT_TRUE(FindSession(joiner.peer, port));
   ASSERT_EQ(joiner.SessionCount(), 1);
   NetworkSession* session = joiner.peer.GetSession(0);
-  EXPECT_TRUE(IsListedAs(session, "Anna/Desert"));
+  EXPECT_TRUE(isListedAs(session, "Anna/Desert"));
   EXPECT_EQ(session->description.dwMaxPlayers, 2u);
   EXPECT_EQ(session->description.pwszSessionName, nullptr);
 
@@ -223,7 +223,7 @@ TEST_F(NetworkPeerTest, AfterResetThePeerHostsAgainAtOnce) {
   ASSERT_EQ(host.peer.HostSession("second", 2), S_OK) << host.peer.GetLastErrorText();
   ASSERT_TRUE(FindSession(searcher.peer, port));
   ASSERT_EQ(searcher.SessionCount(), 1);
-  EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "second"));
+  EXPECT_TRUE(isListedAs(searcher.peer.GetSession(0), "second"));
 }
 
 // A hosting peer opened again closes its session and hosts anew; the sanitizers see no leak.
@@ -237,7 +237,7 @@ TEST_F(NetworkPeerTest, APeerOpenedAgainStartsAfresh) {
   int port = Host(host.peer, "second");
   ASSERT_TRUE(FindSession(searcher.peer, port));
   ASSERT_EQ(searcher.SessionCount(), 1);
-  EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "second"));
+  EXPECT_TRUE(isListedAs(searcher.peer.GetSession(0), "second"));
 }
 
 TEST_F(NetworkPeerTest, WithoutAPeerEverySessionVerbFailsWithItsMessage) {
@@ -276,7 +276,7 @@ TEST_F(NetworkPeerTest, OnlySessionsWithAFreePlaceAndAPortAreListed) {
   Player searcher;
   ASSERT_TRUE(FindSession(searcher.peer, port));
   ASSERT_EQ(searcher.SessionCount(), 1);
-  EXPECT_TRUE(IsListedAs(searcher.peer.GetSession(0), "free"));
+  EXPECT_TRUE(isListedAs(searcher.peer.GetSession(0), "free"));
 }
 
 // A joiner whose "#JOINED" the game took leaves a leaving, which waits for the game; until it

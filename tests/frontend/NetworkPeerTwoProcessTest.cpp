@@ -21,7 +21,7 @@ static_assert(kLines < CNetworkPeer::kWaitingCommands);
 constexpr auto kPatience = std::chrono::seconds(10);
 
 // The next line; false when none came in time.
-bool TakeLineBefore(CNetworkPeer& peer, std::string* line,
+bool takeLineBefore(CNetworkPeer& peer, std::string* line,
                     std::chrono::steady_clock::time_point deadline) {
   while (!TakeLine(peer, line)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -30,19 +30,19 @@ bool TakeLineBefore(CNetworkPeer& peer, std::string* line,
   return true;
 }
 
-bool TakeLineBefore(CNetworkPeer& peer, const std::string& expected) {
+bool takeLineBefore(CNetworkPeer& peer, const std::string& expected) {
   std::string line;
-  return TakeLineBefore(peer, &line, std::chrono::steady_clock::now() + kPatience) &&
+  return takeLineBefore(peer, &line, std::chrono::steady_clock::now() + kPatience) &&
          line == expected;
 }
 
 // Takes `count` lines, each the next of "<prefix><n>"; false on a line lost, out of order or
 // late.
-bool ReceiveInOrder(CNetworkPeer& peer, const std::string& prefix, int count) {
+bool receiveInOrder(CNetworkPeer& peer, const std::string& prefix, int count) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
   std::string line;
   for (int next = 0; next < count; ++next) {
-    if (!TakeLineBefore(peer, &line, deadline) || line != prefix + std::to_string(next))
+    if (!takeLineBefore(peer, &line, deadline) || line != prefix + std::to_string(next))
       return false;
   }
   return true;
@@ -50,7 +50,7 @@ bool ReceiveInOrder(CNetworkPeer& peer, const std::string& prefix, int count) {
 
 // Command lines: the peer keeps more of them waiting than a game sends, where chat that waits
 // beyond what the chat shows goes.
-bool SendAll(CNetworkPeer& peer, const char* prefix) {
+bool sendAll(CNetworkPeer& peer, const char* prefix) {
   for (int i = 0; i < kLines; ++i)
     if (FAILED(peer.SendText("%s%d", prefix, i))) return false;
   return true;
@@ -65,7 +65,7 @@ int ReadPort(int pipeEnd) {
 }
 
 // The child's whole life; its exit status tells which step failed.
-int RunJoiner(int pipeEnd) {
+int runJoiner(int pipeEnd) {
   int port = ReadPort(pipeEnd);
   if (port == 0) return 9;
   CNetworkPeer peer;
@@ -73,14 +73,14 @@ int RunJoiner(int pipeEnd) {
   if (!FindSession(peer, port)) return 11;
   if (FAILED(peer.ConnectToSession(0))) return 12;
   if (FAILED(peer.SendText("#JOINED %s", "child"))) return 13;
-  if (!SendAll(peer, "#c")) return 14;
-  if (!ReceiveInOrder(peer, "#h", kLines)) return 15;
+  if (!sendAll(peer, "#c")) return 14;
+  if (!receiveInOrder(peer, "#h", kLines)) return 15;
   peer.Shutdown();
   return 0;
 }
 
 // The child's exit status, or -1 when it is not done in time (it is then killed).
-int WaitForChild(pid_t child) {
+int waitForChild(pid_t child) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
@@ -105,7 +105,7 @@ TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordere
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(toChild[1]);
-    _exit(RunJoiner(toChild[0]));
+    _exit(runJoiner(toChild[0]));
   }
   close(toChild[0]);
 
@@ -125,10 +125,10 @@ TEST(NetworkPeerTwoProcess, ExchangesAThousandLinesEachWayWithNoneLostOrReordere
   }
   close(toChild[1]);
 
-  bool joined = hosting && TakeLineBefore(host, "#JOINED child");
+  bool joined = hosting && takeLineBefore(host, "#JOINED child");
   EXPECT_TRUE(joined);
-  EXPECT_TRUE(joined && SendAll(host, "#h"));
-  EXPECT_TRUE(joined && ReceiveInOrder(host, "#c", kLines));
-  EXPECT_EQ(WaitForChild(child), hosting ? 0 : 9);
+  EXPECT_TRUE(joined && sendAll(host, "#h"));
+  EXPECT_TRUE(joined && receiveInOrder(host, "#c", kLines));
+  EXPECT_EQ(waitForChild(child), hosting ? 0 : 9);
   host.Shutdown();
 }

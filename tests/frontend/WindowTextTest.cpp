@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // The width of the frame's bars: text on them is text over the frame.
 constexpr int32_t kFrameBar = 17;
 
-GUIRect Intersect(GUIRect a, const GUIRect& b) {
+GUIRect intersect(GUIRect a, const GUIRect& b) {
   ClipRectTo(a, &b);
   return a;
 }
@@ -40,14 +40,14 @@ bool Inside(const GUIRect& inner, const GUIRect& outer) {
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
          inner.y + inner.height <= outer.y + outer.height;
 }
-std::string Describe(const GUIRect& r) {
+std::string describe(const GUIRect& r) {
   std::ostringstream out;
   out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
   return out.str();
 }
 
 // What a window lets its children draw in.
-GUIRect ClientOf(const CGUIWindow& window) {
+GUIRect clientOf(const CGUIWindow& window) {
   GUIRect client = window.GetRect();
   if (window.titleBar) {
     client.y += CGUIWindow::kTitleBand;
@@ -63,7 +63,7 @@ GUIRect Line(int32_t left, int32_t top, size_t length, int32_t advance, int32_t 
 }
 
 // Where a control's text is drawn, before any clipping; empty for a control without text.
-GUIRect TextRect(const CGUIObject& control) {
+GUIRect textRect(const CGUIObject& control) {
   if (const auto* label = dynamic_cast<const CGUILabel*>(&control)) {
     if (label->text.empty() || label->glyphWidth < 1) return {};
     const int32_t span = static_cast<int32_t>(label->text.size()) * label->advance;
@@ -78,7 +78,7 @@ GUIRect TextRect(const CGUIObject& control) {
     int32_t left = label->x + label->width / 2 - span / 2;
     if (label->alignment & CGUILabel::kAlignLeft) left = label->x + 4;
     if (label->alignment & CGUILabel::kAlignRight) left = label->x + label->width - span;
-    return Intersect(Line(left, label->y, label->text.size(), label->advance, label->glyphWidth, label->glyphHeight),
+    return intersect(Line(left, label->y, label->text.size(), label->advance, label->glyphWidth, label->glyphHeight),
                      label->GetRect());
   }
   if (const auto* item = dynamic_cast<const CGUITextItem*>(&control)) {
@@ -91,42 +91,42 @@ GUIRect TextRect(const CGUIObject& control) {
 }
 
 // Every shown text of the window that reaches its frame's bars, as "text at rect".
-void CollectOverlaps(const CGUIWindow& window, const GUIRect& clip, const GUIRect& inner, std::vector<std::string>& out) {
+void collectOverlaps(const CGUIWindow& window, const GUIRect& clip, const GUIRect& inner, std::vector<std::string>& out) {
   for (const CGUIObject* child : window.children) {
     if (!child->visible) continue;
     if (const auto* panel = dynamic_cast<const CGUIWindow*>(child)) {
-      CollectOverlaps(*panel, Intersect(ClientOf(*panel), clip), inner, out);
+      collectOverlaps(*panel, intersect(clientOf(*panel), clip), inner, out);
       continue;
     }
-    const GUIRect drawn = Intersect(TextRect(*child), clip);
+    const GUIRect drawn = intersect(textRect(*child), clip);
     if (IsEmpty(drawn)) continue;
     const auto* label = dynamic_cast<const CGUILabel*>(child);
-    const std::string text = "'" + (label ? label->text : child->name) + "' at " + Describe(drawn);
-    if (!Inside(drawn, inner)) out.push_back(text + " beyond " + Describe(inner));
+    const std::string text = "'" + (label ? label->text : child->name) + "' at " + describe(drawn);
+    if (!Inside(drawn, inner)) out.push_back(text + " beyond " + describe(inner));
     // Text over another control's text, or over a control that shows no text (a slider, a box).
     for (const CGUIObject* other : window.children) {
       if (other == child || !other->visible) continue;
       const auto* otherLabel = dynamic_cast<const CGUILabel*>(other);
       if (otherLabel && otherLabel->text.empty()) continue;
-      const GUIRect otherText = TextRect(*other);
-      if (!IsEmpty(Intersect(drawn, IsEmpty(otherText) ? other->GetRect() : otherText)))
-        out.push_back(text + " over '" + other->name + "' at " + Describe(other->GetRect()));
+      const GUIRect otherText = textRect(*other);
+      if (!IsEmpty(intersect(drawn, IsEmpty(otherText) ? other->GetRect() : otherText)))
+        out.push_back(text + " over '" + other->name + "' at " + describe(other->GetRect()));
     }
   }
 }
 
-std::vector<std::string> TextOverFrame(const CGUIFrameWindow& window) {
+std::vector<std::string> textOverFrame(const CGUIFrameWindow& window) {
   std::vector<std::string> overlaps;
   const GUIRect inner{window.x + kFrameBar, window.y + kFrameBar, window.width - 2 * kFrameBar,
                       window.height - 2 * kFrameBar};
-  CollectOverlaps(window, ClientOf(window), inner, overlaps);
+  collectOverlaps(window, clientOf(window), inner, overlaps);
   // The title the window draws on its top bar, after the rounded corner.
   for (const char* titled : {"Captured", "Game Status", "Chat"}) {
     if (window.name != titled) continue;
     const std::string title = Translate(titled);
     const GUIRect drawn = Line(window.x + 15, window.y - 1, title.size(), 10, 17, 17);
     if (drawn.x + drawn.width > window.x + window.width - kFrameBar)
-      overlaps.push_back("title '" + title + "' at " + Describe(drawn) + " beyond the corner");
+      overlaps.push_back("title '" + title + "' at " + describe(drawn) + " beyond the corner");
   }
   return overlaps;
 }
@@ -193,7 +193,7 @@ TEST_F(WindowTextTest, NoWindowsTextRunsOverItsFrameInAnyLanguageAtEitherSmallSi
       SCOPED_TRACE(std::string(language.file) + " at " + std::to_string(screen.width));
       StartIn(language, screen);
       ForEachFramedWindow([&](const CGUIFrameWindow& window) {
-        for (const std::string& overlap : TextOverFrame(window)) ADD_FAILURE() << window.name << ": " << overlap;
+        for (const std::string& overlap : textOverFrame(window)) ADD_FAILURE() << window.name << ": " << overlap;
       });
     }
 }
@@ -224,14 +224,14 @@ TEST_F(WindowTextTest, NoFilledWindowsTextRunsOverItsFrame) {
         for (CGUIObject* window : gui->GetWindows()) {
           const auto* frame = dynamic_cast<const CGUIFrameWindow*>(window);
           if (!frame || !frame->visible) continue;
-          for (const std::string& overlap : TextOverFrame(*frame)) ADD_FAILURE() << frame->name << ": " << overlap;
+          for (const std::string& overlap : textOverFrame(*frame)) ADD_FAILURE() << frame->name << ": " << overlap;
         }
       }
     }
 }
 
 // Where the message's letters stand, shadows and all.
-GUIRect LettersRect(const CMessageEngine& engine) {
+GUIRect lettersRect(const CMessageEngine& engine) {
   GUIRect line{};
   for (const MessageLetter& letter : engine.letters) {
     const GUIRect cell{static_cast<int32_t>(letter.targetX), static_cast<int32_t>(letter.targetY),
@@ -268,9 +268,9 @@ TEST_F(WindowTextTest, ATurnMessageStandsClearOfTheMenuOrTheChatOpenedAfterIt) {
           auto* engine = gui->FindWindow<CMessageEngine>("MessageEngine");
           CGUIObject* window = gui->FindWindow(opened);
           ASSERT_TRUE(engine && window);
-          const GUIRect letters = LettersRect(*engine);
-          EXPECT_TRUE(IsEmpty(Intersect(letters, window->GetRect())))
-              << "'" << Translate(turn) << "' at " << Describe(letters) << " over " << Describe(window->GetRect());
+          const GUIRect letters = lettersRect(*engine);
+          EXPECT_TRUE(IsEmpty(intersect(letters, window->GetRect())))
+              << "'" << Translate(turn) << "' at " << describe(letters) << " over " << describe(window->GetRect());
           ShowWindow(scene.get(), opened, false);
         }
       }

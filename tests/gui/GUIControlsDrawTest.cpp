@@ -11,7 +11,7 @@
 namespace {
 
 // The back buffer's alpha takes the blend too; only the colour is compared.
-::testing::AssertionResult Shows(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 2) {
+::testing::AssertionResult shows(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 2) {
   return ColourNear(actual | 0xFF000000, expected | 0xFF000000, tolerance);
 }
 
@@ -120,8 +120,8 @@ TEST_F(GUIControlsDrawTest, AButtonOfColourZeroDrawsOnlyItsCaptionAndItsSelectio
   pixels = Draw(button);
   EXPECT_EQ(At(pixels, 110, 105), 0xFF000000u);
   EXPECT_EQ(At(pixels, 170, 105), 0xFF000000u);
-  EXPECT_TRUE(Shows(At(pixels, 140, 99), 0xC8C800)) << "lit top of the selection";
-  EXPECT_TRUE(Shows(At(pixels, 140, 140), 0x646400)) << "dark bottom";
+  EXPECT_TRUE(shows(At(pixels, 140, 99), 0xC8C800)) << "lit top of the selection";
+  EXPECT_TRUE(shows(At(pixels, 140, 140), 0x646400)) << "dark bottom";
   const GUIRect caption = Ink(pixels, {101, 101, 78, 38});
   EXPECT_GT(caption.width, 0);
   EXPECT_GE(caption.x, 102);
@@ -135,10 +135,10 @@ TEST_F(GUIControlsDrawTest, AMenuItemLooksPressedWhileCheckedAndItsCaptionMovesI
   item.checked = true;
   std::vector<D3DCOLOR> down = Draw(item);
   // Unchecked: grey at half alpha lit at the top; checked: sunken, lit at the bottom.
-  EXPECT_TRUE(Shows(At(up, 150, 100), 0x848484));
-  EXPECT_TRUE(Shows(At(up, 150, 139), 0x202020));
-  EXPECT_TRUE(Shows(At(down, 150, 100), 0x1F1F1F));
-  EXPECT_TRUE(Shows(At(down, 150, 139), 0x848484));
+  EXPECT_TRUE(shows(At(up, 150, 100), 0x848484));
+  EXPECT_TRUE(shows(At(up, 150, 139), 0x202020));
+  EXPECT_TRUE(shows(At(down, 150, 100), 0x1F1F1F));
+  EXPECT_TRUE(shows(At(down, 150, 139), 0x848484));
   const GUIRect upCaption = Ink(up, {102, 102, 196, 36}), downCaption = Ink(down, {102, 102, 196, 36});
   ASSERT_GT(upCaption.width, 0);
   EXPECT_EQ(downCaption.x, upCaption.x - 1);
@@ -183,7 +183,7 @@ TEST_F(GUIControlsDrawTest, AMenuItemShowsItsPictureInsteadOfItsCaptionOnlyWhenA
   item.checkable = true;
   item.pictureOnlyWhenChecked = true;
   pixels = Draw(item);
-  EXPECT_TRUE(Shows(At(pixels, 200, 120), 0x404040)) << "the frame alone";
+  EXPECT_TRUE(shows(At(pixels, 200, 120), 0x404040)) << "the frame alone";
   EXPECT_EQ(Ink(pixels, {102, 102, 196, 36}).width, 0) << "no caption either";
 
   item.checked = true;

@@ -8,7 +8,7 @@ namespace {
 
 using GUIManagerRenderTest = GUISceneTest;
 
-ScreenOverlayItem RectItem(GUIRect rect, D3DCOLOR colour, int32_t blendMode = 1) {
+ScreenOverlayItem rectItem(GUIRect rect, D3DCOLOR colour, int32_t blendMode = 1) {
   ScreenOverlayItem item("", rect.x, rect.y, rect.width, rect.height, colour, 1.0f, 1.0f, blendMode, 0.0f);
   item.clipWidth = 640;
   item.clipHeight = 480;
@@ -23,7 +23,7 @@ TEST_F(GUIManagerRenderTest, OverlayItemsLieOverSomeWindowsAndUnderOthers) {
   StubControl* hidden = AddStub("hidden", {0, 0, 50, 50});
   hidden->colour = 0xFFFFFF00;
   hidden->visible = false;
-  gui->QueueOverlayItem(RectItem({150, 150, 150, 100}, 0xFF00FF00));
+  gui->QueueOverlayItem(rectItem({150, 150, 150, 100}, 0xFF00FF00));
 
   std::vector<D3DCOLOR> pixels = RenderGUI();
   EXPECT_EQ(At(pixels, 120, 120), 0xFFFF0000u);
@@ -38,12 +38,12 @@ TEST_F(GUIManagerRenderTest, OverlayItemsLieOverSomeWindowsAndUnderOthers) {
 
 TEST_F(GUIManagerRenderTest, ItemsBlendByAlphaOrAddAndKeepToTheirClip) {
   AddStub("window", {0, 0, 640, 480})->colour = 0xFF0000FF;
-  gui->QueueOverlayItem(RectItem({10, 10, 20, 20}, 0x80FF0000, 1));
-  gui->QueueOverlayItem(RectItem({40, 10, 20, 20}, 0x80FF0000, 0));
-  ScreenOverlayItem unclipped = RectItem({70, 10, 20, 20}, 0xFFFF0000);
+  gui->QueueOverlayItem(rectItem({10, 10, 20, 20}, 0x80FF0000, 1));
+  gui->QueueOverlayItem(rectItem({40, 10, 20, 20}, 0x80FF0000, 0));
+  ScreenOverlayItem unclipped = rectItem({70, 10, 20, 20}, 0xFFFF0000);
   unclipped.clipWidth = unclipped.clipHeight = 0;  // as constructed: nothing shows
   gui->QueueOverlayItem(unclipped);
-  ScreenOverlayItem turned = RectItem({100, 100, 100, 20}, 0xFF00FF00);
+  ScreenOverlayItem turned = rectItem({100, 100, 100, 20}, 0xFF00FF00);
   turned.angle = 1.5707964f;
   turned.clipY = 100;  // the upper half of the turned rectangle is cut away
   gui->QueueOverlayItem(turned);
@@ -65,7 +65,7 @@ TEST_F(GUIManagerRenderTest, TexturedItemsRepeatBelowAScaleOfOne) {
   };
   for (const Case& c : {Case{1.0f, {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00}},
                         Case{0.5f, {0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00}}}) {
-    ScreenOverlayItem item = RectItem({100, 100, 40, 10}, 0xFFFFFFFF);
+    ScreenOverlayItem item = rectItem({100, 100, 40, 10}, 0xFFFFFFFF);
     item.name = "stripes";
     item.uScale = c.uScale;
     gui->QueueOverlayItem(item);
@@ -75,7 +75,7 @@ TEST_F(GUIManagerRenderTest, TexturedItemsRepeatBelowAScaleOfOne) {
   ASSERT_NE(scene->FindTexture("stripes"), nullptr);  // loaded once, on first use
 
   // A texture that cannot be found leaves the item untextured.
-  ScreenOverlayItem missing = RectItem({100, 100, 40, 10}, 0xFF0000FF);
+  ScreenOverlayItem missing = rectItem({100, 100, 40, 10}, 0xFF0000FF);
   missing.name = "nowhere";
   gui->QueueOverlayItem(missing);
   EXPECT_EQ(At(RenderGUI(), 105, 105), 0xFF0000FFu);
@@ -83,7 +83,7 @@ TEST_F(GUIManagerRenderTest, TexturedItemsRepeatBelowAScaleOfOne) {
 
 TEST_F(GUIManagerRenderTest, TextItemsDrawOnTheConsoleFontInTheirCells) {
   ASSERT_NE(scene->GetConsole()->GetFontTexture(), nullptr);
-  ScreenOverlayItem text = RectItem({10, 10, 20, 30}, 0xFFFFFFFF);
+  ScreenOverlayItem text = rectItem({10, 10, 20, 30}, 0xFFFFFFFF);
   text.name = "#MW";
   gui->QueueOverlayItem(text);
   std::vector<D3DCOLOR> pixels = RenderGUI();
@@ -103,12 +103,12 @@ TEST_F(GUIManagerRenderTest, WithoutRendersTheQueueKeepsOnlyTheLatestFrames) {
   // Free fly: updates run, renders do not, and the console keeps queueing.
   for (int frame = 0; frame < 50; ++frame) {
     gui->Update(scene.get());
-    gui->QueueOverlayItem(RectItem({10, 10, 20, 20}, 0xFFFF0000));
+    gui->QueueOverlayItem(rectItem({10, 10, 20, 20}, 0xFFFF0000));
   }
   EXPECT_LE(gui->GetOverlayItems().size(), 2u);
   // An item queued after a render is still drawn by the next one.
   RenderGUI();
-  gui->QueueOverlayItem(RectItem({10, 10, 20, 20}, 0xFFFF0000));
+  gui->QueueOverlayItem(rectItem({10, 10, 20, 20}, 0xFFFF0000));
   gui->Update(scene.get());
   EXPECT_EQ(At(RenderGUI(), 20, 20), 0xFFFF0000u);
 }

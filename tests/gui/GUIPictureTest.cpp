@@ -63,7 +63,7 @@ std::string Bmp(int width, int height, const std::function<D3DCOLOR(int, int)>& 
 }
 
 // No two neighbouring pixels alike, so a shifted or flipped tile shows.
-D3DCOLOR Pattern(int x, int y) {
+D3DCOLOR pattern(int x, int y) {
   return 0xFF000000 | (x * 37 & 0xFF) << 16 | (y * 23 & 0xFF) << 8 | ((x * 11 + y * 29) & 0xFF);
 }
 
@@ -114,7 +114,7 @@ TEST(GUIPictureTiles, APowerOfTwoPictureIsOneTileAndNoSizeGivesNoTiles) {
 class LoadPictureFileTest : public InTempDirectory {};
 
 TEST_F(LoadPictureFileTest, RefusesWhatIsNoBelievablePicture) {
-  std::string bmp = Bmp(4, 4, Pattern);
+  std::string bmp = Bmp(4, 4, pattern);
   std::string wide = bmp, huge = bmp;
   wide[18] = 0x40, wide[19] = 0x4E;  // 20,032 pixels wide
   wide.resize(60);
@@ -132,21 +132,21 @@ TEST_F(LoadPictureFileTest, RefusesWhatIsNoBelievablePicture) {
 }
 
 TEST_F(LoadPictureFileTest, GivesOpaqueBgraPixelsBottomRowFirst) {
-  WriteFile("Pics/Pattern.bmp", Bmp(5, 3, Pattern));
+  WriteFile("Pics/Pattern.bmp", Bmp(5, 3, pattern));
   uint32_t width = 0, height = 0;
   std::unique_ptr<uint32_t[]> pixels;
   ASSERT_TRUE(LoadPictureFile("pics\\pattern.BMP", width, height, pixels));
   ASSERT_EQ(width, 5u);
   ASSERT_EQ(height, 3u);
   for (int row = 0; row < 3; ++row)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(pixels[row * 5 + x], Pattern(x, 2 - row)) << x << "," << row;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(pixels[row * 5 + x], pattern(x, 2 - row)) << x << "," << row;
 }
 
 class GUIPictureTest : public GUISceneTest {
  protected:
   void SetUp() override {
     GUISceneTest::SetUp();
-    WriteFile("pics/pattern.bmp", Bmp(kPictureWidth, kPictureHeight, Pattern));
+    WriteFile("pics/pattern.bmp", Bmp(kPictureWidth, kPictureHeight, pattern));
   }
 
   std::vector<D3DCOLOR> Draw(GUIPicture& picture, const GUIRect* clip = nullptr, D3DCOLOR background = 0xFF000000) {
@@ -181,7 +181,7 @@ TEST_F(GUIPictureTest, APictureOfAnySizeDrawsUprightWithoutSeamsAtOneAndTwoTimes
   EXPECT_FALSE(picture.HasPixels());
   EXPECT_EQ(Count("GUIPicture::Initialize: 100 70"), 1);
   EXPECT_EQ(Mismatches(pixels, {10, 20, kPictureWidth, kPictureHeight},
-                       [](int px, int py, D3DCOLOR c) { return c == Pattern(px, py); }),
+                       [](int px, int py, D3DCOLOR c) { return c == pattern(px, py); }),
             0);
   EXPECT_EQ(At(pixels, 9, 20), 0xFF000000u);
   EXPECT_EQ(At(pixels, 110, 89), 0xFF000000u);
@@ -195,7 +195,7 @@ TEST_F(GUIPictureTest, APictureOfAnySizeDrawsUprightWithoutSeamsAtOneAndTwoTimes
                        [](int px, int py, D3DCOLOR c) {
                          for (int dy = 0; dy <= py % 2; ++dy)
                            for (int dx = 0; dx <= px % 2; ++dx)
-                             if (c == Pattern(px / 2 + dx, py / 2 + dy)) return true;
+                             if (c == pattern(px / 2 + dx, py / 2 + dy)) return true;
                          return false;
                        }),
             0);
@@ -203,7 +203,7 @@ TEST_F(GUIPictureTest, APictureOfAnySizeDrawsUprightWithoutSeamsAtOneAndTwoTimes
 }
 
 TEST_F(GUIPictureTest, APowerOfTwoPictureSpansItsOneTexture) {
-  WriteFile("pics/square.bmp", Bmp(256, 256, Pattern));
+  WriteFile("pics/square.bmp", Bmp(256, 256, pattern));
   GUIPicture picture("pics\\square.bmp", D3DFMT_R8G8B8);
   picture.SetPos(0, 0);
   picture.SetSize(256, 256);
@@ -225,7 +225,7 @@ TEST_F(GUIPictureTest, ASecondPictureOfTheFileDrawsWithTheFirstOnesTextures) {
   for (size_t i = 0; i < first.GetTiles().size(); ++i) EXPECT_EQ(second.GetTiles()[i].texture, first.GetTiles()[i].texture);
   std::vector<D3DCOLOR> pixels = Draw(first);
   EXPECT_EQ(Mismatches(pixels, {0, 0, kPictureWidth, kPictureHeight},
-                       [](int px, int py, D3DCOLOR c) { return c == Pattern(px, py); }),
+                       [](int px, int py, D3DCOLOR c) { return c == pattern(px, py); }),
             0);
 }
 
@@ -233,8 +233,8 @@ TEST_F(GUIPictureTest, APictureWithoutAlphaDrawsOpaqueInATextureWithAlpha) {
   GUIPicture picture("pics\\pattern.bmp", D3DFMT_A8R8G8B8);
   picture.SetSize(kPictureWidth, kPictureHeight);
   std::vector<D3DCOLOR> pixels = Draw(picture, nullptr, 0xFFFF0000);
-  EXPECT_EQ(At(pixels, 3, 4) | 0xFF000000, Pattern(3, 4));
-  EXPECT_EQ(At(pixels, 60, 50) | 0xFF000000, Pattern(60, 50));
+  EXPECT_EQ(At(pixels, 3, 4) | 0xFF000000, pattern(3, 4));
+  EXPECT_EQ(At(pixels, 60, 50) | 0xFF000000, pattern(60, 50));
 }
 
 TEST_F(GUIPictureTest, TheClipRectangleCutsTheTilesAndTheColourTintsThem) {
@@ -246,7 +246,7 @@ TEST_F(GUIPictureTest, TheClipRectangleCutsTheTilesAndTheColourTintsThem) {
   EXPECT_EQ(At(pixels, 29, 35), 0xFF000000u);
   EXPECT_EQ(At(pixels, 50, 35), 0xFF000000u);
   EXPECT_EQ(At(pixels, 35, 29), 0xFF000000u);
-  D3DCOLOR source = Pattern(40, 40), half = (source >> 1) & 0x7F7F7F;
+  D3DCOLOR source = pattern(40, 40), half = (source >> 1) & 0x7F7F7F;
   EXPECT_TRUE(ColourNear(At(pixels, 40, 40) & 0xFFFFFF, half, 1));
 }
 

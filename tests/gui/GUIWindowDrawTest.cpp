@@ -21,7 +21,7 @@ class GUIWindowDrawTest : public GUISceneTest {
 constexpr D3DCOLOR kFill = 0xFF203040;
 
 // Colours compared without the back buffer's alpha, which the blending changes too.
-::testing::AssertionResult ShowsColour(D3DCOLOR actual, D3DCOLOR expected) {
+::testing::AssertionResult showsColour(D3DCOLOR actual, D3DCOLOR expected) {
   return ColourNear(actual | 0xFF000000, expected | 0xFF000000, 3);
 }
 
@@ -49,7 +49,7 @@ TEST_F(GUIWindowDrawTest, ASquareWindowDrawsItsTitleCaptionAndScrollBar) {
       {"thumb", 213, 59, 0xFF747C20},
       {"outside", 230, 100, 0xFF000000},
   };
-  for (const Case& c : cases) EXPECT_TRUE(ShowsColour(At(pixels, c.px, c.py), c.colour)) << c.what;
+  for (const Case& c : cases) EXPECT_TRUE(showsColour(At(pixels, c.px, c.py), c.colour)) << c.what;
   EXPECT_EQ(window->scrollThumb.x, 206);
   EXPECT_EQ(window->scrollThumb.y, 52);
   EXPECT_EQ(window->scrollThumb.width, 14);
@@ -72,14 +72,14 @@ TEST_F(GUIWindowDrawTest, ARoundedWindowCastsAShadowAndColoursItsTitle) {
   window->rounded = true;
   window->SetBackColor(kFill);
   std::vector<D3DCOLOR> pixels = RenderGUI(0xFF808080);
-  EXPECT_TRUE(ShowsColour(At(pixels, 101, 101), 0xFF808080));  // the corner is cut
-  EXPECT_TRUE(ShowsColour(At(pixels, 200, 200), kFill));
-  EXPECT_TRUE(ShowsColour(At(pixels, 200, 252), 0xFF505050));  // the shadow below the frame
-  EXPECT_TRUE(ShowsColour(At(pixels, 200, 120), 0xFFC47811));  // 0xBCFF9200 over the fill
-  EXPECT_TRUE(ShowsColour(At(pixels, 200, 140), kFill));       // below the 35-pixel band
+  EXPECT_TRUE(showsColour(At(pixels, 101, 101), 0xFF808080));  // the corner is cut
+  EXPECT_TRUE(showsColour(At(pixels, 200, 200), kFill));
+  EXPECT_TRUE(showsColour(At(pixels, 200, 252), 0xFF505050));  // the shadow below the frame
+  EXPECT_TRUE(showsColour(At(pixels, 200, 120), 0xFFC47811));  // 0xBCFF9200 over the fill
+  EXPECT_TRUE(showsColour(At(pixels, 200, 140), kFill));       // below the 35-pixel band
 
   window->hovered = true;
-  EXPECT_TRUE(ShowsColour(At(RenderGUI(), 200, 120), 0xFFFF9200));
+  EXPECT_TRUE(showsColour(At(RenderGUI(), 200, 120), 0xFFFF9200));
 }
 
 TEST_F(GUIWindowDrawTest, ANestedWindowStaysInsideItsParent) {
@@ -92,7 +92,7 @@ TEST_F(GUIWindowDrawTest, ANestedWindowStaysInsideItsParent) {
   child.Show(scene.get());
   parent->AddChild(&child);
   std::vector<D3DCOLOR> pixels = RenderGUI();
-  EXPECT_TRUE(ShowsColour(At(pixels, 110, 90), 0xFFBCAF00));  // the title band inside
+  EXPECT_TRUE(showsColour(At(pixels, 110, 90), 0xFFBCAF00));  // the title band inside
   EXPECT_EQ(At(pixels, 130, 90), 0xFF000000u);                  // and beyond the parent's edge
   EXPECT_EQ(At(pixels, 110, 130), 0xFF000000u);
   parent->ClearChildren();
@@ -107,12 +107,12 @@ TEST_F(GUIWindowDrawTest, ABackgroundTextureSpansTheWindowAndScrollsEachFrame) {
   window->backgroundTexture = scene->FindTexture("halves");
   window->texSpeedU = 0.5f;
   std::vector<D3DCOLOR> pixels = RenderGUI();
-  EXPECT_TRUE(ShowsColour(At(pixels, 30, 40), 0xFFFF0000));
-  EXPECT_TRUE(ShowsColour(At(pixels, 50, 40), 0xFF00FF00));
+  EXPECT_TRUE(showsColour(At(pixels, 30, 40), 0xFFFF0000));
+  EXPECT_TRUE(showsColour(At(pixels, 50, 40), 0xFF00FF00));
   EXPECT_FLOAT_EQ(window->texOffsetU, 0.5f);
   pixels = RenderGUI();  // shifted by half its width, wrapping round
-  EXPECT_TRUE(ShowsColour(At(pixels, 30, 40), 0xFF00FF00));
-  EXPECT_TRUE(ShowsColour(At(pixels, 50, 40), 0xFFFF0000));
+  EXPECT_TRUE(showsColour(At(pixels, 30, 40), 0xFF00FF00));
+  EXPECT_TRUE(showsColour(At(pixels, 50, 40), 0xFFFF0000));
 }
 
 TEST_F(GUIWindowDrawTest, ACaptionUsesTheWindowsOwnFontSheet) {
@@ -129,9 +129,9 @@ TEST_F(GUIWindowDrawTest, ACaptionUsesTheWindowsOwnFontSheet) {
   window->SetFont(&font);
   // Every texel of the sheet is red: the glyph quad of "A" shows as a red cell of 31 x 33.
   std::vector<D3DCOLOR> pixels = RenderGUI();
-  EXPECT_TRUE(ShowsColour(At(pixels, 30, 25), 0xFFFF0000));
-  EXPECT_TRUE(ShowsColour(At(pixels, 57, 53), 0xFFFF0000));
-  EXPECT_FALSE(ShowsColour(At(pixels, 60, 45), 0xFFFF0000));
+  EXPECT_TRUE(showsColour(At(pixels, 30, 25), 0xFFFF0000));
+  EXPECT_TRUE(showsColour(At(pixels, 57, 53), 0xFFFF0000));
+  EXPECT_FALSE(showsColour(At(pixels, 60, 45), 0xFFFF0000));
   gui->DeleteAllWindows();
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 // A box, a wedge cut by a slanted plane whose last face makes no contacts, and a bare box.
-std::vector<ConvexPrimitive> SamplePrimitives() {
+std::vector<ConvexPrimitive> samplePrimitives() {
   ConvexPrimitive wedge;
   wedge.box.Set(Vec3(-10, 0, -10), Vec3(10, 15, 10));
   wedge.planes = {{Vec3(0, 1, 0), 0}, {Vec3(0.6f, -0.8f, 0), -12.5f}, {Vec3(0, 0, 1), -10}};
@@ -27,7 +27,7 @@ std::vector<ConvexPrimitive> SamplePrimitives() {
   return {contentgen::BoxPrimitive(Cube(50, Vec3(10, 20, 30))), wedge, bare};
 }
 
-void ExpectSamePrimitive(const ConvexPrimitive& read, const ConvexPrimitive& written, const char* what) {
+void expectSamePrimitive(const ConvexPrimitive& read, const ConvexPrimitive& written, const char* what) {
   EXPECT_EQ(read.box.min, written.box.min) << what;
   EXPECT_EQ(read.box.max, written.box.max) << what;
   ASSERT_EQ(read.planes.size(), written.planes.size()) << what;
@@ -41,19 +41,19 @@ void ExpectSamePrimitive(const ConvexPrimitive& read, const ConvexPrimitive& wri
 using CollisionFileTest = PhysicsTest;
 
 TEST_F(CollisionFileTest, TheWriterAndBothReadersAgreeOnEveryRecord) {
-  const std::vector<ConvexPrimitive> written = SamplePrimitives();
+  const std::vector<ConvexPrimitive> written = samplePrimitives();
   std::string file = WriteCollisionFile("sample.col", written);
   EXPECT_EQ(ReadFile(file).size(), sizeof(ColFileHeader) + 3 * sizeof(ColPrimitiveHeader) + 9 * kColBytesPerPlane);
 
   std::vector<ConvexPrimitive> read;
   ASSERT_EQ(ReadCollisionFile(file, read), CollisionFileRead::kRead);
   ASSERT_EQ(read.size(), written.size());
-  for (size_t i = 0; i < read.size(); ++i) ExpectSamePrimitive(read[i], written[i], "file");
+  for (size_t i = 0; i < read.size(); ++i) expectSamePrimitive(read[i], written[i], "file");
 
   std::vector<ConvexPrimitive> loaded;
   ASSERT_TRUE(CTreeCollider::LoadPrimitives(file, loaded, Matrix4()));
   ASSERT_EQ(loaded.size(), written.size());
-  for (size_t i = 0; i < loaded.size(); ++i) ExpectSamePrimitive(loaded[i], written[i], "tree collider");
+  for (size_t i = 0; i < loaded.size(); ++i) expectSamePrimitive(loaded[i], written[i], "tree collider");
 
   // The rigid body's spheres: one at the centre of each primitive's box, half its diagonal wide.
   CRigidBody body(level.get(), file, At(0, 0, 0), 1);
@@ -66,7 +66,7 @@ TEST_F(CollisionFileTest, TheWriterAndBothReadersAgreeOnEveryRecord) {
 }
 
 TEST_F(CollisionFileTest, TheTreeColliderMovesPrimitivesIntoTheWorld) {
-  std::string file = WriteCollisionFile("sample.col", SamplePrimitives());
+  std::string file = WriteCollisionFile("sample.col", samplePrimitives());
   Matrix4 world;
   world.RotationY(0.7f);
   world = world * At(300, -40, 25);
@@ -90,7 +90,7 @@ TEST_F(CollisionFileTest, TheTreeColliderMovesPrimitivesIntoTheWorld) {
 }
 
 TEST_F(CollisionFileTest, ADamagedFileIsRefusedWholeWithALogLine) {
-  const std::string sound = contentgen::EncodeCollisionFile(SamplePrimitives());
+  const std::string sound = contentgen::EncodeCollisionFile(samplePrimitives());
   auto patched = [&sound](size_t at, auto value) {
     std::string bytes = sound;
     std::memcpy(bytes.data() + at, &value, sizeof value);

@@ -24,7 +24,7 @@ float Height(const CRigidBody& body) { return static_cast<float>(dBodyGetPositio
 float Speed(const CRigidBody& body) { return body.GetLinearVelocity().Length(); }
 
 // Sets the scene's smoothed frame time as near to the given one as the smoothing gets.
-void SettleFrameTime(qorScene& scene, float frameTime) {
+void settleFrameTime(qorScene& scene, float frameTime) {
   for (int i = 0; i < 400; ++i) scene.SmoothDT(frameTime);
 }
 
@@ -84,7 +84,7 @@ TEST_F(LevelStep, TheStepTimeIsTheFrameTimeClampedTo20To100Milliseconds) {
   };
   WorldGravity(-10);
   for (const Case& c : {Case{0.005f, 0.02f}, Case{0.05f, 0.05f}, Case{0.5f, 0.1f}}) {
-    SettleFrameTime(scene, c.frameTime);
+    settleFrameTime(scene, c.frameTime);
     CRigidBody body(level.get(), 50, At(0, 0, 0), 1);
     level->Step(&scene);
     // One step of constant gravity gives the body -10 x step of speed.

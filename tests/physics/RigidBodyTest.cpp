@@ -10,7 +10,7 @@
 
 namespace {
 
-dContact ContactAt(dReal x, dReal depth) {
+dContact contactAt(dReal x, dReal depth) {
   dContact contact;
   std::memset(&contact, 0, sizeof contact);
   contact.geom.pos[0] = x;
@@ -26,8 +26,8 @@ TEST_F(PhysicsTest, ContactsWithinTheMergeRadiusBecomeOne) {
   };
   for (const Case& c : {Case{0.005, 1}, Case{0.01, 1}, Case{0.02, 2}}) {
     CContactList list(level->GetWorld(), level->GetContactGroup());
-    list.Add(ContactAt(0, 0.1));
-    list.Add(ContactAt(c.apart, 0.5));
+    list.Add(contactAt(0, 0.1));
+    list.Add(contactAt(c.apart, 0.5));
     ASSERT_EQ(list.GetCount(), c.count) << c.apart;
     if (c.count == 1) {
       const dContactGeom& merged = list.GetEntries()[0].contact.geom;
@@ -41,8 +41,8 @@ TEST_F(PhysicsTest, AFullListKeepsTheDeepestContacts) {
   CContactList list(level->GetWorld(), level->GetContactGroup());
   ASSERT_EQ(list.GetMaxContacts(), 10);
   // Depths 0.1 to 1.2 one apart, then a shallower one than all that stay.
-  for (int i = 1; i <= 12; ++i) list.Add(ContactAt(i, 0.1 * i));
-  list.Add(ContactAt(20, 0.05));
+  for (int i = 1; i <= 12; ++i) list.Add(contactAt(i, 0.1 * i));
+  list.Add(contactAt(20, 0.05));
   ASSERT_EQ(list.GetCount(), 10u);
   EXPECT_TRUE(list.IsCut());
   dReal shallowest = 1;
@@ -52,9 +52,9 @@ TEST_F(PhysicsTest, AFullListKeepsTheDeepestContacts) {
 
 TEST_F(PhysicsTest, ContactsKeepTheSwapFlagOfTheirMoment) {
   CContactList list(level->GetWorld(), level->GetContactGroup());
-  list.Add(ContactAt(0, 0.1));
+  list.Add(contactAt(0, 0.1));
   list.SetSwap(true);
-  list.Add(ContactAt(1, 0.1));
+  list.Add(contactAt(1, 0.1));
   EXPECT_EQ(list.GetEntries()[0].swap, 0);
   EXPECT_EQ(list.GetEntries()[1].swap, 1);
 }
@@ -214,7 +214,7 @@ TEST(BoundingBox, OverlapsIncludeTouchingFacesAndTransformsEncloseTheCorners) {
 }
 
 // The box of the eight corners, each taken through the matrix as a point.
-CBoundingBox CornerBox(const CBoundingBox& box, const Matrix4& m) {
+CBoundingBox cornerBox(const CBoundingBox& box, const Matrix4& m) {
   Vec3 corners[8];
   box.GetCorners(corners);
   CBoundingBox out;
@@ -241,7 +241,7 @@ TEST(BoundingBox, TransformsGiveTheCornersBoxExactly) {
   CBoundingBox box;
   box.Set(Vec3(-41.3f, 0.0f, -7.77f), Vec3(13.1f, 250.7f, 0.3f));
   for (const Matrix4& m : {scaled * turned * moved, turned * tilted * moved, tilted * scaled, projective}) {
-    const CBoundingBox expected = CornerBox(box, m);
+    const CBoundingBox expected = cornerBox(box, m);
     CBoundingBox out = box;
     out.Transform(out, m);
     for (const Vec3* v : {&out.min, &out.max}) {

@@ -21,7 +21,7 @@ namespace {
 constexpr float kDt = 0.02f;
 
 // The chassis box's corners across the ground, in the world.
-std::vector<Vec3> Footprint(CCar* car) {
+std::vector<Vec3> footprint(CCar* car) {
   CBoundingBox box;
   car->GetChassis()->GetScaledBox(box);
   const Matrix4& m = car->GetChassis()->GetTransform();
@@ -33,7 +33,7 @@ std::vector<Vec3> Footprint(CCar* car) {
 }
 
 // Two footprints overlap unless an edge normal of one separates them.
-bool Overlap(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+bool overlap(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
   for (const std::vector<Vec3>* shape : {&a, &b}) {
     for (size_t i = 0; i < shape->size(); ++i) {
       const Vec3 edge = (*shape)[(i + 1) % shape->size()] - (*shape)[i];
@@ -53,7 +53,7 @@ Vec3 Forward(CCar* car) {
 }
 
 // The heading that turns a car's nose (its -z) along the direction.
-float CarHeading(const Vec3& direction) { return std::atan2(-direction.x, -direction.z); }
+float carHeading(const Vec3& direction) { return std::atan2(-direction.x, -direction.z); }
 
 class TrafficTest : public PhysicsTest {
  protected:
@@ -407,7 +407,7 @@ TEST_P(JunctionTrafficTest, FourCarsCrossUnderTheLightsForAMinuteWithoutTouching
     // A level author's spawn names the chassis: its wheels 10 above the road.
     at.y += car->GetHeightOverWheels() + 10.0f;
     const std::string spawn = "spawn " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
-                              std::to_string(at.z) + " " + std::to_string(CarHeading(end - start));
+                              std::to_string(at.z) + " " + std::to_string(carHeading(end - start));
     car->OnCommand(&scene, kCommandText, const_cast<char*>(spawn.c_str()));
     CCharacter* driver = Character(at.x, at.z + 3000);
     ASSERT_TRUE(driver->EnterVehicle(&scene, car, network, CCharacter::kSeatDriver));
@@ -438,7 +438,7 @@ TEST_P(JunctionTrafficTest, FourCarsCrossUnderTheLightsForAMinuteWithoutTouching
       for (size_t j = i + 1; j < cars.size(); ++j) {
         closest = std::min(closest, Horizontal(Flat(cars[i]->GetWorldMatrix().GetTranslation() -
                                                     cars[j]->GetWorldMatrix().GetTranslation())));
-        ASSERT_FALSE(Overlap(Footprint(cars[i]), Footprint(cars[j])))
+        ASSERT_FALSE(overlap(footprint(cars[i]), footprint(cars[j])))
             << "cars " << i << " and " << j << " touch at " << frame * kDt << " s";
       }
     }

@@ -14,7 +14,7 @@ namespace {
 
 using BoxKey = std::tuple<float, float, float, float, float, float>;
 
-BoxKey KeyOf(const CBoundingBox& box) { return {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}; }
+BoxKey keyOf(const CBoundingBox& box) { return {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}; }
 
 class TreeColliderTest : public PhysicsTest {
  protected:
@@ -94,10 +94,10 @@ TEST_F(TreeColliderTest, QueriesFindWhatASearchOfEveryPrimitiveFinds) {
     reach.Set(q.centre - Vec3(q.radius, q.radius, q.radius), q.centre + Vec3(q.radius, q.radius, q.radius));
     std::vector<BoxKey> expected, found;
     for (const ConvexPrimitive& primitive : every)
-      if (primitive.box.Overlaps(reach.min, reach.max)) expected.push_back(KeyOf(primitive.box));
+      if (primitive.box.Overlaps(reach.min, reach.max)) expected.push_back(keyOf(primitive.box));
     std::vector<const ConvexPrimitive*> collected;
     tree->Collect(q.centre, q.radius, collected);
-    for (const ConvexPrimitive* primitive : collected) found.push_back(KeyOf(primitive->box));
+    for (const ConvexPrimitive* primitive : collected) found.push_back(keyOf(primitive->box));
     std::sort(expected.begin(), expected.end());
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected) << q.centre.x << "," << q.centre.y << "," << q.centre.z << " r " << q.radius;

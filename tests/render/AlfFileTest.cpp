@@ -13,14 +13,14 @@
 
 namespace {
 
-AlfMatrix Translated(float x, float y, float z) { return AlfMatrixFromEngine(Matrix4().Translation(x, y, z)); }
+AlfMatrix translated(float x, float y, float z) { return AlfMatrixFromEngine(Matrix4().Translation(x, y, z)); }
 
 // Two bones: "root" still, "arm" moving up by one unit a frame, over five frames; skins of
 // vertices 0-1 on the root and 2-3 on the arm.
-AlfAnimation TwoBones(const std::string& name, bool compact) {
+AlfAnimation twoBones(const std::string& name, bool compact) {
   AlfAnimation animation = MakeAlfAnimation(name, compact);
-  std::vector<AlfMatrix> still(5, Translated(0, 0, 0)), rising;
-  for (int f = 0; f < 5; ++f) rising.push_back(Translated(0, static_cast<float>(f), 0));
+  std::vector<AlfMatrix> still(5, translated(0, 0, 0)), rising;
+  for (int f = 0; f < 5; ++f) rising.push_back(translated(0, static_cast<float>(f), 0));
   AddAlfTrack(animation, "root", still);
   AddAlfTrack(animation, "arm", rising);
   AddAlfSkin(animation, Vec3(0, 0, 0), 0);
@@ -34,7 +34,7 @@ std::unique_ptr<AlfAnimation> Parse(const std::vector<uint8_t>& bytes, const cha
   return ParseAlfAnimation(bytes.data(), bytes.size(), damage);
 }
 
-bool SameSkins(const AlfAnimation& a, const AlfAnimation& b) {
+bool sameSkins(const AlfAnimation& a, const AlfAnimation& b) {
   if (a.skins.size() != b.skins.size()) return false;
   for (size_t i = 0; i < a.skins.size(); ++i) {
     const AlfSkin &p = a.skins[i], &q = b.skins[i];
@@ -44,10 +44,10 @@ bool SameSkins(const AlfAnimation& a, const AlfAnimation& b) {
 }
 
 TEST(AlfFormat, BothSkinFormsReadBackAsWritten) {
-  AlfAnimation written = TwoBones("walk", true);
+  AlfAnimation written = twoBones("walk", true);
   for (bool compact : {true, false}) {
     SCOPED_TRACE(compact ? "16-byte skins" : "28-byte skins");
-    std::vector<uint8_t> bytes = EncodeAlfFile(TwoBones("walk", compact));
+    std::vector<uint8_t> bytes = EncodeAlfFile(twoBones("walk", compact));
     ASSERT_EQ(bytes.size(), 68u + 2 * (72 + 5 * 64) + 4 * (compact ? 16 : 28));
     std::unique_ptr<AlfAnimation> read = Parse(bytes);
     ASSERT_NE(read, nullptr);
@@ -59,12 +59,12 @@ TEST(AlfFormat, BothSkinFormsReadBackAsWritten) {
     EXPECT_EQ(read->tracks[1].record.numFrames, 5);
     EXPECT_EQ(std::memcmp(&read->tracks[1].frames[3], &written.tracks[1].frames[3], sizeof(AlfMatrix)), 0);
     EXPECT_EQ(read->tracks[1].frames[3].m[1][3], 3.0f);  // column-vector form: translation in column 3
-    EXPECT_TRUE(SameSkins(*read, written));
+    EXPECT_TRUE(sameSkins(*read, written));
   }
 }
 
 TEST(AlfFormat, TheWriterCutsNamesAndRefusesWhatCannotBePlayed) {
-  AlfAnimation animation = TwoBones(std::string(80, 'n'), true);
+  AlfAnimation animation = twoBones(std::string(80, 'n'), true);
   animation.tracks[0].record = AlfTrackRecord{};
   std::memset(animation.tracks[0].record.bone, 'b', kAlfBoneNameSize);  // no terminator
   std::unique_ptr<AlfAnimation> read = Parse(EncodeAlfFile(animation));
@@ -72,24 +72,24 @@ TEST(AlfFormat, TheWriterCutsNamesAndRefusesWhatCannotBePlayed) {
   EXPECT_EQ(strnlen(read->header.name, kAlfNameSize), 62u);
   EXPECT_EQ(strnlen(read->tracks[0].record.bone, kAlfBoneNameSize), 64u);
 
-  AlfAnimation shortTrack = TwoBones("walk", true);
+  AlfAnimation shortTrack = twoBones("walk", true);
   shortTrack.tracks[1].frames.pop_back();
-  AlfAnimation badSkin = TwoBones("walk", true);
+  AlfAnimation badSkin = twoBones("walk", true);
   AddAlfSkin(badSkin, Vec3(), 2);
   AlfAnimation noTracks = MakeAlfAnimation("walk");
-  AlfAnimation tooManySkins = TwoBones("walk", true);
+  AlfAnimation tooManySkins = twoBones("walk", true);
   tooManySkins.skins.resize(0x10000);
   for (const AlfAnimation* refused : {&shortTrack, &badSkin, &noTracks, &tooManySkins})
     EXPECT_TRUE(EncodeAlfFile(*refused).empty());
   // A longer track than track 0 plays: only its first frames are reached.
-  AlfAnimation longTrack = TwoBones("walk", true);
-  longTrack.tracks[1].frames.push_back(Translated(0, 9, 0));
+  AlfAnimation longTrack = twoBones("walk", true);
+  longTrack.tracks[1].frames.push_back(translated(0, 9, 0));
   EXPECT_NE(Parse(EncodeAlfFile(longTrack)), nullptr);
 }
 
 TEST(AlfFormat, EveryTruncationIsRefused) {
   for (bool compact : {true, false}) {
-    std::vector<uint8_t> bytes = EncodeAlfFile(TwoBones("walk", compact));
+    std::vector<uint8_t> bytes = EncodeAlfFile(twoBones("walk", compact));
     for (size_t length = 0; length < bytes.size(); ++length) {
       std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + length);
       const char* damage = nullptr;
@@ -100,7 +100,7 @@ TEST(AlfFormat, EveryTruncationIsRefused) {
 }
 
 TEST(AlfFormat, DamagedCountsAreRefused) {
-  const std::vector<uint8_t> bytes = EncodeAlfFile(TwoBones("walk", true));
+  const std::vector<uint8_t> bytes = EncodeAlfFile(twoBones("walk", true));
   constexpr size_t kTrack1 = 68 + 72 + 5 * 64;
   struct Damage {
     const char* what;
@@ -184,7 +184,7 @@ class AlfTemplate : public SceneTest {
 };
 
 TEST_F(AlfTemplate, AnimationsAreFoundByTheNameInTheirHeader) {
-  WriteAnimation("walk", TwoBones("walk", true));
+  WriteAnimation("walk", twoBones("walk", true));
   EXPECT_EQ(pawn->FindAnimation("WALK"), 0);
   EXPECT_EQ(pawn->FindAnimation("walk"), 0);
   EXPECT_EQ(pawn->GetNumAnimations(), 1);
@@ -197,7 +197,7 @@ TEST_F(AlfTemplate, AnimationsAreFoundByTheNameInTheirHeader) {
   EXPECT_EQ(pawn->FindBone(1, "arm"), -1);
 
   // A header that does not hold the file's name is read again on every request.
-  WriteAnimation("run", TwoBones("sprint", true));
+  WriteAnimation("run", twoBones("sprint", true));
   EXPECT_EQ(pawn->FindAnimation("run"), 1);
   EXPECT_EQ(pawn->FindAnimation("run"), 2);
   EXPECT_EQ(pawn->FindAnimation("sprint"), 1);
@@ -206,7 +206,7 @@ TEST_F(AlfTemplate, AnimationsAreFoundByTheNameInTheirHeader) {
 TEST_F(AlfTemplate, MissingAndDamagedFilesAreLoggedAndNotFound) {
   EXPECT_EQ(pawn->FindAnimation("jump"), -1);
   EXPECT_TRUE(Logged("Warning: unable to load .ALF 'animations\\pawn\\jump.alf'"));
-  std::vector<uint8_t> bytes = EncodeAlfFile(TwoBones("hit", true));
+  std::vector<uint8_t> bytes = EncodeAlfFile(twoBones("hit", true));
   bytes.resize(bytes.size() - 1);
   WriteBytes("animations/pawn/hit.alf", bytes);
   EXPECT_EQ(pawn->FindAnimation("hit"), -1);
@@ -217,7 +217,7 @@ TEST_F(AlfTemplate, MissingAndDamagedFilesAreLoggedAndNotFound) {
 }
 
 TEST_F(AlfTemplate, BoneMatricesWrapTheFrameAndRelabelTheAxes) {
-  AlfAnimation animation = TwoBones("walk", true);
+  AlfAnimation animation = twoBones("walk", true);
   AlfMatrix& frame2 = animation.tracks[1].frames[2];
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) frame2.m[r][c] = static_cast<float>(1 + 4 * r + c);
@@ -241,7 +241,7 @@ TEST_F(AlfTemplate, BoneMatricesWrapTheFrameAndRelabelTheAxes) {
 }
 
 TEST_F(AlfTemplate, PosingWritesTheFrameOnceItChanges) {
-  WriteAnimation("walk", TwoBones("walk", false));
+  WriteAnimation("walk", twoBones("walk", false));
   object.SetAnimation(pawn->FindAnimation("walk"));
   struct Case {
     float frame;
@@ -264,7 +264,7 @@ TEST_F(AlfTemplate, PosingWritesTheFrameOnceItChanges) {
 }
 
 TEST_F(AlfTemplate, MoreSkinsThanVerticesPoseOnlyTheVertices) {
-  AlfAnimation animation = TwoBones("walk", true);
+  AlfAnimation animation = twoBones("walk", true);
   for (int i = 0; i < 60; ++i) AddAlfSkin(animation, Vec3(7, 7, 7), 1);
   WriteAnimation("walk", animation);
   object.SetAnimation(pawn->FindAnimation("walk"));
@@ -275,7 +275,7 @@ TEST_F(AlfTemplate, MoreSkinsThanVerticesPoseOnlyTheVertices) {
 }
 
 TEST_F(AlfTemplate, BoneTransformsBendTheirBonesAndRecalcPairsFollow) {
-  WriteAnimation("walk", TwoBones("walk", true));
+  WriteAnimation("walk", twoBones("walk", true));
   object.SetAnimation(pawn->FindAnimation("walk"));
   object.SetFrame(2);
   // A transform on a bone no track names poses as none would.
@@ -294,7 +294,7 @@ TEST_F(AlfTemplate, BoneTransformsBendTheirBonesAndRecalcPairsFollow) {
 }
 
 TEST_F(AlfTemplate, ChildrenLinkedToABoneFollowItsFrames) {
-  WriteAnimation("walk", TwoBones("walk", true));
+  WriteAnimation("walk", twoBones("walk", true));
   object.SetAnimation(pawn->FindAnimation("walk"));
   CTemplateObject sword;
   ASSERT_TRUE(sword.SetParent(&object));

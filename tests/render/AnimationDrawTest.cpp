@@ -9,7 +9,7 @@
 
 namespace {
 
-AlfMatrix Raised(float y) { return AlfMatrixFromEngine(Matrix4().Translation(0, y, 0)); }
+AlfMatrix raised(float y) { return AlfMatrixFromEngine(Matrix4().Translation(0, y, 0)); }
 
 class AnimationDraw : public ModelDraw {
  protected:
@@ -22,8 +22,8 @@ class AnimationDraw : public ModelDraw {
     AlfAnimation animation = MakeAlfAnimation("wave");
     std::vector<AlfMatrix> still, arm;
     for (float y : rise) {
-      still.push_back(Raised(0));
-      arm.push_back(Raised(y));
+      still.push_back(raised(0));
+      arm.push_back(raised(y));
     }
     AddAlfTrack(animation, "body", still);
     AddAlfTrack(animation, "arm", arm);

@@ -9,7 +9,7 @@ namespace {
 
 using Texture = RenderTest;
 
-void ZipOne(const std::string& member, const std::string& bytes) {
+void zipOne(const std::string& member, const std::string& bytes) {
   zipFile zip = zipOpen64("data.zip", APPEND_STATUS_CREATE);
   ASSERT_NE(zip, nullptr);
   zip_fileinfo info{};
@@ -40,7 +40,7 @@ TEST_F(Texture, AFileTextureIsCreatedAtItsFirstBindAndDrawn) {
 
 TEST_F(Texture, EachExtensionIsTriedLooseThenArchivedBeforeTheNext) {
   WriteFile("Textures/stone.tga", Tga(1, 1, 0xFFFF0000));
-  ZipOne("textures/stone.dds", Dds({0xFF0000FF}));
+  zipOne("textures/stone.dds", Dds({0xFF0000FF}));
   ASSERT_TRUE(scene->LoadTexture(".\\Textures\\", "stone", 1));
   ASSERT_TRUE(scene->FindTexture("stone")->Bind(device, 0));
   DrawTextureStage();

@@ -10,7 +10,7 @@
 namespace {
 
 // The box 0..10 on every axis as a six-plane volume.
-CFrustum UnitBox() {
+CFrustum unitBox() {
   CFrustum box;
   const Vec4 planes[6] = {{1, 0, 0, 0}, {-1, 0, 0, 10}, {0, 1, 0, 0}, {0, -1, 0, 10}, {0, 0, 1, 0}, {0, 0, -1, 10}};
   for (int i = 0; i < 6; ++i) box.SetPlane(i, planes[i]);
@@ -41,7 +41,7 @@ TEST(Octree, CollectsLeavesByFrustum) {
 
   OctreeNode sentinel;
   COctree::NodeList list = {&sentinel};
-  tree.CollectInFrustum(list, UnitBox());
+  tree.CollectInFrustum(list, unitBox());
   EXPECT_EQ(list, (COctree::NodeList{&sentinel, root->children[0]->children[3].get(), root->children[5].get()}));
   EXPECT_EQ(root->testState, OctreeNode::kTested);
   EXPECT_EQ(root->children[0]->testState, OctreeNode::kWhollyInside);
@@ -53,10 +53,10 @@ TEST(Octree, RootOutsideLeavesTheListAlone) {
   COctree tree;
   tree.SetRoot(Node({-30, -30, -30}, {-20, -20, -20}, true));
   COctree::NodeList list;
-  tree.CollectInFrustum(list, UnitBox());
+  tree.CollectInFrustum(list, unitBox());
   EXPECT_TRUE(list.empty());
   COctree empty;
-  empty.CollectInFrustum(list, UnitBox());
+  empty.CollectInFrustum(list, unitBox());
   EXPECT_TRUE(list.empty());
 }
 

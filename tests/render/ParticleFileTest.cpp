@@ -5,7 +5,7 @@
 namespace {
 
 // Every field away from its default.
-ParticleDefinition Custom() {
+ParticleDefinition custom() {
   ParticleDefinition d;
   d.widthMin = 1;
   d.heightMin = 2;
@@ -38,15 +38,15 @@ using ParticleFileTest = ParticleTest;
 
 TEST_F(ParticleFileTest, FullFileRoundTrips) {
   CParticleSource source;
-  ASSERT_TRUE(source.Start(scene.get(), WritePsf("full", Custom())));
-  EXPECT_EQ(Bytes(source.GetDefinition()), Bytes(Custom()));
+  ASSERT_TRUE(source.Start(scene.get(), WritePsf("full", custom())));
+  EXPECT_EQ(Bytes(source.GetDefinition()), Bytes(custom()));
   EXPECT_EQ(source.GetColour(), 0xFF123456u);
 }
 
 TEST_F(ParticleFileTest, ShortFileKeepsTheDefaultsOfTheMissingBytes) {
   CParticleSource source;
-  ASSERT_TRUE(source.Start(scene.get(), WritePsf("short", Custom(), 56)));
-  std::string expected = Bytes(Custom()).substr(0, 56) + Bytes(ParticleDefinition()).substr(56);
+  ASSERT_TRUE(source.Start(scene.get(), WritePsf("short", custom(), 56)));
+  std::string expected = Bytes(custom()).substr(0, 56) + Bytes(ParticleDefinition()).substr(56);
   EXPECT_EQ(Bytes(source.GetDefinition()), expected);
   EXPECT_EQ(source.GetDefinition().fade, ParticleDefinition::kFadeAlphaAndSize);
   EXPECT_STREQ(source.GetDefinition().sprite, "fire");
@@ -68,8 +68,8 @@ TEST_F(ParticleFileTest, DamagedFiles) {
   };
   const Case cases[] = {
       {"empty", "", [](const CParticleSource& s) { EXPECT_EQ(Bytes(s.GetDefinition()), Bytes(ParticleDefinition())); }},
-      {"overlong", Bytes(Custom()) + std::string(700, '\x7F'),
-       [](const CParticleSource& s) { EXPECT_EQ(Bytes(s.GetDefinition()), Bytes(Custom())); }},
+      {"overlong", Bytes(custom()) + std::string(700, '\x7F'),
+       [](const CParticleSource& s) { EXPECT_EQ(Bytes(s.GetDefinition()), Bytes(custom())); }},
       {"sprite without terminator", Bytes(unterminated),
        [](const CParticleSource& s) { EXPECT_EQ(std::strlen(s.GetDefinition().sprite), 255u); }},
       {"negative rate", Bytes(negative),
@@ -97,13 +97,13 @@ TEST_F(ParticleFileTest, MissingFileKeepsTheDefaults) {
 }
 
 TEST_F(ParticleFileTest, DefinitionIsReadOncePerPath) {
-  std::string path = WritePsf("cached", Custom());
+  std::string path = WritePsf("cached", custom());
   CParticleSource first;
   ASSERT_TRUE(first.Start(scene.get(), path));
   WriteFile(path, Bytes(ParticleDefinition()));
   CParticleSource second;
   ASSERT_TRUE(second.Start(scene.get(), path));
-  EXPECT_EQ(Bytes(second.GetDefinition()), Bytes(Custom()));
+  EXPECT_EQ(Bytes(second.GetDefinition()), Bytes(custom()));
   // A path spelled differently is another entry.
   CParticleSource third;
   ASSERT_TRUE(third.Start(scene.get(), ".\\" + path));

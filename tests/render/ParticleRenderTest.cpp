@@ -14,7 +14,7 @@ namespace {
 using Particle = CParticleSource::Particle;
 
 // One particle of the straight definition, from the origin.
-ParticleDefinition Single() {
+ParticleDefinition single() {
   ParticleDefinition d = Straight();
   d.initialBurst = 1;
   return d;
@@ -73,7 +73,7 @@ TEST_F(ParticleRenderTest, TrianglesPerParticle) {
          s->SetTraceParams(scene.get(), true, "", 4, 3);
        }, 30},
   };
-  ParticleDefinition d = Single();
+  ParticleDefinition d = single();
   d.initialBurst = 3;
   int index = 0;
   for (const Case& c : cases) {
@@ -86,7 +86,7 @@ TEST_F(ParticleRenderTest, TrianglesPerParticle) {
 }
 
 TEST_F(ParticleRenderTest, HiddenSources) {
-  CParticleSource* source = Shown(Single());
+  CParticleSource* source = Shown(single());
   source->OnCommand(scene.get(), kCommandText, const_cast<char*>("uwmode 1"));
   EXPECT_EQ(Queue(source), 0) << "underwater, camera above the water";
   source->SetUnderwater(false);
@@ -102,7 +102,7 @@ TEST_F(ParticleRenderTest, HiddenSources) {
 }
 
 TEST_F(ParticleRenderTest, SpriteFacesTheCameraThroughThePlacement) {
-  CParticleSource* source = Shown(Single());
+  CParticleSource* source = Shown(single());
   source->SetColour(0x80112233);
   ASSERT_EQ(Queue(source), 2);
   const TransparentVertex* first = Vertices(0);
@@ -135,7 +135,7 @@ TEST_F(ParticleRenderTest, SpriteFacesTheCameraThroughThePlacement) {
 }
 
 TEST_F(ParticleRenderTest, FlatAdditiveQuadsLieInTheGround) {
-  ParticleDefinition d = Single();
+  ParticleDefinition d = single();
   d.flags = ParticleDefinition::kFlat;
   d.blend = 0;
   d.rotationRange = 360;
@@ -155,7 +155,7 @@ TEST_F(ParticleRenderTest, FadeWithTravelledDistance) {
   const Case cases[] = {{0, 255, 5}, {1, 127, 5}, {2, 255, 2.5f}, {3, 127, 2.5f}, {4, 255, 5}, {-1, 255, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "fade " << int(c.fade));
-    ParticleDefinition d = Single();
+    ParticleDefinition d = single();
     d.fade = c.fade;
     CParticleSource* source = Shown(d, "fade" + std::to_string(c.fade));
     source->SetColour(0xFFFFFFFF);
@@ -167,7 +167,7 @@ TEST_F(ParticleRenderTest, FadeWithTravelledDistance) {
 }
 
 TEST_F(ParticleRenderTest, NoTravelDistanceMeansNoFade) {
-  ParticleDefinition d = Single();
+  ParticleDefinition d = single();
   d.maxDistance = 0;
   d.fade = ParticleDefinition::kFadeAlphaAndSize;
   CParticleSource* source = Shown(d);
@@ -178,7 +178,7 @@ TEST_F(ParticleRenderTest, NoTravelDistanceMeansNoFade) {
 }
 
 TEST_F(ParticleRenderTest, TrailRibbonRunsThroughTheTrailPoints) {
-  CParticleSource* source = Shown(Single());
+  CParticleSource* source = Shown(single());
   source->SetTraceParams(scene.get(), true, "", 3, 4);
   for (int i = 0; i < 2; ++i) source->UpdateParticles(scene.get(), 0.1f);  // trail points at 0, 4, 8
   ASSERT_EQ(Queue(source), 2 + 4);
@@ -195,7 +195,7 @@ TEST_F(ParticleRenderTest, TrailRibbonRunsThroughTheTrailPoints) {
 }
 
 TEST_F(ParticleRenderTest, ChargeRunsFromTheSourceToTheParticle) {
-  CParticleSource* source = Shown(Single());
+  CParticleSource* source = Shown(single());
   source->SetChargeParams(true, 6, 20);
   source->UpdateParticles(scene.get(), 2.5f);  // the particle at (0, 100, 0)
   ASSERT_EQ(Queue(source), 30);

@@ -19,7 +19,7 @@ UINT VertexCount(CPMTemplate* model) {
   return desc.Size / model->GetStaticVertexStride();
 }
 
-D3DINDEXBUFFER_DESC IndexDesc(CPMTemplate* model) {
+D3DINDEXBUFFER_DESC indexDesc(CPMTemplate* model) {
   D3DINDEXBUFFER_DESC desc{};
   model->GetStaticIndexBuffer()->GetDesc(&desc);
   return desc;
@@ -93,7 +93,7 @@ TEST_F(StaticBuffers, VerticesAreSplitAtTextureSeams) {
   EXPECT_GT(object->Render(device, scene.get()), 0);
   CPMTemplate* model = object->GetTemplate();
   EXPECT_EQ(VertexCount(model), 24u);
-  EXPECT_EQ(IndexDesc(model).Size, 36u * 2);
+  EXPECT_EQ(indexDesc(model).Size, 36u * 2);
   EXPECT_EQ(model->Draw(device, scene.get(), object, 0), 12);
 
   // Two corners of one vertex 0.0005 apart share a variant; 0.002 apart they do not.
@@ -133,7 +133,7 @@ TEST_F(StaticBuffers, IndicesWidenWhenTheyNoLongerFitSixteenBits) {
     many.materials.push_back(MakePMMaterial("white", false));
     CTemplateObject* object = Object(Template("models\\many" + std::to_string(triangles), many));
     EXPECT_EQ(object->Render(device, scene.get()), static_cast<int32_t>(triangles));
-    D3DINDEXBUFFER_DESC desc = IndexDesc(object->GetTemplate());
+    D3DINDEXBUFFER_DESC desc = indexDesc(object->GetTemplate());
     EXPECT_EQ(desc.Format, triangles * 3 < 65535 ? D3DFMT_INDEX16 : D3DFMT_INDEX32) << triangles;
     EXPECT_TRUE(Drawn(AtWorld(BackBuffer(), 0, 0)));
   }

@@ -45,7 +45,7 @@ Strips Read(const STRIPERRESULT& result, bool output16) {
   return strips;
 }
 
-Strips Strip(const StripRequest& request) {
+Strips strip(const StripRequest& request) {
   CStriper striper;
   EXPECT_TRUE(striper.Init(request));
   STRIPERRESULT result;
@@ -72,7 +72,7 @@ TEST(Striper, Examples) {
   };
   for (const ExampleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Strips strips = Strip(Request(c.faces, c.keepWinding, c.join));
+    Strips strips = strip(Request(c.faces, c.keepWinding, c.join));
     EXPECT_EQ(strips.lengths, c.lengths);
     EXPECT_EQ(strips.indices, c.indices);
   }
@@ -139,20 +139,20 @@ std::vector<uint32_t> Grid(uint32_t w, uint32_t h) {
 }
 
 // The smallest rotation of a triangle: equal for equal windings.
-Face Rotated(Face f) {
+Face rotated(Face f) {
   while (f[0] != *std::min_element(f.begin(), f.end())) std::rotate(f.begin(), f.begin() + 1, f.end());
   return f;
 }
 
 // The triangles the strips draw, degenerate ones dropped, each in strip winding.
-std::vector<Face> StripTriangles(const Strips& strips) {
+std::vector<Face> stripTriangles(const Strips& strips) {
   std::vector<Face> triangles;
   size_t start = 0;
   for (uint32_t length : strips.lengths) {
     for (size_t k = 0; k + 2 < length; ++k) {
       const uint32_t* v = &strips.indices[start + k];
       Face f = (k & 1) ? Face{v[1], v[0], v[2]} : Face{v[0], v[1], v[2]};
-      if (f[0] != f[1] && f[1] != f[2] && f[0] != f[2]) triangles.push_back(Rotated(f));
+      if (f[0] != f[1] && f[1] != f[2] && f[0] != f[2]) triangles.push_back(rotated(f));
     }
     start += length;
   }
@@ -161,11 +161,11 @@ std::vector<Face> StripTriangles(const Strips& strips) {
 
 std::vector<Face> Faces(const std::vector<uint32_t>& list) {
   std::vector<Face> faces;
-  for (size_t i = 0; i < list.size(); i += 3) faces.push_back(Rotated({list[i], list[i + 1], list[i + 2]}));
+  for (size_t i = 0; i < list.size(); i += 3) faces.push_back(rotated({list[i], list[i + 1], list[i + 2]}));
   return faces;
 }
 
-Face Unordered(Face f) {
+Face unordered(Face f) {
   std::sort(f.begin(), f.end());
   return f;
 }
@@ -185,12 +185,12 @@ TEST(Striper, StripsCoverExactlyTheInputTriangles) {
     StripRequest request = Request(list, c.keepWinding, c.join);
     request.fewestNeighboursFirst = c.fewestFirst;
     request.output16 = c.output16;
-    Strips strips = Strip(request);
-    std::vector<Face> drawn = StripTriangles(strips);
+    Strips strips = strip(request);
+    std::vector<Face> drawn = stripTriangles(strips);
     std::vector<Face> faces = Faces(list);
     if (!c.keepWinding) {
-      std::transform(drawn.begin(), drawn.end(), drawn.begin(), Unordered);
-      std::transform(faces.begin(), faces.end(), faces.begin(), Unordered);
+      std::transform(drawn.begin(), drawn.end(), drawn.begin(), unordered);
+      std::transform(faces.begin(), faces.end(), faces.begin(), unordered);
     }
     std::sort(drawn.begin(), drawn.end());
     std::sort(faces.begin(), faces.end());

@@ -15,14 +15,14 @@
 
 namespace {
 
-Matrix4 Ortho(float size) {
+Matrix4 ortho(float size) {
   D3DXMATRIX m;
   D3DXMatrixOrthoLH(&m, size, size, 0, 1000);
   return FromD3DMatrix(m);
 }
 
 // Looking down from p, x to the right and z up the image.
-Matrix4 LookingDown(const Vec3& p) {
+Matrix4 lookingDown(const Vec3& p) {
   Matrix4 placement;
   placement.RotationX(3.14159265f / 2);
   placement.SetTranslation(p);
@@ -108,8 +108,8 @@ class TextureProjector : public ShadowScene {
     texture = std::make_unique<CTexture>("black", 2, 2, 8, black, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 1);
     auto* projector = new CTextureProjector();
     projector->SetTexture(texture.get());
-    projector->SetMatrix(CTextureProjector::kPlacement, LookingDown(p));
-    projector->SetMatrix(CTextureProjector::kProjection, Ortho(size));
+    projector->SetMatrix(CTextureProjector::kPlacement, lookingDown(p));
+    projector->SetMatrix(CTextureProjector::kProjection, ortho(size));
     level->QueueObject(projector, true);
     level->ProcessPendingObjects(scene.get());
     return projector;

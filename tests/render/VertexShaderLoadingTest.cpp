@@ -10,7 +10,7 @@
 namespace {
 
 // The loader's own refusal; the device names its own result.
-std::string Dot3Failed(const char* result = "0x80004005") {
+std::string dot3Failed(const char* result = "0x80004005") {
   return std::string("Failed to create shader: hr = ") + result + " 'shaders\\dot3_directional.vso'";
 }
 
@@ -103,13 +103,13 @@ TEST_F(VertexShaderLoading, ACompiledShaderThatIsNoProgramFailsOncePerDevice) {
       {"a comment over the end token", "\x01\x01\xFE\xFF\xFE\xFF\x01\x00\xFF\xFF\x00\x00", 12, "0x8876086c"},
   };
   for (const Case& c : cases) {
-    const long before = Count(Dot3Failed(c.result));
+    const long before = Count(dot3Failed(c.result));
     std::filesystem::remove("shaders/dot3_directional.vso");
     if (c.bytes) WriteFile("shaders/dot3_directional.vso", std::string(c.bytes, c.length));
     scene->ReleaseAll();
     ASSERT_TRUE(scene->CreateDeviceObjectsAll());
     for (int use = 0; use < 3; ++use) EXPECT_EQ(GetGameShader(device, GameShader::kDot3), kNoShader) << c.what;
-    EXPECT_EQ(Count(Dot3Failed(c.result)), before + 1) << c.what;
+    EXPECT_EQ(Count(dot3Failed(c.result)), before + 1) << c.what;
   }
 }
 
@@ -127,9 +127,9 @@ TEST_F(VertexShaderLoading, ProgramsPastTheInstructionsVs11HoldsAreRefused) {
     WriteFile("shaders/dot3_directional.vso",
               std::string(reinterpret_cast<const char*>(compiled.data()), compiled.size() * sizeof(DWORD)));
     WriteFile("shaders/caust.vsh", text);
-    const long refused = Count(Dot3Failed("0x8876086c"));
+    const long refused = Count(dot3Failed("0x8876086c"));
     EXPECT_EQ(GetGameShader(device, GameShader::kDot3) != kNoShader, fits) << instructions;
-    EXPECT_EQ(Count(Dot3Failed("0x8876086c")), refused + (fits ? 0 : 1)) << instructions;
+    EXPECT_EQ(Count(dot3Failed("0x8876086c")), refused + (fits ? 0 : 1)) << instructions;
     EXPECT_EQ(GetGameShader(device, GameShader::kCaustics) != kNoShader, fits) << instructions;
     ReleaseGameShaders(device);
   }
@@ -154,7 +154,7 @@ TEST_F(VertexShaderLoading, AResetMakesTheShadersAgainFromTheirFiles) {
   std::filesystem::remove("shaders/dot3_directional.vso");
   ResetDevice();
   EXPECT_EQ(GetGameShader(device, GameShader::kDot3), kNoShader);
-  EXPECT_EQ(Count(Dot3Failed()), 1);
+  EXPECT_EQ(Count(dot3Failed()), 1);
   WriteFile("shaders/dot3_directional.vso", CompiledDot3());
   ResetDevice();
   DWORD shader = GetGameShader(device, GameShader::kDot3);

@@ -34,18 +34,18 @@
 namespace {
 
 template <typename Kind>
-long CountOf(const std::vector<CSceneObject*>& objects) {
+long countOf(const std::vector<CSceneObject*>& objects) {
   return std::count_if(objects.begin(), objects.end(), [](CSceneObject* o) { return dynamic_cast<Kind*>(o); });
 }
 
 template <typename Kind>
-Kind* FirstOf(const std::vector<CSceneObject*>& objects) {
+Kind* firstOf(const std::vector<CSceneObject*>& objects) {
   for (CSceneObject* object : objects)
     if (auto* found = dynamic_cast<Kind*>(object)) return found;
   return nullptr;
 }
 
-std::vector<CSceneObject*> LevelObjects(CLevel* level) {
+std::vector<CSceneObject*> levelObjects(CLevel* level) {
   std::vector<CSceneObject*> objects;
   for (size_t i = 0; i < level->GetObjectCount(); ++i) objects.push_back(level->GetObjectAt(i));
   return objects;
@@ -133,13 +133,13 @@ TEST_F(ScriptFamiliesTest, ALevelScriptsTourGetsTheDocumentedAnswers) {
   delete CSoundManager::GetInstance();
 
   // The level's new objects: one of each kind, in the order made.
-  std::vector<CSceneObject*> made = LevelObjects(scene->GetLevel());
-  EXPECT_EQ(CountOf<CFlock>(made), 1);
-  EXPECT_EQ(GlobalObject(host, "flock"), FirstOf<CFlock>(made));
-  EXPECT_EQ(CountOf<CMovableTris>(made), 1);
-  EXPECT_EQ(CountOf<CTreeCollider>(made), 1);
-  ASSERT_EQ(CountOf<CFloorGrid>(made), 1);
-  ASSERT_EQ(CountOf<CTrafficManager>(made), 1);
+  std::vector<CSceneObject*> made = levelObjects(scene->GetLevel());
+  EXPECT_EQ(countOf<CFlock>(made), 1);
+  EXPECT_EQ(GlobalObject(host, "flock"), firstOf<CFlock>(made));
+  EXPECT_EQ(countOf<CMovableTris>(made), 1);
+  EXPECT_EQ(countOf<CTreeCollider>(made), 1);
+  ASSERT_EQ(countOf<CFloorGrid>(made), 1);
+  ASSERT_EQ(countOf<CTrafficManager>(made), 1);
   for (CSceneObject* object : made) {
     if (CFloorGrid* grid = object->AsFloorGrid()) {
       EXPECT_EQ(grid->GetKind(), kKindFloorGrid);
@@ -374,7 +374,7 @@ TEST_F(ScriptFamiliesTest, TrafficMemberTakesEveryArgumentAsTextOrNotAtAll) {
       "tostring = t "
       "TrafficEnd()");
   EXPECT_EQ(GlobalText("refused"), "true");
-  auto* traffic = FirstOf<CTrafficManager>(LevelObjects(scene->GetLevel()));
+  auto* traffic = firstOf<CTrafficManager>(levelObjects(scene->GetLevel()));
   ASSERT_NE(traffic, nullptr);
   ASSERT_EQ(traffic->GetMemberKinds().size(), 1u);
   EXPECT_EQ(traffic->GetMemberKinds()[0].count, 4);
@@ -402,7 +402,7 @@ TEST_F(ScriptTest, WithoutALevelTheServiceFunctionsMakeNothing) {
   ASSERT_TRUE(scene->LoadEmptyLevel("later"));
   ASSERT_TRUE(scene->SwitchLevel("later"));
   Lua("TrafficMember(1, 'models\\\\car07') TrafficEnd()");
-  EXPECT_EQ(CountOf<CTrafficManager>(LevelObjects(scene->GetLevel())), 0);
+  EXPECT_EQ(countOf<CTrafficManager>(levelObjects(scene->GetLevel())), 0);
 }
 
 TEST(VideoModeListTest, EachOfferedSizeOnceInTheAdaptersOrder) {

@@ -133,7 +133,7 @@ TEST_F(ScriptHostTest, MathTestIsTheAndOfTruncatedIntegers) {
 
 // The names of a table's keys; of the globals, engine functions and the numbers that the
 // engine shares with the scripts are left out.
-std::set<std::string> KeysOf(lua_State* state, const char* global) {
+std::set<std::string> keysOf(lua_State* state, const char* global) {
   std::set<std::string> keys;
   if (global) {
     lua_getglobal(state, global);
@@ -159,12 +159,12 @@ TEST_F(ScriptHostTest, ScriptsAreGivenTheseLibrariesAndNothingElse) {
       "rawequal", "rawget",         "rawset",   "select",     "setfenv",  "setmetatable", "tonumber",
       "tostring", "type",           "unpack",   "xpcall",     "_VERSION", "_G",           "_ALERT",
       "string",   "table",          "math",     "coroutine",  "io",       "debug"};
-  EXPECT_EQ(KeysOf(state, nullptr), globals);
-  EXPECT_EQ(KeysOf(state, "debug"), std::set<std::string>{"traceback"});
-  const std::set<std::string> io = KeysOf(state, "io");
+  EXPECT_EQ(keysOf(state, nullptr), globals);
+  EXPECT_EQ(keysOf(state, "debug"), std::set<std::string>{"traceback"});
+  const std::set<std::string> io = keysOf(state, "io");
   for (const char* name : {"open", "lines", "read", "write", "close", "output", "input", "stdout"})
     EXPECT_TRUE(io.contains(name)) << name;
-  EXPECT_TRUE(KeysOf(state, "coroutine").contains("wrap"));
+  EXPECT_TRUE(keysOf(state, "coroutine").contains("wrap"));
   ASSERT_EQ(Lua("same = _G == getfenv(0) and _G == getfenv(io.open) and string == getmetatable('').__index "
                 "traced = type(debug.traceback('x'))"),
             kScriptOk);

@@ -411,7 +411,7 @@ TEST_F(ScriptLevelSafetyTest, NoLibraryFunctionReachesTheEnvironmentsOrMetatable
 }
 
 // Whether this process has a child, ended or not; one that ended is collected.
-bool HasAChild() {
+bool hasAChild() {
   errno = 0;
   return waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
 }
@@ -445,13 +445,13 @@ TEST_F(ScriptLevelSafetyTest, WinExecRunsNoProgramByAnyRouteAScriptHas) {
     Frame();
     std::vector<std::string> log = NewLog();
     EXPECT_EQ(std::ranges::count(log, std::string("WinExec: scripts run no program")), 1) << route.name;
-    EXPECT_FALSE(HasAChild()) << route.name;
+    EXPECT_FALSE(hasAChild()) << route.name;
   }
   EXPECT_FALSE(std::filesystem::exists("ran.txt"));
 }
 
 // Every engine function in the state, the game's own chess functions too, by name.
-std::map<std::string, const EngineFunction*> EngineFunctionsOf(lua_State* state) {
+std::map<std::string, const EngineFunction*> engineFunctionsOf(lua_State* state) {
   std::map<std::string, const EngineFunction*> functions;
   lua_pushnil(state);
   while (lua_next(state, LUA_GLOBALSINDEX)) {
@@ -464,7 +464,7 @@ std::map<std::string, const EngineFunction*> EngineFunctionsOf(lua_State* state)
 }
 
 // A call with an argument of each declared kind.
-std::string CallOf(const EngineFunction& function) {
+std::string callOf(const EngineFunction& function) {
   std::string call = std::string(function.name) + "(";
   for (const ArgSpec& arg : function.args) {
     if (arg.kind == ArgKind::kEnd || arg.kind == ArgKind::kRest) break;
@@ -480,7 +480,7 @@ TEST_F(ScriptLevelSafetyTest, EveryFunctionThatReachesBeyondTheSceneIsRuledOnAnd
       {"WinExec", kReachProgram},        {"SetSetting", kReachSettingsFile}, {"ReadRegistry", kReachRegistry},
       {"WriteRegistry", kReachRegistry}, {"console", kReachConsole},         {"Cmd", kReachFileWrite},
   };
-  const std::map<std::string, const EngineFunction*> functions = EngineFunctionsOf(host->GetState());
+  const std::map<std::string, const EngineFunction*> functions = engineFunctionsOf(host->GetState());
   ASSERT_EQ(functions.size(), CountEngineFunctions() + 6) << "the chess functions of the game";
   for (const auto& [name, mark] : marked) {
     ASSERT_TRUE(functions.contains(name)) << name;
@@ -498,7 +498,7 @@ TEST_F(ScriptLevelSafetyTest, EveryFunctionThatReachesBeyondTheSceneIsRuledOnAnd
     const char* refusal = RefusalOf(*function);
     if (!refusal) continue;
     ++refusedRows;
-    std::string call = CallOf(*function);
+    std::string call = callOf(*function);
     Run("results = select('#', " + call + ")");
     EXPECT_EQ(Global("results"), 0.0f) << call;
     EXPECT_EQ(NewLog(), std::vector<std::string>{name + ": " + refusal}) << call;
@@ -516,7 +516,7 @@ TEST_F(ScriptLevelSafetyTest, EveryFunctionThatReachesBeyondTheSceneIsRuledOnAnd
 
 // A chunk that states `constants` constants and ends before the first, as the precompiled form
 // of this Lua writes it.
-std::string ChunkStating(uint32_t constants) {
+std::string chunkStating(uint32_t constants) {
   std::string chunk("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12);
   auto put = [&chunk](uint64_t value, size_t bytes) { chunk.append(reinterpret_cast<const char*>(&value), bytes); };
   put(0, 8);           // no source name
@@ -532,7 +532,7 @@ TEST_F(ScriptLevelSafetyTest, AScriptThatAsksForMoreThanTheCapGetsAnErrorAndTheG
   // Past the cap: a precompiled level script of 44 bytes, and a script that fills a table with
   // tables of more than 32 bytes each.
   const auto constants = static_cast<uint32_t>(CScriptSystem::kMemoryCap / 8);
-  std::string chunk = ChunkStating(constants);
+  std::string chunk = chunkStating(constants);
   ASSERT_EQ(chunk.size(), 44u);
   WriteFile("scripts/arena_s.luab", chunk);
   WriteFile("scripts/fill.lua",

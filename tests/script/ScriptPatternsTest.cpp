@@ -21,12 +21,12 @@ constexpr const char* kShow =
     "local function all(f, s, c) local t = {} for a, b, c2 in f, s, c do "
     "  t[#t + 1] = tostring(a) .. '|' .. tostring(b) .. '|' .. tostring(c2) end return table.concat(t, ',') end ";
 
-std::string ShowingChunk(const std::string& expression) {
+std::string showingChunk(const std::string& expression) {
   return std::string(kShow) + "shown = show(pcall(function() return " + expression + " end))";
 }
 
 // The global `shown`, zero bytes and all.
-std::string ShownGlobal(lua_State* state) {
+std::string shownGlobal(lua_State* state) {
   lua_getglobal(state, "shown");
   size_t length = 0;
   const char* text = lua_tolstring(state, -1, &length);
@@ -36,12 +36,12 @@ std::string ShownGlobal(lua_State* state) {
 }
 
 // By Lua's own library; the chunk is named by its text, as the host names a console line.
-std::string ByLua(const std::string& expression) {
+std::string byLua(const std::string& expression) {
   lua_State* state = luaL_newstate();
   luaL_openlibs(state);
-  std::string chunk = ShowingChunk(expression);
+  std::string chunk = showingChunk(expression);
   bool ran = luaL_loadbuffer(state, chunk.data(), chunk.size(), chunk.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0;
-  std::string shown = ran ? ShownGlobal(state) : "not run";
+  std::string shown = ran ? shownGlobal(state) : "not run";
   lua_close(state);
   return shown;
 }
@@ -50,7 +50,7 @@ class ScriptPatternsTest : public ScriptArenaTest {
  protected:
   // Through the host, as a level script runs it.
   std::string ByHost(const std::string& expression) {
-    return Lua(ShowingChunk(expression)) == kScriptOk ? ShownGlobal(host->GetState()) : "not run";
+    return Lua(showingChunk(expression)) == kScriptOk ? shownGlobal(host->GetState()) : "not run";
   }
 };
 
@@ -103,7 +103,7 @@ TEST_F(ScriptPatternsTest, OrdinaryPatternsGiveLuasResults) {
       "string.find()", "string.gmatch('a')", "table.insert({}, 1, 2, 3)",
   };
   for (const char* expression : cases) {
-    EXPECT_EQ(ByHost(expression), ByLua(expression)) << expression;
+    EXPECT_EQ(ByHost(expression), byLua(expression)) << expression;
   }
 }
 

@@ -28,7 +28,7 @@ std::string finished(Samples samples, bool loop) {
 
 // The loop's first `frames`, its start faded in from what ran on past its end, so that the end
 // flows into the start.
-void Seamless(Samples& samples, size_t frames) {
+void seamless(Samples& samples, size_t frames) {
   const size_t overlap = samples.size() - frames;
   for (size_t i = 0; i < overlap; ++i) {
     float w = float(i) / float(overlap);
@@ -38,7 +38,7 @@ void Seamless(Samples& samples, size_t frames) {
 }
 
 // A frequency near the wish that fits the loop a whole number of times.
-float Fitting(float frequency, float seconds) { return std::round(frequency * seconds) / seconds; }
+float fitting(float frequency, float seconds) { return std::round(frequency * seconds) / seconds; }
 
 // The engine: a firing rumble on its harmonics, a little roughness; pitch moves it when played.
 std::string engine(float firing, float roughness, uint64_t seed) {
@@ -46,7 +46,7 @@ std::string engine(float firing, float roughness, uint64_t seed) {
   const size_t frames = Frames(seconds, kRate);
   // The roughness runs on past the end and fades into the start.
   Samples out(frames + Frames(0.1f, kRate));
-  const float f = Fitting(firing, seconds);
+  const float f = fitting(firing, seconds);
   Random random(seed);
   OnePole rough;
   rough.Set(kRate, 300.0f);
@@ -56,7 +56,7 @@ std::string engine(float firing, float roughness, uint64_t seed) {
     float pulse = 0.6f + 0.4f * std::sin(kTwoPi * (f / 2) * t);
     out[i] = s * pulse + roughness * rough.LowPass(random.Signed());
   }
-  Seamless(out, frames);
+  seamless(out, frames);
   return finished(out, true);
 }
 
@@ -102,13 +102,13 @@ std::string skid(float squeal, uint64_t seed) {
   Samples out(Frames(seconds, kRate) + Frames(0.1f, kRate));
   Random random(seed);
   Biquad band;
-  const float f = Fitting(squeal, seconds);
+  const float f = fitting(squeal, seconds);
   for (size_t i = 0; i < out.size(); ++i) {
     float t = time(i);
     band.Set(Biquad::BandPass, kRate, 2 * f, 4.0f);
     out[i] = 0.6f * std::sin(kTwoPi * f * t + 0.3f * std::sin(kTwoPi * t / seconds * 3)) + 0.5f * band.Process(random.Signed());
   }
-  Seamless(out, Frames(seconds, kRate));
+  seamless(out, Frames(seconds, kRate));
   return finished(out, true);
 }
 

@@ -13,7 +13,7 @@ void Append(std::string& bytes, const Record& record) {
   bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-void AppendPrimitive(std::string& bytes, const ConvexPrimitive& primitive) {
+void appendPrimitive(std::string& bytes, const ConvexPrimitive& primitive) {
   if (primitive.flags.size() != primitive.planes.size()) throw std::invalid_argument("one flag per plane");
   ColPrimitiveHeader header{};
   header.planeCount = static_cast<int32_t>(primitive.planes.size());
@@ -35,7 +35,7 @@ std::string EncodeCollisionFile(const std::vector<ConvexPrimitive>& primitives) 
   ColFileHeader header{};
   header.primitiveCount = static_cast<int32_t>(primitives.size());
   Append(bytes, header);
-  for (const ConvexPrimitive& primitive : primitives) AppendPrimitive(bytes, primitive);
+  for (const ConvexPrimitive& primitive : primitives) appendPrimitive(bytes, primitive);
   return bytes;
 }
 

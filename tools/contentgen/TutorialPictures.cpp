@@ -39,13 +39,13 @@ struct Diagram {
   bool iconTints = false;  // the 2D board's blue and red
 };
 
-Square ParseSquare(const std::string& word, size_t at) {
+Square parseSquare(const std::string& word, size_t at) {
   if (word.size() < at + 2 || word[at] < 'a' || word[at] > 'h' || word[at + 1] < '1' || word[at + 1] > '8')
     throw std::runtime_error("tutorial diagram: bad square in '" + word + "'");
   return {word[at] - 'a', word[at + 1] - '1'};
 }
 
-Distance ShapeOf(char letter) {
+Distance shapeOf(char letter) {
   switch (std::tolower(static_cast<unsigned char>(letter))) {
     case 'k': return KingShape();
     case 'q': return QueenShape();
@@ -74,11 +74,11 @@ class DiagramPainter {
       }
     }
     for (const std::string& w : words)
-      if (std::isalpha(static_cast<unsigned char>(w[0]))) m_pieces.push_back({w[0], ParseSquare(w, 1)});
+      if (std::isalpha(static_cast<unsigned char>(w[0]))) m_pieces.push_back({w[0], parseSquare(w, 1)});
     // Arrows under the pieces, so a move's piece stays in view; dots and rings over them.
     PaintSquares(words);
     for (const std::string& w : words)
-      if (w[0] == '>') Arrow(ParseSquare(w, 1), ParseSquare(w, 3));
+      if (w[0] == '>') Arrow(parseSquare(w, 1), parseSquare(w, 3));
     for (const Piece& piece : m_pieces) PaintPiece(piece);
     for (const std::string& w : words) PaintMark(w);
     return m_image;
@@ -109,7 +109,7 @@ class DiagramPainter {
     });
     for (const std::string& w : words) {
       if (w[0] != '!' && w[0] != '+') continue;
-      const Square s = ParseSquare(w, 1);
+      const Square s = parseSquare(w, 1);
       const Rgba tint = w[0] == '!' ? FromHex(0xE02010, 0.55f) : FromHex(0x40C040, 0.45f);
       const float half = size / 2;
       m_image.FillShape(RoundedBox(CentreX(s) - half + 1, CentreY(s) - half + 1, CentreX(s) + half - 1,
@@ -121,7 +121,7 @@ class DiagramPainter {
   void PaintPiece(const Piece& piece) {
     const bool white = std::isupper(static_cast<unsigned char>(piece.letter));
     const float scale = float(m_d.size) / 32.0f;
-    const Distance shape = Scaled(ShapeOf(piece.letter), scale, CentreX(piece.at) - m_d.size / 2.0f,
+    const Distance shape = Scaled(shapeOf(piece.letter), scale, CentreX(piece.at) - m_d.size / 2.0f,
                                   CentreY(piece.at) - m_d.size / 2.0f);
     Rgba body = white ? FromHex(0xF4EEDC) : FromHex(0x2A2624);
     if (m_d.iconTints) body = white ? FromHex(0x3232FF) : FromHex(0xFF3232);
@@ -181,9 +181,9 @@ class DiagramPainter {
 
   void PaintMark(const std::string& w) {
     switch (w[0]) {
-      case '.': Dot(ParseSquare(w, 1)); break;
-      case 'x': Ring(ParseSquare(w, 1)); break;
-      case '@': Reach(ParseSquare(w, 1)); break;
+      case '.': Dot(parseSquare(w, 1)); break;
+      case 'x': Ring(parseSquare(w, 1)); break;
+      case '@': Reach(parseSquare(w, 1)); break;
       default: break;
     }
   }

@@ -6,9 +6,9 @@
 
 namespace {
 
-bool IsOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
+bool isOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
 
-bool Known(std::string_view argument, const ProgramUsage& usage) {
+bool known(std::string_view argument, const ProgramUsage& usage) {
   for (std::string_view option : usage.options)
     if (argument.substr(0, option.size()) == option) return true;
   return false;
@@ -25,9 +25,9 @@ std::optional<int> StartProgram(int argc, char** argv, const ProgramUsage& usage
       std::fputs(usage.text, stdout);
       return 0;
     }
-    if (!IsOption(argument))
+    if (!isOption(argument))
       ++others;
-    else if (!unknown && !Known(argument, usage))
+    else if (!unknown && !known(argument, usage))
       unknown = argv[i];
   }
   if (unknown) std::fprintf(stderr, "unknown option %s\n", unknown);

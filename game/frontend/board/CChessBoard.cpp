@@ -33,7 +33,7 @@ constexpr const char* kSideLetter[2] = {"w", "b"};
 constexpr int kFigureOfPiece[7] = {0, kFigurePawn, kFigureKnight, kFigureBishop, kFigureRook, kFigureQueen, kFigureKing};
 constexpr const char* kPieceLetters = ".PNBRQK";
 
-const char* PromotionPiece(int figureKind) {
+const char* promotionPiece(int figureKind) {
   switch (figureKind) {
     case kFigureQueen: return "queen";
     case kFigureRook: return "rook";
@@ -389,7 +389,7 @@ void CChessBoard::SyncFigures(qorScene* scene) {
         continue;
       }
       pawn->Reanimate(this, file, rank);
-      pawn->SetString("promote_piece", PromotionPiece(kind));
+      pawn->SetString("promote_piece", promotionPiece(kind));
       scene->GetScriptSystem()->CallEvent("pawn_Promote", {ObjectToHandle(pawn)});
     }
   scene->GetScriptSystem()->CallEvent("tornado_Off");

@@ -26,7 +26,7 @@ constexpr const char* kKindNames[7] = {"",
                                        Translatable("Queen"),
                                        Translatable("King")};
 
-const char* PromotionName(int code) {
+const char* promotionName(int code) {
   switch (code) {
     case chess::kQueen: return "queen";
     case chess::kKnight: return "knight";
@@ -114,7 +114,7 @@ void CChessBoard::AnimateMove(qorScene* scene, CChessFigure* figure, const chess
   }
   if (auto* window = scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard"))
     window->SetLastMoveHighlight(toFile, toRank, 4.0f);
-  if (const char* piece = PromotionName(chess::MovePromotion(move.move))) {
+  if (const char* piece = promotionName(chess::MovePromotion(move.move))) {
     ShowGameMessage(scene, Translate("Promotion"), 5.0f, false);
     figure->SetNumber("promote", 1.0f);
     figure->SetString("promote_piece", piece);

@@ -23,9 +23,9 @@ constexpr FigureModel kModels[] = {
     {"elf", "vampire", 60.0f},   {"queen", "witch", 70.0f},  {"king", "necromancer", 80.0f},
 };
 
-const FigureModel* ModelOf(int kind) { return kind >= 1 && kind <= 6 ? &kModels[kind - 1] : nullptr; }
+const FigureModel* modelOf(int kind) { return kind >= 1 && kind <= 6 ? &kModels[kind - 1] : nullptr; }
 
-std::string PointText(const Vec3& p) {
+std::string pointText(const Vec3& p) {
   char text[96];
   std::snprintf(text, sizeof text, "%f %f %f", p.x, p.y, p.z);
   return text;
@@ -44,7 +44,7 @@ constexpr int32_t kSortedBlend = 2;
 }  // namespace
 
 const char* FigureModelName(int kind, int side) {
-  const FigureModel* model = ModelOf(kind);
+  const FigureModel* model = modelOf(kind);
   if (!model) return nullptr;
   return side == 1 ? model->black : model->white;
 }
@@ -66,7 +66,7 @@ CChessFigure::CChessFigure(qorScene* scene, int kind, const char* modelFolder, c
     m_ownModel = model;
   }
   Reset();
-  if (const FigureModel* table = ModelOf(kind)) m_shadowSize = table->shadowSize;
+  if (const FigureModel* table = modelOf(kind)) m_shadowSize = table->shadowSize;
 }
 
 int CChessFigure::GetShownKind() {
@@ -149,8 +149,8 @@ void CChessFigure::PlaceOnSquare(const Vec3& point, int file, int rank) {
 
 void CChessFigure::WriteMoveTarget(CChessBoard* board) {
   m_targetPosition = board->SquareToWorld(m_file, m_rank);
-  SetString("target", PointText(m_targetPosition));
-  SetString("from", PointText(GetWorldMatrix().GetTranslation()));
+  SetString("target", pointText(m_targetPosition));
+  SetString("from", pointText(GetWorldMatrix().GetTranslation()));
 }
 
 void CChessFigure::WalkTo(CChessBoard* board) {

@@ -37,7 +37,7 @@ constexpr const char* kPlayer2Turn = Translatable("Player 2 (dark) turn");
 constexpr const char* kPlayer2InCheck = Translatable("Player 2 in check!");
 
 // Rows further down override rows above them.
-TurnMessage WhiteTurnMessage(ChessGameMode mode, bool check, bool hosting) {
+TurnMessage whiteTurnMessage(ChessGameMode mode, bool check, bool hosting) {
   TurnMessage m{mode == kModePlayerBlack ? kComputerTurn : kYourTurn, 30.0f};
   if (mode == kModeTwoPlayers) m = {kPlayer1Turn, 5.0f};
   if (mode == kModeNetwork && !hosting) m = {kOpponentTurn, 5.0f};
@@ -48,7 +48,7 @@ TurnMessage WhiteTurnMessage(ChessGameMode mode, bool check, bool hosting) {
   return m;
 }
 
-TurnMessage BlackTurnMessage(ChessGameMode mode, bool check, bool hosting) {
+TurnMessage blackTurnMessage(ChessGameMode mode, bool check, bool hosting) {
   TurnMessage m{mode == kModePlayerBlack ? kYourTurn : kComputerTurn, 5.0f};
   if (mode == kModeNetwork) m = hosting ? TurnMessage{kOpponentTurn, 5.0f} : TurnMessage{kYourTurn, 30.0f};
   if (mode == kModeTwoPlayers) m = {kPlayer2Turn, 5.0f};
@@ -59,7 +59,7 @@ TurnMessage BlackTurnMessage(ChessGameMode mode, bool check, bool hosting) {
   return m;
 }
 
-bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
 }  // namespace
 
@@ -123,7 +123,7 @@ bool CChessSelector::PlayerMayMove(qorScene* scene, const CChessFigure* figure) 
 bool CChessSelector::SelectFigure(qorScene* scene, int file, int rank) {
   ClearTargets();
   m_selectedFigure = nullptr;
-  if (!PlayerMayAct(scene) || !OnBoard(file, rank)) return false;
+  if (!PlayerMayAct(scene) || !onBoard(file, rank)) return false;
   SetSelectedSquare(file, rank);
   CChessFigure* figure = m_board->GetFigureAt(file, rank);
   m_selectedFigure = figure;
@@ -132,7 +132,7 @@ bool CChessSelector::SelectFigure(qorScene* scene, int file, int rank) {
 }
 
 bool CChessSelector::TryMove(qorScene* scene, CChessFigure* figure, int file, int rank) {
-  if (!PlayerMayAct(scene) || !OnBoard(file, rank) || !figure) return false;
+  if (!PlayerMayAct(scene) || !onBoard(file, rank) || !figure) return false;
   chess::MoveEntry move;
   if (!m_board->FindMove(figure, file, rank, move)) {
     LogMessage(scene->GetConsole(), "Invalid move: %s%s", figure->GetSquareName().c_str(), chess::SquareName(file, rank));
@@ -180,7 +180,7 @@ void CChessSelector::AnnounceTurn(qorScene* scene, chess::Colour side) {
   const ChessGameMode mode = m_board->GetGameMode();
   const bool check = m_board->IsSideToMoveInCheck();
   const bool hosting = IsHostingNetworkGame(scene);
-  const TurnMessage m = side == chess::kWhite ? WhiteTurnMessage(mode, check, hosting) : BlackTurnMessage(mode, check, hosting);
+  const TurnMessage m = side == chess::kWhite ? whiteTurnMessage(mode, check, hosting) : blackTurnMessage(mode, check, hosting);
   m_board->ShowGameMessage(scene, Translate(m.text), m.seconds, false);
   m_board->CheckGameOver(scene);
   m_announced = side;

@@ -36,12 +36,12 @@ struct Wobble {
   static float Random() { return static_cast<float>(crt::rand()) / crt::kRandMax; }
 };
 
-Wobble& SharedWobble() {
+Wobble& sharedWobble() {
   static Wobble wobble;
   return wobble;
 }
 
-Vec3 NormalizedOrUp(const Vec3& v) {
+Vec3 normalizedOrUp(const Vec3& v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (length < 1e-10f) return Vec3(0, 1, 0);
   return Vec3(v.x / length, v.y / length, v.z / length);
@@ -56,7 +56,7 @@ std::string Folder(const std::string& path) {
 
 CTornado::CTornado() {
   SetKind(kKindTornado);
-  SharedWobble();
+  sharedWobble();
 }
 
 CTornado::~CTornado() {
@@ -112,12 +112,12 @@ void CTornado::ReadProperties() {
 }
 
 void CTornado::BuildAxis() {
-  const float* phase = SharedWobble().phase;
+  const float* phase = sharedWobble().phase;
   m_top = m_base + Vec3(500.0f * std::sin(phase[0]), 1500.0f, 500.0f * std::cos(phase[1]));
   const Vec3 lean(m_top.x + 1350.0f * std::sin(phase[0]), m_top.y, m_top.z + 1350.0f * std::cos(phase[1]));
-  m_tangent1 = NormalizedOrUp(lean - m_base) * 2500.0f;
+  m_tangent1 = normalizedOrUp(lean - m_base) * 2500.0f;
   const Vec3 back(m_base.x + 7750.0f * std::sin(phase[2]), m_base.y, m_base.z + 7750.0f * std::cos(phase[3]));
-  m_tangent2 = NormalizedOrUp(back - m_top) * 1300.0f;
+  m_tangent2 = normalizedOrUp(back - m_top) * 1300.0f;
 }
 
 Vec3 CTornado::AxisAt(float t) const {
@@ -132,7 +132,7 @@ int32_t CTornado::Render(IDirect3DDevice8*, qorScene* scene) {
   if (!m_enabled) return 0;
   ReadProperties();
   BuildAxis();
-  Wobble& wobble = SharedWobble();
+  Wobble& wobble = sharedWobble();
   for (int i = 0; i < 6; ++i) wobble.phase[i] += wobble.speed[i];
   if (m_needsSetUp) {
     SetUpParticles();

@@ -16,13 +16,13 @@
 
 namespace {
 
-bool HasTornado(const CLevel& level) {
+bool hasTornado(const CLevel& level) {
   for (size_t i = 0; i < level.GetObjectCount(); ++i)
     if (level.GetObjectAt(i)->GetKind() == kKindTornado) return true;
   return false;
 }
 
-CChessBoardWindow* BoardWindow(qorScene* scene) {
+CChessBoardWindow* boardWindow(qorScene* scene) {
   return scene->GetGUIManager()->FindWindow<CChessBoardWindow>("ChessBoard");
 }
 
@@ -40,7 +40,7 @@ void CreateChessBoardBody(EngineCall& call) {
 void CreateTornadoBody(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   CLevel* level = scene ? scene->GetLevel() : nullptr;
-  if (!level || HasTornado(*level)) return;
+  if (!level || hasTornado(*level)) return;
   auto* tornado = new CTornado();
   PlaceInLevel(scene, level, tornado);
   call.PushObject(tornado);
@@ -49,7 +49,7 @@ void CreateTornadoBody(EngineCall& call) {
 void GetFigureBody(EngineCall& call) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  CChessBoardWindow* window = BoardWindow(scene);
+  CChessBoardWindow* window = boardWindow(scene);
   CChessBoard* board = window ? window->board.Get() : nullptr;
   if (!board) {
     call.PushNumber(0);
@@ -72,7 +72,7 @@ void FadeInBody(EngineCall&) {
 void UpdateFigurePositionsBody(EngineCall&) {
   qorScene* scene = qorScene::GetInstance();
   if (!scene) return;
-  if (CChessBoardWindow* window = BoardWindow(scene)) window->UpdateFigurePositions(scene);
+  if (CChessBoardWindow* window = boardWindow(scene)) window->UpdateFigurePositions(scene);
 }
 
 const EngineFunction kChessFunctions[] = {

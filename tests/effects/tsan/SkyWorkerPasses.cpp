@@ -19,7 +19,7 @@ bool Check(bool condition, const char* what) {
   return condition;
 }
 
-std::vector<Vec3> Dome() { return SkyDomeMesh().BuildPositions(); }
+std::vector<Vec3> dome() { return SkyDomeMesh().BuildPositions(); }
 
 CSkyModel Model(float hours) {
   CSkyModel model;
@@ -29,8 +29,8 @@ CSkyModel Model(float hours) {
 }
 
 // What the dome's device creation does while a pass may run.
-void Recreate(CSkyWorker& worker, float hours) {
-  worker.SetDirections(Dome());
+void recreate(CSkyWorker& worker, float hours) {
+  worker.SetDirections(dome());
   worker.SetModel(Model(hours));
   worker.ComputeColors();
   worker.ComputeColors();
@@ -38,7 +38,7 @@ void Recreate(CSkyWorker& worker, float hours) {
 }
 
 // Polls as the sky's update does; false after five seconds.
-bool WaitForPass(CSkyWorker& worker) {
+bool waitForPass(CSkyWorker& worker) {
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   float progress = 0.0f;
   while (!worker.TakeDone()) {
@@ -49,7 +49,7 @@ bool WaitForPass(CSkyWorker& worker) {
   return progress >= 0.0f && progress <= 1.0f;
 }
 
-bool AllLit(const std::vector<uint32_t>& colours) {
+bool allLit(const std::vector<uint32_t>& colours) {
   for (uint32_t colour : colours)
     if ((colour & 0xFFFFFF) == 0) return false;
   return true;
@@ -59,7 +59,7 @@ bool AllLit(const std::vector<uint32_t>& colours) {
 
 int main() {
   CSkyWorker worker;
-  Recreate(worker, 12.0f);
+  recreate(worker, 12.0f);
   worker.SetBudget(150);
   bool ok = true;
   // A device reset in the middle of each pass.
@@ -67,10 +67,10 @@ int main() {
     worker.SetBaseTime(hours);
     worker.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    Recreate(worker, hours);
-    ok = Check(WaitForPass(worker), "the pass ends and signals") && ok;
+    recreate(worker, hours);
+    ok = Check(waitForPass(worker), "the pass ends and signals") && ok;
     std::vector<uint32_t> colours = worker.GetColors();
-    ok = Check(colours.size() == 2176 && AllLit(colours), "a day's colours for every vertex") && ok;
+    ok = Check(colours.size() == 2176 && allLit(colours), "a day's colours for every vertex") && ok;
     worker.Stop();
   }
   // One worker for pass after pass: each start while no pass is open runs one more, a start
@@ -80,8 +80,8 @@ int main() {
     worker.SetBaseTime(hours);
     worker.Start();
     worker.Start();
-    ok = Check(WaitForPass(worker), "a pass on the waiting worker ends") && ok;
-    ok = Check(AllLit(worker.GetColors()), "the waiting worker's pass gives colours") && ok;
+    ok = Check(waitForPass(worker), "a pass on the waiting worker ends") && ok;
+    ok = Check(allLit(worker.GetColors()), "the waiting worker's pass gives colours") && ok;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ok = Check(!worker.TakeDone(), "no pass for a start while one was open") && ok;
@@ -93,15 +93,15 @@ int main() {
   ok = Check(worker.TakeDone(5000), "a wait for the pass ends with the pass") && ok;
   ok = Check(std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(100),
              "the wait lasts the paced pass") && ok;
-  ok = Check(AllLit(worker.GetColors()), "the waited-for pass gives colours") && ok;
+  ok = Check(allLit(worker.GetColors()), "the waited-for pass gives colours") && ok;
   ok = Check(!worker.TakeDone(20), "a wait with no pass open times out") && ok;
   // A level switch: the dome released and built again while the pass runs; the colours made at
   // creation stay whatever the pass over the old dome found.
   worker.Start();
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   worker.SetDirections({});
-  Recreate(worker, 15.0f);
-  ok = Check(WaitForPass(worker), "the pass across the level switch ends") && ok;
+  recreate(worker, 15.0f);
+  ok = Check(waitForPass(worker), "the pass across the level switch ends") && ok;
   ok = Check(worker.GetColors().size() == 2176, "one colour a vertex") && ok;
   worker.ReturnDone();
   ok = Check(worker.TakeDone(), "a returned signal is taken again") && ok;

@@ -24,7 +24,7 @@ bool WaitUntil(Predicate done) {
   return true;
 }
 
-IDirectPlay8Address* LoopbackAddress(DWORD port) {
+IDirectPlay8Address* loopbackAddress(DWORD port) {
   void* object = nullptr;
   CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectPlay8Address, &object);
   auto* address = static_cast<IDirectPlay8Address*>(object);
@@ -36,13 +36,13 @@ IDirectPlay8Address* LoopbackAddress(DWORD port) {
 }
 
 // A host on a port of the system's choosing, so that parallel runs never meet; the port or 0.
-DWORD HostOnLoopback(IDirectPlay8Peer* host) {
+DWORD hostOnLoopback(IDirectPlay8Peer* host) {
   DPN_APPLICATION_DESC description{};
   description.dwSize = sizeof description;
   description.dwFlags = DPNSESSION_MIGRATE_HOST;
   description.guidApplication = kQuenmarApplication;
   description.dwMaxPlayers = 2;
-  IDirectPlay8Address* device = LoopbackAddress(0);
+  IDirectPlay8Address* device = loopbackAddress(0);
   HRESULT hosted = host->Host(&description, &device, 1, 0);
   device->Release();
   IDirectPlay8Address* bound = nullptr;
@@ -60,7 +60,7 @@ int main() {
   CoCreateInstance(CLSID_DirectPlay8Peer, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectPlay8Peer, &object);
   auto* host = static_cast<IDirectPlay8Peer*>(object);
   host->Initialize(nullptr, [](void*, DWORD, void*) { return S_OK; }, 0);
-  const DWORD port = HostOnLoopback(host);
+  const DWORD port = hostOnLoopback(host);
   if (!Check(port != 0, "the host is up")) return 1;
 
   CNetworkPeer joiner;

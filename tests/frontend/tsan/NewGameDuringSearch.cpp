@@ -17,7 +17,7 @@ bool Check(bool condition, const char* what) {
   return condition;
 }
 
-bool WaitForResult(CChessAIWorker& worker, ChessAIResult& result) {
+bool waitForResult(CChessAIWorker& worker, ChessAIResult& result) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!worker.TakeResult(result)) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -26,7 +26,7 @@ bool WaitForResult(CChessAIWorker& worker, ChessAIResult& result) {
   return true;
 }
 
-bool CancelAndStartAfresh(CChessAIWorker& worker, int waitMs) {
+bool cancelAndStartAfresh(CChessAIWorker& worker, int waitMs) {
   CChessRecord::NewGame();
   chess::MoveEntry first;
   CChessRecord::ParseLegalMove("e2e4", first);
@@ -56,8 +56,8 @@ bool CancelAndStartAfresh(CChessAIWorker& worker, int waitMs) {
 int main() {
   CChessRecord::InitEngine();
   CChessAIWorker worker;
-  bool ok = CancelAndStartAfresh(worker, 0);
-  ok = CancelAndStartAfresh(worker, 200) && ok;
+  bool ok = cancelAndStartAfresh(worker, 0);
+  ok = cancelAndStartAfresh(worker, 200) && ok;
 
   CChessRecord::SetDifficulty(9);
   ChessAIJob job;
@@ -65,7 +65,7 @@ int main() {
   job.whiteLevel = 9;
   worker.Start(job);
   ChessAIResult result;
-  ok = Check(WaitForResult(worker, result), "the next job finishes") && ok;
+  ok = Check(waitForResult(worker, result), "the next job finishes") && ok;
   ok = Check(result.move.move != chess::kNoMove, "with a move") && ok;
   // The board records and makes the move it is handed, on the main thread.
   ok = Check(CChessRecord::GetMoves().empty(), "handed over, neither recorded nor made") && ok;
