@@ -54,6 +54,9 @@ class LevelMemoryTest : public SceneTest {
 // The device keeps the heap's free pages while frames run; after an arena has gone, what its
 // objects held goes back to the system, whichever arenas come after.
 TEST_F(LevelMemoryTest, AnUnloadedLevelLeavesNoMemoryResident) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator holds freed memory back on purpose";
+#endif
   MakeScene();
   ASSERT_TRUE(scene->LoadEmptyLevel("menu"));
   ASSERT_TRUE(scene->SwitchLevel("menu"));
