@@ -32,6 +32,9 @@ class D3D8Present : public D3D8Fixture {
 // A present hands its frame over and waits for it, as a windowed present does, so a run that never
 // reads its frames back does not queue frame after frame of the driver's work in memory.
 TEST_F(D3D8Present, FramesNeverReadBackQueueNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator serves the driver: the heap measured here sees none of it";
+#endif
   for (int frame = 0; frame < kSettleFrames; ++frame) HeavyFrame();
   const size_t settled = HeapInUse();
   for (int frame = kSettleFrames; frame < kFrames; ++frame) HeavyFrame();
