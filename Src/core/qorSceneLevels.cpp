@@ -6,6 +6,7 @@
 #include "core/CGameplay.h"
 #include "core/CLevel.h"
 #include "platform/FalseWarning.h"
+#include "platform/FreeMemory.h"
 #include "render/CMaterial.h"
 #include "render/CPMTemplate.h"
 #include "core/CScriptHost.h"
@@ -176,6 +177,7 @@ bool qorScene::UnloadLevel(const char* name) {
   ReleaseLevelObjects(level);
   m_level = previous;
   m_levels.erase(found);
+  ReturnFreeMemory();
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "TempDirectory.h"
 #include "ThreadRecords.h"
 #include "platform/win32/EntryPoint.h"
+#include "platform/win32/Threads.h"
 #include "platform/win32/Timers.h"
 
 namespace {
@@ -101,13 +102,12 @@ TEST_F(WinMainTest, AWindowClosedDuringTheSplashEndsTheProgram) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// The state of the thread the computer searches its move on, the one at the lowest priority
-// (the graphics library's disk cache runs at that priority too, but under a name of its own);
-// 0 while there is none.
+// The state of the thread the computer searches its move on, the one at the idle priority under
+// the program's name; 0 while there is none.
 char searchThreadState() {
   const std::vector<ThreadRecord> threads = ThreadRecords();
   for (const ThreadRecord& thread : threads)
-    if (thread.nice == 19 && thread.name == threads.front().name) return thread.state;
+    if (thread.nice == kIdleNice && thread.name == threads.front().name) return thread.state;
   return 0;
 }
 

@@ -6,13 +6,14 @@
 
 #include "../core/ThreadRecords.h"
 #include "frontend/board/CChessAIWorker.h"
+#include "platform/win32/Threads.h"
 
 namespace {
 
-// Threads of this process at the lowest priority there is.
+// Threads of this process at the idle priority.
 long idleThreads() {
   const std::vector<ThreadRecord> threads = ThreadRecords();
-  return std::count_if(threads.begin(), threads.end(), [](const ThreadRecord& t) { return t.nice == 19; });
+  return std::count_if(threads.begin(), threads.end(), [](const ThreadRecord& t) { return t.nice == kIdleNice; });
 }
 
 // A search that takes a core must leave the frames and the window their time.

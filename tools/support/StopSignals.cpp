@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/ProcessEnd.h"
+
 namespace {
 
 std::atomic<int> stopSignal{0};
@@ -34,8 +36,7 @@ extern "C" void OnStopSignal(int signal) {
   Guard().lock();  // kept: nothing the program does after this is to outlast the stop
   for (auto action = Actions().rbegin(); action != Actions().rend(); ++action) (*action)();
   std::fflush(stdout);
-  std::raise(stopSignal.load());
-  std::_Exit(128 + stopSignal.load());
+  EndProcessBySignal(stopSignal.load());
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ void FlipChain::Present(GLContext& context, const D3DGAMMARAMP& gamma) {
     context.SwapBuffers();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
   } else {
-    glFlush();
+    // Waits for the frame as a window's swap does: a software driver otherwise takes frame after
+    // frame ahead of its rasterizer and holds each one's work in memory.
+    glFinish();
   }
   std::swap(back_->OwnTexture(), front_->OwnTexture());
   // What the back buffer now holds was last rendered, never read back.

@@ -15,7 +15,7 @@ namespace {
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
 int niceValueOf(int priority) {
-  if (priority <= THREAD_PRIORITY_IDLE) return 19;
+  if (priority <= THREAD_PRIORITY_IDLE) return kIdleNice;
   if (priority < THREAD_PRIORITY_NORMAL) return 10;
   return 0;
 }

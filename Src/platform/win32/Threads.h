@@ -9,10 +9,14 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 #define CREATE_SUSPENDED 0x00000004
 
-// Mapped to the thread's nice value: idle is the lowest priority there is (19), normal 0.
+// Mapped to the thread's nice value: idle to kIdleNice, normal 0. Not the kernel's lowest (19):
+// on a loaded machine a thread there waits most of a second for each turn, and a process ends
+// only when every thread of it has had one. Nothing can raise a thread back without privileges.
 #define THREAD_PRIORITY_IDLE (-15)
 #define THREAD_PRIORITY_LOWEST (-2)
 #define THREAD_PRIORITY_NORMAL 0
+
+constexpr int kIdleNice = 12;
 
 HANDLE CreateThread(void* securityAttributes, size_t stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter,
                     DWORD flags, DWORD* threadId);
