@@ -198,8 +198,11 @@ class qorScene : public CSceneObject {
   // --- Textures, templates and material parameters.
   bool LoadTexture(const std::string& directory, const std::string& name, int32_t mipLevels);
   // True the first time a data file is named as missing or damaged: the log names each once,
-  // however often the game asks for it.
+  // however often the game asks for it. Past kMaxDataFaults names a new one is not remembered
+  // (a script may invent names without end) and is logged again each time.
+  static constexpr size_t kMaxDataFaults = 4096;
   bool FirstDataFault(const std::string& file);
+  size_t GetDataFaultCount() const { return m_dataFaults.size(); }
   // Enters the texture under its own name, replacing any entry of that name; the map owns it.
   bool RegisterTexture(CTexture* texture);
   CTexture* FindTexture(const std::string& name) const;

@@ -75,7 +75,11 @@ bool qorScene::LoadTexture(const std::string& directory, const std::string& name
   return RegisterTexture(texture.release());
 }
 
-bool qorScene::FirstDataFault(const std::string& file) { return m_dataFaults.insert(ToLower(file)).second; }
+bool qorScene::FirstDataFault(const std::string& file) {
+  std::string name = ToLower(file);
+  if (m_dataFaults.size() < kMaxDataFaults) return m_dataFaults.insert(std::move(name)).second;
+  return !m_dataFaults.contains(name);
+}
 
 bool qorScene::RegisterTexture(CTexture* texture) {
   ScopedLock guard(GetSceneLock(SceneLock::kTextureMap));

@@ -57,5 +57,4 @@ class CFlock : public CSceneObject {
   void Fly(qorScene* scene, CFlockMember& member, const Vec3& camera, float dt);
 
   std::vector<CFlockMember> m_members;
-  float m_weights[kMaxMembers][kMaxMembers] = {};
 };

@@ -720,3 +720,40 @@ TEST_F(ScriptLevelSafetyTest, BoxAndRadiusOfAnEditorTileAreThoseOfTheTileAsDrawn
 }
 
 }  // namespace
+
+TEST_F(ScriptLevelSafetyTest, NamesThatLoadNothingAreRememberedOnlyUpToABound) {
+  const size_t bound = qorScene::kMaxDataFaults;
+  const std::string fill = "for i = 1, " + std::to_string(bound + 500) + " do InsertObject('models\\\\none' .. i) end";
+  Run(fill);
+  EXPECT_LE(scene->GetDataFaultCount(), bound);
+  Run("me = InsertObject('models\\\\cube') for i = 1, 500 do SetTemplate(me, 'models\\\\other' .. i) end");
+  EXPECT_LE(scene->GetDataFaultCount(), bound);
+  auto told = [&](const std::string& model) {
+    int count = 0;
+    for (const std::string& line : logLines(*console)) count += line == "Warning: Can't load template [" + model + "]";
+    return count;
+  };
+  // The first names stay told once; a name past the bound is told each time it is asked for.
+  int before = told("models\\none1");
+  Run("InsertObject('models\\\\none1') InsertObject('models\\\\none1')");
+  EXPECT_EQ(told("models\\none1"), before);
+  before = told("models\\late");
+  Run("InsertObject('models\\\\late') InsertObject('models\\\\late')");
+  EXPECT_EQ(told("models\\late"), before + 2);
+}
+
+// Whatever resident size a long churn shows, the heap the engine holds stays level.
+TEST_F(ScriptLevelSafetyTest, FlocksMadeAndDestroyedLeaveTheHeapAsItWas) {
+  constexpr int kFlocks = 2000;
+  auto churn = [&] {
+    for (int batch = 0; batch < kFlocks / 200; ++batch) {
+      Run("for i = 1, 200 do Destroy(InsertFlock()) end");
+      Frames(2);
+    }
+    Run("collectgarbage()");
+  };
+  churn();
+  const size_t before = HeapInUse();
+  for (int round = 0; round < 3; ++round) churn();
+  EXPECT_LT(HeapInUse(), before + 3 * kFlocks * 64);
+}
