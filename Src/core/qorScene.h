@@ -203,6 +203,9 @@ class qorScene : public CSceneObject {
   static constexpr size_t kMaxDataFaults = 4096;
   bool FirstDataFault(const std::string& file);
   size_t GetDataFaultCount() const { return m_dataFaults.size(); }
+  // Templates keep their model for the game's life, and a script may name one file under endless
+  // spellings: past this many no new template is loaded, and the log says so once.
+  static constexpr size_t kMaxTemplates = 1024;
   // Enters the texture under its own name, replacing any entry of that name; the map owns it.
   bool RegisterTexture(CTexture* texture);
   CTexture* FindTexture(const std::string& name) const;
@@ -214,6 +217,7 @@ class qorScene : public CSceneObject {
   MaterialParams* FindMaterial(const std::string& name) const;
   MaterialParams* GetOrCreateMaterial(const std::string& name);
   size_t GetMaterialCount() const { return m_materials.size(); }
+  size_t GetTemplateCount() const { return m_templates.size(); }
   void ResetMaterials();
   void ClearMaterials();
   // The block "default" with its start-up values, unless one exists.
@@ -477,6 +481,7 @@ class qorScene : public CSceneObject {
   int32_t m_levelPollCountdown = 0;
   std::map<std::string, std::unique_ptr<CTexture>> m_textures;
   std::set<std::string> m_dataFaults;
+  bool m_templatesFull = false;
   std::map<std::string, std::unique_ptr<CPMTemplate>> m_templates;
   std::map<std::string, std::unique_ptr<CLevel>> m_levels;
 

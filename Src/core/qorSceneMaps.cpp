@@ -1,5 +1,7 @@
 // The scene's registries: model factories, textures, model templates, material parameter
 // blocks, and objects found by name or by a line through them.
+#include <utility>
+
 #include "core/CConsole.h"
 #include "core/CLevel.h"
 #include "render/CMaterial.h"
@@ -97,6 +99,11 @@ CPMTemplate* qorScene::LoadTemplate(const std::string& modelName, CLevel* level,
   ScopedLock guard(GetSceneLock(SceneLock::kTemplateLoading));
   auto found = m_templates.find(modelName);
   if (found == m_templates.end()) {
+    if (m_templates.size() >= kMaxTemplates) {
+      if (!std::exchange(m_templatesFull, true))
+        LogMessage(m_console, "Warning: no more models are loaded: the game holds %zu", kMaxTemplates);
+      return nullptr;
+    }
     auto loaded = std::make_unique<CPMTemplate>(modelName);
     loaded->SetSeparateTransparentBatches(separateTransparentBatches);
     GetScriptHost()->CallEvent("template_OnLoad", {modelName});

@@ -610,6 +610,9 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
          return cells;
        },
        kScriptGridCells},
+      {"shape = InsertObject('models\\\\cube') "
+       "for i = 1, 1200 do SetTemplate(shape, 'models\\\\' .. string.rep('.\\\\', i) .. 'cube') end",
+       "Warning: no more models are loaded", [&] { return scene->GetTemplateCount(); }, qorScene::kMaxTemplates},
       // Last: the cases before insert objects of their own.
       {"for i = 1, {objects} do InsertObject('models\\\\cube') end", "Scripts may make no more objects: a level holds",
        [&] { return level->GetObjectCount() + level->GetPendingAdditionCount(); }, kScriptLevelObjects},
