@@ -94,8 +94,7 @@ bool CreateFlyingPapers(qorScene* scene) {
   CLevel* level = scene->GetLevel();
   if (!level) return false;
   auto* papers = new CFlyingPapers;
+  // Joining the current level after its device pass, they make their device data there.
   PlaceInLevel(scene, level, papers);
-  // Made during a level, the papers would wait for the next device reset to find their materials.
-  if (scene->AreDeviceObjectsValid()) papers->CreateDeviceObjects(scene->GetDevice(), scene);
   return true;
 }
