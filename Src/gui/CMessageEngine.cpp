@@ -107,10 +107,7 @@ std::vector<GUIRect> CMessageEngine::ShownWindows(qorScene* scene) const {
 
 void CMessageEngine::FollowWindows(qorScene* scene) {
   std::vector<GUIRect> windows = ShownWindows(scene);
-  const auto same = [](const GUIRect& a, const GUIRect& b) {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-  };
-  if (std::equal(windows.begin(), windows.end(), m_clearOf.begin(), m_clearOf.end(), same)) return;
+  if (windows == m_clearOf) return;
   m_clearOf = std::move(windows);
   const Layout next = LayOut(scene, m_clearOf);
   for (size_t i = 0; i < letters.size(); ++i) {

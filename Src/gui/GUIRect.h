@@ -5,6 +5,7 @@
 
 struct GUIRect {
   int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const GUIRect&) const = default;
 };
 
 // Half-open: the right and bottom edges lie outside.

@@ -117,9 +117,6 @@ class GUIDrawFixture : public D3D8Fixture {
   }
 };
 
-inline bool operator==(const GUIRect& a, const GUIRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
 inline std::ostream& operator<<(std::ostream& out, const GUIRect& r) {
   return out << "{" << r.x << "," << r.y << "," << r.width << "," << r.height << "}";
 }
