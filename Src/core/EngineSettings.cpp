@@ -79,8 +79,6 @@ std::string shownReal(float value) {
   return text;
 }
 
-// The settings in memory too: a restart builds everything again from them.
-void keep(qorScene& scene, const char* key, const std::string& text) { scene.WriteSetting(kSection, key, text.c_str()); }
 }  // namespace
 
 bool ReadSetting(const qorScene& scene, const BoolSetting& setting) {
@@ -138,13 +136,13 @@ int32_t ReadShadowSlots(const qorScene& scene, const IntSetting& slots) {
 }
 
 void SaveSetting(qorScene& scene, const BoolSetting& setting, bool value) {
-  keep(scene, setting.key, value ? "true" : "false");
+  scene.WriteSetting(kSection, setting.key, value ? "true" : "false");
 }
 
 void SaveSetting(qorScene& scene, const IntSetting& setting, int32_t value) {
-  keep(scene, setting.key, std::to_string(std::clamp(value, setting.lowest, setting.highest)));
+  scene.WriteSetting(kSection, setting.key, std::to_string(std::clamp(value, setting.lowest, setting.highest)).c_str());
 }
 
 void SaveSetting(qorScene& scene, const TextSetting& setting, const std::string& value) {
-  keep(scene, setting.key, value);
+  scene.WriteSetting(kSection, setting.key, value.c_str());
 }

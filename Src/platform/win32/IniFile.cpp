@@ -243,7 +243,6 @@ std::string withoutTrailingBlanks(LPCSTR text) {
   return result;
 }
 
-std::string singleLine(const char* text) { return ProfileLineText(text); }
 
 }  // namespace
 
@@ -296,11 +295,11 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   if (!loadDocument(fileName, document, path)) return FALSE;
   bool changed = true;
   if (!key)
-    changed = document.RemoveSection(singleLine(section));
+    changed = document.RemoveSection(ProfileLineText(section));
   else if (!value)
-    changed = document.RemoveKey(singleLine(section), singleLine(key));
+    changed = document.RemoveKey(ProfileLineText(section), ProfileLineText(key));
   else
-    document.Set(singleLine(section), singleLine(key), singleLine(value));
+    document.Set(ProfileLineText(section), ProfileLineText(key), ProfileLineText(value));
   if (!changed || document.Save(path)) return TRUE;
   SetLastError(ErrorFromErrno(errno));
   return FALSE;
