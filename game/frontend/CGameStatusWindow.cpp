@@ -136,6 +136,12 @@ void CGameStatusWindow::UpdateMovesList(qorScene* scene) {
     std::snprintf(number, sizeof number, "%3d.", static_cast<int>(i / 2 + 1));
     AddMoveRow(scene, list, number, moves[i].c_str(), i + 1 < moves.size() ? moves[i + 1].c_str() : "");
   }
+  // Laid out once, with every row in it.
+  auto* rows = dynamic_cast<CMovesList*>(list);
+  if (!rows) return;
+  rows->SetScrollBar(rows->Overflows());
+  rows->ScrollToEnd();
+  rows->LayoutRows();
 }
 
 void CGameStatusWindow::AddMoveRow(qorScene*, CGUIWindow* list, const char* number, const char* white,
@@ -148,11 +154,6 @@ void CGameStatusWindow::AddMoveRow(qorScene*, CGUIWindow* list, const char* numb
   } labels[] = {{number, 0, 35, kNumberLook}, {white, 35, 62, kWhiteMoveLook}, {black, 90, 63, kBlackMoveLook}};
   for (const auto& label : labels)
     if (label.text && *label.text) AddLabel(m_controls, row, label.x, 0, label.width, kMoveHeight, label.text, label.look);
-  auto* moves = dynamic_cast<CMovesList*>(list);
-  if (!moves) return;
-  moves->SetScrollBar(moves->Overflows());
-  moves->ScrollToEnd();
-  moves->LayoutRows();
 }
 
 void CGameStatusWindow::ForgetBoard(const CChessBoard* gone) {
