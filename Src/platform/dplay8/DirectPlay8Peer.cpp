@@ -321,12 +321,12 @@ HRESULT CDirectPlay8Peer::Connect(const DPN_APPLICATION_DESC* application,
   net::Socket link;
   wire::Welcome welcome;
   HRESULT result = DPNERR_NOCONNECTION;
-  for (bool first = true;; first = false) {
+  for (;;) {
     net::Socket attempt = net::ConnectBefore(target, deadline);
     if (!attempt.Valid()) break;
     const HRESULT tried = Handshake(attempt, application->guidApplication, deadline, &welcome);
     // A refusal says more than the silence of a try that ran out of time after it.
-    if (first || tried != DPNERR_NORESPONSE || result != DPNERR_HOSTREJECTEDCONNECTION) result = tried;
+    if (tried != DPNERR_NORESPONSE || result != DPNERR_HOSTREJECTEDCONNECTION) result = tried;
     if (SUCCEEDED(tried)) {
       link = std::move(attempt);
       break;
