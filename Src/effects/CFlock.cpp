@@ -77,8 +77,6 @@ void CFlock::ForgetLostMembers() {
 
 // Every pair within reach draws its two members together and lines up their headings.
 void CFlock::WeighPairs() {
-  // On the stack: a flock that kept this table would weigh 16 KB however few its members.
-  float weights[kMaxMembers][kMaxMembers];
   size_t count = m_members.size();
   for (CFlockMember& member : m_members) {
     member.alignment = member.attraction = Vec3();
@@ -86,17 +84,12 @@ void CFlock::WeighPairs() {
   }
   for (size_t i = 0; i < count; ++i) {
     for (size_t j = i + 1; j < count; ++j) {
-      // The plain distance against the reach: nearly every pair weighs about 1.
-      float distance = (m_members[i].position - m_members[j].position).Length();
-      weights[i][j] = distance < kPairReach ? (kPairReach - distance) / kPairReach : 0.0f;
-    }
-  }
-  for (size_t i = 0; i < count; ++i) {
-    for (size_t j = i + 1; j < count; ++j) {
-      float w = weights[i][j];
-      if (w <= 0.0f) continue;
       CFlockMember& a = m_members[i];
       CFlockMember& b = m_members[j];
+      // The plain distance against the reach: nearly every pair weighs about 1.
+      const float distance = (a.position - b.position).Length();
+      const float w = distance < kPairReach ? (kPairReach - distance) / kPairReach : 0.0f;
+      if (w <= 0.0f) continue;
       Vec3 apart = (a.position - b.position).Normalized() * (w / 4.0f);
       a.attraction -= apart;
       b.attraction += apart;

@@ -33,7 +33,7 @@ struct CFlockMember {
 
 class CFlock : public CSceneObject {
  public:
-  // The pairwise weights of one update fill a fixed table of this side.
+  // Every update weighs each pair of members: the work grows with the square of the count.
   static constexpr int kMaxMembers = 64;
 
   bool ReleaseDeviceObjects() override { return true; }
