@@ -29,10 +29,6 @@ void eraseAll(std::vector<T*>& list, const T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-}  // namespace
-
-namespace {
-
 uint64_t nextLevelSerial() {
   static std::atomic<uint64_t> serial{0};
   return ++serial;
