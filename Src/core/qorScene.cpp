@@ -90,8 +90,9 @@ qorScene::~qorScene() {
   m_templates.clear();
   ClearMaterials();
   m_console->RemoveKeyListener(m_combos.get());
-  if (m_game) m_game->OnRemove(this);
+  // The windows store their settings first: the game then says whether that failed.
   m_guiManager->OnRemove(this);
+  if (m_game) m_game->OnRemove(this);
   m_combos.reset();
   m_game.reset();
   net::SetPeerSettingsSource(nullptr);

@@ -83,7 +83,6 @@ void CTarvaneGame::SayIfSettingsUnstored(qorScene* scene) {
 }
 
 bool CTarvaneGame::OnRemove(qorScene* scene) {
-  scene->GetGUIManager()->BroadcastSaveSettings(scene);
   if (scene->TakeUnstoredSettingsNotice())
     MessageBox(scene->GetWindowHandle(), unstoredSettingsText(), "Quenmar", MB_OK | MB_ICONWARNING);
   return CGameplay::OnRemove(scene);

@@ -36,7 +36,7 @@ class CTarvaneGame : public CGameplay, private NetworkLineReceiver {
 
   bool InitialUpdate(qorScene*, CLevel*) override { return true; }
   bool Update(qorScene* scene) override;
-  // At the game's end: the windows' settings are written, and a player whose settings could not
+  // At the game's end, once the windows wrote their settings: a player whose settings could not
   // be stored, and who has not read so yet, reads it in a box.
   bool OnRemove(qorScene* scene) override;
   // The cursor loaded at construction, else the system arrow.
