@@ -360,23 +360,27 @@ void CScriptSystem::StopWhatKeepsFramesOver(qorScene* scene, bool frameWasOver) 
   int top = lua_gettop(m_state);
   // The events raised in every frame of this run of frames, this one included.
   lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_frameEvents);
-  int frame = lua_gettop(m_state);
-  lua_newtable(m_state);
-  int kept = lua_gettop(m_state);
-  lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_eventsOfFramesOver);
-  int before = lua_gettop(m_state);
-  lua_pushnil(m_state);
-  while (lua_next(m_state, m_framesOver == 0 ? frame : before)) {
-    lua_pushvalue(m_state, -2);
-    lua_rawget(m_state, frame);
-    bool inThisFrame = !lua_isnil(m_state, -1);
-    lua_pop(m_state, 1);
-    if (inThisFrame) {
+  const int frame = lua_gettop(m_state);
+  // The first frame over keeps all it raised; a later one what the frames before it raised too.
+  int kept = frame;
+  if (m_framesOver > 0) {
+    lua_newtable(m_state);
+    kept = lua_gettop(m_state);
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_eventsOfFramesOver);
+    const int before = lua_gettop(m_state);
+    lua_pushnil(m_state);
+    while (lua_next(m_state, before)) {
       lua_pushvalue(m_state, -2);
-      lua_insert(m_state, -2);
-      lua_rawset(m_state, kept);
-    } else {
+      lua_rawget(m_state, frame);
+      const bool inThisFrame = !lua_isnil(m_state, -1);
       lua_pop(m_state, 1);
+      if (inThisFrame) {
+        lua_pushvalue(m_state, -2);
+        lua_insert(m_state, -2);
+        lua_rawset(m_state, kept);
+      } else {
+        lua_pop(m_state, 1);
+      }
     }
   }
   if (++m_framesOver >= kFramesOverBound) {
