@@ -28,30 +28,31 @@ const NetworkWord& entryOf(NetworkLineKind kind) {
     if (entry.kind == kind) return entry;
   return kTable[std::size(kTable) - 1];
 }
-}  // namespace
 
-CommandLine SplitCommand(const std::string& line) {
+CommandLine splitCommand(const std::string& line) {
   const size_t blank = line.find(' ', 1);
   if (blank == std::string::npos) return {line.substr(1), ""};
   return {line.substr(1, blank - 1), line.substr(blank + 1)};
 }
 
-bool IsWord(const CommandLine& command, const char* word) { return crt::stricmp(command.word.c_str(), word) == 0; }
+bool isWord(const CommandLine& command, const char* word) { return crt::stricmp(command.word.c_str(), word) == 0; }
 
-bool IsMoveText(const std::string& word) {
+// The board's move text: origin and target square, and a promotion's piece letter.
+bool isMoveText(const std::string& word) {
   if (word.size() != 4 && word.size() != 5) return false;
   for (const size_t square : {0u, 2u})
     if (word[square] < 'a' || word[square] > 'h' || word[square + 1] < '1' || word[square + 1] > '8') return false;
   return word.size() == 4 || std::string_view("qnrb").find(word[4]) != std::string_view::npos;
 }
+}  // namespace
 
 const NetworkWord& NetworkWordOf(const std::string& line, CommandLine* parts) {
-  CommandLine command = IsCommand(line) ? SplitCommand(line) : CommandLine{"", line};
+  CommandLine command = IsCommand(line) ? splitCommand(line) : CommandLine{"", line};
   const NetworkWord* found = &entryOf(NetworkLineKind::kChat);
   if (IsCommand(line)) {
-    found = &entryOf(IsMoveText(command.word) ? NetworkLineKind::kMove : NetworkLineKind::kUnknown);
+    found = &entryOf(isMoveText(command.word) ? NetworkLineKind::kMove : NetworkLineKind::kUnknown);
     for (const NetworkWord& entry : kTable)
-      if (entry.word && IsWord(command, entry.word)) found = &entry;
+      if (entry.word && isWord(command, entry.word)) found = &entry;
   }
   if (parts) *parts = std::move(command);
   return *found;

@@ -41,11 +41,6 @@ struct NetworkWord {
 
 inline bool IsCommand(const std::string& line) { return !line.empty() && line[0] == '#'; }
 
-CommandLine SplitCommand(const std::string& line);
-bool IsWord(const CommandLine& command, const char* word);
-// The board's move text: origin and target square, and a promotion's piece letter.
-bool IsMoveText(const std::string& word);
-
 // The table's entry for a received line; a word of none of its kinds, such as a newer version
 // may send, is kUnknown. The line's parts go to `parts` when given.
 const NetworkWord& NetworkWordOf(const std::string& line, CommandLine* parts = nullptr);
