@@ -1,6 +1,5 @@
 #include "core/CSceneObject.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "core/CLevel.h"
@@ -77,30 +76,6 @@ CSceneObject* CSceneObject::AsReservedD() { return nullptr; }
 CPhysicsObject* CSceneObject::AsPhysicsObject() { return nullptr; }
 CSceneObject* CSceneObject::AsSceneObject() { return this; }
 
-namespace {
-
-std::atomic<size_t> g_keptTextBytes{0};
-
-// A map entry's own share of the heap, beside its key and text.
-constexpr size_t kEntryBytes = 64;
-
-}  // namespace
-
-size_t KeptText::GetTotal() { return g_keptTextBytes.load(std::memory_order_relaxed); }
-
-size_t KeptText::EntryBytes(size_t keyLength, size_t textLength) { return kEntryBytes + keyLength + textLength; }
-
-void KeptText::Change(size_t before, size_t after) {
-  g_keptTextBytes.fetch_add(after - before, std::memory_order_relaxed);
-  m_bytes += after - before;
-}
-
-size_t CSceneObject::GetKeptTextBytes() { return KeptText::GetTotal(); }
-
-size_t CSceneObject::KeptEntryBytes(size_t keyLength, size_t textLength) {
-  return KeptText::EntryBytes(keyLength, textLength);
-}
-
 void CSceneObject::SetName(const std::string& name) {
   if (m_ownerLevel) m_ownerLevel->UnregisterName(this);
   m_kept.Change(m_name.size(), name.size());
@@ -114,13 +89,13 @@ bool CSceneObject::HasString(const std::string& key) const { return key == "name
 
 float& CSceneObject::NumberEntry(const std::string& key) {
   auto [entry, added] = m_numbers.try_emplace(key, 0.0f);
-  if (added) m_kept.Change(0, KeptEntryBytes(key.size(), 0));
+  if (added) m_kept.Change(0, KeptText::EntryBytes(key.size(), 0));
   return entry->second;
 }
 
 std::string& CSceneObject::StringEntry(const std::string& key) {
   auto [entry, added] = m_strings.try_emplace(key);
-  if (added) m_kept.Change(0, KeptEntryBytes(key.size(), 0));
+  if (added) m_kept.Change(0, KeptText::EntryBytes(key.size(), 0));
   return entry->second;
 }
 

@@ -129,19 +129,11 @@ class CSceneObject {
   const std::unordered_map<std::string, float>& GetNumberProperties() const { return m_numbers; }
   const std::unordered_map<std::string, std::string>& GetStringProperties() const { return m_strings; }
 
-  // What every object's name and properties hold together, in bytes: what scripts keep in the
-  // engine through them.
-  static size_t GetKeptTextBytes();
-  // What an entry of that key and text adds to the count.
-  static size_t KeptEntryBytes(size_t keyLength, size_t textLength);
-
  protected:
   // What a class of its own keeps for scripts beside the properties, in the same count.
   void CountKeptText(size_t before, size_t after) { m_kept.Change(before, after); }
 
  private:
-
-
   void FlagOwnerUpdateList();
   // The entry, made and counted when missing.
   float& NumberEntry(const std::string& key);

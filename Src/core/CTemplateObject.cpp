@@ -250,7 +250,7 @@ void CTemplateObject::LinkWithBone(const std::string& bone) {
 void CTemplateObject::AddBoneTrans(const std::string& name, const Matrix4& matrix) {
   auto [entry, added] = m_boneTransforms.try_emplace(name, matrix);
   if (added) {
-    CountKeptText(0, KeptEntryBytes(name.size(), sizeof(Matrix4)));
+    CountKeptText(0, KeptText::EntryBytes(name.size(), sizeof(Matrix4)));
   } else {
     entry->second = matrix;
   }

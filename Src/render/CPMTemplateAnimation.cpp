@@ -100,7 +100,7 @@ void CPMTemplate::AddRecalcHierarchy(const std::string& first, const std::string
     }
   }
   m_recalcPairs.emplace_back(first, second);
-  CountKeptText(0, KeptEntryBytes(first.size(), second.size()));
+  CountKeptText(0, KeptText::EntryBytes(first.size(), second.size()));
 }
 
 void CPMTemplate::ApplyAnimationFrame(const AlfAnimation& animation, int32_t frame, CTemplateObject* object) const {

@@ -199,7 +199,7 @@ void AddBoneTrans(EngineCall& call) {
                                 static_cast<float>(call.Number(5))));
   if (!object->HasBoneTrans(call.Text(2)) &&
       !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
-                     CSceneObject::KeptEntryBytes(call.TextLength(2), sizeof(Matrix4))))
+                     KeptText::EntryBytes(call.TextLength(2), sizeof(Matrix4))))
     return;
   object->AddBoneTrans(call.Text(2), transform);
 }
@@ -220,7 +220,7 @@ void GetBoneCenter(EngineCall& call) {
 void AddRecalcHierarchy(EngineCall& call) {
   CTemplateObject* object = Model(call);
   if (!object || !ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText,
-                                CSceneObject::KeptEntryBytes(call.TextLength(2), call.TextLength(3))))
+                                KeptText::EntryBytes(call.TextLength(2), call.TextLength(3))))
     return;
   object->GetTemplate()->AddRecalcHierarchy(call.Text(2), call.Text(3));
 }

@@ -186,14 +186,14 @@ size_t growth(size_t before, size_t after) { return after > before ? after - bef
 bool mayKeep(size_t adding) { return ScriptMayMake(qorScene::GetInstance(), ScriptBound::kKeptText, adding); }
 
 bool mayKeepText(CSceneObject* object, const char* key, size_t length) {
-  if (!object->HasString(key)) return mayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), length));
+  if (!object->HasString(key)) return mayKeep(KeptText::EntryBytes(std::strlen(key), length));
   return mayKeep(growth(object->GetString(key).size(), length));
 }
 
 bool mayReadText(CSceneObject* object, const char* key) { return mayKeepText(object, key, 0); }
 
 bool mayKeepNumber(CSceneObject* object, const char* key) {
-  return object->HasNumber(key) || mayKeep(CSceneObject::KeptEntryBytes(std::strlen(key), 0));
+  return object->HasNumber(key) || mayKeep(KeptText::EntryBytes(std::strlen(key), 0));
 }
 
 void SetName(EngineCall& call) {

@@ -28,7 +28,7 @@ bool HasRoom(qorScene* scene, ScriptBound bound, size_t adding) {
     case ScriptBound::kParticleSources:
       return CParticleSource::GetLiveCount() + adding <= kScriptParticleSources;
     case ScriptBound::kKeptText:
-      return CSceneObject::GetKeptTextBytes() + adding <= kScriptKeptTextBytes;
+      return KeptText::GetTotal() + adding <= kScriptKeptTextBytes;
     case ScriptBound::kSettings:
       return scene->GetSettingCount() + adding <= kScriptSettings;
     case ScriptBound::kNameLength:

@@ -586,7 +586,7 @@ TEST_F(ScriptLevelSafetyTest, WhatScriptsMakeInTheEngineStopsAtItsBoundWithOneLi
       {"local o = GetGameplay() local s = string.rep('x', 2^20) "
        "for i = 1, 100 do SetString(o, 'k' .. i, s) SetName(o, s .. i) end "
        "for i = 1, 100000 do GetNumber(o, 'n' .. i) GetString(o, 's' .. i) GetVector(o, 'v' .. i) end",
-       nullptr, [] { return CSceneObject::GetKeptTextBytes(); }, kScriptKeptTextBytes},
+       nullptr, [] { return KeptText::GetTotal(); }, kScriptKeptTextBytes},
       {"for i = 1, 10000 do SetSetting('setting' .. i, 'on') end", "Scripts may make no more settings",
        [&] { return scene->GetSettingCount(); }, kScriptSettings},
       {"SetSetting('long', string.rep('x', 100000)) SetKeyName(65, string.rep('k', 100000)) "
